@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <tuple>
 
 namespace sv {
@@ -319,6 +320,99 @@ void chooserange(Buildstate &b, uint16_t &x, uint16_t &y)
     }
 }
 
+// Staccato written on one note of a chord shortens its chord: the notes of
+// its part at its x.
+void spreadchordstaccato(Tstaverecord &r)
+{
+    for (int i = 1; i <= lastobject(r); ++i) {
+        const Tobjectrecord &o = r.objects[i];
+        if (o.typ != oknote || o.note.rest || o.note.stac == 0) continue;
+        for (int j = 1; j <= lastobject(r); ++j) {
+            Tobjectrecord &c = r.objects[j];
+            if (c.typ == oknote && !c.note.rest && c.x == o.x && stemdirection(c.note) == stemdirection(o.note))
+                c.note.stac = o.note.stac;
+        }
+    }
+}
+
+// Heads a performance sounds: every head on a drum stave, else the ordinary
+// head, the drum heads and the diamond of a harmonic. Notes written on a TAB
+// stave sound too: fret numbers mirror a music stave, so notes there are the
+// part's own.
+bool headsounds(const Tstaverecord &r, const Tnotedata &n)
+{
+    if (r.stype == 1) return true;
+    static constexpr uint8_t heads[] = {0, 1, 2, 8, 9, 10, 11};
+    return std::find(std::begin(heads), std::end(heads), n.head) != std::end(heads);
+}
+
+// The second chord of a two-chord tremolo beamed from note k of stave s to
+// the stave below or above: that stave into t, the chord's note; 0 when none.
+int crossstavetremolo(const Tplaystaves &w, uint16_t s, int k, uint16_t &t)
+{
+    const Tobjectrecord &o = w[s].objects[k];
+    if (o.typ != oknote || o.note.rest || o.note.b_rt == 0 || o.note.bodn == o.note.boup) return 0;
+    t = uint16_t(o.note.bodn ? s + 1 : s - 1);
+    if (!w.isstave(t) || !w.isstave(s)) return 0;
+    const Tstaverecord &r = w[t];
+    const int j = o.note.b_rt;
+    if (j > lastobject(r)) return 0;
+    const Tnotedata &n = r.objects[j].note;
+    return r.objects[j].typ == oknote && !n.rest && n.btrem && n.tbars > 0 && n.b_lf == k ? j : 0;
+}
+
+// The notes at note k's x with its stem: its chord in one part.
+std::vector<int> chordof(const Tstaverecord &r, int k)
+{
+    std::vector<int> chord;
+    const Tobjectrecord &o = r.objects[k];
+    for (int i = 1; i <= lastobject(r); ++i) {
+        const Tobjectrecord &c = r.objects[i];
+        if (c.typ == oknote && !c.note.rest && c.x == o.x && c.note.s == o.note.s) chord.push_back(i);
+    }
+    return chord;
+}
+
+// The full-bar rests of bars that hold other music: they take no time (the
+// music beside them does), wherever they are stored among its notes.
+std::set<std::pair<uint16_t, int>> restsbesidemusic(const Tplaystaves &w, uint16_t x, uint16_t y)
+{
+    std::set<std::pair<uint16_t, int>> idle;
+    for (uint32_t s = x; s <= y; ++s) {
+        if (!w.isstave(uint16_t(s))) continue;
+        const Tstaverecord &r = w[uint16_t(s)];
+        std::vector<int> rests;
+        bool music = false;
+        const auto endbar = [&] {
+            if (music)
+                for (int k : rests) idle.insert({uint16_t(s), k});
+            rests.clear();
+            music = false;
+        };
+        for (int i = 1; i <= lastobject(r); ++i) {
+            const Tobjectrecord &o = r.objects[i];
+            if (o.typ == okbarline) endbar();
+            else if (o.typ == oknote && o.note.rest && isfullbarrest(w.score(), o.note)) rests.push_back(i);
+            else if (o.typ == oknote) music = true;
+        }
+        endbar();
+    }
+    // A tremolo between staves sounds from its first note: the rest of its
+    // first chord and the whole second chord take no time of their own.
+    for (uint32_t s = x; s <= y; ++s) {
+        if (!w.isstave(uint16_t(s))) continue;
+        for (int k = 1; k <= lastobject(w[uint16_t(s)]); ++k) {
+            uint16_t t = 0;
+            if (const int j = crossstavetremolo(w, uint16_t(s), k, t)) {
+                for (int i : chordof(w[uint16_t(s)], k))
+                    if (i != k) idle.insert({uint16_t(s), i});
+                for (int i : chordof(w[t], j)) idle.insert({t, i});
+            }
+        }
+    }
+    return idle;
+}
+
 void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
 {
     const Tbuildoptions &o = b.options;
@@ -330,8 +424,10 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
     topt.onebarmultirests = o.onebarmultirests;
     std::vector<Ttimedevent> timed;
     walkperformanceevents(w, x, y, topt, timed);
+    const std::set<std::pair<uint16_t, int>> idle = restsbesidemusic(w, x, y);
     std::erase_if(timed, [&](const Ttimedevent &e) {
-        return !b.inrange[e.stave] || (e.key / 10000 == 1 && e.key % 10000 < o.fromx);
+        return !b.inrange[e.stave] || (e.key / 10000 == 1 && e.key % 10000 < o.fromx) ||
+               (e.object != 0 && idle.count({e.stave, e.object}));
     });
     anynote = std::any_of(timed.begin(), timed.end(), [&w](const Ttimedevent &e) {
         return e.object != 0 && w[e.stave].objects[e.object].typ == oknote && !w[e.stave].objects[e.object].note.rest;
@@ -347,7 +443,7 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
         for (const Ttimedevent &e : timed)
             if (e.object && w[e.stave].objects[e.object].typ == oknote) {
                 const Tnotedata &n = w[e.stave].objects[e.object].note;
-                if (!n.rest && n.head == 2) touches[{e.stave, e.key}] = n.m;
+                if (!n.rest && n.head == 2 && w[e.stave].stype != 1) touches[{e.stave, e.key}] = n.m;
             }
     // In voice order, the events of a stave stand together.
     sortstableinruns(timed.begin(), timed.end(), [](const Ttimedevent &e) { return e.stave; },
@@ -382,6 +478,12 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
             b.out.scoreevents.push_back(ev);
             continue;
         }
+        // Other heads keep their time in silence.
+        if (!o.nofile && !headsounds(r, n)) {
+            ev.silent = true;
+            b.out.scoreevents.push_back(ev);
+            continue;
+        }
         uint16_t ts = e.stave;
         int ti = e.object;
         const Tnotedata *lastnote = &n;
@@ -398,7 +500,7 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
         if (!lastnote->legato && !tenuto)
             ev.value = ev.length - (1 - articulationfraction(lastnote->stac)) * lastlength;
         float pitch = n.m;
-        if (!o.nofile && n.head == 2) {
+        if (!o.nofile && n.head == 2 && r.stype != 1) {
             ev.silent = true; // a touch point makes no sound of its own
             b.out.scoreevents.push_back(ev);
             continue;
@@ -423,12 +525,15 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
         uint16_t a, z;
         systemextent(b.score, uint16_t(s), a, z);
         ++system;
-        for (uint32_t t = std::max<uint32_t>(a, x); t <= std::min<uint32_t>(z, y); ++t) {
-            if (!w.isstave(uint16_t(t)) || !b.inrange[t]) continue;
+        for (uint32_t t = a; t <= std::min<uint32_t>(z, y); ++t) {
+            // The system's tempo marks stand on its first stave, played or not.
+            const bool played = t >= x && b.inrange[t];
+            if (!w.isstave(uint16_t(t)) || (!played && t != a)) continue;
             const Tstaverecord &r = w[uint16_t(t)];
             const bool top = t == a || (t == x && system == 1);
             for (int i = 1; i <= lastobject(r); ++i) {
                 const Tobjectrecord &ob = r.objects[i];
+                if (!played && ob.typ != oktempo) continue;
                 Tscoreevent ev;
                 ev.key = int32_t(system) * 10000 + ob.x;
                 ev.stave = uint16_t(t);
@@ -436,14 +541,14 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
                 ev.voice = int32_t(2 * t - 1);
                 ev.silent = true;
                 if (system == 1 && ob.x < o.fromx) continue;
-                if (ob.typ == okkeysig && top) {
+                if (ob.typ == okkeysig) {
                     ev.kind = 1;
                     ev.data[0] = ob.keysig.ks;
                 } else if (ob.typ == oktimesig && top) {
                     ev.kind = 2;
                     ev.data[0] = ob.timesig.top;
                     ev.data[1] = ob.timesig.bot;
-                } else if (ob.typ == oktempo && top) {
+                } else if (ob.typ == oktempo && t == a) {
                     ev.kind = 4;
                     const Tobjecttempo at = b.tempos.at(uint16_t(t), ob.x);
                     ev.data[0] = roundeven(double(at.objecttempo) * (ob.tempo.tetyp == 2 ? at.tempofactor : 1.0));
@@ -773,6 +878,8 @@ void makeperformance(Buildstate &b)
     b.out.events.reserve(2 * steps.size());
     bool firstkey = true, firsttime = true;
     const bool fixed = b.options.tempo > 0;
+    // The marker follows the tempo the file plays: the opening one, then each mark's.
+    int32_t heardtempo = std::max(1, fixed ? b.options.tempo : roundeven(b.speed * b.initialtempo));
     // Graces before a chord lead the whole chord: its other notes start
     // with the note the graces lead to.
     std::map<std::tuple<uint16_t, int32_t, int32_t>, double> leads;
@@ -817,6 +924,7 @@ void makeperformance(Buildstate &b)
             p.kind = pktempo;
             p.track = 1;
             p.tempo = roundeven(b.speed * e.data[0]);
+            if (p.tempo >= 1) heardtempo = p.tempo;
             b.out.events.push_back(p);
             continue;
         case 5:
@@ -846,28 +954,24 @@ void makeperformance(Buildstate &b)
         const Tstaverecord &r = w[e.stave];
         const Tobjectrecord &obj = r.objects[e.object];
         if (obj.typ != oknote) continue;
-        const float tempo = fixed ? 0 : b.tempos.at(e.stave, obj.x).objecttempo;
-        const double secs = fixed ? 60.0 / b.options.tempo
-                                  : 60.0 / std::max(1.0, double(tempo > 0 ? tempo : b.initialtempo) * b.speed);
-        if (!b.options.nofile) b.out.playpositions.push_back({obj.x, e.stave, secs, t});
+        if (!b.options.nofile) b.out.playpositions.push_back({obj.x, e.stave, 60.0 / heardtempo, t});
         if (e.silent && !e.rest) continue;
         if (const uint8_t link = w.ornamentlink(e.stave, e.object); link != 0 && !b.options.nofile) {
             ornamentnotes(b, e, voicetrack, step.offset, link);
             continue;
         }
         if (e.rest) continue;
-        if (const int partner = tremolopartner(r, e.object)) {
+        uint16_t secondstave = e.stave;
+        int partner = tremolopartner(r, e.object);
+        if (!partner) partner = crossstavetremolo(w, e.stave, e.object, secondstave);
+        if (partner) {
             // Two chords in alternation: the first at odd repetitions, the second at even.
-            const Tobjectrecord &second = r.objects[partner];
-            const int n = tremolocount(obj.note.d, obj.note.dots, second.note.tbars);
+            const Tstaverecord &other = w[secondstave];
+            const int n = tremolocount(obj.note.d, obj.note.dots, other.objects[partner].note.tbars);
             const int velocity = roundeven((1 - r.quiet * 0.01) * obj.note.velocity);
             std::vector<int> chords[2];
-            for (int i = 1; i <= lastobject(r); ++i) {
-                const Tobjectrecord &c = r.objects[i];
-                if (c.typ != oknote || c.note.rest) continue;
-                if (c.x == obj.x && c.note.s == obj.note.s) chords[0].push_back(int(c.note.m));
-                if (c.x == second.x && c.note.s == second.note.s) chords[1].push_back(int(c.note.m));
-            }
+            for (int i : chordof(r, e.object)) chords[0].push_back(int(r.objects[i].note.m));
+            for (int i : chordof(other, partner)) chords[1].push_back(int(other.objects[i].note.m));
             for (int k = 0; k < n; ++k) {
                 const double on = t + k * e.length / n;
                 for (int key : chords[k % 2])
@@ -1010,21 +1114,6 @@ bool buildperformance(const Tscore &score, const std::string &filename, const Tb
     Buildstate b(score, made);
     b.options = options;
 
-    // Tempo and speed.
-    if (b.options.tempo > 0) {
-        b.initialtempo = b.options.tempo;
-        b.speed = 1;
-    } else {
-        b.speed = -double(b.options.tempo) / 120.0;
-        if (b.speed <= 0) b.speed = 1;
-        b.initialtempo = score.scoreoptions.tempo > 0 ? score.scoreoptions.tempo : 120;
-        const Tstaverecord &r = *score.staves[std::clamp<uint16_t>(b.options.firststave, 1, score.stavecount)];
-        for (int i = 1; i <= lastobject(r); ++i)
-            if (r.objects[i].typ == oktempo && r.objects[i].tempo.tetyp == 0) {
-                b.initialtempo = tempomarkvalue(r.objects[i].tempo);
-                break;
-            }
-    }
     // Quarter-tone temperament when quarter-tone accidentals are in use.
     const bool quartertones = score.scoreoptions.quartertones;
     if (temperament == 5 && !quartertones) temperament = 0;
@@ -1039,10 +1128,30 @@ bool buildperformance(const Tscore &score, const std::string &filename, const Tb
 
     uint16_t x, y;
     chooserange(b, x, y);
+    // Tempo and speed. The opening tempo is the first played system's own
+    // (a mark or a tempo word at its start), else for the first system the
+    // score's tempo, for a later one the tempo the systems before it leave.
+    const uint16_t top = std::max<uint16_t>(firststaveofsystem(score, x), 1);
+    if (b.options.tempo > 0) {
+        b.initialtempo = b.options.tempo;
+        b.speed = 1;
+    } else {
+        b.speed = -double(b.options.tempo) / 120.0;
+        if (b.speed <= 0) b.speed = 1;
+        b.initialtempo = guessedsystemstarttempo(score, top);
+        // Under automatic tempo the play window keeps its speed in the score's
+        // tempo (negative): that is no tempo of the music.
+        if (b.initialtempo == 0 && top == 1 && score.scoreoptions.tempo > 0) b.initialtempo = score.scoreoptions.tempo;
+        if (b.initialtempo == 0 && top > 1) {
+            Ttempotable before;
+            b.initialtempo = int32_t(std::lround(settempofields(score, before, 1, uint16_t(top - 1), 0)));
+        }
+        if (b.initialtempo <= 0) b.initialtempo = 120;
+    }
     // What the build prepares it prepares on copies of the systems it plays.
     Tplaystaves w(score, x, y);
     b.w = &w;
-    settempofields(score, b.tempos, x, y, b.initialtempo);
+    settempofields(score, b.tempos, top, y, b.initialtempo);
     for (uint32_t s = x; s <= y; ++s) {
         if (!w.isstave(uint16_t(s)) || !b.inrange[s]) continue;
         computestavepitches(w, uint16_t(s), true);
@@ -1051,10 +1160,24 @@ bool buildperformance(const Tscore &score, const std::string &filename, const Tb
         // parts of one column: the walk finds parts where notes of both
         // stems stand at one x.
         if (!b.options.nofile) joinpartcolumns(r, b.options.proximity);
-        r.twoparts = quartertones || r.twoparts;
+        spreadchordstaccato(r);
+        r.twoparts = quartertones || twopartsonstave(score, uint16_t(s), true) == 2;
         if (r.midiD == 0) r.midiD = r.midiU;
         applytechniquetexts(w, uint16_t(s));
         if (!b.options.nofile) linkornaments(w, uint16_t(s), b.options.graceasnormal ? 2 : 0);
+    }
+    // The second chord of a tremolo between staves sounds at its own pitches
+    // when its stave is not played.
+    std::vector<bool> pitched = b.inrange;
+    for (uint32_t s = x; s <= y; ++s) {
+        if (!w.isstave(uint16_t(s)) || !b.inrange[s]) continue;
+        for (int k = 1; k <= lastobject(w[uint16_t(s)]); ++k) {
+            uint16_t t = 0;
+            if (crossstavetremolo(w, uint16_t(s), k, t) && !pitched[t]) {
+                computestavepitches(w, t, true);
+                pitched[t] = true;
+            }
+        }
     }
     dynamicvelocities(w, x, y);
 
@@ -1081,6 +1204,11 @@ bool buildperformance(const Tscore &score, const std::string &filename, const Tb
 
     // Tracks.
     if (temperament != 0 && temperament != 5) {
+        // No instrument chosen: the first one set in the first stave's system.
+        uint16_t a, z;
+        systemextent(score, x, a, z);
+        for (uint32_t s = a; s <= z && b.options.instrument == 0; ++s)
+            if (score.staves[s]->midiU >= 1 && score.staves[s]->midiU <= 128) b.options.instrument = score.staves[s]->midiU;
         made.tracks = Ttracks{};
         made.tracks.voicetracks.assign(size_t(2 * score.stavecount + 2), 2);
         made.tracks.trackcount = 13;

@@ -16,6 +16,8 @@
 #include "../support/stavebytes.h"
 
 #include <array>
+#include <map>
+#include <set>
 #include <cmath>
 #include <random>
 #include <tuple>
@@ -89,6 +91,16 @@ protected:
         second.note.b_lf = 1;
         second.note.btrem = true;
         second.note.tbars = strokes;
+    }
+    // An absolute tempo mark (crotchet = bpm), or a percentage one (tetyp 2).
+    static Tobjectrecord &tempomark(Tstaverecord &st, int x, int bpm, uint8_t tetyp = 0)
+    {
+        Tobjectrecord &m = add(st, oktempo, x, st.sy - 30);
+        m.tempo.tetyp = tetyp;
+        m.tempo.tdur = 3;
+        if (tetyp == 2) m.tempo.tpercent = int16_t(bpm);
+        else m.tempo.tbpm = int16_t(bpm);
+        return m;
     }
     static Tobjectrecord &symbol(Tstaverecord &st, int x, uint8_t sy, int y)
     {
@@ -570,12 +582,8 @@ TEST_F(Performance, FixedAndAutomaticTempo)
 TEST_F(Performance, TempoMarksAlongTheSystemSoundInTurn)
 {
     Tstaverecord &a = addstave();
-    Tobjectrecord &absolute = add(a, oktempo, 40, a.sy - 30);
-    absolute.tempo.tdur = 3;
-    absolute.tempo.tbpm = 100;
-    Tobjectrecord &percent = add(a, oktempo, 100, a.sy - 30);
-    percent.tempo.tetyp = 2;
-    percent.tempo.tpercent = 50;
+    tempomark(a, 40, 100);
+    tempomark(a, 100, 50, 2);
     Tobjectrecord &change = add(a, oktempo, 160, a.sy - 30);
     change.tempo.tetyp = 1; // crotchet = minim
     change.tempo.tdur = 3;
@@ -803,6 +811,32 @@ TEST_F(Performance, SignaturesGoToTheConductorTrack)
     for (const auto &e : f.tracks[0])
         if (e.bytes[0] == 0xFF && (e.bytes[1] == 0x58 || e.bytes[1] == 0x59)) metas.push_back(e.bytes);
     EXPECT_EQ(metas, (std::vector<std::vector<uint8_t>>{{0xFF, 0x59, 0xFD, 0x00}, {0xFF, 0x58, 6, 3, 0x18, 0x08}}));
+}
+
+// Voice and piano: every stave's key signature is written, the first on the
+// conductor track, the piano's on its own track; the time signature of the
+// system's first stave only.
+TEST_F(Performance, EveryStavesKeySignatureGoesToItsTrack)
+{
+    Tstaverecord &voice = addstave(true);
+    Tstaverecord &piano = addstave();
+    piano.midiU = 1;
+    voice.midiU = 53;
+    for (Tstaverecord *st : {&voice, &piano}) {
+        add(*st, okkeysig, 20, st->sy).keysig.ks = -3;
+        timesig(*st, 30, 3, 4);
+        note(*st, 40);
+    }
+    Tbuildoptions o = options();
+    o.rangekind = 2;
+    o.laststave = 2;
+    ASSERT_TRUE(buildmidifile(score, path, o));
+    const svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
+    std::vector<std::vector<int>> metas; // track, meta kind
+    for (size_t t = 0; t < f.tracks.size(); ++t)
+        for (const auto &e : f.tracks[t])
+            if (e.bytes[0] == 0xFF && (e.bytes[1] == 0x58 || e.bytes[1] == 0x59)) metas.push_back({int(t), e.bytes[1]});
+    EXPECT_EQ(metas, (std::vector<std::vector<int>>{{0, 0x59}, {0, 0x58}, {2, 0x59}}));
 }
 
 TEST_F(Performance, PercussionAndTremolo)
@@ -1259,6 +1293,301 @@ TEST(Performancesort, GivesTheStableSortsOrder)
         sortperformance(performance);
         ASSERT_EQ(performance.size(), expected.size());
         for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(performance[i].key, expected[i].key) << order << " at " << i;
+    }
+}
+
+} // namespace
+
+namespace {
+
+using namespace sv;
+
+// The tempo in force at a tick, in microseconds a crotchet.
+uint32_t tempoattick(const std::string &path, uint32_t tick)
+{
+    const svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
+    uint32_t micros = 0;
+    for (const auto &e : f.tracks[0])
+        if (e.tick <= tick && e.bytes[0] == 0xFF && e.bytes[1] == 0x51)
+            micros = uint32_t(e.bytes[2]) << 16 | uint32_t(e.bytes[3]) << 8 | e.bytes[4];
+    return micros;
+}
+
+// Voice and piano over two systems, the tempo marks on the voice; any one
+// stave of the second system played alone, under automatic tempo, starts at
+// the tempo the first system left in force and follows the marks of its
+// own system.
+TEST_F(Performance, PlayingFromALaterSystemStartsAtTheTempoInForceThere)
+{
+    struct Case {
+        int first;          // the mark of the first system, 0 none
+        int second, at;     // a mark of the second system and its x, 0 none
+        uint16_t stave;     // the stave played
+        uint32_t start, next; // microseconds a crotchet at the first and the second note
+        int32_t speed = -120; // the play window's automatic speed, kept in the score's tempo
+    };
+    const Case cases[] = {
+        {60, 0, 0, 3, 1000000, 1000000}, {60, 0, 0, 4, 1000000, 1000000}, {0, 0, 0, 4, 500000, 500000},
+        {60, 90, 20, 4, 666666, 666666}, {60, 90, 300, 4, 1000000, 666666},
+        {0, 0, 0, 1, 1000000, 1000000, -60}, // no mark: 120 a minute at half speed
+    };
+    for (const Case &c : cases) {
+        svtest::ScoreTest::TearDown();
+        svtest::ScoreTest::SetUp();
+        score.scoreoptions.tempo = int16_t(c.speed == -120 ? 120 : c.speed);
+        for (int s = 1; s <= 4; ++s) {
+            Tstaverecord &st = addstave(s % 2 == 1);
+            const int mark = s == 1 ? c.first : s == 3 ? c.second : 0;
+            if (mark) tempomark(st, s == 3 ? c.at : 20, mark);
+            note(st, 40, -6 + s);
+            note(st, 400, -6 + s);
+        }
+        Tbuildoptions o = options();
+        o.tempo = c.speed;
+        o.rangekind = 0;
+        o.firststave = o.laststave = c.stave;
+        ASSERT_TRUE(buildmidifile(score, path, o, made));
+        const std::string shown = std::to_string(c.first) + " " + std::to_string(c.second) + "@" +
+                                  std::to_string(c.at) + " stave " + std::to_string(c.stave);
+        EXPECT_EQ(tempoattick(path, 0), c.start) << shown;
+        EXPECT_EQ(tempoattick(path, 96), c.next) << shown;
+        ASSERT_EQ(made.playpositions.size(), 2u);
+        EXPECT_NEAR(made.playpositions[0].secondspercrotchet, c.start / 1e6, 1e-6) << shown;
+        EXPECT_NEAR(made.playpositions[1].secondspercrotchet, c.next / 1e6, 1e-6) << shown;
+    }
+}
+
+// Under a historical tuning with no instrument chosen every pitch-class
+// track plays the first instrument set on a stave of the first played
+// stave's system.
+TEST_F(Performance, AHistoricalTuningPlaysTheFirstInstrumentOfTheSystem)
+{
+    struct Case {
+        uint8_t voice, piano;   // upper instruments of the system's two staves
+        uint16_t stave;         // the stave played first
+        int program;            // the Program Change byte every track takes
+    };
+    const Case cases[] = {{0, 41, 1, 40}, {53, 41, 2, 52}, {0, 0, 1, 0}};
+    for (const Case &c : cases) {
+        svtest::ScoreTest::TearDown();
+        svtest::ScoreTest::SetUp();
+        Tstaverecord &voice = addstave(true);
+        Tstaverecord &piano = addstave();
+        voice.midiU = c.voice;
+        piano.midiU = c.piano;
+        note(voice, 40, -6);
+        note(piano, 40, -10);
+        score.scoreoptions.temperament = 2;
+        Tbuildoptions o = options();
+        o.instrument = 0;
+        o.firststave = c.stave;
+        o.laststave = 2;
+        o.rangekind = 2;
+        ASSERT_TRUE(buildmidifile(score, path, o));
+        const svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
+        std::set<int> programs;
+        for (const auto &track : f.tracks)
+            for (const auto &e : track)
+                if ((e.bytes[0] & 0xF0) == 0xC0) programs.insert(e.bytes[1]);
+        EXPECT_EQ(programs, std::set<int>{c.program}) << int(c.voice) << " " << int(c.piano);
+    }
+}
+
+// A staccato written on one note of a chord shortens every note of its
+// chord, and only of its part: the other part at that x sounds on.
+TEST_F(Performance, StaccatoOnOneNoteOfAChordShortensThatChord)
+{
+    Tstaverecord &a = addstave();
+    note(a, 40, -6);                  // C, upper part
+    note(a, 40, -4).note.stac = 1;    // E above it, the dot written on it
+    note(a, 40, -10).note.s = 1;      // the lower part's F, stem down
+    note(a, 70, -6);
+    note(a, 70, -10).note.s = 1;
+    std::map<int, uint32_t> length;
+    for (const Heard &h : heard(options()))
+        if (h.on == 0) length[h.key] = h.off - h.on;
+    EXPECT_EQ(length, (std::map<int, uint32_t>{{53, 91}, {60, 60}, {64, 60}}));
+}
+
+// Notes of the head shapes a performance does not sound (white, none,
+// slash, circle, square) keep their time in silence on a pitched stave;
+// a drum stave sounds every head.
+TEST_F(Performance, HeadShapesThatDoNotSoundKeepTheirTime)
+{
+    const std::set<int> silent = {3, 4, 5, 6, 7};
+    for (const uint8_t stype : {0, 1}) {
+        svtest::ScoreTest::TearDown();
+        svtest::ScoreTest::SetUp();
+        score.scoreoptions.fullbarrest = 1;
+        Tstaverecord &a = addstave(true);
+        Tstaverecord &b = addstave();
+        a.stype = stype;
+        for (int head = 0; head <= 11; ++head) {
+            note(a, 40 + 30 * head, -6 + head).note.head = uint8_t(head);
+            note(b, 40 + 30 * head, -20).note.head = 0;
+        }
+        b.midiU = 33;
+        std::vector<std::pair<uint32_t, int>> expected;
+        for (int head = 0; head <= 11; ++head) {
+            const bool sounds = stype == 1 || !silent.count(head);
+            if (sounds && !(head == 2 && stype == 0)) expected.push_back({uint32_t(96 * head), head});
+        }
+        Tbuildoptions o = options();
+        o.rangekind = 2;
+        o.firststave = 1;
+        o.laststave = 2;
+        ASSERT_TRUE(buildmidifile(score, path, o, made));
+        std::vector<std::pair<uint32_t, int>> got;
+        for (const Tperformanceevent &p : made.events)
+            if (p.kind == pknoteon && p.stave == 1) got.push_back({uint32_t(std::lround(p.time * 96)), p.object - 1});
+        EXPECT_EQ(got, expected) << "stave type " << int(stype);
+    }
+}
+
+} // namespace
+
+namespace {
+
+using namespace sv;
+
+// Two parts on one stave, each with its instrument, and a one-part stave
+// with a second instrument it never uses: the parts play on two tracks,
+// each with its Program Change; the one-part stave on one.
+TEST_F(Performance, TwoPartsOnAStaveWithTwoInstrumentsPlayOnTwoTracks)
+{
+    Tstaverecord &a = addstave(true);
+    a.midiU = 74; // flute
+    a.midiD = 69; // oboe
+    for (int x : {40, 70}) {
+        note(a, x, -2);
+        note(a, x, -8).note.s = 1;
+    }
+    Tstaverecord &b = addstave();
+    b.midiU = 33;
+    b.midiD = 41;
+    note(b, 40, -6);
+    note(b, 70, -6);
+    Tbuildoptions o = options();
+    o.rangekind = 2;
+    o.firststave = 1;
+    o.laststave = 2;
+    ASSERT_TRUE(buildmidifile(score, path, o));
+    const svtest::Smffile f = svtest::readsmf(svtest::filebytes(path));
+    // Per track: its Program Change and the keys it sounds.
+    std::map<int, std::set<int>> keysbyprogram;
+    for (const auto &track : f.tracks) {
+        int program = -1;
+        for (const auto &e : track) {
+            if ((e.bytes[0] & 0xF0) == 0xC0) program = e.bytes[1];
+            if ((e.bytes[0] & 0xF0) == 0x90 && e.bytes[2] > 0) keysbyprogram[program].insert(e.bytes[1]);
+        }
+    }
+    EXPECT_EQ(keysbyprogram, (std::map<int, std::set<int>>{{73, {67}}, {68, {57}}, {32, {60}}}));
+}
+
+} // namespace
+
+namespace {
+
+using namespace sv;
+
+// The follow marker keeps pace with what is heard: after a percentage mark
+// the music slows or quickens, and so does the marker, at every speed.
+TEST_F(Performance, TheFollowMarkerKeepsTheTempoOfWhatIsHeard)
+{
+    Tstaverecord &a = addstave(true);
+    Tstaverecord &b = addstave();
+    tempomark(a, 20, 100);
+    tempomark(a, 90, 50, 2); // half as fast again
+    for (Tstaverecord *st : {&a, &b})
+        for (int x : {40, 70, 100, 130}) note(*st, x);
+    for (const int32_t tempo : {-120, -60, 90}) {
+        Tbuildoptions o = options();
+        o.tempo = tempo;
+        o.rangekind = 2;
+        o.laststave = 2;
+        ASSERT_TRUE(buildmidifile(score, path, o, made));
+        const double speed = tempo > 0 ? 1 : -tempo / 120.0;
+        const double before = tempo > 0 ? 60.0 / tempo : 60.0 / (100 * speed);
+        const double after = tempo > 0 ? 60.0 / tempo : 60.0 / (150 * speed);
+        ASSERT_EQ(made.playpositions.size(), 8u);
+        for (const Tplayposition &p : made.playpositions)
+            EXPECT_NEAR(p.secondspercrotchet, p.x < 90 ? before : after, 1e-9) << "tempo " << tempo << " x " << p.x;
+    }
+}
+
+} // namespace
+
+namespace {
+
+using namespace sv;
+
+// A full-bar rest in a bar that holds other music takes no time: the
+// crotchets beside it follow one another and the next bar starts a bar in,
+// wherever the rest is stored and whichever way its stem is set.
+TEST_F(Performance, AFullBarRestBesideMusicTakesNoTime)
+{
+    for (const bool after : {false, true})
+        for (const uint8_t stem : {0, 1, 3}) {
+            svtest::ScoreTest::TearDown();
+            svtest::ScoreTest::SetUp();
+            score.scoreoptions.fullbarrest = 1;
+            Tstaverecord &a = addstave();
+            timesig(a, 20, 4, 4);
+            if (!after) rest(a, 40, 1).note.s = stem;
+            note(a, 40, -6);
+            if (after) rest(a, 40, 1).note.s = stem;
+            for (int x : {70, 100, 130}) note(a, x, -6);
+            barline(a, 160);
+            note(a, 180, -4, 1);
+            EXPECT_EQ(onsets(options()), (std::vector<uint32_t>{0, 96, 192, 288, 384}))
+                << (after ? "rest after the note" : "rest before the note") << ", stem " << int(stem);
+        }
+}
+
+} // namespace
+
+namespace {
+
+using namespace sv;
+
+// Piano: a two-chord tremolo beamed from the right hand's C-E minim down to
+// the left hand's G minim, one stroke: four repetitions of a quaver, the
+// chords in turn on the right hand's track; the left hand's chord makes no
+// sound or time of its own. Played as the pair, as the right hand alone, or
+// upside down (the left hand beamed up to the right).
+TEST_F(Performance, ATwoChordTremoloBetweenStavesAlternatesItsChords)
+{
+    for (const int kind : {0, 1, 2}) {
+        svtest::ScoreTest::TearDown();
+        svtest::ScoreTest::SetUp();
+        Tstaverecord &right = addstave(true);
+        Tstaverecord &left = addstave();
+        right.brace = true;
+        const bool up = kind == 2; // the first chord stands on the lower stave
+        Tstaverecord &first = up ? left : right, &second = up ? right : left;
+        note(first, 40, -6, 2);                    // C
+        note(first, 40, -4, 2);                    // E, its chord-mate
+        note(second, 70, up ? 3 : -10, 2).note.s = 1; // G
+        first.objects[1].note.b_rt = 1;
+        (up ? first.objects[1].note.boup : first.objects[1].note.bodn) = true;
+        second.objects[1].note.b_lf = 1;
+        second.objects[1].note.btrem = true;
+        second.objects[1].note.tbars = 1;
+        note(right, 100, -6);
+        note(left, 100, -10).note.s = 1;
+        Tbuildoptions o = options();
+        o.rangekind = kind == 1 ? 0 : 1;
+        o.firststave = 1;
+        o.laststave = kind == 1 ? 1 : 2;
+        const int c = 60, e = 64, g = up ? 76 : 53, after = 60, below = 53;
+        std::vector<std::pair<uint32_t, int>> expected = {{0, c}, {0, e}, {48, g}, {96, c}, {96, e}, {144, g}, {192, after}};
+        if (kind != 1) expected.push_back({192, below});
+        std::vector<std::pair<uint32_t, int>> got;
+        for (const Heard &h : heard(o)) got.push_back({h.on, h.key});
+        std::sort(got.begin(), got.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(got, expected) << "case " << kind;
     }
 }
 
