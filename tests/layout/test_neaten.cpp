@@ -5,6 +5,8 @@
 #include "operations/playbackprep.h"
 #include "services/programstate.h"
 #include "../model/scorebuilder.h"
+#include "../support/keyclearance.h"
+#include "documents/openscore.h"
 
 #include <algorithm>
 #include <cmath>
@@ -153,6 +155,32 @@ TEST_F(Neaten, AKeyChangeAfterTheOpeningKeyKeepsClearOfIt)
         for (int n = 1; n <= staves; ++n)
             EXPECT_GT(objectleftx(score, uint16_t(n), 3, true, false), objectrightx(score, uint16_t(n), 2, true))
                 << "stave " << n << ": the key change overprints the opening key";
+    }
+}
+
+// The hymn's last system restates its key just after its own signature and
+// changes key just after a barline, on both staves: neatened at each left
+// spacing, every such key stands clear of what is before it and of its note.
+TEST_F(Neaten, KeySignaturesInsideASystemStandClearOfTheirNeighbours)
+{
+    for (const uint8_t level : {0, 1, 2}) {
+        SCOPED_TRACE("left spacing " + std::to_string(level));
+        resetscore(doc, session);
+        ASSERT_TRUE(readscorefile(doc, session, std::string(SV_FIXTURES) + "/hymn-key-restated-after-a-systems-own-plain.svq",
+                                  false)
+                        .ok);
+        ASSERT_EQ(score.stavecount, 8);
+        score.scoreoptions.neaten1 = level;
+        const auto keys = [this] {
+            int n = 0;
+            for (uint16_t s = 7; s <= 8; ++s)
+                for (int k = 1; k <= score.staves[s]->nobj; ++k) n += score.staves[s]->objects[k].typ == okkeysig;
+            return n;
+        };
+        ASSERT_EQ(keys(), 6);
+        respacesystem(score, session, 7, 0, 0.5);
+        EXPECT_EQ(keys(), 6);
+        for (const std::string &fault : svtest::keysnotclear(score, 7, 8)) ADD_FAILURE() << fault;
     }
 }
 
