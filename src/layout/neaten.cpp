@@ -735,7 +735,8 @@ double neatenfreewidth(const Tneatencolumns &col, double total, double &unit)
     return freew;
 }
 
-// How far chord names over each timed column reach out of it, left and right.
+// How far chord names and lyric syllables at each timed column reach out
+// of it, left and right.
 void chordnamereach(const Tneatencolumns &col, Tscore &score, uint16_t first, uint16_t last, const std::vector<int32_t> &timed, std::vector<int32_t> &nameleft,
                     std::vector<int32_t> &nameright)
 {
@@ -745,7 +746,8 @@ void chordnamereach(const Tneatencolumns &col, Tscore &score, uint16_t first, ui
     for (uint16_t t = first; t <= last; ++t)
         for (int k = 1; k <= lastobject(*score.staves[t]); ++k) {
             const Tobjectrecord &o = score.staves[t]->objects[k];
-            if ((o.typ != oktext && o.typ != okfulltext) || istextcontinuation(o) || !(textflagsof(o) & tatransposable))
+            if ((o.typ != oktext && o.typ != okfulltext) || istextcontinuation(o) ||
+                !((textflagsof(o) & tatransposable) || lyricsyllable(score, t, k)))
                 continue;
             const int32_t w = textwidth(score, t, k), middle = o.x + w / 2;
             for (int32_t i = 1; i <= kcount; ++i) {
@@ -792,7 +794,7 @@ Tneatenknots placeknots(const Tneatencolumns &col, Tscore &score, uint16_t first
         // The gap's objects are placed in proportion across it: grace notes
         // keep their widths only when the gap does not shrink.
         if (graces) least[size_t(k)] = std::max(least[size_t(k)], ok[size_t(2 * k - 1)] - ok[size_t(2 * k - 2)]);
-        // Neighbouring chord names keep apart.
+        // Neighbouring chord names, and syllables of a verse, keep apart.
         if (nameright[size_t(k - 1)] > 0 || nameleft[size_t(k)] > 0)
             least[size_t(k)] = std::max<double>(least[size_t(k)], nameright[size_t(k - 1)] + nameleft[size_t(k)] + 6);
         const double gap = std::max<double>(double(g[size_t(k)] - g[size_t(k - 1)]), least[size_t(k)]);
