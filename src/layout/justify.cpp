@@ -12,6 +12,7 @@
 #include "model/edit.h"
 #include "model/undo.h"
 #include "operations/playbackprep.h"
+#include "operations/texttypes.h"
 #include "services/mydialoglib.h"
 #include "services/uihooks.h"
 
@@ -159,6 +160,13 @@ int justifysystem(Tdocument &doc, const Tsession &session, uint16_t s, int32_t x
     return 1;
 }
 
+bool lyricsyllable(const Tscore &score, uint16_t s, int k)
+{
+    if (!isstave(score, s) || k < 1 || k > lastobject(*score.staves[s])) return false;
+    const Tobjectrecord &o = score.staves[s]->objects[k];
+    return (o.typ == oktext || o.typ == okfulltext) && o.ttyp == ttlyrics && rawobjecttext(score, s, k) != "-";
+}
+
 std::vector<Tnoteattachment> noteattachments(const Tscore &score, uint16_t first, uint16_t last)
 {
     std::vector<Tnoteattachment> graces, accidentals, names, unheard;
@@ -180,7 +188,7 @@ std::vector<Tnoteattachment> noteattachments(const Tscore &score, uint16_t first
                 break;
             }
             case oktext: case okfulltext: {
-                if (!(textflags(o) & tatransposable) || (textflags(o) & tacontinuation)) break;
+                if (!(textflags(o) & tatransposable || lyricsyllable(score, s, k)) || (textflags(o) & tacontinuation)) break;
                 const int n = chordnamenote(score, s, k);
                 if (!n) break;
                 Tnoteattachment a{s, k, n, o.x, r.objects[n].x};

@@ -213,13 +213,14 @@ int32_t shiftedx(const Tneatencolumns &col, int32_t i, int32_t delta, int32_t x,
 void shiftcolumnsafter(Tneatencolumns &col, Tscore &score, int32_t i, int32_t delta)
 {
     if (delta == 0 || i >= col.count) return;
-    // The objects of the note columns that move go with them, also one that
-    // was placed overlapping column i: a key change close after the opening
-    // key has joined the first notes' column.
+    // The objects of the note and key columns that move go with them, also
+    // one that was placed overlapping column i: a key change close after the
+    // opening key has joined the first notes' column, one close after a
+    // barline reaches left over it.
     // Column i's own objects stay.
     std::vector<std::bitset<objectslots>> carried(size_t(col.last - col.first + 1)), own(carried.size());
     for (int32_t j = i + 1; j <= col.count; ++j)
-        if (col(j).cls == ncnote)
+        if (col(j).cls == ncnote || col(j).cls == nckey)
             for (const Tneatenmember &m : col(j).members)
                 if (m.stave >= col.first && m.stave <= col.last) carried[size_t(m.stave - col.first)].set(m.object);
     for (const Tneatenmember &m : col(i).members)
@@ -632,10 +633,24 @@ double timeneatencolumns(Tneatencolumns &col)
     return total;
 }
 
+// A key signature placed just after a barline reaches left over it, and
+// its column sorts before the barline's: it follows the barline, to be
+// joined to it as one placed clear of it is.
+void orderkeysafterbarlines(Tneatencolumns &col)
+{
+    for (int32_t i = 1; i < col.count; ++i)
+        if (col(i).cls == nckey && col(i + 1).cls == ncbarline && col(i).right > col(i + 1).right)
+            std::swap(col(i), col(i + 1));
+}
+
 // The fixed merge steps, the opening gaps and the merges after them.
 void mergeneatencolumns(Tneatencolumns &col, Tscore &score, uint8_t level)
 {
     const int32_t gracegap = score.scoreoptions.spin == 1 ? 0 : -1;
+    // A key change before a note keeps the room a barline keeps before one:
+    // at no gap its signs touch the note's head.
+    static constexpr int32_t barnote[3] = {5, 10, 15};
+    const int32_t notegap = barnote[std::min<int>(level, 2)];
     struct Step { uint8_t a, b, c; int32_t g; const char *caption; };
     const Step steps[] = {
         {ncsmallaccidental, ncsmallaccidental, ncsmallaccidental, 0, "after merge small acc"},
@@ -647,12 +662,13 @@ void mergeneatencolumns(Tneatencolumns &col, Tscore &score, uint8_t level)
         {ncopeningtime, nctime, ncopeningtime, 5, "after combining First-TS"},
         {nctime, nctime, nctime, 5, "after combining TSs"},
         {ncbarline, nckey, ncbarline, 6, "after combining barline-KS"},
-        {nckey, ncnote, ncnote, 0, "after combining KS+note"},
+        {nckey, ncnote, ncnote, notegap, "after combining KS+note"},
         {ncbarline, nctime, ncbarline, 3, "after combining barline-TS"},
         {ncaccidental, ncaccidental, ncaccidental, 2, "after merge accids"},
         {ncclef, ncnote, ncnote, 5, "after Clef+note"},
     };
     for (const Step &st : steps) {
+        if (st.a == ncbarline && st.b == nckey) orderkeysafterbarlines(col);
         mergecolumnpairs(col, score, st.a, st.b, st.c, st.g);
         display(col, score, st.caption);
     }
@@ -671,8 +687,7 @@ void mergeneatencolumns(Tneatencolumns &col, Tscore &score, uint8_t level)
     // too far off to be heard with it. Their columns leave out the flags.
     mergecolumnpairs(col, score, ncgrace, ncnote, ncnote, 8);
     display(col, score, "after grace-accid-note");
-    static constexpr int32_t barnote[3] = {5, 10, 15};
-    mergecolumnpairs(col, score, ncbarline, ncnote, ncnote, barnote[std::min<int>(level, 2)]);
+    mergecolumnpairs(col, score, ncbarline, ncnote, ncnote, notegap);
     mergecolumnpairs(col, score, ncbarline, ncmultirest, ncmultirest, 10);
     display(col, score, "after bar-note");
 }
@@ -720,7 +735,8 @@ double neatenfreewidth(const Tneatencolumns &col, double total, double &unit)
     return freew;
 }
 
-// How far chord names over each timed column reach out of it, left and right.
+// How far chord names and lyric syllables at each timed column reach out
+// of it, left and right.
 void chordnamereach(const Tneatencolumns &col, Tscore &score, uint16_t first, uint16_t last, const std::vector<int32_t> &timed, std::vector<int32_t> &nameleft,
                     std::vector<int32_t> &nameright)
 {
@@ -730,7 +746,8 @@ void chordnamereach(const Tneatencolumns &col, Tscore &score, uint16_t first, ui
     for (uint16_t t = first; t <= last; ++t)
         for (int k = 1; k <= lastobject(*score.staves[t]); ++k) {
             const Tobjectrecord &o = score.staves[t]->objects[k];
-            if ((o.typ != oktext && o.typ != okfulltext) || istextcontinuation(o) || !(textflagsof(o) & tatransposable))
+            if ((o.typ != oktext && o.typ != okfulltext) || istextcontinuation(o) ||
+                !((textflagsof(o) & tatransposable) || lyricsyllable(score, t, k)))
                 continue;
             const int32_t w = textwidth(score, t, k), middle = o.x + w / 2;
             for (int32_t i = 1; i <= kcount; ++i) {
@@ -777,7 +794,7 @@ Tneatenknots placeknots(const Tneatencolumns &col, Tscore &score, uint16_t first
         // The gap's objects are placed in proportion across it: grace notes
         // keep their widths only when the gap does not shrink.
         if (graces) least[size_t(k)] = std::max(least[size_t(k)], ok[size_t(2 * k - 1)] - ok[size_t(2 * k - 2)]);
-        // Neighbouring chord names keep apart.
+        // Neighbouring chord names, and syllables of a verse, keep apart.
         if (nameright[size_t(k - 1)] > 0 || nameleft[size_t(k)] > 0)
             least[size_t(k)] = std::max<double>(least[size_t(k)], nameright[size_t(k - 1)] + nameleft[size_t(k)] + 6);
         const double gap = std::max<double>(double(g[size_t(k)] - g[size_t(k - 1)]), least[size_t(k)]);

@@ -53,12 +53,52 @@ const Tstaverecord *staverecord(const Tscore &score, uint16_t s)
 
 int sign(int v) { return (v > 0) - (v < 0); }
 
+} // namespace
+
+int32_t fermatabracketshift(const Tscore &score, uint16_t s, int i)
+{
+    const Tstaverecord &r = *score.staves[s];
+    const Tobjectrecord &f = r.objects[i];
+    if (f.typ != oksymbol || f.sy != 65 || f.symbol.rep != 0) return 0;
+    const QRect g = symbolglyphbounds(f.sy);
+    const int32_t left = f.x + g.left(), right = f.x + g.right(), top = f.y + g.top(), bottom = f.y + g.bottom();
+    for (int k = 1; k <= lastobject(r); ++k) {
+        const int32_t start = voltabracketstart(score, s, k);
+        if (start < 0) continue;
+        const Tobjectrecord &b = r.objects[k];
+        if (right < start || left > start + std::abs(b.line.relx)) continue;
+        // The band the bracket takes: its line and the number hanging from it.
+        int32_t bandtop = b.y - std::max<int>(1, b.line.ldep), bandbottom = b.y + std::max<int>(1, b.line.ldep);
+        for (int t = 1; t <= lastobject(r); ++t) {
+            const Tobjectrecord &n = r.objects[t];
+            if ((n.typ != oktext && n.typ != okfulltext) || n.x < start - 2 || std::abs(n.y - b.y) > 6) continue;
+            if (right >= n.x && left <= n.x + textwidth(score, s, t))
+                bandbottom = std::max(bandbottom, n.y + textheight(score, s, t));
+        }
+        if (bottom < bandtop || top > bandbottom) continue;
+        // Lowered toward its note when the room is there, else above the line.
+        int32_t notetop = INT32_MAX;
+        for (int t = 1; t <= lastobject(r); ++t) {
+            const Tobjectrecord &n = r.objects[t];
+            if (n.typ == oknote && n.x + 12 >= left && n.x - 12 <= right)
+                notetop = std::min(notetop, n.y - (n.note.rest ? 16 : n.note.s == 1 ? 6 : 28));
+        }
+        const int32_t down = bandbottom + 3 - top;
+        if (bottom + down <= notetop - 2) return down;
+        return bandtop - 2 - bottom;
+    }
+    return 0;
+}
+
+namespace {
+
 void drawsymbolobject(const Tscore &score, uint16_t s, int i, uint32_t colour, bool xorflag, bool small)
 {
     const Tobjectrecord &o = score.staves[s]->objects[i];
     const float scale = 1.0f + float(magnifiable(o.sy) ? o.omag : 0) / 100.0f;
+    const int32_t shift = fermatabracketshift(score, s, i);
     for (int k = 0; k <= o.symbol.rep; ++k) {
-        int32_t y = o.y + k * o.symbol.repy;
+        int32_t y = o.y + shift + k * o.symbol.repy;
         if (small) y = stavescaley(score, y, s);
         drawglyph(o.sy, o.x + k * o.symbol.repx, y, colour, xorflag, small, scale);
     }

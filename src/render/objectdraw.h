@@ -83,6 +83,10 @@ void drawtimesignature(const Ttimesigdata &t, int32_t x, int32_t y, uint32_t col
 void drawtimenumber(int n, int32_t x, int32_t y, uint32_t colour, bool xorflag, bool small);
 void drawpresettime(int code, int32_t x, int32_t y, int d, uint32_t colour, bool xorflag);
 void drawmultirestnumber(const Tscore &score, uint16_t s, int i, uint32_t colour, bool xorflag, bool small);
+// How far a fermata over a note is drawn from its place to clear a first- or
+// second-time bracket above it, its line and its number: down toward its
+// note when there is room, else up over the line; 0 when it is clear.
+int32_t fermatabracketshift(const Tscore &score, uint16_t s, int i);
 // The accidental above (symbol parameter 1) and below (parameter 2) a symbol.
 void drawsymbolaccidentals(const Tscore &score, uint16_t s, int i, uint32_t colour, bool xorflag, bool small);
 // Selection entries first..last, colour by attributes.

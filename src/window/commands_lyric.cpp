@@ -5,8 +5,10 @@
 
 #include "layout/stavehelpers.h"
 #include "model/common.h"
+#include "model/objects.h"
 #include "model/textmeasure.h"
 #include "model/toolstate.h"
+#include "operations/texttypes.h"
 #include "render/editmarks.h"
 #include "services/programstate.h"
 #include "services/uihooks.h"
@@ -127,7 +129,15 @@ void startlyric(TMDIChild &w)
     w.setupcomboboxesintoolbar();
     const int h = textheight();
     const int32_t x = firstnoteafter(score, session.currentstave, 0, true) - textwidth(session) / 2;
-    placecaret(w, QPoint(x, lowest + 20 + h + h));
+    // A verse typed before stands there: the next one starts a line under
+    // the lowest, as a new line of typing does, not on top of it.
+    int32_t y = lowest + 20 + h + h;
+    for (int k = 1; k <= lastobject(r); ++k) {
+        const Tobjectrecord &o = r.objects[k];
+        if ((o.typ == oktext || o.typ == okfulltext) && o.ttyp == ttlyrics && !istextcontinuation(o) && o.y > r.sy)
+            y = std::max(y, o.y + h + h);
+    }
+    placecaret(w, QPoint(x, y));
 }
 
 void startchordname(TMDIChild &w)

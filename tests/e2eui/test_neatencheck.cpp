@@ -1,6 +1,7 @@
 // The real program on a virtual display: Neaten whole score from its Tools
 // menu shortcut keeps the music of every stave and respaces it as the
 // neatening routine itself does, object by object.
+#include "../support/keyclearance.h"
 #include "../support/scoretest.h"
 #include "e2esupport.h"
 
@@ -93,6 +94,42 @@ TEST_F(Neatencheck, NeatenWholeScoreKeepsTheMusicOfEveryStave)
     ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
     EXPECT_EQ(musicofstaves(doc.score), before) << "the notes of every stave in time order";
     EXPECT_EQ(xsofstaves(doc.score), xsexpected) << "the music was not respaced as neatening spaces it";
+}
+
+// The hymn's last system restates its key just after its own signature
+// and changes key just after a barline, on both staves. Neaten whole score
+// in the program leaves each of those keys clear of its neighbours.
+TEST_F(Neatencheck, NeatenedKeyChangesStandClearOfTheSignatureBarlineAndNote)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    ASSERT_FALSE(pastfirstruns(home.path()).empty());
+    const QString score = home.path() + QStringLiteral("/hymn.SVQ");
+    ASSERT_TRUE(copyfixture(QStringLiteral("hymn-key-restated-after-a-systems-own-plain.svq"), score));
+    const QImage page = scorepage(home.path(), score);
+    ASSERT_FALSE(page.isNull());
+    ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
+    ASSERT_EQ(doc.score.stavecount, 8);
+
+    Scoresession editor;
+    ASSERT_EQ(editor.start(home.path(), score, page, false), QString());
+    const QString &d = editor.display.display();
+    const QString window = QStringLiteral("^Scorevane - ");
+    ASSERT_TRUE(focuswindow(d, window));
+    ASSERT_TRUE(presskeys(d, {"ctrl+F6"}));
+    ASSERT_TRUE(answerbox(d, QStringLiteral("^Scorevane$"), {QStringLiteral("Return")})) << "no warning first";
+    ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - .*hymn\\.SVQ \\(modified\\)\\]$"))) << "neatening changed nothing";
+    ASSERT_TRUE(focuswindow(d, window));
+    ASSERT_TRUE(presskeys(d, {"ctrl+s"}));
+    ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - .*hymn\\.SVQ\\]$")));
+
+    ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
+    ASSERT_EQ(doc.score.stavecount, 8);
+    int keys = 0;
+    for (uint16_t s = 7; s <= 8; ++s)
+        for (int k = 1; k <= doc.score.staves[s]->nobj; ++k) keys += doc.score.staves[s]->objects[k].typ == sv::okkeysig;
+    EXPECT_EQ(keys, 6) << "the last system's key signatures";
+    for (const std::string &fault : svtest::keysnotclear(doc.score, 7, 8)) ADD_FAILURE() << fault;
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "operations/playbackprep.h"
 #include "services/programstate.h"
 #include "../model/scorebuilder.h"
+#include "../support/keyclearance.h"
+#include "documents/openscore.h"
 
 #include <algorithm>
 #include <cmath>
@@ -119,6 +121,55 @@ TEST_F(Neaten, NeighbouringChordNamesOfEitherKindKeepApart)
     }
 }
 
+// Two verses under soprano and alto on one stave, the notes crowded: after
+// neatening, the syllables of each verse stand apart, each still centred
+// on its note, at any note spacing.
+TEST_F(Neaten, SyllablesOfEachVerseKeepApart)
+{
+    const char *const verses[2][6] = {{"Lord", "who", "made", "the", "earth", "and"},
+                                      {"Praise", "him", "all", "ye", "saints", "be-"}};
+    for (const double spacing : {0.0, 0.5, 1.0}) {
+        SCOPED_TRACE("note spacing " + std::to_string(spacing));
+        resetscore(doc, session);
+        createstavezero(score);
+        Tstaverecord &a = addstave();
+        add(a, okclef, 30, a.sy);
+        // Crotchets, then a semibreve: spaced by time the crotchets crowd.
+        const uint8_t lengths[6] = {3, 3, 3, 3, 3, 1};
+        for (int i = 0; i < 6; ++i) {
+            addnote(a, 67 + 20 * i, 2, lengths[i]).note.s = 0;
+            addnote(a, 67 + 20 * i, -2, lengths[i]).note.s = 1;
+        }
+        add(a, okbarline, 220, a.sy);
+        for (int v = 0; v < 2; ++v)
+            for (int i = 0; i < 6; ++i) {
+                Tobjectrecord &syllable = add(a, okfulltext, 0, a.sy + 50 + 18 * v);
+                syllable.ftext.fstr = verses[v][i];
+                syllable.ttyp = 1;
+                syllable.tal = 1;
+                syllable.x = int16_t(67 + 20 * i - textwidth(score, 1, a.nobj) / 2);
+            }
+        respacesystem(score, session, 1, 0, spacing);
+        for (int v = 0; v < 2; ++v) {
+            std::vector<std::pair<int32_t, int>> line;
+            for (int k = 1; k <= a.nobj; ++k)
+                if (a.objects[k].typ == okfulltext && a.objects[k].y == a.sy + 50 + 18 * v) line.push_back({a.objects[k].x, k});
+            ASSERT_EQ(line.size(), 6u);
+            std::sort(line.begin(), line.end());
+            for (size_t i = 0; i + 1 < line.size(); ++i)
+                EXPECT_GE(line[i + 1].first, line[i].first + textwidth(score, 1, line[i].second) + 4)
+                    << "verse " << v + 1 << ": " << a.objects[line[i].second].ftext.fstr.str() << a.objects[line[i + 1].second].ftext.fstr.str();
+            for (const auto &[x, k] : line) {
+                int32_t nearest = INT32_MAX;
+                for (int j = 1; j <= a.nobj; ++j)
+                    if (a.objects[j].typ == oknote && std::abs(a.objects[j].x - (x + textwidth(score, 1, k) / 2)) < std::abs(nearest))
+                        nearest = a.objects[j].x - (x + textwidth(score, 1, k) / 2);
+                EXPECT_LE(std::abs(nearest), 1) << a.objects[k].ftext.fstr.str() << " left its note";
+            }
+        }
+    }
+}
+
 TEST_F(Neaten, OpeningClefDistanceByLeftSpacing)
 {
     for (uint8_t level : {uint8_t(2), uint8_t(0)}) {
@@ -153,6 +204,32 @@ TEST_F(Neaten, AKeyChangeAfterTheOpeningKeyKeepsClearOfIt)
         for (int n = 1; n <= staves; ++n)
             EXPECT_GT(objectleftx(score, uint16_t(n), 3, true, false), objectrightx(score, uint16_t(n), 2, true))
                 << "stave " << n << ": the key change overprints the opening key";
+    }
+}
+
+// The hymn's last system restates its key just after its own signature and
+// changes key just after a barline, on both staves: neatened at each left
+// spacing, every such key stands clear of what is before it and of its note.
+TEST_F(Neaten, KeySignaturesInsideASystemStandClearOfTheirNeighbours)
+{
+    for (const uint8_t level : {0, 1, 2}) {
+        SCOPED_TRACE("left spacing " + std::to_string(level));
+        resetscore(doc, session);
+        ASSERT_TRUE(readscorefile(doc, session, std::string(SV_FIXTURES) + "/hymn-key-restated-after-a-systems-own-plain.svq",
+                                  false)
+                        .ok);
+        ASSERT_EQ(score.stavecount, 8);
+        score.scoreoptions.neaten1 = level;
+        const auto keys = [this] {
+            int n = 0;
+            for (uint16_t s = 7; s <= 8; ++s)
+                for (int k = 1; k <= score.staves[s]->nobj; ++k) n += score.staves[s]->objects[k].typ == okkeysig;
+            return n;
+        };
+        ASSERT_EQ(keys(), 6);
+        respacesystem(score, session, 7, 0, 0.5);
+        EXPECT_EQ(keys(), 6);
+        for (const std::string &fault : svtest::keysnotclear(score, 7, 8)) ADD_FAILURE() << fault;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "layout/drawprep.h"
 #include "model/chordlayout.h"
+#include "model/objectpoints.h"
 #include "model/presets.h"
 #include "model/score.h"
 #include "model/session.h"
@@ -463,6 +464,80 @@ TEST_F(ObjectDraw, SymbolRepeatsAndHairpinLabel)
     drawobject(score, session, 1, 2, inkcolour, false, false, false);
     EXPECT_EQ(colours(95, 130, 140, 150), std::set<uint32_t>{invisiblecolour});
     screenmarks = 0;
+}
+
+// A fermata over a note under a second-time bracket: drawn, it touches
+// neither the bracket's line, nor its number, nor the note; one already
+// clear is drawn where it stands.
+TEST_F(ObjectDraw, AFermataUnderAnEndingBracketClearsItsLineAndNumber)
+{
+    const struct {
+        const char *name;
+        int fermatax, fermatay;  // its place; the number stands at x 44
+        int p;                   // the note's position, stem up below it
+        bool clear;              // clear of the bracket as it stands
+    } cases[] = {
+        {"across the line, room below", 100, 52, -6, false},
+        {"across the number", 48, 58, -6, false},
+        {"across the line, its note close under", 100, 52, 5, false},
+        {"clear below the line", 100, 70, -6, true},
+        {"beside the bracket", 220, 52, -6, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        st().nobj = 0;
+        Tobjectrecord &line = add(okline, 40, 50);
+        line.line.relx = 140;
+        line.line.ldep = 1;
+        line.line.leg = 15;
+        line.line.legdir = 1;
+        line.line.wend = 2;
+        ASSERT_EQ(voltabracketstart(score, 1, 1), 40);
+        Tobjectrecord &number = add(okfulltext, 44, 50);
+        number.ftext.fstr = "2";
+        ASSERT_GT(textheight(score, 1, 2), 0);
+        addnote(c.fermatax, c.p, 2, 0);
+        Tobjectrecord &fermata = add(oksymbol, c.fermatax, c.fermatay);
+        fermata.sy = 65;
+        const int f = st().nobj;
+        // The fermata's ink alone, with and without the bracket beside it.
+        auto fermataink = [&] {
+            fill(page, 0xFFFFFF);
+            preparedrawobject(score, session, 1, f);
+            drawobject(score, session, 1, f, inkcolour, false, false, false);
+            std::vector<bool> ink;
+            for (int y = 0; y < page.height(); ++y)
+                for (int x = 0; x < page.width(); ++x) ink.push_back(page.canvas().pixel(x, y) != 0xFFFFFF);
+            return ink;
+        };
+        const std::vector<bool> drawn = fermataink();
+        fill(page, 0xFFFFFF);
+        for (int k = 1; k < f; ++k) {
+            preparedrawobject(score, session, 1, k);
+            drawobject(score, session, 1, k, inkcolour, false, false, false);
+        }
+        int inked = 0, touching = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) {
+                const bool mine = drawn[size_t(y * page.width() + x)];
+                inked += mine;
+                // Touching: ink of the others at or next to the fermata's.
+                if (!mine) continue;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int px = x + dx, py = y + dy;
+                        if (px >= 0 && py >= 0 && px < page.width() && py < page.height() &&
+                            page.canvas().pixel(px, py) != 0xFFFFFF)
+                            ++touching;
+                    }
+            }
+        EXPECT_GT(inked, 20);
+        EXPECT_EQ(touching, 0) << "the fermata touches the bracket, its number or the note";
+        line.line.wend = 0;
+        ASSERT_LT(voltabracketstart(score, 1, 1), 0);
+        if (c.clear) EXPECT_EQ(fermataink(), drawn) << "a fermata clear of the bracket moved";
+        else EXPECT_NE(fermataink(), drawn) << "the fermata is drawn where it stands";
+    }
 }
 
 } // namespace

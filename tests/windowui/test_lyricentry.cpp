@@ -13,6 +13,9 @@
 #include <QPalette>
 #include <QToolBar>
 
+#include <map>
+#include <string>
+
 namespace {
 
 using namespace sv;
@@ -55,6 +58,50 @@ TEST_F(Lyricentry, TheLyricCaretGoesUnderTheLowestNoteAtTheFirstNote)
     EXPECT_EQ(firstnoteafter(score, 2, 0, false), 60);
     EXPECT_EQ(firstnoteafter(score, 2, 0, true), 90);
     EXPECT_EQ(firstnoteafter(score, 2, 130, true), 130) << "none after: x itself";
+}
+
+// Two verses typed under soprano and alto on one stave: the second starts
+// a line under the first, and its syllables stand clear of the first's.
+TEST_F(Lyricentry, ASecondVerseStartsALineUnderTheFirst)
+{
+    Tstaverecord &r = stave(300);
+    for (int i = 0; i < 3; ++i) {
+        svtest::note(r, 90 + 50 * i, 2, 3).note.s = 0;
+        svtest::note(r, 90 + 50 * i, -3, 3).note.s = 1;
+    }
+    extents();
+    open();
+    session.currentstave = 1;
+    auto key = [this](int k, const QString &text) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(window.get(), &press);
+        QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(window.get(), &release);
+    };
+    // Starts the lyric tool, types the syllables and leaves; the caret it began at.
+    auto verse = [&](std::initializer_list<const char *> syllables) {
+        window->setmode(emmusic);
+        session.tools.typedtext.clear();
+        window->action(QStringLiteral("acLyric"))->trigger();
+        const QPoint caret = session.tools.tetherpoint;
+        for (const char *syllable : syllables) {
+            for (const char *c = syllable; *c; ++c) key(Qt::Key_A + (*c | 0x20) - 'a', QString(QChar(*c)));
+            key(Qt::Key_Space, QStringLiteral(" "));
+        }
+        key(Qt::Key_Return, QStringLiteral("\r"));
+        return caret;
+    };
+    const QPoint first = verse({"Lord", "who", "made"});
+    const QPoint second = verse({"Praise", "him", "all"});
+    EXPECT_EQ(second.y(), first.y() + height()) << "the second verse begins on the first";
+    // The syllables by their lines: two lines of three, a line apart.
+    std::map<int32_t, std::string> lines;
+    for (int k = 1; k <= r.nobj; ++k)
+        if (r.objects[k].typ == okfulltext) lines[r.objects[k].y] += r.objects[k].ftext.fstr.str();
+    ASSERT_EQ(lines.size(), 2u) << "the verses' syllables share a line";
+    EXPECT_GE(lines.rbegin()->first, lines.begin()->first + height()) << "the verses' syllables overlap";
+    EXPECT_EQ(lines.begin()->second.size(), std::string("Lordwhomade").size());
+    EXPECT_EQ(lines.rbegin()->second.size(), std::string("Praisehimall").size());
 }
 
 TEST_F(Lyricentry, ASecondChordNameStartsWhereTheFirstDid)
