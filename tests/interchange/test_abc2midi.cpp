@@ -322,7 +322,6 @@ TEST_F(Abc2midi, EveryLineOfTheExampleTunesAgrees)
 
     svtest::Scriptedhooks hooks;
     createsuppressedmessages();
-    resetabcreader();
     const Tpagesetup saved = defaultpagesetup;
     defaultpagesetup = Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
     QTemporaryDir dir;
@@ -334,10 +333,11 @@ TEST_F(Abc2midi, EveryLineOfTheExampleTunesAgrees)
             std::string why = exclusion(t), converted;
             if (why.empty()) {
                 Tabccharset unsupported;
+                Tabcconversion cv;
                 std::string title;
-                resetabcimport();
                 hooks.messages.clear();
-                const bool ok = importabc(t.lines, 1, unsupported, converted, title, 0.25, dir.path().toStdString());
+                const bool ok =
+                    importabc(cv, t.lines, 1, unsupported, converted, title, 0.25, dir.path().toStdString());
                 if (!ok || !hooks.messages.empty())
                     why = "the conversion refuses it: " + (hooks.messages.empty() ? std::string("?") : hooks.messages.back().text);
             }
@@ -414,7 +414,6 @@ TEST_F(Abc2midi, TupletsPlayAsAbc2midiPlaysThem)
     ASSERT_FALSE(abc2midi.isEmpty()) << "abc2midi (Debian abcmidi, installed by scripts/deps.sh) is needed";
     svtest::Scriptedhooks hooks;
     createsuppressedmessages();
-    resetabcreader();
     const Tpagesetup saved = defaultpagesetup;
     defaultpagesetup = Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
     QTemporaryDir dir;
@@ -434,10 +433,11 @@ TEST_F(Abc2midi, TupletsPlayAsAbc2midiPlaysThem)
         std::vector<Tonset> theirs;
         ASSERT_TRUE(abc2midinotes(abc2midi, text, dir.path(), theirs));
         Tabccharset unsupported;
+        Tabcconversion cv;
         std::string title, converted;
-        resetabcimport();
         hooks.messages.clear();
-        ASSERT_TRUE(importabc(svtest::textlines(text), 1, unsupported, converted, title, 0.25, dir.path().toStdString()));
+        ASSERT_TRUE(importabc(cv, svtest::textlines(text), 1, unsupported, converted, title, 0.25,
+                              dir.path().toStdString()));
         // The inner tuplet, not shown, is told of once.
         EXPECT_EQ(unsupported.test('('), c.nested);
         const auto told = std::count_if(hooks.messages.begin(), hooks.messages.end(), [](const auto &m) {
@@ -543,7 +543,6 @@ struct Tcorpusrun {
     {
         initpresets();
         createsuppressedmessages();
-        resetabcreader();
         defaultpagesetup = Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
         mutechord = true;
     }
@@ -588,17 +587,16 @@ Tbuildoptions playedoptions()
 bool Abc2midi::importedastheeditor(svtest::Scriptedhooks &hooks, const std::vector<std::string> &lines, const QString &folder)
 {
     Tabccharset unsupported;
+    Tabcconversion cv;
     std::string path, title;
-    resetabcimport();
-    abctildeisroll = true;
+    cv.reader.tildeisroll = true;
     hooks.messages.clear();
-    const bool converted = importabctune(lines, 1, unsupported, path, title, 0, folder.toStdString());
-    abctildeisroll = false;
+    const bool converted = importabctune(cv, lines, 1, unsupported, path, title, 0, folder.toStdString());
     if (!converted) return false;
     resetscore(doc, session);
     resetfonttable();
     resetrecordformat();
-    const bool opened = openconvertedabc(doc, session, path).ok;
+    const bool opened = openconvertedabc(doc, session, path, cv.reader.infofields).ok;
     resetundo(doc);
     return opened;
 }

@@ -60,10 +60,12 @@ protected:
     // The tune through the Import ABC command's path.
     void import(const std::string &text)
     {
+        Tabcconversion cv;
         Tabccharset unsupported;
         std::string path, title;
-        ASSERT_TRUE(importabctune(svtest::textlines(text), 1, unsupported, path, title, 0, dir.path().toStdString()));
-        ASSERT_TRUE(openconvertedabc(doc, session, path).ok);
+        ASSERT_TRUE(
+            importabctune(cv, svtest::textlines(text), 1, unsupported, path, title, 0, dir.path().toStdString()));
+        ASSERT_TRUE(openconvertedabc(doc, session, path, cv.reader.infofields).ok);
         // The window lays its page out afresh once the opening's neatening
         // has moved the notes.
         for (uint16_t s = 1; s <= score.stavecount; ++s) invalidatestavechords(score, s);
