@@ -407,6 +407,14 @@ void setabcstems(Tstaverecord &r)
                 other.s = uint8_t(1 - other.s);
             }
     });
+    // Ties and slurs lie on the heads' side, away from the stems and their
+    // beams: under only when the stems at both ends are up.
+    for (int k = 1; k <= r.nobj; ++k) {
+        Tnotedata &n = r.objects[k].note;
+        if (r.objects[k].typ != oknote || n.rest || n.t_lf == 0) continue;
+        const bool fromnote = n.t_lf <= r.nobj && r.objects[n.t_lf].typ == oknote;
+        n.t_ov = !(n.s == 0 && (!fromnote || r.objects[n.t_lf].note.s == 0));
+    }
 }
 
 void placeabcsymbols(Tstaverecord &r)

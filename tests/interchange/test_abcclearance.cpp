@@ -134,4 +134,54 @@ TEST_F(Abcclearance, AccidentalsKeepClearOfTheirChordAndOfWhatStandsBefore)
     }
 }
 
+// Ties and slurs lie on the heads' side: none reaches a stem or runs under
+// a beam. Their ink is what the page loses when they are hidden.
+TEST_F(Abcclearance, TiesAndSlursKeepOffStemsAndBeams)
+{
+    const char *tunes[] = {
+        // Stems up, then stems down: a tie over a barline and within a bar.
+        "M:6/8\nL:1/8\nK:C\nA3-|A2 B c2-c|e3-|e3 G3-|G6|\n",
+        // Slurs over beamed notes either side of the middle line.
+        "M:6/8\nL:1/8\nK:C\n(ABc) (cBA)|(efg) (gfe)|(GAB) (dcB)|(E2F) (f2e)|\n",
+    };
+    for (const char *music : tunes) {
+        SCOPED_TRACE(music);
+        import(std::string("T:Links\n") + music);
+        if (HasFatalFailure()) return;
+        const Tstaverecord &r = *score.staves[1];
+        int links = 0;
+        for (int k = 1; k <= r.nobj; ++k) links += r.objects[k].typ == oknote && r.objects[k].note.t_lf != 0;
+        EXPECT_GE(links, 4);
+        const auto drawn = [&] {
+            const Tpagelayout laid = preparedrawpage(score, session, 1);
+            Bitmap page(r.maxx + 200, r.sy + 200);
+            page.canvas().brush = Brush{0xFFFFFF, BrushStyle::Solid};
+            page.canvas().FillRect(0, 0, page.width(), page.height());
+            setrendertargets(&page.canvas(), nullptr, nullptr);
+            drawpageobjects(laid.score(), session, 1);
+            setrendertargets(nullptr, nullptr, nullptr);
+            return std::make_pair(std::move(page), laid.score().staves[1]->objects);
+        };
+        auto [withlinks, notes] = drawn();
+        for (int k = 1; k <= r.nobj; ++k)
+            if (score.staves[1]->objects[k].typ == oknote) score.staves[1]->objects[k].note.tieatt |= tieinvisible;
+        auto [without, unused] = drawn();
+        Tink linkink;
+        for (int y = 0; y < withlinks.height(); ++y)
+            for (int x = 0; x < withlinks.width(); ++x)
+                if (withlinks.canvas().pixel(x, y) != without.canvas().pixel(x, y)) linkink.emplace_back(x, y);
+        ASSERT_FALSE(linkink.empty());
+        // Each stem from a head's edge to its end, where a beam joins it.
+        for (int k = 1; k <= r.nobj; ++k) {
+            const Tobjectrecord &o = notes[size_t(k)];
+            if (o.typ != oknote || o.note.rest || o.note.stemendy == o.note.stemstarty) continue;
+            const Tnotedata &n = o.note;
+            const int up = n.stemendy < n.stemstarty ? -1 : 1;
+            Tink stem;
+            for (int y = n.stemstarty + 5 * up; y != n.stemendy + up; y += up) stem.emplace_back(n.stemendx, y);
+            EXPECT_GE(inkgap(linkink, stem), 2) << "stem of note " << k << " at " << o.x;
+        }
+    }
+}
+
 } // namespace
