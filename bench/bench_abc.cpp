@@ -76,15 +76,14 @@ void BM_ImportBook(benchmark::State &state)
     }
     QTemporaryDir dir;
     sv::createsuppressedmessages();
-    sv::resetabcreader();
     sv::defaultpagesetup = sv::Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
     int files = 0;
     for (auto _ : state) {
         for (const auto &tune : book) {
             sv::Tabccharset unsupported;
+            sv::Tabcconversion cv;
             std::string path, title;
-            sv::resetabcimport();
-            if (!sv::importabc(tune, 1, unsupported, path, title, 0.25, dir.path().toStdString()))
+            if (!sv::importabc(cv, tune, 1, unsupported, path, title, 0.25, dir.path().toStdString()))
                 state.SkipWithError("a tune was refused");
             files += !path.empty();
         }

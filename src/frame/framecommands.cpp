@@ -136,7 +136,7 @@ std::string acImportExecute(QWidget *frame)
 
 // ---- ABC import
 
-std::string acImportABCExecute(QWidget *frame)
+Tabcimported acImportABCExecute(QWidget *frame)
 {
     QFileDialog open(frame, QStringLiteral("Import ABC"));
     open.setFileMode(QFileDialog::ExistingFile);
@@ -152,7 +152,7 @@ bool isabcfile(const std::string &path)
     return QFileInfo(toqstring(path)).suffix().compare(QStringLiteral("abc"), Qt::CaseInsensitive) == 0;
 }
 
-std::string importabcfile(QWidget *frame, const std::string &path)
+Tabcimported importabcfile(QWidget *frame, const std::string &path)
 {
     isnewscore = false;
     filedirectory = fromqstring(QFileInfo(toqstring(path)).absolutePath());
@@ -176,7 +176,7 @@ std::string importabcfile(QWidget *frame, const std::string &path)
 
     const std::string source = filedirectory;
     const std::string folder = folderwritable(source) ? source : tempfolder();
-    std::string converted;
+    Tabcimported converted;
     try {
         Tabcshow view(frame);
         view.settunenumber(number);
@@ -184,13 +184,15 @@ std::string importabcfile(QWidget *frame, const std::string &path)
         view.settunebook(path);
         view.filltext();
         if (rundialog(view) != QDialog::Accepted) return {};
-        abcchordchar = view.chordcharacter();
-        abctildeisroll = view.tildemeansroll();
+        Tabcconversion cv;
+        cv.reader.chordchar = view.chordcharacter();
+        cv.reader.tildeisroll = view.tildemeansroll();
         Tabccharset unsupported;
         std::string tunetitle = title;
-        if (!importabctune(view.textlines(), view.density(), unsupported, converted, tunetitle, view.stavesize(),
-                           folder))
+        if (!importabctune(cv, view.textlines(), view.density(), unsupported, converted.path, tunetitle,
+                           view.stavesize(), folder))
             return {};
+        converted.fields = cv.reader.infofields;
     } catch (const std::exception &) {
         return {};
     }

@@ -12,6 +12,7 @@
 #include <QPoint>
 #include <QRect>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -71,12 +72,18 @@ std::string acImportExecute(QWidget *frame);
 
 // ---- ABC import
 
+// A converted tune: its score file's path (empty for none) and its
+// information fields, for the score opened from it (handoverabcfields).
+struct Tabcimported {
+    std::string path;
+    std::array<std::string, 10> fields;
+};
 // Chooses an ABC file and a tune, converts it into a score file and answers
 // its path (to open unmodified), or empty. The macro lines the window runs
 // after loading go into macrolist.
-std::string acImportABCExecute(QWidget *frame);
+Tabcimported acImportABCExecute(QWidget *frame);
 // The same for an ABC file already chosen (File | Open routes one here).
-std::string importabcfile(QWidget *frame, const std::string &path);
+Tabcimported importabcfile(QWidget *frame, const std::string &path);
 // The file's extension is ".abc", in any case.
 bool isabcfile(const std::string &path);
 

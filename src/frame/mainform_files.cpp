@@ -294,31 +294,31 @@ void TMainForm::acOpenSampleExecute()
 void TMainForm::acImportABCExecute()
 {
     const std::size_t queued = macrolist.size();
-    const std::string path = sv::acImportABCExecute(this);
-    if (path.empty()) return;
+    const Tabcimported converted = sv::acImportABCExecute(this);
+    if (converted.path.empty()) return;
     if (!child_) {
-        CreateMDIChild(path, false);
-        if (child_) handoverabcfields(child_->score());
+        CreateMDIChild(converted.path, false);
+        if (child_) handoverabcfields(converted.fields, child_->score());
         return;
     }
     // If the open score stays, the macros queued for the tune go.
-    replacescorewindow(path, [this, queued] { macrolist.resize(queued); });
+    replacescorewindow(converted.path, [this, queued] { macrolist.resize(queued); });
     // The tune's fields go to its score once its window has replaced this
     // one (queued after the replacement); a score kept open gets none.
     QMetaObject::invokeMethod(
         this,
-        [this, old = QPointer<TMDIChild>(child_)] {
-            if (child_ && !old) handoverabcfields(child_->score());
+        [this, old = QPointer<TMDIChild>(child_), fields = converted.fields] {
+            if (child_ && !old) handoverabcfields(fields, child_->score());
         },
         Qt::QueuedConnection);
 }
 
 void TMainForm::openabcfile(const std::string &path)
 {
-    const std::string converted = importabcfile(this, path);
-    if (converted.empty()) return;
-    CreateMDIChild(converted, false);
-    if (child_) handoverabcfields(child_->score());
+    const Tabcimported converted = importabcfile(this, path);
+    if (converted.path.empty()) return;
+    CreateMDIChild(converted.path, false);
+    if (child_) handoverabcfields(converted.fields, child_->score());
 }
 
 void Tmainframehooks::openexistingscore() { form_.acOpenFileExecute(); }

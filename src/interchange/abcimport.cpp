@@ -42,49 +42,13 @@
 
 namespace sv {
 
-int32_t abcstavey = 46;
-uint8_t abcpendingending = 0;
-int32_t abcnotespacing = 22;
-Tabcimportlosses abcimportlosses;
-
 namespace {
 
 constexpr size_t maxabcfilename = 120;
 constexpr int minabctitlepoints = 8;  // a long title is set no smaller
 
-struct Tabcfont {
-    Tscorefont font;
-    bool used = false;
-};
-std::array<Tabcfont, 4> abcfonts;  // 1 title, 2 composer, 3 annotations
-int titleobject = 0;
-std::string titletext;
-int32_t titlewidth = 0;
-int32_t titlebottom = 0;  // below the title and subtitles
-std::vector<std::pair<int, int32_t>> subtitleobjects;  // object, width
-struct Tcomposerline {
-    int object;
-    int32_t width, height;
-};
-std::vector<Tcomposerline> composerobjects;
-
-// Running values of the line being built.
-int32_t runningx = 0;
-int32_t annotationright = INT32_MIN;  // right end of the line's last chord name above
-std::vector<std::pair<int, int>> endingbrackets;  // line and number of each ending on the stave
-int32_t lastbarx = 0;
-int32_t endingstartx = 0;  // where the pending ending begins on the stave
-int endingclose = 0;       // the event whose barline ends it; 0 not known
-bool stavefull = false;
-bool abctiecarried = false; // the last line ended on a tie
-bool repeatcarried = false; // the last line ended where a repeat begins
-char tiedletter = 0;        // of the note that tie leaves
-int32_t tiedoctave = 0;
 constexpr uint8_t rollsymbol = 136;
 constexpr uint8_t multirestsymbol = 137;
-int clefshift = 0;          // stave positions above the treble clef's for the clef in force
-int linedensity = 1;
-int32_t abclinelimit = 0;   // the width a line may take at the stave size; 0 no limit
 
 int clefshiftof(const Tabcclef &clef)
 {
@@ -96,14 +60,14 @@ int clefshiftof(const Tabcclef &clef)
     }
 }
 
-void setclef(Tobjectrecord &o, const Tabcclef &clef)
+void setclef(Tabcconversion &cv, Tobjectrecord &o, const Tabcclef &clef)
 {
     o.typ = okclef;
     o.sy = 3;
     o.clef.clef = clef.clef;
     o.clef.up8 = clef.up8;
     o.clef.dn8 = clef.dn8;
-    clefshift = clefshiftof(clef);
+    cv.clefshift = clefshiftof(clef);
 }
 
 Font canvasfont(const Tscorefont &f)
@@ -116,18 +80,18 @@ Font canvasfont(const Tscorefont &f)
     return font;
 }
 
-void measure(const std::string &text, int fontnumber, int32_t &width, int32_t &height)
+void measure(const Tabcconversion &cv, const std::string &text, int fontnumber, int32_t &width, int32_t &height)
 {
     int w = 0, h = 0;
-    textextentinfont(text, canvasfont(abcfonts[size_t(fontnumber)].font), 1.0, w, h);
+    textextentinfont(text, canvasfont(cv.fonts[size_t(fontnumber)].font), 1.0, w, h);
     width = w;
     height = h;
 }
 
-Tobjectrecord *appendobject(Tstaverecord &r)
+Tobjectrecord *appendobject(Tabcconversion &cv, Tstaverecord &r)
 {
     if (r.nobj >= maxobjects) {
-        stavefull = true;
+        cv.stavefull = true;
         return nullptr;
     }
     Tobjectrecord &o = r.objects[++r.nobj];
@@ -153,11 +117,11 @@ Tobjectset notesatx(const Tstaverecord &r, int32_t x)
     return set;
 }
 
-int staveposition(const Tabcevent &e)
+int staveposition(const Tabcconversion &cv, const Tabcevent &e)
 {
     if (e.letter == 'Z') return 0;
     static constexpr int steps[7] = {5, 6, 0, 1, 2, 3, 4};  // A..G
-    return 7 * (e.octave - 4) + steps[e.letter - 'A'] - 6 + clefshift;
+    return 7 * (e.octave - 4) + steps[e.letter - 'A'] - 6 + cv.clefshift;
 }
 
 // Duration index and dots of a length ratio n/m at default index d; kept
@@ -189,12 +153,13 @@ void abcduration(int d, int n, int m, uint8_t &duration, uint8_t &dots)
     duration = uint8_t(std::clamp(d, 0, 7));
 }
 
-void addabctext(Tstaverecord &r, int32_t x, int32_t y, const std::string &text, uint8_t font, int &firstindex)
+void addabctext(Tabcconversion &cv, Tstaverecord &r, int32_t x, int32_t y, const std::string &text, uint8_t font,
+                int &firstindex)
 {
     firstindex = 0;
     Tobjectrecord *previous = nullptr;
     for (size_t at = 0; at < text.size(); at += 10) {
-        Tobjectrecord *o = appendobject(r);
+        Tobjectrecord *o = appendobject(cv, r);
         if (!o) return;
         o->typ = oktext;
         o->text.font = font;
@@ -212,103 +177,103 @@ void addabctext(Tstaverecord &r, int32_t x, int32_t y, const std::string &text, 
     }
 }
 
-void addtitleandcomposer(Tstaverecord &r)
+void addtitleandcomposer(Tabcconversion &cv, Tstaverecord &r)
 {
-    const std::string &title = abcinfofields[abcT];
+    const std::string &title = cv.reader.infofields[abcT];
     int32_t below = 10;
     if (!title.empty()) {
         int32_t h = 0;
-        measure(title, 1, titlewidth, h);
-        titletext = title;
-        addabctext(r, 0, below, title, 1, titleobject);
-        abcfonts[1].used = true;
+        measure(cv, title, 1, cv.titlewidth, h);
+        cv.titletext = title;
+        addabctext(cv, r, 0, below, title, 1, cv.titleobject);
+        cv.fonts[1].used = true;
         below += h + 4;
     }
     // Subtitles under the title, in the composer's font.
-    subtitleobjects.clear();
-    for (const std::string &subtitle : abcsubtitles) {
+    cv.subtitleobjects.clear();
+    for (const std::string &subtitle : cv.reader.subtitles) {
         if (subtitle.empty()) continue;
         int32_t w = 0, h = 0, object = 0;
-        measure(subtitle, 2, w, h);
+        measure(cv, subtitle, 2, w, h);
         if (below + h > r.sy - 40) break;
-        addabctext(r, 0, below, subtitle, 2, object);
-        if (object) subtitleobjects.emplace_back(object, w);
-        abcfonts[2].used = true;
+        addabctext(cv, r, 0, below, subtitle, 2, object);
+        if (object) cv.subtitleobjects.emplace_back(object, w);
+        cv.fonts[2].used = true;
         below += h + 2;
     }
-    titlebottom = below;
+    cv.titlebottom = below;
     // Each composer line at the right; their height is settled once the
     // stave's marks above are known.
-    composerobjects.clear();
-    for (const std::string &composer : abccomposers) {
+    cv.composerobjects.clear();
+    for (const std::string &composer : cv.reader.composers) {
         int32_t w = 0, h = 0, object = 0;
-        measure(composer, 2, w, h);
-        addabctext(r, 0, r.sy - h - 40, composer, 2, object);
-        if (object) composerobjects.push_back({object, w, h});
-        abcfonts[2].used = true;
+        measure(cv, composer, 2, w, h);
+        addabctext(cv, r, 0, r.sy - h - 40, composer, 2, object);
+        if (object) cv.composerobjects.push_back({object, w, h});
+        cv.fonts[2].used = true;
     }
-    abcfonts[3].used = true;
+    cv.fonts[3].used = true;
 }
 
 // r is a fresh record.
 // How far down the title and every subtitle reach above stave 1.
-int32_t headingsbottom()
+int32_t headingsbottom(const Tabcconversion &cv)
 {
     int32_t below = 10, w = 0, h = 0;
-    if (!abcinfofields[abcT].empty()) {
-        measure(abcinfofields[abcT], 1, w, h);
+    if (!cv.reader.infofields[abcT].empty()) {
+        measure(cv, cv.reader.infofields[abcT], 1, w, h);
         below += h + 4;
     }
-    for (const std::string &subtitle : abcsubtitles) {
+    for (const std::string &subtitle : cv.reader.subtitles) {
         if (subtitle.empty()) continue;
-        measure(subtitle, 2, w, h);
+        measure(cv, subtitle, 2, w, h);
         below += h + 2;
     }
     return below;
 }
 
-void startabcstave(Tstaverecord &r, int n, bool showmeter)
+void startabcstave(Tabcconversion &cv, Tstaverecord &r, int n, bool showmeter)
 {
     r.minx = 25;
-    abcstavey += 112;
+    cv.stavey += 112;
     // Stave 1 stands low enough for every subtitle above it.
-    if (n == 1) abcstavey = std::max(abcstavey, headingsbottom() + 40);
-    r.sy = abcstavey;
+    if (n == 1) cv.stavey = std::max(cv.stavey, headingsbottom(cv) + 40);
+    r.sy = cv.stavey;
     r.pagen = 1;
-    if (Tobjectrecord *clef = appendobject(r)) {
-        setclef(*clef, abclinestartclef);
+    if (Tobjectrecord *clef = appendobject(cv, r)) {
+        setclef(cv, *clef, cv.reader.linestartclef);
         clef->x = int16_t(r.minx + 20);
         clef->y = r.sy;
     }
-    runningx = r.minx + 20;
-    if (Tobjectrecord *key = appendobject(r)) {
+    cv.runningx = r.minx + 20;
+    if (Tobjectrecord *key = appendobject(cv, r)) {
         key->typ = okkeysig;
         key->y = r.sy;
-        key->x = int16_t(runningx + neatengap(ncopeningclef, ncopeningkey, 1) + symbolwidth(3));
-        key->keysig.ks = abclinestartkey;
+        key->x = int16_t(cv.runningx + neatengap(ncopeningclef, ncopeningkey, 1) + symbolwidth(3));
+        key->keysig.ks = cv.reader.linestartkey;
         key->keysig.nat = false;
-        runningx = key->x + keywidthof(abclinestartkey);
+        cv.runningx = key->x + keywidthof(cv.reader.linestartkey);
     }
-    if (showmeter && abclinestartnumerator > 0) {
-        if (Tobjectrecord *time = appendobject(r)) {
+    if (showmeter && cv.reader.linestartnumerator > 0) {
+        if (Tobjectrecord *time = appendobject(cv, r)) {
             // After the key signature with the layout's opening gap; the
             // music starts after the time signature's ink.
-            const int32_t keyleft = glyphboxes[abclinestartkey < 1 ? 44 : 46].left;
-            const int32_t keyx = runningx - keywidthof(abclinestartkey);
+            const int32_t keyleft = glyphboxes[cv.reader.linestartkey < 1 ? 44 : 46].left;
+            const int32_t keyx = cv.runningx - keywidthof(cv.reader.linestartkey);
             time->typ = oktimesig;
             time->y = r.sy;
-            time->x = int16_t(keyx + signedkeywidth(abclinestartkey) + keyleft - glyphboxes[12].left - 3 +
+            time->x = int16_t(keyx + signedkeywidth(cv.reader.linestartkey) + keyleft - glyphboxes[12].left - 3 +
                               neatengap(ncopeningkey, ncopeningtime, 1));
-            time->timesig = abclinestartmeter;
-            abcmetershown = abclinestartmeter;
-            runningx = time->x + (glyphboxes[12].right - 20) + neatengap(ncopeningtime, ncnote, 1) - abcnotespacing;
+            time->timesig = cv.reader.linestartmeter;
+            cv.reader.metershown = cv.reader.linestartmeter;
+            cv.runningx = time->x + (glyphboxes[12].right - 20) + neatengap(ncopeningtime, ncnote, 1) - cv.notespacing;
         }
     }
-    lastbarx = endingstartx = runningx;
-    endingclose = 0;
-    annotationright = INT32_MIN;
-    endingbrackets.clear();
-    if (n == 1) addtitleandcomposer(r);
+    cv.lastbarx = cv.endingstartx = cv.runningx;
+    cv.endingclose = 0;
+    cv.annotationright = INT32_MIN;
+    cv.endingbrackets.clear();
+    if (n == 1) addtitleandcomposer(cv, r);
 }
 
 // The notes (not rests) of the stave by their x, each chord's in the
@@ -442,6 +407,14 @@ void setabcstems(Tstaverecord &r)
                 other.s = uint8_t(1 - other.s);
             }
     });
+    // Ties and slurs lie on the heads' side, away from the stems and their
+    // beams: under only when the stems at both ends are up.
+    for (int k = 1; k <= r.nobj; ++k) {
+        Tnotedata &n = r.objects[k].note;
+        if (r.objects[k].typ != oknote || n.rest || n.t_lf == 0) continue;
+        const bool fromnote = n.t_lf <= r.nobj && r.objects[n.t_lf].typ == oknote;
+        n.t_ov = !(n.s == 0 && (!fromnote || r.objects[n.t_lf].note.s == 0));
+    }
 }
 
 void placeabcsymbols(Tstaverecord &r)
@@ -470,11 +443,11 @@ void placeabcsymbols(Tstaverecord &r)
 // first barline that is double, a repeat's or the next ending's; without
 // one on the line, a first ending reaches the line's last barline, a later
 // one its bar's. 0 when no barline follows on the line.
-int endingcloses(int from, uint8_t ending)
+int endingcloses(const Tabcconversion &cv, int from, uint8_t ending)
 {
     int plain = 0, last = 0;
-    for (int j = from + 1; j <= abceventcount; ++j) {
-        const Tabcevent &e = abcevents[size_t(j)];
+    for (int j = from + 1; j <= cv.reader.eventcount; ++j) {
+        const Tabcevent &e = cv.reader.events[size_t(j)];
         if (e.barafter == abcnobar) continue;
         if (e.barafter != 0 || e.ending) return j;
         if (!plain) plain = j;
@@ -483,52 +456,52 @@ int endingcloses(int from, uint8_t ending)
     return ending == 1 ? last : plain;
 }
 
-void addabcbarline(Tstaverecord &r, const Tabcevent &e)
+void addabcbarline(Tabcconversion &cv, Tstaverecord &r, const Tabcevent &e)
 {
-    const int at = int(&e - abcevents.data());
+    const int at = int(&e - cv.reader.events.data());
     // An ending carried from the line before ends on this line.
-    if (abcpendingending && !endingclose) endingclose = endingcloses(0, abcpendingending);
-    if (abcpendingending && at == endingclose) {
+    if (cv.pendingending && !cv.endingclose) cv.endingclose = endingcloses(cv, 0, cv.pendingending);
+    if (cv.pendingending && at == cv.endingclose) {
         setabcstems(r);
-        if (Tobjectrecord *line = appendobject(r)) {
+        if (Tobjectrecord *line = appendobject(cv, r)) {
             line->typ = okline;
-            line->x = int16_t(endingstartx + 2);
-            line->y = highestnotepoint(r, endingstartx, runningx) - 10;
+            line->x = int16_t(cv.endingstartx + 2);
+            line->y = highestnotepoint(r, cv.endingstartx, cv.runningx) - 10;
             // To the barline, which stands further right after a repeat's dots.
-            const int32_t barx = runningx + abcnotespacing + (e.barafter == 3 || e.barafter == 4 ? 8 : 0);
+            const int32_t barx = cv.runningx + cv.notespacing + (e.barafter == 3 || e.barafter == 4 ? 8 : 0);
             line->line.relx = int16_t(barx - line->x - 2);
             line->line.rely = 0;
             line->line.ldep = 1;
             line->line.ltyp = 0;
             line->line.leg = 15;
             line->line.legdir = 1;
-            line->line.wend = abcpendingending == 1 ? 6 : 2;
+            line->line.wend = cv.pendingending == 1 ? 6 : 2;
             const int32_t liney = line->y;
             const int lineobject = r.nobj;
-            if (Tobjectrecord *digit = appendobject(r)) {
+            if (Tobjectrecord *digit = appendobject(cv, r)) {
                 digit->typ = oksymbol;
-                digit->x = int16_t(endingstartx + 10);
+                digit->x = int16_t(cv.endingstartx + 10);
                 digit->y = liney + 10;
-                digit->sy = uint8_t(190 + abcpendingending);
-                endingbrackets.emplace_back(lineobject, r.nobj);
+                digit->sy = uint8_t(190 + cv.pendingending);
+                cv.endingbrackets.emplace_back(lineobject, r.nobj);
             }
         }
-        abcpendingending = 0;
-        endingclose = 0;
+        cv.pendingending = 0;
+        cv.endingclose = 0;
     }
-    runningx += abcnotespacing + (e.barafter == 3 || e.barafter == 4 ? 8 : 0);
-    if (Tobjectrecord *bar = appendobject(r)) {
+    cv.runningx += cv.notespacing + (e.barafter == 3 || e.barafter == 4 ? 8 : 0);
+    if (Tobjectrecord *bar = appendobject(cv, r)) {
         bar->typ = okbarline;
-        bar->x = int16_t(runningx);
+        bar->x = int16_t(cv.runningx);
         bar->y = r.sy;
         bar->barline.btyp = e.barafter;
     }
     if (e.ending) {
-        abcpendingending = e.ending;
-        endingstartx = runningx;
-        endingclose = endingcloses(at, e.ending);
+        cv.pendingending = e.ending;
+        cv.endingstartx = cv.runningx;
+        cv.endingclose = endingcloses(cv, at, e.ending);
     }
-    lastbarx = runningx;
+    cv.lastbarx = cv.runningx;
 }
 
 // Room an accidental takes before its note. A quarter-tone sign is as wide
@@ -540,15 +513,15 @@ int abcaccidentalwidth(int accidental)
     return widths[std::clamp(accidental, -4, 4) + 4];
 }
 
-void addabcaccidental(Tstaverecord &r, const Tabcevent &e)
+void addabcaccidental(Tabcconversion &cv, Tstaverecord &r, const Tabcevent &e)
 {
     // A further note of a chord keeps the chord's x: its accidental takes no room.
-    if (e.chordstate != 2) runningx += abcaccidentalwidth(e.accidental);
-    Tobjectrecord *o = appendobject(r);
+    if (e.chordstate != 2) cv.runningx += abcaccidentalwidth(e.accidental);
+    Tobjectrecord *o = appendobject(cv, r);
     if (!o) return;
-    const int p = staveposition(e);
+    const int p = staveposition(cv, e);
     o->typ = okaccidental;
-    o->x = int16_t(runningx + (e.chordstate != 2 ? abcnotespacing : 0));
+    o->x = int16_t(cv.runningx + (e.chordstate != 2 ? cv.notespacing : 0));
     o->acc.ap = int8_t(p);
     o->acc.atyp = int8_t(e.accidental);
     // Its glyph, as note entry gives it: the layout measures the sign by it.
@@ -569,22 +542,22 @@ int previousnote(const Tstaverecord &r, bool grace)
 // with the further notes of its chord) stands clear of the note, rest or
 // barline before it: heads, dots, flags and accidentals 3 units apart, as
 // the layout measures them.
-int32_t clearabcevent(Tstaverecord &r, int i)
+int32_t clearabcevent(Tabcconversion &cv, Tstaverecord &r, int i)
 {
-    const Tabcevent &e = abcevents[size_t(i)];
-    int32_t x = runningx + (e.accidental != abcnoaccidental ? abcaccidentalwidth(e.accidental) : 0);
+    const Tabcevent &e = cv.reader.events[size_t(i)];
+    int32_t x = cv.runningx + (e.accidental != abcnoaccidental ? abcaccidentalwidth(e.accidental) : 0);
     const int prev = previousnote(r, e.grace);
     if (prev && e.chordstate == 0) {
         static constexpr int dotspace[4] = {0, 10, 13, 17};
         x += dotspace[r.objects[prev].note.dots & 3];
         if (r.objects[prev].note.nsize == 1) x -= 5;
     }
-    x += abcnotespacing;
+    x += cv.notespacing;
     int32_t need = 0;
     uint8_t duration = 0;
     int accidentals = 0;
-    for (int j = i; j <= abceventcount; ++j) {
-        const Tabcevent &c = abcevents[size_t(j)];
+    for (int j = i; j <= cv.reader.eventcount; ++j) {
+        const Tabcevent &c = cv.reader.events[size_t(j)];
         if (c.letter == 0 || (j > i && c.chordstate != 2)) break;
         Tnotedata n{};
         n.rest = c.letter == 'Z';
@@ -626,7 +599,7 @@ int32_t clearabcevent(Tstaverecord &r, int i)
     }
     constexpr int32_t apart = 3;
     if (reach != INT32_MIN && x - need < reach + apart) {
-        runningx += reach + apart - (x - need);
+        cv.runningx += reach + apart - (x - need);
         x = reach + apart + need;
     }
     return x;
@@ -634,12 +607,12 @@ int32_t clearabcevent(Tstaverecord &r, int i)
 
 // The reader leaves a rest's annotation to the note after it as well: it
 // is written once, at the rest.
-bool annotationshown(int i)
+bool annotationshown(const Tabcconversion &cv, int i)
 {
-    const Tabcevent &e = abcevents[size_t(i)];
+    const Tabcevent &e = cv.reader.events[size_t(i)];
     if (e.annotation.empty()) return false;
     for (int j = i - 1; j >= 1; --j) {
-        const Tabcevent &b = abcevents[size_t(j)];
+        const Tabcevent &b = cv.reader.events[size_t(j)];
         if (b.letter == 0) continue;
         return !(b.letter == 'Z' && std::string(b.annotation) == std::string(e.annotation));
     }
@@ -647,7 +620,7 @@ bool annotationshown(int i)
 }
 
 // A chord name's text and width, its placement character taken off.
-std::string annotationtext(const Tabcevent &e, char &place, int32_t &w, int32_t &h)
+std::string annotationtext(const Tabcconversion &cv, const Tabcevent &e, char &place, int32_t &w, int32_t &h)
 {
     std::string text = e.annotation;
     place = 0;
@@ -657,17 +630,17 @@ std::string annotationtext(const Tabcevent &e, char &place, int32_t &w, int32_t 
     }
     // A tab or other control character reads as a blank.
     std::replace_if(text.begin(), text.end(), [](char c) { return uint8_t(c) < 32; }, ' ');
-    measure(text, 3, w, h);
+    measure(cv, text, 3, w, h);
     return text;
 }
 
 // A curve through three anchors clear of the heads.
-void addcurve(Tstaverecord &r, const std::array<std::pair<int32_t, int32_t>, 3> &points)
+void addcurve(Tabcconversion &cv, Tstaverecord &r, const std::array<std::pair<int32_t, int32_t>, 3> &points)
 {
     if (r.nobj + 3 >= maxobjects) return;
     const int first = r.nobj + 1;
     for (int i = 0; i < 3; ++i) {
-        Tobjectrecord *o = appendobject(r);
+        Tobjectrecord *o = appendobject(cv, r);
         if (!o) return;
         o->typ = okcurve;
         o->x = int16_t(points[size_t(i)].first);
@@ -681,18 +654,18 @@ void addcurve(Tstaverecord &r, const std::array<std::pair<int32_t, int32_t>, 3> 
 
 // A slur as a curve of its own: on the heads' side, under the notes when
 // both lie below the middle line (stems up).
-void addslurcurve(Tstaverecord &r, int a, int b)
+void addslurcurve(Tabcconversion &cv, Tstaverecord &r, int a, int b)
 {
     const Tobjectrecord from = r.objects[a], to = r.objects[b];
     const bool under = from.note.p < 0 && to.note.p < 0;
     const int32_t clear = under ? 16 : -16;
     const int32_t outer = under ? std::max(from.y, to.y) + 26 : std::min(from.y, to.y) - 26;
-    addcurve(r, {{{from.x, from.y + clear}, {(from.x + to.x) / 2, outer}, {to.x, to.y + clear}}});
+    addcurve(cv, r, {{{from.x, from.y + clear}, {(from.x + to.x) / 2, outer}, {to.x, to.y + clear}}});
 }
 
 // The half of a slur that runs on from note a to the stave's end (toend),
 // or comes in from its start to note a.
-void addslurhalf(Tstaverecord &r, int a, bool toend)
+void addslurhalf(Tabcconversion &cv, Tstaverecord &r, int a, bool toend)
 {
     const Tobjectrecord note = r.objects[a];
     int32_t other = note.x;
@@ -705,14 +678,14 @@ void addslurhalf(Tstaverecord &r, int a, bool toend)
     const bool under = note.note.p < 0;
     const int32_t clear = under ? 16 : -16, outer = note.y + (under ? 26 : -26);
     const std::pair<int32_t, int32_t> here{note.x, note.y + clear}, there{other, note.y + clear};
-    addcurve(r, {{toend ? here : there, {(note.x + other) / 2, outer}, toend ? there : here}});
+    addcurve(cv, r, {{toend ? here : there, {(note.x + other) / 2, outer}, toend ? there : here}});
 }
 
 // The slur from the note of event opening to the note just made.
-void addabcslur(Tstaverecord &r, const Tabcevent &e, int opening)
+void addabcslur(Tabcconversion &cv, Tstaverecord &r, const Tabcevent &e, int opening)
 {
-    if (opening < 1 || opening > abceventcount) return;
-    const Tabcevent &start = abcevents[size_t(opening)];
+    if (opening < 1 || opening > cv.reader.eventcount) return;
+    const Tabcevent &start = cv.reader.events[size_t(opening)];
     if (&start == &e || !start.object || start.letter == 0 || start.letter == 'Z') return;
     const Tobjectrecord &from = r.objects[start.object];
     const Tnotedata &n = r.objects[e.object].note;
@@ -721,43 +694,43 @@ void addabcslur(Tstaverecord &r, const Tabcevent &e, int opening)
     // of one pitch, which a link would make sound as one tied note.
     const bool taken = from.typ == oknote && (from.note.t_rt != 0 || n.t_lf != 0);
     const bool samepitch = from.typ == oknote && start.letter == e.letter && start.octave == e.octave;
-    if (taken || samepitch) addslurcurve(r, start.object, e.object);
+    if (taken || samepitch) addslurcurve(cv, r, start.object, e.object);
     else linknotes(r, start.object, e.object);
 }
 
-void addabcnoteobject(Tstaverecord &r, Tabcevent &e, int tiesource)
+void addabcnoteobject(Tabcconversion &cv, Tstaverecord &r, Tabcevent &e, int tiesource)
 {
     const bool isnote = e.letter != 0;
     int prev = isnote ? previousnote(r, e.grace) : 0;
     if (prev && e.chordstate == 0) {
         static constexpr int dotspace[4] = {0, 10, 13, 17};
-        runningx += dotspace[r.objects[prev].note.dots & 3];
-        if (r.objects[prev].note.nsize == 1) runningx -= 5;
+        cv.runningx += dotspace[r.objects[prev].note.dots & 3];
+        if (r.objects[prev].note.nsize == 1) cv.runningx -= 5;
     }
     if (!isnote && e.clefchange) {
-        Tobjectrecord *c = appendobject(r);
+        Tobjectrecord *c = appendobject(cv, r);
         if (!c) return;
         e.object = r.nobj;
-        runningx += abcnotespacing;
-        setclef(*c, e.newclef);
-        c->x = int16_t(runningx);
+        cv.runningx += cv.notespacing;
+        setclef(cv, *c, e.newclef);
+        c->x = int16_t(cv.runningx);
         c->y = r.sy;
-        runningx += symbolwidth(3);
+        cv.runningx += symbolwidth(3);
         if (!e.keychange) return;
     }
-    Tobjectrecord *o = appendobject(r);
+    Tobjectrecord *o = appendobject(cv, r);
     if (!o) return;
     e.object = r.nobj;
-    if (e.chordstate != 2) runningx += abcnotespacing;
-    o->x = int16_t(runningx);
+    if (e.chordstate != 2) cv.runningx += cv.notespacing;
+    o->x = int16_t(cv.runningx);
     if (!isnote && !e.keychange) {
         // A metre change keeps its figures clear of the stem before it.
-        runningx += 6;
-        o->x = int16_t(runningx);
+        cv.runningx += 6;
+        o->x = int16_t(cv.runningx);
         o->typ = oktimesig;
         o->y = r.sy;
         o->timesig = e.newmeter;
-        runningx += 6;
+        cv.runningx += 6;
         return;
     }
     if (e.keychange) {
@@ -768,7 +741,7 @@ void addabcnoteobject(Tstaverecord &r, Tabcevent &e, int tiesource)
                 break;
             }
         o->typ = okkeysig;
-        o->x = int16_t(runningx + 20);
+        o->x = int16_t(cv.runningx + 20);
         o->y = r.sy;
         o->keysig.ks = e.newkey;
         // A change to no sharps or flats shows a natural for each sign
@@ -776,7 +749,7 @@ void addabcnoteobject(Tstaverecord &r, Tabcevent &e, int tiesource)
         const int32_t ink = e.newkey == 0 && previous != 0 ? symbolwidth(44) + 8 * std::abs(previous) - 5
                                                             : keywidthof(e.newkey);
         const int32_t right = o->x - 20 + glyphboxes[46].left + ink;
-        runningx = std::max(runningx + keywidthof(e.newkey), right + 8 - abcnotespacing);
+        cv.runningx = std::max(cv.runningx + keywidthof(e.newkey), right + 8 - cv.notespacing);
         return;
     }
     if (e.barrest && e.lengthnum >= 2 * e.lengthden) {
@@ -785,11 +758,11 @@ void addabcnoteobject(Tstaverecord &r, Tabcevent &e, int tiesource)
         const int bars = e.lengthnum / std::max<int>(1, e.lengthden);
         o->typ = oksymbol;
         o->sy = multirestsymbol;
-        o->x = int16_t(runningx + symbolwidth(multirestsymbol) / 2);
+        o->x = int16_t(cv.runningx + symbolwidth(multirestsymbol) / 2);
         o->y = r.sy;
-        runningx += symbolwidth(multirestsymbol);
+        cv.runningx += symbolwidth(multirestsymbol);
         for (int rest = bars; rest > 0; rest /= 10)
-            if (Tobjectrecord *figure = appendobject(r)) {
+            if (Tobjectrecord *figure = appendobject(cv, r)) {
                 figure->typ = oksymbol;
                 figure->sy = uint8_t(8 + rest % 10);
                 figure->x = int16_t(r.objects[e.object].x);
@@ -798,10 +771,10 @@ void addabcnoteobject(Tstaverecord &r, Tabcevent &e, int tiesource)
         return;
     }
     initobjectkind(*o, oknote);
-    o->x = int16_t(runningx);
+    o->x = int16_t(cv.runningx);
     Tnotedata &n = o->note;
     n.rest = e.letter == 'Z';
-    n.p = int8_t(std::clamp(staveposition(e), -128, 127));
+    n.p = int8_t(std::clamp(staveposition(cv, e), -128, 127));
     o->y = r.sy - 4 * n.p;
     n.nsize = e.grace ? 1 : 0;
     n.stac = e.staccato ? 1 : 0;
@@ -835,40 +808,40 @@ void addabcnoteobject(Tstaverecord &r, Tabcevent &e, int tiesource)
     }
     if (n.rest) return;
     // The inner of two slurs that end together first: it lies nearer the notes.
-    addabcslur(r, e, e.slurstart);
-    addabcslur(r, e, e.slurouter);
-    for (int k = 0; k < e.slursin; ++k) addslurhalf(r, e.object, false);
+    addabcslur(cv, r, e, e.slurstart);
+    addabcslur(cv, r, e, e.slurouter);
+    for (int k = 0; k < e.slursin; ++k) addslurhalf(cv, r, e.object, false);
 }
 
-void addabcsymbol(Tstaverecord &r, const Tabcevent &e, uint8_t symbol)
+void addabcsymbol(Tabcconversion &cv, Tstaverecord &r, const Tabcevent &e, uint8_t symbol)
 {
-    Tobjectrecord *o = appendobject(r);
+    Tobjectrecord *o = appendobject(cv, r);
     if (!o) return;
     o->typ = oksymbol;
     o->sy = symbol;
-    o->x = int16_t(runningx - symbolglyphcentre(symbol).x());
+    o->x = int16_t(cv.runningx - symbolglyphcentre(symbol).x());
     const int32_t notey = e.object ? r.objects[e.object].y : r.sy;
     o->y = std::min(notey - 28, r.sy - 28);
 }
 
-void addabcannotation(Tstaverecord &r, const Tabcevent &e)
+void addabcannotation(Tabcconversion &cv, Tstaverecord &r, const Tabcevent &e)
 {
     char place = 0;
     int32_t w = 0, h = 0;
-    const std::string text = annotationtext(e, place, w, h);
-    Tobjectrecord *o = appendobject(r);
+    const std::string text = annotationtext(cv, e, place, w, h);
+    Tobjectrecord *o = appendobject(cv, r);
     if (!o) return;
     o->typ = oktext;
     o->text.font = 3;
     o->text.tatt = place ? 0 : 4;
     o->text.text = text;
-    int32_t x = runningx - w / 2;
+    int32_t x = cv.runningx - w / 2;
     if (place == '<') x -= w / 2;
     if (place == '>') x += 10;
     o->x = int16_t(x);
-    const int32_t y0 = r.sy - 4 * staveposition(e);
+    const int32_t y0 = r.sy - 4 * staveposition(cv, e);
     o->y = place == '_' ? std::max(r.sy, y0) + 30 : std::min(r.sy, y0) - h - 30;
-    if (place != '_') annotationright = x + w;
+    if (place != '_') cv.annotationright = x + w;
 }
 
 // A chord name above the stave: not placed by its writer ('^' and the like).
@@ -888,14 +861,14 @@ bool symbolabove(const Tstaverecord &r, const Tobjectrecord &o, QRect &ink)
 
 // Chord names clear of the heads, stems and signs under them, now that the
 // stems are known and the signs placed.
-void placeabcannotations(Tstaverecord &r)
+void placeabcannotations(const Tabcconversion &cv, Tstaverecord &r)
 {
     constexpr int32_t apart = 4;
     for (int k = 1; k <= r.nobj; ++k) {
         Tobjectrecord &t = r.objects[k];
         if (!ischordname(r, t)) continue;
         int32_t w = 0, h = 0;
-        measure(t.text.text, 3, w, h);
+        measure(cv, t.text.text, 3, w, h);
         for (int j = 1; j <= r.nobj; ++j) {
             const Tobjectrecord &n = r.objects[j];
             QRect ink;
@@ -912,10 +885,10 @@ void placeabcannotations(Tstaverecord &r)
 // An ending's bracket above the chord names and signs it spans: its line
 // over them all, its number and legs over those under them. The neaten
 // moves things sideways later: what stands near counts too.
-void placeabcendings(Tstaverecord &r)
+void placeabcendings(Tabcconversion &cv, Tstaverecord &r)
 {
     constexpr int32_t apart = 4, beside = 15;
-    for (auto [lineobject, digitobject] : endingbrackets) {
+    for (auto [lineobject, digitobject] : cv.endingbrackets) {
         Tobjectrecord &line = r.objects[lineobject];
         Tobjectrecord &digit = r.objects[digitobject];
         const QRect number = symbolglyphbounds(digit.sy).translated(digit.x, digit.y - line.y);
@@ -930,7 +903,7 @@ void placeabcendings(Tstaverecord &r)
             int32_t top = 0, l = 0, rt = 0;
             if (ischordname(r, o)) {
                 int32_t w = 0, h = 0;
-                measure(o.text.text, 3, w, h);
+                measure(cv, o.text.text, 3, w, h);
                 top = o.y;
                 l = o.x;
                 rt = o.x + w;
@@ -952,12 +925,12 @@ void placeabcendings(Tstaverecord &r)
         line.y = y;
     }
     // A later ending stands level with the one before it on the line.
-    for (size_t b = 1; b < endingbrackets.size(); ++b) {
-        Tobjectrecord &first = r.objects[endingbrackets[b - 1].first];
-        Tobjectrecord &second = r.objects[endingbrackets[b].first];
-        if (r.objects[endingbrackets[b].second].sy <= r.objects[endingbrackets[b - 1].second].sy) continue;
+    for (size_t b = 1; b < cv.endingbrackets.size(); ++b) {
+        Tobjectrecord &first = r.objects[cv.endingbrackets[b - 1].first];
+        Tobjectrecord &second = r.objects[cv.endingbrackets[b].first];
+        if (r.objects[cv.endingbrackets[b].second].sy <= r.objects[cv.endingbrackets[b - 1].second].sy) continue;
         const int32_t y = std::min(first.y, second.y);
-        for (auto [lineobject, digitobject] : {endingbrackets[b - 1], endingbrackets[b]}) {
+        for (auto [lineobject, digitobject] : {cv.endingbrackets[b - 1], cv.endingbrackets[b]}) {
             r.objects[digitobject].y += y - r.objects[lineobject].y;
             r.objects[lineobject].y = y;
         }
@@ -966,7 +939,7 @@ void placeabcendings(Tstaverecord &r)
 
 // How high and how low a stave's objects put ink, roughly (a stem is taken
 // at its full length).
-std::pair<int32_t, int32_t> inkextent(const Tstaverecord &r)
+std::pair<int32_t, int32_t> inkextent(const Tabcconversion &cv, const Tstaverecord &r)
 {
     int32_t top = r.sy - 16, bottom = r.sy + 16;
     const auto take = [&](int32_t a, int32_t b) {
@@ -999,7 +972,7 @@ std::pair<int32_t, int32_t> inkextent(const Tstaverecord &r)
         case oktext:
             if (o.text.font == 3) {
                 int32_t w = 0, h = 0;
-                measure(o.text.text, 3, w, h);
+                measure(cv, o.text.text, 3, w, h);
                 take(o.y, o.y + h);
             }
             break;
@@ -1015,24 +988,24 @@ std::pair<int32_t, int32_t> inkextent(const Tstaverecord &r)
 
 // The composer lines stacked over the chord names, signs and brackets of
 // the first stave, which moves down when they would reach the title.
-void placeabccomposers(Tstaverecord &r)
+void placeabccomposers(Tabcconversion &cv, Tstaverecord &r)
 {
     constexpr int32_t apart = 4;
-    int32_t bottom = std::min(r.sy - 40, inkextent(r).first - apart);
+    int32_t bottom = std::min(r.sy - 40, inkextent(cv, r).first - apart);
     int32_t height = 0;
-    for (const Tcomposerline &c : composerobjects) height += c.height;
-    const int32_t shift = titlebottom + apart - (bottom - height);
-    if (!composerobjects.empty() && shift > 0) {
+    for (const Tabccomposerline &c : cv.composerobjects) height += c.height;
+    const int32_t shift = cv.titlebottom + apart - (bottom - height);
+    if (!cv.composerobjects.empty() && shift > 0) {
         const auto heading = [](const Tobjectrecord &o) {
             return o.typ == oktext && (o.text.font == 1 || o.text.font == 2);
         };
         r.sy += shift;
         for (int k = 1; k <= r.nobj; ++k)
             if (!heading(r.objects[k])) r.objects[k].y += shift;
-        abcstavey += shift;
+        cv.stavey += shift;
         bottom += shift;
     }
-    for (auto c = composerobjects.rbegin(); c != composerobjects.rend(); ++c) {
+    for (auto c = cv.composerobjects.rbegin(); c != cv.composerobjects.rend(); ++c) {
         bottom -= c->height;
         r.objects[c->object].y = bottom;
     }
@@ -1041,14 +1014,14 @@ void placeabccomposers(Tstaverecord &r)
 // A stave whose marks above reach down to the lowest ink of the stave above
 // moves down, with the staves after it. Wherever they stand: the neaten
 // moves things sideways later.
-void keepclearofstaveabove(Tstaverecord &r, const Tstaverecord &above)
+void keepclearofstaveabove(Tabcconversion &cv, Tstaverecord &r, const Tstaverecord &above)
 {
     constexpr int32_t apart = 4;
-    const int32_t shift = inkextent(above).second + apart - inkextent(r).first;
+    const int32_t shift = inkextent(cv, above).second + apart - inkextent(cv, r).first;
     if (shift <= 0) return;
     r.sy += shift;
     for (int k = 1; k <= r.nobj; ++k) r.objects[k].y += shift;
-    abcstavey += shift;
+    cv.stavey += shift;
 }
 
 // The tune's file, under the first free one of "NAME.SVQ", "NAME (2).SVQ",
@@ -1089,9 +1062,9 @@ void paginateabcstaves(Tabcstaves &built, const Tpagesetup &page, double stavesi
 }
 
 // Why the last parseabc made no stave, and the line to look at.
-std::string nomusicreason()
+std::string nomusicreason(const Tabcconversion &cv)
 {
-    const Tabcmusictrace &t = abcmusictrace;
+    const Tabcmusictrace &t = cv.reader.musictrace;
     const auto number = [](int n) { return std::to_string(n); };
     if (t.newtune) return loadstrwith(msgnewtune, {number(t.newtune)});
     if (t.emptycount) {
@@ -1111,28 +1084,24 @@ std::string formatted(int number, int value)
     return text;
 }
 
-} // namespace
-
-void resetabcimport()
+void clearconversion(Tabcconversion &cv)
 {
-    abcstavey = 46;
-    abcpendingending = 0;
-    abcnotespacing = 22;
-    abcimportlosses = {};
-    abcfonts = {};
-    titleobject = 0;
-    titletext.clear();
-    titlewidth = titlebottom = 0;
-    composerobjects.clear();
-    subtitleobjects.clear();
-    runningx = lastbarx = 0;
-    stavefull = false;
-    abctiecarried = repeatcarried = false;
-    clefshift = 0;
-    abclinelimit = 0;
+    cv.stavey = 46;
+    cv.pendingending = 0;
+    cv.notespacing = 22;
+    cv.losses = {};
+    cv.fonts = {};
+    cv.titleobject = 0;
+    cv.titletext.clear();
+    cv.titlewidth = cv.titlebottom = 0;
+    cv.composerobjects.clear();
+    cv.subtitleobjects.clear();
+    cv.runningx = cv.lastbarx = 0;
+    cv.stavefull = false;
+    cv.tiecarried = cv.repeatcarried = false;
+    cv.clefshift = 0;
+    cv.linelimit = 0;
 }
-
-namespace {
 
 // How long a stave's music lasts, in crotchets: its notes and rests, a
 // chord once, grace notes not at all.
@@ -1187,78 +1156,82 @@ void separatetupletbrackets(Tstaverecord &r, std::vector<Ttupletbracket> bracket
 
 // One stave of the events now in the event list; the slurs opened at the
 // events of runon run on to the next stave.
-void buildabcstave(Tabcstaves &built, int n, bool firstline, const std::vector<int> &runon)
+void buildabcstave(Tabcconversion &cv, Tabcstaves &built, int n, bool firstline, const std::vector<int> &runon)
 {
     if (n > abcmaxstaves) {
-        ++abcimportlosses.linesdropped;
+        ++cv.losses.linesdropped;
         return;
     }
-    if (firstline) abcstavey = 46;
-    const bool showmeter = firstline || !samemeter(abclinestartmeter, abcmetershown);
+    if (firstline) cv.stavey = 46;
+    const bool showmeter = firstline || !samemeter(cv.reader.linestartmeter, cv.reader.metershown);
     if (built.staves.size() <= size_t(n)) built.staves.resize(size_t(n) + 1);
     built.staves[size_t(n)] = newstaverecord();
     built.count = n;
     Tstaverecord &r = *built.staves[size_t(n)];
-    stavefull = false;
-    startabcstave(r, n, showmeter);
+    cv.stavefull = false;
+    startabcstave(cv, r, n, showmeter);
     // A repeat that begins where a line ends opens the next line, as it is
     // played; the line ends at a plain barline, or a repeat's end.
-    if (repeatcarried && (abcevents[0].barafter == abcnobar || abcevents[0].barafter == 0)) abcevents[0].barafter = 2;
-    repeatcarried = false;
-    if (uint8_t &last = abcevents[size_t(abceventcount)].barafter; abceventcount > 0 && (last == 2 || last == 4)) {
+    if (cv.repeatcarried && (cv.reader.events[0].barafter == abcnobar || cv.reader.events[0].barafter == 0))
+        cv.reader.events[0].barafter = 2;
+    cv.repeatcarried = false;
+    if (uint8_t &last = cv.reader.events[size_t(cv.reader.eventcount)].barafter;
+        cv.reader.eventcount > 0 && (last == 2 || last == 4)) {
         last = last == 2 ? 0 : 3;
-        repeatcarried = true;
+        cv.repeatcarried = true;
     }
-    if (abcevents[0].barafter != abcnobar) addabcbarline(r, abcevents[0]);
+    if (cv.reader.events[0].barafter != abcnobar) addabcbarline(cv, r, cv.reader.events[0]);
     int tuplets = 0;
-    for (int i = 1; i <= abceventcount && !stavefull; ++i) {
-        Tabcevent &e = abcevents[size_t(i)];
+    for (int i = 1; i <= cv.reader.eventcount && !cv.stavefull; ++i) {
+        Tabcevent &e = cv.reader.events[size_t(i)];
         const bool isnote = e.letter != 0;
         if (isnote && e.chordstate != 2) {
-            const int32_t x = clearabcevent(r, i);
+            const int32_t x = clearabcevent(cv, r, i);
             // Chord names above the stave keep apart: the note moves on.
-            if (annotationshown(i)) {
+            if (annotationshown(cv, i)) {
                 char place = 0;
                 int32_t w = 0, h = 0;
-                annotationtext(e, place, w, h);
+                annotationtext(cv, e, place, w, h);
                 const int32_t left = x - w / 2 - (place == '<' ? w / 2 : 0) + (place == '>' ? 10 : 0);
-                if (place != '_' && annotationright != INT32_MIN && left < annotationright + 6)
-                    runningx += annotationright + 6 - left;
+                if (place != '_' && cv.annotationright != INT32_MIN && left < cv.annotationright + 6)
+                    cv.runningx += cv.annotationright + 6 - left;
             }
         }
-        if (isnote && e.accidental != abcnoaccidental) addabcaccidental(r, e);
-        const Tabcevent &before = abcevents[size_t(i - 1)];
-        addabcnoteobject(r, e, i > 1 && before.tie ? before.object : 0);
-        if (!isnote && !e.keychange && !e.clefchange && e.object) abcmetershown = e.newmeter;
+        if (isnote && e.accidental != abcnoaccidental) addabcaccidental(cv, r, e);
+        const Tabcevent &before = cv.reader.events[size_t(i - 1)];
+        addabcnoteobject(cv, r, e, i > 1 && before.tie ? before.object : 0);
+        if (!isnote && !e.keychange && !e.clefchange && e.object) cv.reader.metershown = e.newmeter;
         // A tie at the end of the line before reaches this line's first note.
         // A tie reaches only a note of its own pitch; to another it is lost.
-        if (abctiecarried && isnote && e.object) {
-            if (e.letter == tiedletter && e.octave == tiedoctave) r.objects[e.object].note.t_lf = 255;
-            abctiecarried = false;
+        if (cv.tiecarried && isnote && e.object) {
+            if (e.letter == cv.tiedletter && e.octave == cv.tiedoctave) r.objects[e.object].note.t_lf = 255;
+            cv.tiecarried = false;
         }
-        if (isnote && e.decoration != abcnodecoration) addabcsymbol(r, e, e.decoration);
+        if (isnote && e.decoration != abcnodecoration) addabcsymbol(cv, r, e, e.decoration);
         // The symbol font has no roll of its own: the ornament '~' stands for
         // it, above the chord once.
-        if (isnote && e.roll && e.chordstate != 2 && e.decoration == abcnodecoration) addabcsymbol(r, e, rollsymbol);
-        if (annotationshown(i)) addabcannotation(r, e);
-        if (e.barafter != abcnobar) addabcbarline(r, e);
+        if (isnote && e.roll && e.chordstate != 2 && e.decoration == abcnodecoration)
+            addabcsymbol(cv, r, e, rollsymbol);
+        if (annotationshown(cv, i)) addabcannotation(cv, r, e);
+        if (e.barafter != abcnobar) addabcbarline(cv, r, e);
         tuplets = std::max<int>(tuplets, e.tupletnumber);
     }
-    abctiecarried = false;
-    for (int i = abceventcount; i >= 1; --i) {
-        const Tabcevent &e = abcevents[size_t(i)];
+    cv.tiecarried = false;
+    for (int i = cv.reader.eventcount; i >= 1; --i) {
+        const Tabcevent &e = cv.reader.events[size_t(i)];
         if (e.letter == 0) continue;
         if (e.tie && e.letter != 'Z' && e.object && r.objects[e.object].typ == oknote) {
             r.objects[e.object].note.t_rt = 255;
-            abctiecarried = true;
-            tiedletter = e.letter;
-            tiedoctave = e.octave;
+            cv.tiecarried = true;
+            cv.tiedletter = e.letter;
+            cv.tiedoctave = e.octave;
         }
         break;
     }
     for (const int i : runon) {
-        const Tabcevent &e = abcevents[size_t(i)];
-        if (i >= 1 && i <= abceventcount && e.object && e.letter && e.letter != 'Z') addslurhalf(r, e.object, true);
+        const Tabcevent &e = cv.reader.events[size_t(i)];
+        if (i >= 1 && i <= cv.reader.eventcount && e.object && e.letter && e.letter != 'Z')
+            addslurhalf(cv, r, e.object, true);
     }
     setabcstems(r);
     placeabcsymbols(r);
@@ -1266,15 +1239,15 @@ void buildabcstave(Tabcstaves &built, int n, bool firstline, const std::vector<i
     for (int t = 1; t <= tuplets; ++t) {
         Tobjectset set;
         int p = 0;
-        for (int i = 1; i <= abceventcount; ++i) {
-            const Tabcevent &e = abcevents[size_t(i)];
+        for (int i = 1; i <= cv.reader.eventcount; ++i) {
+            const Tabcevent &e = cv.reader.events[size_t(i)];
             if (e.tupletnumber == t && e.object) {
                 set.set(e.object);
                 p = e.tuplet & 255;
             }
         }
         if (!set.any()) continue;
-        if (r.nobj + 2 > maxobjects) stavefull = true;
+        if (r.nobj + 2 > maxobjects) cv.stavefull = true;
         const int before = r.nobj;
         tupletmarkforgroup(r, set, uint8_t(p));
         if (r.nobj > before && r.objects[before + 1].typ == okline && r.objects[before + 1].line.ltyp == linegapped) {
@@ -1288,40 +1261,40 @@ void buildabcstave(Tabcstaves &built, int n, bool firstline, const std::vector<i
         }
     }
     separatetupletbrackets(r, brackets);
-    placeabcannotations(r);
-    placeabcendings(r);
-    if (n == 1) placeabccomposers(r);
-    if (n > 1 && !firstline) keepclearofstaveabove(r, *built.staves[size_t(n - 1)]);
-    if (stavefull) ++abcimportlosses.stavescut;
+    placeabcannotations(cv, r);
+    placeabcendings(cv, r);
+    if (n == 1) placeabccomposers(cv, r);
+    if (n > 1 && !firstline) keepclearofstaveabove(cv, r, *built.staves[size_t(n - 1)]);
+    if (cv.stavefull) ++cv.losses.stavescut;
 }
 
 // Where the line's events are cut so that each piece, ending at a barline,
 // fits the stave's length; a bar longer than that stays whole. The line's
 // bars are shared as evenly as the pieces it needs allow: no piece is a
 // remnant of a bar or two stretched over a whole system.
-std::vector<int> abclinecuts()
+std::vector<int> abclinecuts(const Tabcconversion &cv)
 {
     std::vector<int> cuts;
-    if (abclinelimit <= 0) return cuts;
+    if (cv.linelimit <= 0) return cuts;
     int room = 0, lastbar = 0, start = 1;
-    for (int i = 1; i <= abceventcount; ++i) {
-        const int more = abceventroom(i, linedensity);
-        if (abcroomwidth(room + more) > abclinelimit && lastbar >= start) {
+    for (int i = 1; i <= cv.reader.eventcount; ++i) {
+        const int more = abceventroom(cv.reader, i, cv.linedensity);
+        if (abcroomwidth(room + more) > cv.linelimit && lastbar >= start) {
             cuts.push_back(lastbar);
             start = lastbar + 1;
             room = 0;
-            for (int j = start; j < i; ++j) room += abceventroom(j, linedensity);
+            for (int j = start; j < i; ++j) room += abceventroom(cv.reader, j, cv.linedensity);
         }
         room += more;
         // An ending's bracket stays on the stave of the barline it starts at.
-        if (abcevents[size_t(i)].barafter != abcnobar && !abcevents[size_t(i)].ending) lastbar = i;
+        if (cv.reader.events[size_t(i)].barafter != abcnobar && !cv.reader.events[size_t(i)].ending) lastbar = i;
     }
     // Music after the line's last barline goes with the bar before it.
-    if (!cuts.empty() && lastbar < abceventcount && lastbar == cuts.back()) {
+    if (!cuts.empty() && lastbar < cv.reader.eventcount && lastbar == cuts.back()) {
         const int from = cuts.size() > 1 ? cuts[cuts.size() - 2] : 0;
         int before = 0;
         for (int i = from + 1; i < cuts.back(); ++i)
-            if (abcevents[size_t(i)].barafter != abcnobar && !abcevents[size_t(i)].ending) before = i;
+            if (cv.reader.events[size_t(i)].barafter != abcnobar && !cv.reader.events[size_t(i)].ending) before = i;
         if (before) cuts.back() = before;
         else cuts.pop_back();
     }
@@ -1330,11 +1303,12 @@ std::vector<int> abclinecuts()
     // As many pieces, their cuts chosen so that the widest is as narrow as
     // can be: at[i] is the room of events 1..i.
     const size_t pieces = cuts.size() + 1;
-    std::vector<int> at(size_t(abceventcount) + 1, 0);
+    std::vector<int> at(size_t(cv.reader.eventcount) + 1, 0);
     std::vector<int> bars{0};
-    for (int i = 1; i <= abceventcount; ++i) {
-        at[size_t(i)] = at[size_t(i - 1)] + abceventroom(i, linedensity);
-        if (i < abceventcount && abcevents[size_t(i)].barafter != abcnobar && !abcevents[size_t(i)].ending)
+    for (int i = 1; i <= cv.reader.eventcount; ++i) {
+        at[size_t(i)] = at[size_t(i - 1)] + abceventroom(cv.reader, i, cv.linedensity);
+        if (i < cv.reader.eventcount && cv.reader.events[size_t(i)].barafter != abcnobar &&
+            !cv.reader.events[size_t(i)].ending)
             bars.push_back(i);
     }
     const auto width = [&](int from, int to) { return abcroomwidth(at[size_t(to)] - at[size_t(from)]); };
@@ -1359,7 +1333,7 @@ std::vector<int> abclinecuts()
     size_t last = 0;
     for (size_t b = 1; b < n; ++b) {
         if (best[pieces - 1][b] == none) continue;
-        const int w = std::max(best[pieces - 1][b], width(bars[b], abceventcount));
+        const int w = std::max(best[pieces - 1][b], width(bars[b], cv.reader.eventcount));
         if (w < widest) {
             widest = w;
             last = b;
@@ -1373,27 +1347,27 @@ std::vector<int> abclinecuts()
 
 } // namespace
 
-void abclinetostave(Tabcstaves &built, int n, bool firstline)
+void abclinetostave(Tabcconversion &cv, Tabcstaves &built, int n, bool firstline)
 {
-    const std::vector<int> cuts = abclinecuts();
+    const std::vector<int> cuts = abclinecuts(cv);
     if (cuts.empty()) {
-        buildabcstave(built, n, firstline, abcslursopen);
+        buildabcstave(cv, built, n, firstline, cv.reader.slursopen);
         return;
     }
-    const std::array<Tabcevent, abcmaxevents + 1> line = abcevents;
-    const int count = abceventcount;
+    const std::array<Tabcevent, abcmaxevents + 1> line = cv.reader.events;
+    const int count = cv.reader.eventcount;
     int from = 1;
     for (size_t piece = 0; piece <= cuts.size(); ++piece) {
         const int to = piece < cuts.size() ? cuts[piece] : count;
         // The piece's events, numbered from 1; slurs from an earlier piece are lost.
-        abcevents = {};
-        abcevents[0] = line[0];
-        if (piece > 0) abcevents[0].barafter = abcnobar;
+        cv.reader.events = {};
+        cv.reader.events[0] = line[0];
+        if (piece > 0) cv.reader.events[0].barafter = abcnobar;
         // A slur from an earlier piece comes in from the stave's start; one
         // that ends in a later piece runs on to its end.
         std::vector<int> runon;
         for (int i = from; i <= to; ++i) {
-            Tabcevent &e = abcevents[size_t(i - from + 1)];
+            Tabcevent &e = cv.reader.events[size_t(i - from + 1)];
             e = line[size_t(i)];
             for (uint8_t *opening : {&e.slurstart, &e.slurouter}) {
                 if (!*opening) continue;
@@ -1408,29 +1382,30 @@ void abclinetostave(Tabcstaves &built, int n, bool firstline)
         for (int i = to + 1; i <= count; ++i)
             for (const int opening : {int(line[size_t(i)].slurstart), int(line[size_t(i)].slurouter)})
                 if (opening >= from && opening <= to) runon.push_back(opening - from + 1);
-        for (const int opening : abcslursopen)
+        for (const int opening : cv.reader.slursopen)
             if (opening >= from && opening <= to) runon.push_back(opening - from + 1);
-        abceventcount = to - from + 1;
-        buildabcstave(built, n + int(piece), firstline && piece == 0, runon);
+        cv.reader.eventcount = to - from + 1;
+        buildabcstave(cv, built, n + int(piece), firstline && piece == 0, runon);
         // The next piece opens with the key, clef and metre the changes left.
         for (int i = from; i <= to; ++i) {
             const Tabcevent &e = line[size_t(i)];
             if (e.letter) continue;
-            if (e.keychange) abclinestartkey = e.newkey;
-            if (e.clefchange) abclinestartclef = e.newclef;
+            if (e.keychange) cv.reader.linestartkey = e.newkey;
+            if (e.clefchange) cv.reader.linestartclef = e.newclef;
             if (!e.keychange && !e.clefchange && e.newmeter.top) {
-                abclinestartmeter = e.newmeter;
-                abclinestartnumerator = e.newmeter.top;
+                cv.reader.linestartmeter = e.newmeter;
+                cv.reader.linestartnumerator = e.newmeter.top;
             }
         }
         from = to + 1;
     }
 }
 
-void writeabcscoreheader(const Tabcstaves &built, std::vector<uint8_t> &out, double stavesize)
+void writeabcscoreheader(const Tabcconversion &cv, const Tabcstaves &built, std::vector<uint8_t> &out,
+                         double stavesize)
 {
     int fonts = 0;
-    for (int f = 1; f <= 3; ++f) fonts += abcfonts[size_t(f)].used ? 1 : 0;
+    for (int f = 1; f <= 3; ++f) fonts += cv.fonts[size_t(f)].used ? 1 : 0;
     Tfilerecord h{};
     h[0] = uint8_t(built.count);
     put16(&h[1], recordformatmarker);
@@ -1449,14 +1424,14 @@ void writeabcscoreheader(const Tabcstaves &built, std::vector<uint8_t> &out, dou
     Tfilerecord pg;
     Tpagesetup page = defaultpagesetup;
     page.facing = true;
-    packpagerecord(page, abctempo, 0,
+    packpagerecord(page, cv.reader.tempo, 0,
                    uint16_t(std::min<int64_t>(roundeven(stavesize * 1000.0), roundeven(maxabcstavesize * 1000.0))), pg);
     out.insert(out.end(), pg.begin(), pg.end());
 
     for (int f = 1; f <= 3; ++f) {
-        if (!abcfonts[size_t(f)].used) continue;
+        if (!cv.fonts[size_t(f)].used) continue;
         Tfilerecord a, b;
-        packfontrecords(uint8_t(f), abcfonts[size_t(f)].font, a, b);
+        packfontrecords(uint8_t(f), cv.fonts[size_t(f)].font, a, b);
         out.insert(out.end(), a.begin(), a.end());
         out.insert(out.end(), b.begin(), b.end());
     }
@@ -1514,8 +1489,9 @@ int binaryabcline(const std::vector<std::string> &lines)
 }
 
 // importabc, leaving the staves it built in built (fresh) for the caller.
-bool convertabc(Tabcstaves &built, const std::vector<std::string> &lines, int density, Tabccharset &unsupported,
-                std::string &path, std::string &title, double stavesize, const std::string &folder)
+bool convertabc(Tabcconversion &cv, Tabcstaves &built, const std::vector<std::string> &lines, int density,
+                Tabccharset &unsupported, std::string &path, std::string &title, double stavesize,
+                const std::string &folder)
 {
     if (const int line = binaryabcline(lines)) {
         showmessagebox(loadstr(msgabcimport), loadstrwith(msgnotabc, {std::to_string(line)}), mterror, mbok);
@@ -1523,25 +1499,25 @@ bool convertabc(Tabcstaves &built, const std::vector<std::string> &lines, int de
     }
     ensureguiapplication();
     // Each tune starts afresh: nothing the last one left open carries over.
-    resetabcimport();
-    abcstavey = 46;
-    abctiecarried = false;
-    abcimportlosses = {};
-    abcnotespacing = density == 1 ? 15 : 22;
-    abcfonts = {};
+    clearconversion(cv);
+    cv.stavey = 46;
+    cv.tiecarried = false;
+    cv.losses = {};
+    cv.notespacing = density == 1 ? 15 : 22;
+    cv.fonts = {};
     // The user's favourite Title and Composer fonts, when there are such.
     const uint8_t titlefavourite = favouritefontindex("Title");
     const uint8_t composerfavourite = favouritefontindex("Composer");
-    abcfonts[1].font = titlefavourite ? favouritefonts[titlefavourite - 1u].font
+    cv.fonts[1].font = titlefavourite ? favouritefonts[titlefavourite - 1u].font
                                       : Tscorefont{true, "Times New Roman", 24, 0, 0, 0};
-    abcfonts[2].font = composerfavourite ? favouritefonts[composerfavourite - 1u].font
+    cv.fonts[2].font = composerfavourite ? favouritefonts[composerfavourite - 1u].font
                                          : Tscorefont{true, "Times New Roman", 12, 0, 0, 0};
-    abcfonts[1].font.assigned = abcfonts[2].font.assigned = true;
-    abcfonts[3].font = Tscorefont{true, "Arial", 12, fontbold, 0, 0};
-    titleobject = 0;
-    titletext.clear();
-    titlewidth = titlebottom = 0;
-    composerobjects.clear();
+    cv.fonts[1].font.assigned = cv.fonts[2].font.assigned = true;
+    cv.fonts[3].font = Tscorefont{true, "Arial", 12, fontbold, 0, 0};
+    cv.titleobject = 0;
+    cv.titletext.clear();
+    cv.titlewidth = cv.titlebottom = 0;
+    cv.composerobjects.clear();
 
     const Tpagesetup &page = defaultpagesetup;
     const double usable = page.width - page.leftm - page.gutm - page.rightm;
@@ -1549,27 +1525,27 @@ bool convertabc(Tabcstaves &built, const std::vector<std::string> &lines, int de
     // must be reckoned with the size the score will have.
     // Reckoned as the file stores it, in thousandths of an inch.
     stavesize = roundeven(std::min(stavesize, maxabcstavesize) * 1000.0) / 1000.0;
-    linedensity = density;
-    abclinelimit = stavesize > 0 && usable > 0
+    cv.linedensity = density;
+    cv.linelimit = stavesize > 0 && usable > 0
                        ? int32_t(std::clamp<int64_t>(roundeven(usable * 4 * 8 / stavesize) - 5, 0, INT16_MAX))
                        : 0;
     const Tabcsink sink{
-        .musicline = [&built](bool first) { abclinetostave(built, built.count + 1, first); },
+        .musicline = [&cv, &built](bool first) { abclinetostave(cv, built, built.count + 1, first); },
         .discardstaves = [&built] { built = {}; },
     };
-    parseabc(lines, density, title, unsupported, sink);
-    abcimportlosses.linescut = abceventsdropped;
+    parseabc(cv.reader, lines, density, title, unsupported, sink);
+    cv.losses.linescut = cv.reader.eventsdropped;
 
     if (unsupported.test('V')) showinfoonce(msgnovoices, everylevel, false);
     if (unsupported.test('W')) showinfoonce(msgnolyrics, everylevel, false);
     if (unsupported.test('P')) showinfoonce(msgnoparts, everylevel, false);
     if (unsupported.test('(')) showinfoonce(msgnestedtuplets, everylevel, false);
-    if (abcimportlosses.linescut) showmessagebox("", loadstr(msglinecut), mtwarning, mbok);
-    if (abcimportlosses.stavescut) showmessagebox("", formatted(msgabcstavefull, maxobjects), mtwarning, mbok);
-    if (abcimportlosses.linesdropped) showmessagebox("", formatted(msgtoomanylines, abcmaxstaves), mtwarning, mbok);
+    if (cv.losses.linescut) showmessagebox("", loadstr(msglinecut), mtwarning, mbok);
+    if (cv.losses.stavescut) showmessagebox("", formatted(msgabcstavefull, maxobjects), mtwarning, mbok);
+    if (cv.losses.linesdropped) showmessagebox("", formatted(msgtoomanylines, abcmaxstaves), mtwarning, mbok);
 
     if (built.count == 0) {
-        showmessagebox("", loadstr(msgnomusic) + nomusicreason(), mterror, mbok);
+        showmessagebox("", loadstr(msgnomusic) + nomusicreason(cv), mterror, mbok);
         return false;
     }
     if (!(stavesize > 0) || !(usable > 0)) {
@@ -1591,7 +1567,7 @@ bool convertabc(Tabcstaves &built, const std::vector<std::string> &lines, int de
     if (!dir.empty() && dir.back() != '/') dir += '/';
     const std::string stem = dir + name;
 
-    const int32_t right = abclinelimit;
+    const int32_t right = cv.linelimit;
     for (int s = 1; s <= built.count; ++s) built.staves[size_t(s)]->maxx = int16_t(right);
     // A stave's music at the page's spacing: 5/3 of its rightmost object,
     // which need not be the last made (tuplet marks come after).
@@ -1653,32 +1629,32 @@ bool convertabc(Tabcstaves &built, const std::vector<std::string> &lines, int de
         const int32_t x = centred ? (first.maxx - width) / 2 : first.maxx - width;
         return int16_t(x >= 0 ? x : std::max(0, centred ? (right - width) / 2 : right - width));
     };
-    if (titleobject && titleobject <= first.nobj && first.objects[titleobject].typ == oktext) {
+    if (cv.titleobject && cv.titleobject <= first.nobj && first.objects[cv.titleobject].typ == oktext) {
         // A title wider than the line is set smaller until it fits.
-        for (int32_t h = 0; titlewidth > right && abcfonts[1].font.size > minabctitlepoints;) {
-            abcfonts[1].font.size = std::max<int32_t>(minabctitlepoints, abcfonts[1].font.size * right / titlewidth);
-            measure(titletext, 1, titlewidth, h);
-            if (abcfonts[1].font.size == minabctitlepoints) break;
+        for (int32_t h = 0; cv.titlewidth > right && cv.fonts[1].font.size > minabctitlepoints;) {
+            cv.fonts[1].font.size = std::max<int32_t>(minabctitlepoints, cv.fonts[1].font.size * right / cv.titlewidth);
+            measure(cv, cv.titletext, 1, cv.titlewidth, h);
+            if (cv.fonts[1].font.size == minabctitlepoints) break;
         }
-        first.objects[titleobject].x = headingx(titlewidth, true);
+        first.objects[cv.titleobject].x = headingx(cv.titlewidth, true);
     }
-    for (const Tcomposerline &c : composerobjects)
+    for (const Tabccomposerline &c : cv.composerobjects)
         if (c.object <= first.nobj && first.objects[c.object].typ == oktext)
             first.objects[c.object].x = headingx(c.width, false);
-    for (auto [object, width] : subtitleobjects)
+    for (auto [object, width] : cv.subtitleobjects)
         if (object <= first.nobj && first.objects[object].typ == oktext)
             first.objects[object].x = headingx(width, true);
 
     paginateabcstaves(built, page, stavesize);
 
     std::vector<uint8_t> bytes;
-    writeabcscoreheader(built, bytes, stavesize);
+    writeabcscoreheader(cv, built, bytes, stavesize);
     for (int s = 1; s <= built.count; ++s) writeabcstaverecord(built, bytes, s);
     writeabcobjects(built, bytes);
     path = writefreefile(stem, bytes);
     if (debugoption('*')) showinfomessage(loadstr(msgsaveabcto) + path);
     claimhandoverfile(path);
-    for (Tabcfont &f : abcfonts) f = {};
+    for (Tabcfont &f : cv.fonts) f = {};
     return true;
 }
 
@@ -1709,34 +1685,34 @@ bool isuntitledabcfile(const std::string &path)
            std::all_of(middle.begin() + 2, middle.end() - 1, [](char c) { return c >= '0' && c <= '9'; });
 }
 
-bool importabc(const std::vector<std::string> &lines, int density, Tabccharset &unsupported, std::string &path,
-               std::string &title, double stavesize, const std::string &folder)
+bool importabc(Tabcconversion &cv, const std::vector<std::string> &lines, int density, Tabccharset &unsupported,
+               std::string &path, std::string &title, double stavesize, const std::string &folder)
 {
     Tabcstaves built;
-    return convertabc(built, lines, density, unsupported, path, title, stavesize, folder);
+    return convertabc(cv, built, lines, density, unsupported, path, title, stavesize, folder);
 }
 
-bool importabctune(const std::vector<std::string> &lines, int density, Tabccharset &unsupported, std::string &path,
-                   std::string &title, double stavesize, const std::string &folder)
+bool importabctune(Tabcconversion &cv, const std::vector<std::string> &lines, int density, Tabccharset &unsupported,
+                   std::string &path, std::string &title, double stavesize, const std::string &folder)
 {
-    if (!(stavesize > 0)) stavesize = abcstavesizeestimate(lines, density);
+    if (!(stavesize > 0)) stavesize = abcstavesizeestimate(lines, density, cv.reader.chordchar);
     Tabcstaves built;
-    if (!convertabc(built, lines, density, unsupported, path, title, stavesize, folder)) return false;
+    if (!convertabc(cv, built, lines, density, unsupported, path, title, stavesize, folder)) return false;
     macrolist.push_back("NEATEN 3");
-    if (abcpipes) macrolist.push_back("GHB");
+    if (cv.reader.pipes) macrolist.push_back("GHB");
     if (usesquartertones(built)) macrolist.push_back("QUARTERTONES");
     return true;
 }
 
-void handoverabcfields(Tscore &score)
+void handoverabcfields(const Tabcfields &fields, Tscore &score)
 {
-    for (size_t f = 0; f < abcinfofields.size(); ++f) score.scoreoptions.abcfields[f] = abcinfofields[f];
+    for (size_t f = 0; f < fields.size(); ++f) score.scoreoptions.abcfields[f] = fields[f];
 }
 
-Tscoreopening openconvertedabc(Tdocument &doc, Tsession &session, const std::string &path)
+Tscoreopening openconvertedabc(Tdocument &doc, Tsession &session, const std::string &path, const Tabcfields &fields)
 {
     const Tscoreopening opened = readscorefile(doc, session, path, false);
-    if (opened.ok) handoverabcfields(doc.score);
+    if (opened.ok) handoverabcfields(fields, doc.score);
     if (opened.ok) playmacrocommands(doc, session);
     macrolist.clear();
     return opened;

@@ -9,8 +9,12 @@
 #include "model/common.h"
 #include "model/session.h"
 
+#include <array>
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sv {
@@ -21,20 +25,59 @@ struct Tabcstaves {
     std::vector<std::unique_ptr<Tstaverecord>> staves;
     int count = 0;
 };
-// The last stave made's y; 46 before the first line of a tune.
-extern int32_t abcstavey;
-// The first-time or second-time ending waiting for its bracket (0 none).
-extern uint8_t abcpendingending;
-// 15 for density 1 (High), 22 for 0 (Low).
-extern int32_t abcnotespacing;
-
 // What an import left out, for its messages and for callers.
 struct Tabcimportlosses {
     int linescut = 0;       // lines with more events than a line holds
     int stavescut = 0;      // staves that reached the object limit
     int linesdropped = 0;   // music lines beyond the last stave number the file holds
 };
-extern Tabcimportlosses abcimportlosses;
+
+struct Tabcfont {
+    Tscorefont font;
+    bool used = false;
+};
+struct Tabccomposerline {
+    int object;
+    int32_t width, height;
+};
+
+// The state of one conversion, owned by its run: the reader's and the
+// staves being built. A fresh one is the state at a tune's start; the
+// reader's chordchar and tildeisroll are the caller's to set.
+struct Tabcconversion {
+    Tabcreader reader;
+    // The last stave made's y; 46 before the first line of a tune.
+    int32_t stavey = 46;
+    // The first-time or second-time ending waiting for its bracket (0 none).
+    uint8_t pendingending = 0;
+    // 15 for density 1 (High), 22 for 0 (Low).
+    int32_t notespacing = 22;
+    Tabcimportlosses losses;
+
+    std::array<Tabcfont, 4> fonts;  // 1 title, 2 composer, 3 annotations
+    int titleobject = 0;
+    std::string titletext;
+    int32_t titlewidth = 0;
+    int32_t titlebottom = 0;  // below the title and subtitles
+    std::vector<std::pair<int, int32_t>> subtitleobjects;  // object, width
+    std::vector<Tabccomposerline> composerobjects;
+
+    // Running values of the line being built.
+    int32_t runningx = 0;
+    int32_t annotationright = INT32_MIN;  // right end of the line's last chord name above
+    std::vector<std::pair<int, int>> endingbrackets;  // line and number of each ending on the stave
+    int32_t lastbarx = 0;
+    int32_t endingstartx = 0;  // where the pending ending begins on the stave
+    int endingclose = 0;       // the event whose barline ends it; 0 not known
+    bool stavefull = false;
+    bool tiecarried = false;    // the last line ended on a tie
+    bool repeatcarried = false; // the last line ended where a repeat begins
+    char tiedletter = 0;        // of the note that tie leaves
+    int32_t tiedoctave = 0;
+    int clefshift = 0;          // stave positions above the treble clef's for the clef in force
+    int linedensity = 1;
+    int32_t linelimit = 0;      // the width a line may take at the stave size; 0 no limit
+};
 
 inline constexpr int abcmaxstaves = 255;
 // The largest stave size, in inches, a converted tune is written with.
@@ -42,45 +85,46 @@ inline constexpr double maxabcstavesize = 0.333;
 // The smallest stave size an estimate gives: longer lines are broken.
 inline constexpr double minabcstavesize = 0.2;
 
-void resetabcimport();
-
 // Converts the tune and writes it as folder/TITLE.SVQ, or TITLE (2).SVQ and
 // on when a file of that name is there (never over it). True with the path
 // when the file was written;
 // false after a message when the tune has no music or the page leaves no
 // room. File errors raise Ebadfile.
-bool importabc(const std::vector<std::string> &lines, int density, Tabccharset &unsupported, std::string &path,
-               std::string &title, double stavesize, const std::string &folder);
+bool importabc(Tabcconversion &cv, const std::vector<std::string> &lines, int density, Tabccharset &unsupported,
+               std::string &path, std::string &title, double stavesize, const std::string &folder);
 
 // The Import ABC command's conversion as the user gets it: a stave size
 // of 0 or less is the import window's estimate; once the tune is written,
 // the tidy-up the opened score runs (neaten, bagpipe formatting) is queued
 // in macrolist. Failures as for importabc.
-bool importabctune(const std::vector<std::string> &lines, int density, Tabccharset &unsupported, std::string &path,
-                   std::string &title, double stavesize, const std::string &folder);
+bool importabctune(Tabcconversion &cv, const std::vector<std::string> &lines, int density, Tabccharset &unsupported,
+                   std::string &path, std::string &title, double stavesize, const std::string &folder);
 
 // Whether the path is the file of an untitled tune ("NO NAME.SVQ", or
 // "NO NAME (2).SVQ" and on).
 bool isuntitledabcfile(const std::string &path);
 
-// The information fields of the tune last converted, given to the score
-// its hand-over file was opened as (the import itself leaves every score
-// alone).
+// The information fields of a converted tune (its reader's infofields),
+// given to the score its hand-over file was opened as (the import itself
+// leaves every score alone).
 struct Tscore;
-void handoverabcfields(Tscore &score);
+using Tabcfields = std::array<std::string, 10>;
+void handoverabcfields(const Tabcfields &fields, Tscore &score);
 
 // The written tune opened as the editor opens it, without its window: the
 // hand-over file read (and deleted), the tune's fields handed over, then
 // the queued tidy-up run.
 struct Tscoreopening;
 struct Tdocument;
-Tscoreopening openconvertedabc(Tdocument &doc, Tsession &session, const std::string &path);
+Tscoreopening openconvertedabc(Tdocument &doc, Tsession &session, const std::string &path,
+                              const Tabcfields &fields);
 
 // Builds stave n of built from the events of the line just read.
-void abclinetostave(Tabcstaves &built, int n, bool firstline);
+void abclinetostave(Tabcconversion &cv, Tabcstaves &built, int n, bool firstline);
 
 // The file's three parts.
-void writeabcscoreheader(const Tabcstaves &built, std::vector<uint8_t> &out, double stavesize);
+void writeabcscoreheader(const Tabcconversion &cv, const Tabcstaves &built, std::vector<uint8_t> &out,
+                         double stavesize);
 void writeabcstaverecord(const Tabcstaves &built, std::vector<uint8_t> &out, int n);
 void writeabcobjects(const Tabcstaves &built, std::vector<uint8_t> &out);
 

@@ -53,38 +53,21 @@ constexpr Tescape textescapes[] = {
 };
 static_assert(std::size(textescapes) == 72);
 
-std::array<uint8_t, 94> initialletters()
-{
-    std::array<uint8_t, 94> t;
-    t.fill(abcnodecoration);
-    for (auto [c, sym] : {std::pair{'H', 65}, {'L', 76}, {'M', 130}, {'O', 115}, {'P', 129}, {'S', 116},
-                          {'T', 166}, {'u', 126}, {'v', 127}, {'~', 136}})
-        t[size_t(c - '!')] = uint8_t(sym);
-    return t;
-}
-
-std::array<Tabcdecoration, abcdecorationcount> decorationcopy;
-bool firstline = true;
-int slurscarried = 0;  // slurs the line before left open
-// The clef each voice (V:) last had, and the voice now read.
-std::map<std::string, Tabcclef> voiceclefs;
-std::string currentvoice;
-
 // A V: field (its text after the colon): the voice it names takes the clef
 // the field gives, else the one it had, else the tune's first.
-void switchvoice(const std::string &value)
+void switchvoice(Tabcreader &rd, const std::string &value)
 {
     std::istringstream words(value);
     std::string id, settings, w;
     words >> id;
     while (words >> w) settings += w + ' ';
     if (id.empty()) return;
-    voiceclefs[currentvoice] = abcclef;
+    rd.voiceclefs[rd.currentvoice] = rd.clef;
     Tabcclef clef;
-    if (parseabcclef(settings, clef)) voiceclefs[id] = clef;
-    else if (!voiceclefs.count(id)) voiceclefs[id] = voiceclefs.count("") ? voiceclefs[""] : abcclef;
-    currentvoice = id;
-    abcclef = voiceclefs[id];
+    if (parseabcclef(settings, clef)) rd.voiceclefs[id] = clef;
+    else if (!rd.voiceclefs.count(id)) rd.voiceclefs[id] = rd.voiceclefs.count("") ? rd.voiceclefs[""] : rd.clef;
+    rd.currentvoice = id;
+    rd.clef = rd.voiceclefs[id];
 }
 
 bool isblankorcontrol(unsigned char c)
@@ -168,6 +151,8 @@ uint8_t doubled8(uint8_t v, int times)
 
 // The state of one music line.
 struct Tlinestate {
+    explicit Tlinestate(Tabcreader &reader) : rd(reader) {}
+    Tabcreader &rd;
     std::u32string text;
     size_t i = 0;
     char32_t previous = 0;
@@ -193,16 +178,17 @@ struct Tlinestate {
     int chordopen = 0;  // the first event of the chord being read
 
     char32_t at(size_t k) const { return k < text.size() ? text[k] : 0; }
-    Tabcevent &current() { return abcevents[size_t(abceventcount)]; }
+    Tabcevent &current() { return rd.events[size_t(rd.eventcount)]; }
 };
 
 Tabcevent *newevent(Tlinestate &st)
 {
-    if (abceventcount >= abcmaxevents) {
+    Tabcreader &rd = st.rd;
+    if (rd.eventcount >= abcmaxevents) {
         st.full = true;
         return nullptr;
     }
-    Tabcevent &e = abcevents[size_t(++abceventcount)];
+    Tabcevent &e = rd.events[size_t(++rd.eventcount)];
     e = Tabcevent{};
     e.accidental = abcnoaccidental;
     e.barafter = abcnobar;
@@ -215,6 +201,7 @@ Tabcevent *newevent(Tlinestate &st)
 
 void addnote(Tlinestate &st, char32_t c, char32_t before)
 {
+    Tabcreader &rd = st.rd;
     Tabcevent *e = newevent(st);
     if (!e) return;
     const bool rest = c == 'z' || c == 'Z';
@@ -223,7 +210,7 @@ void addnote(Tlinestate &st, char32_t c, char32_t before)
     e->letter = rest ? 'Z' : char(std::toupper(int(c)));
     e->barrest = c == 'Z';
     e->octave = (c >= 'A' && c <= 'G') ? 4 : 5;
-    e->defaultduration = abcdefaultduration;
+    e->defaultduration = rd.defaultduration;
     if (st.inchord) {
         e->chordstate = st.chordfirst ? 1 : 2;
         st.chordfirst = false;
@@ -237,7 +224,7 @@ void addnote(Tlinestate &st, char32_t c, char32_t before)
         case '_': e->accidental = -1; break;
         case chdoublesharp: e->accidental = 2; break;
         case chdoubleflat: e->accidental = -2; break;
-        default: e->accidental = abckeyaccidentals[size_t(e->letter - 'A')]; break;
+        default: e->accidental = rd.keyaccidentals[size_t(e->letter - 'A')]; break;
         }
     }
     st.microtonal = false;
@@ -252,7 +239,7 @@ void addnote(Tlinestate &st, char32_t c, char32_t before)
     e->staccato = st.staccato;
     st.staccato = false;
     e->annotation = st.annotation;
-    e->roll = st.roll && abctildeisroll;
+    e->roll = st.roll && rd.tildeisroll;
     st.roll = false;
     if (e->grace) {
         e->tuplet = 257;
@@ -295,6 +282,7 @@ void readmicrotone(Tlinestate &st, int sign)
 // "(p", "(p:q", "(p:q:r", "(p::r"; st.i is on p.
 void parsetuplet(Tlinestate &st)
 {
+    Tabcreader &rd = st.rd;
     const int p = digitat(st, st.i);
     if (p < 2) return;
     size_t k = st.i + 1;
@@ -342,7 +330,7 @@ void parsetuplet(Tlinestate &st)
         switch (p) {
         case 2: case 4: case 8: q = 3; break;
         case 3: case 6: q = 2; break;
-        default: q = abcmetershown.top % 3 == 0 ? 3 : 2; break;
+        default: q = rd.metershown.top % 3 == 0 ? 3 : 2; break;
         }
     }
     // ...and from the notes before them.
@@ -382,9 +370,10 @@ std::string narrow(std::u32string_view s)
 // "[CE]/") applies to every note of the chord.
 void chordlength(Tlinestate &st)
 {
+    Tabcreader &rd = st.rd;
     const Tabcevent *first = nullptr;
-    for (int e = std::max(1, st.chordopen); e <= abceventcount; ++e) {
-        Tabcevent &n = abcevents[size_t(e)];
+    for (int e = std::max(1, st.chordopen); e <= rd.eventcount; ++e) {
+        Tabcevent &n = rd.events[size_t(e)];
         if (!n.letter || !n.chordstate) continue;
         if (!first) first = &n;
         n.lengthnum = first->lengthnum;
@@ -407,8 +396,8 @@ void chordlength(Tlinestate &st)
     }
     if (num == 0 && den == 1) return;
     if (num == 0) num = 1;
-    for (int e = std::max(1, st.chordopen); e <= abceventcount; ++e) {
-        Tabcevent &n = abcevents[size_t(e)];
+    for (int e = std::max(1, st.chordopen); e <= rd.eventcount; ++e) {
+        Tabcevent &n = rd.events[size_t(e)];
         if (!n.letter || !n.chordstate) continue;
         n.lengthnum = uint8_t(std::min(255, n.lengthnum * num));
         n.lengthden = uint8_t(std::min(255, n.lengthden * den));
@@ -418,6 +407,7 @@ void chordlength(Tlinestate &st)
 
 void inlinefield(Tlinestate &st)
 {
+    Tabcreader &rd = st.rd;
     const char32_t kind = st.at(st.i + 1);
     const size_t close = st.text.find(U']', st.i);
     const size_t end = close == std::u32string::npos ? st.text.size() : close;
@@ -425,17 +415,17 @@ void inlinefield(Tlinestate &st)
     int result = 0;
     // Fields before the line's first event set the stave's opening; all
     // stay in force for the lines after.
-    const bool opening = abceventcount == 0;
+    const bool opening = rd.eventcount == 0;
     if (kind == 'K') {
         std::array<uint8_t, 3> buffer{};
         Tabcclef clef;
         const bool clefnamed = parseabcclef(field, clef);
-        if (clefnamed) abcclef = clef;
-        const int8_t key = parseabckey(field, result, buffer);
-        if (result == 0) abckey = key;
+        if (clefnamed) rd.clef = clef;
+        const int8_t key = parseabckey(rd, field, result, buffer);
+        if (result == 0) rd.key = key;
         if (opening) {
-            abclinestartkey = abckey;
-            abclinestartclef = abcclef;
+            rd.linestartkey = rd.key;
+            rd.linestartclef = rd.clef;
         } else if (result == 0 || clefnamed) {
             if (Tabcevent *e = newevent(st)) {
                 e->letter = 0;
@@ -447,12 +437,12 @@ void inlinefield(Tlinestate &st)
             }
         }
     } else if (kind == 'L') {
-        parseabclength(field);
+        parseabclength(rd, field);
     } else {
-        const Ttimesigdata m = parseabcmeter(field, false, result);
+        const Ttimesigdata m = parseabcmeter(rd, field, false, result);
         if (opening && result == 0) {
-            abclinestartmeter = abcmeter;
-            abclinestartnumerator = abcmeternumerator;
+            rd.linestartmeter = rd.meter;
+            rd.linestartnumerator = rd.meternumerator;
         } else if (m.top != 0 && result == 0) {
             if (Tabcevent *e = newevent(st)) {
                 e->letter = 0;
@@ -467,6 +457,16 @@ void inlinefield(Tlinestate &st)
 
 } // namespace
 
+std::array<uint8_t, 94> abcinitialdecorationletters()
+{
+    std::array<uint8_t, 94> t;
+    t.fill(abcnodecoration);
+    for (auto [c, sym] : {std::pair{'H', 65}, {'L', 76}, {'M', 130}, {'O', 115}, {'P', 129}, {'S', 116},
+                          {'T', 166}, {'u', 126}, {'v', 127}, {'~', 136}})
+        t[size_t(c - '!')] = uint8_t(sym);
+    return t;
+}
+
 const std::array<Tabcdecoration, abcdecorationcount> abcdecorations = {{
     {"nil", 254, 0}, {"none", 254, 0}, {"trill", 166, 'T'}, {"fermata", 65, 'U'}, {"emphasis", 76, 'L'},
     {"lowermordent", 130, 'M'}, {"uppermordent", 129, 'P'}, {"segno", 116, 'S'}, {"coda", 115, 'O'},
@@ -478,81 +478,20 @@ const std::array<Tabcdecoration, abcdecorationcount> abcdecorations = {{
     {"mp", 140, 0}, {"mf", 141, 0}, {"f", 142, 0}, {"ff", 143, 0}, {"sf", 144, 0}, {"fz", 145, 0},
 }};
 
-std::array<uint8_t, 94> abcdecorationletters = initialletters();
-
-uint8_t abcunitnum = 1, abcunitden = 8;
-uint8_t abcdefaultduration = 4;
-bool abcunitgiven = false;
-uint8_t abctempobeatnum = 1, abctempobeatden = 8;
-uint16_t abctempo = 0;
-int8_t abckey = 0;
-std::array<int32_t, 7> abckeyaccidentals = {abcnoaccidental, abcnoaccidental, abcnoaccidental, abcnoaccidental,
-                                              abcnoaccidental, abcnoaccidental, abcnoaccidental};
-bool abcpipes = false;
-Ttimesigdata abcmeter{4, 4, false, 0};
-Ttimesigdata abcmetershown{4, 4, false, 0};
-int abcmeternumerator = 4;
-Ttimesigdata abclinestartmeter{4, 4, false, 0};
-int abclinestartnumerator = 4;
-int8_t abclinestartkey = 0;
-Tabcclef abcclef;
-Tabcclef abclinestartclef;
-std::array<std::string, 10> abcinfofields;
-std::vector<std::string> abcsubtitles;
-std::vector<std::string> abccomposers;
-int abctunenumber = 0;
-char abcchordchar = '[';
-bool abctildeisroll = false;
-std::array<Tabcevent, abcmaxevents + 1> abcevents;
-int abceventcount = 0;
-std::vector<int> abcslursopen;
-int abceventsdropped = 0;
-Tabcmusictrace abcmusictrace;
 
 namespace {
 
-void resetunitsandaccidentals()
+void resetunitsandaccidentals(Tabcreader &rd)
 {
-    abcunitnum = 1;
-    abcunitden = 8;
-    abcdefaultduration = 4;
-    abcunitgiven = false;
-    abckeyaccidentals.fill(abcnoaccidental);
-    abcclef = {};
+    rd.unitnum = 1;
+    rd.unitden = 8;
+    rd.defaultduration = 4;
+    rd.unitgiven = false;
+    rd.keyaccidentals.fill(abcnoaccidental);
+    rd.clef = {};
 }
 
 } // namespace
-
-void resetabcreader()
-{
-    abcdecorationletters = initialletters();
-    decorationcopy = abcdecorations;
-    resetunitsandaccidentals();
-    abctempobeatnum = 1;
-    abctempobeatden = 8;
-    abctempo = 0;
-    abckey = 0;
-    abcpipes = false;
-    abcmeter = Ttimesigdata{4, 4, false, 0};
-    abcmetershown = abcmeter;
-    abcmeternumerator = 4;
-    abclinestartmeter = abcmeter;
-    abclinestartnumerator = 4;
-    abclinestartkey = 0;
-    abclinestartclef = {};
-    for (auto &f : abcinfofields) f.clear();
-    abcsubtitles.clear();
-    abccomposers.clear();
-    abctunenumber = 0;
-    abcchordchar = '[';
-    abctildeisroll = false;
-    abcevents = {};
-    abceventcount = 0;
-    abceventsdropped = 0;
-    abcslursopen.clear();
-    slurscarried = 0;
-    firstline = true;
-}
 
 uint8_t findabcdecoration(std::string_view name)
 {
@@ -641,12 +580,12 @@ std::string keyandmode(const std::string &text)
 
 } // namespace
 
-int8_t parseabckey(const std::string &field, int &result, std::array<uint8_t, 3> &keybuffer)
+int8_t parseabckey(Tabcreader &rd, const std::string &field, int &result, std::array<uint8_t, 3> &keybuffer)
 {
     result = 0;
     keybuffer = {};
-    abckeyaccidentals.fill(abcnoaccidental);
-    abcpipes = false;
+    rd.keyaccidentals.fill(abcnoaccidental);
+    rd.pipes = false;
     // Settings written name=value (clef=alto, middle=B) name no accidental.
     std::string signs;
     {
@@ -667,7 +606,7 @@ int8_t parseabckey(const std::string &field, int &result, std::array<uint8_t, 3>
             for (size_t k = 0; k + 1 < copy.size();) {
                 const char32_t l = copy[k + 1] < 0x100 ? char32_t(std::toupper(int(copy[k + 1]))) : 0;
                 if (copy[k] == sign && l >= 'A' && l <= 'G') {
-                    abckeyaccidentals[size_t(l - 'A')] = value;
+                    rd.keyaccidentals[size_t(l - 'A')] = value;
                     copy.erase(k, 2);
                 } else {
                     ++k;
@@ -688,7 +627,7 @@ int8_t parseabckey(const std::string &field, int &result, std::array<uint8_t, 3>
     int key = 0;
     if (tonic == "H") {
         if (written == "P") {
-            abcpipes = true;
+            rd.pipes = true;
             return 0;
         }
         if (written == "p") return int8_t(keybuffer[0] = 2);
@@ -751,7 +690,7 @@ bool parseabcclef(const std::string &field, Tabcclef &clef)
     return false;
 }
 
-Ttimesigdata parseabcmeter(const std::string &field, bool first, int &result)
+Ttimesigdata parseabcmeter(Tabcreader &rd, const std::string &field, bool first, int &result)
 {
     result = 0;
     std::string value = field;
@@ -760,49 +699,49 @@ Ttimesigdata parseabcmeter(const std::string &field, bool first, int &result)
     Ttimesigdata m{0, 0, false, 0};
     const std::string u = upper(trimmed(value));
     if (!value.empty() && std::toupper(uint8_t(value[0])) == 'N') {
-        abcmeternumerator = 0;
-        if (!abcunitgiven) abcdefaultduration = 4;
+        rd.meternumerator = 0;
+        if (!rd.unitgiven) rd.defaultduration = 4;
         result = 2;
-        abcmeter = m;
+        rd.meter = m;
         return m;
     }
     if (u == "C" || u == "C|") {
         const bool cut = u == "C|";
         m = Ttimesigdata{uint8_t(cut ? 2 : 4), uint8_t(cut ? 2 : 4), false, uint8_t(cut ? 2 : 1)};
-        abcmeternumerator = m.top;
-        if (!abcunitgiven) abcdefaultduration = 4;
+        rd.meternumerator = m.top;
+        if (!rd.unitgiven) rd.defaultduration = 4;
     } else {
         const size_t slash = value.find('/');
         long num = 0, den = 0;
         long alone = 0;
         if (slash == std::string::npos && readnumber(trimmed(value), alone) && alone >= 1 && alone <= 255) {
             // A lone figure is shown alone; its bars are counted in halves.
-            abcmeternumerator = int(alone);
+            rd.meternumerator = int(alone);
             m = Ttimesigdata{uint8_t(alone), 2, true, 0};
         } else if (slash == std::string::npos) {
             result = 2;
         } else {
             const bool numok = readnumber(std::string_view(value).substr(0, slash), num) && num >= 0 && num <= 255;
-            if (numok) abcmeternumerator = int(num);
+            if (numok) rd.meternumerator = int(num);
             if (!numok || !readnumber(std::string_view(value).substr(slash + 1), den) || den < 1 || den > 255)
                 result = 2;
             else
                 m = Ttimesigdata{uint8_t(num), uint8_t(den), false, 0};
         }
     }
-    abcmeter = m;
+    rd.meter = m;
     // A metre that could not be read shows no 0/0 time signature.
-    if (m.top == 0 || m.bot == 0) abcmeternumerator = 0;
+    if (m.top == 0 || m.bot == 0) rd.meternumerator = 0;
     if (first && result == 0) {
-        if (!abcunitgiven)
-            abcdefaultduration = (m.top == 0 || double(m.top) / m.bot >= 0.75) ? 4 : 5;
-        abctempobeatnum = m.top % 3 == 0 ? 3 : 1;
-        abctempobeatden = m.bot;
+        if (!rd.unitgiven)
+            rd.defaultduration = (m.top == 0 || double(m.top) / m.bot >= 0.75) ? 4 : 5;
+        rd.tempobeatnum = m.top % 3 == 0 ? 3 : 1;
+        rd.tempobeatden = m.bot;
     }
     return m;
 }
 
-int parseabclength(const std::string &field)
+int parseabclength(Tabcreader &rd, const std::string &field)
 {
     std::string value = field;
     if (value.size() >= 2 && value[1] == ':') value.erase(0, 2);
@@ -811,30 +750,30 @@ int parseabclength(const std::string &field)
     if (slash == std::string::npos || !readnumber(std::string_view(value).substr(0, slash), num) ||
         !readnumber(std::string_view(value).substr(slash + 1), den) || num < 0 || num > 255 || den < 0 || den > 255)
         return 4;
-    abcunitnum = uint8_t(num);
-    abcunitden = uint8_t(den);
-    abcunitgiven = true;
+    rd.unitnum = uint8_t(num);
+    rd.unitden = uint8_t(den);
+    rd.unitgiven = true;
     if (num == 2 && den == 1) {
-        abcdefaultduration = 0;
+        rd.defaultduration = 0;
         return 0;
     }
     if (num == 1) {
         static constexpr std::pair<int, uint8_t> table[] = {{1, 1}, {2, 2}, {4, 3}, {8, 4}, {16, 5}, {32, 6}, {64, 7}};
         for (auto [d, index] : table)
             if (d == den) {
-                abcdefaultduration = index;
+                rd.defaultduration = index;
                 return 0;
             }
     }
     return 4;
 }
 
-int parseabctempo(const std::string &field)
+int parseabctempo(Tabcreader &rd, const std::string &field)
 {
     std::string value = field;
     if (value.size() >= 2 && value[1] == ':') value.erase(0, 2);
     long n = 0;
-    uint8_t a = abctempobeatnum, b = abctempobeatden;
+    uint8_t a = rd.tempobeatnum, b = rd.tempobeatden;
     const size_t eq = value.find('=');
     if (eq == std::string::npos) {
         if (!readnumber(value, n) || n < 0) return 2;
@@ -852,13 +791,13 @@ int parseabctempo(const std::string &field)
     if (b == 0) return 4;
     const int64_t tempo = roundeven(double(a) * double(n) * 4.0 / double(b));
     if (tempo > 65535) return 2;
-    abctempobeatnum = a;
-    abctempobeatden = b;
-    abctempo = uint16_t(tempo);
+    rd.tempobeatnum = a;
+    rd.tempobeatden = b;
+    rd.tempo = uint16_t(tempo);
     return 0;
 }
 
-int parseabcuserdef(const std::string &field)
+int parseabcuserdef(Tabcreader &rd, const std::string &field)
 {
     std::string value = field;
     if (value.size() >= 2 && value[1] == ':') value.erase(0, 2);
@@ -871,17 +810,18 @@ int parseabcuserdef(const std::string &field)
     for (char ch : value.substr(3))
         if (ch != '!') name += ch;
     const std::string u = upper(name);
-    for (Tabcdecoration &d : decorationcopy) {
+    for (Tabcdecoration &d : rd.decorationcopy) {
         if (upper(d.name) == u) {
             d.letter = c;
-            abcdecorationletters[size_t(c - '!')] = d.symbol;
+            rd.decorationletters[size_t(c - '!')] = d.symbol;
             return 0;
         }
     }
     return -3;
 }
 
-int parseabcline(const std::string &line, int /*density: spacing is the conversion's*/, Tabccharset &found)
+int parseabcline(Tabcreader &rd, const std::string &line, int /*density: spacing is the conversion's*/,
+                 Tabccharset &found)
 {
     found.reset();
     if (line.size() >= 2) {
@@ -891,15 +831,14 @@ int parseabcline(const std::string &line, int /*density: spacing is the conversi
         if (head == "P:") found.set('P');
     }
     // Only the events a parse since the last clearing can have written.
-    static int written = abcmaxevents;
-    const int dirty = std::max(written, abceventcount);
-    for (int i = 0; i <= dirty; ++i) abcevents[size_t(i)] = Tabcevent{};
-    abcevents[0].barafter = abcnobar;
-    abcevents[0].accidental = abcnoaccidental;
-    abcevents[0].decoration = abcnodecoration;
-    abceventcount = 0;
+    const int dirty = std::max(rd.eventswritten, rd.eventcount);
+    for (int i = 0; i <= dirty; ++i) rd.events[size_t(i)] = Tabcevent{};
+    rd.events[0].barafter = abcnobar;
+    rd.events[0].accidental = abcnoaccidental;
+    rd.events[0].decoration = abcnodecoration;
+    rd.eventcount = 0;
 
-    Tlinestate st;
+    Tlinestate st(rd);
     std::string cut = line.substr(0, line.find('%'));
     st.text = widen(cut);
     std::u32string &t = st.text;
@@ -929,7 +868,7 @@ int parseabcline(const std::string &line, int /*density: spacing is the conversi
     }
     // A chord written right after a bar line keeps its bracket.
     auto startschord = [&](char32_t c) {
-        return abcchordchar == '[' && (isnoteletter(c) || c == 'z' || c == 'Z' || c == '^' || c == '=' || c == '_' ||
+        return rd.chordchar == '[' && (isnoteletter(c) || c == 'z' || c == 'Z' || c == '^' || c == '=' || c == '_' ||
                                        c == chdoublesharp || c == chdoubleflat);
     };
     // Any field letter and colon after the bracket make an inline field, read or passed over whole.
@@ -953,7 +892,7 @@ int parseabcline(const std::string &line, int /*density: spacing is the conversi
         if (c >= '1' && c <= '9') {
             if (before == '(') {
                 parsetuplet(st);
-            } else if (abceventcount > 0 &&
+            } else if (rd.eventcount > 0 &&
                        (isnoteletter(before) || before == 'z' || before == 'Z' || before == ',' || before == '\'' ||
                         (before >= '1' && before <= '9') || before == '/')) {
                 Tabcevent &e = st.current();
@@ -1000,40 +939,40 @@ int parseabcline(const std::string &line, int /*density: spacing is the conversi
                 const size_t close = t.find(U']', st.i);
                 if (n1 == 'V') {
                     const size_t end = close == std::u32string::npos ? t.size() : close;
-                    const Tabcclef was = abcclef;
-                    switchvoice(narrow(std::u32string_view(t).substr(st.i + 3, end - st.i - 3)));
-                    const bool changed = was.clef != abcclef.clef || was.up8 != abcclef.up8 || was.dn8 != abcclef.dn8;
-                    if (abceventcount == 0) {
-                        abclinestartclef = abcclef;
+                    const Tabcclef was = rd.clef;
+                    switchvoice(rd, narrow(std::u32string_view(t).substr(st.i + 3, end - st.i - 3)));
+                    const bool changed = was.clef != rd.clef.clef || was.up8 != rd.clef.up8 || was.dn8 != rd.clef.dn8;
+                    if (rd.eventcount == 0) {
+                        rd.linestartclef = rd.clef;
                     } else if (changed) {
                         if (Tabcevent *e = newevent(st)) {
                             e->letter = 0;
                             e->clefchange = true;
-                            e->newclef = abcclef;
+                            e->newclef = rd.clef;
                             e->accidental = abcnoaccidental;
                         }
                     }
                 }
                 st.i = close == std::u32string::npos ? t.size() : close;
-            } else if (abcchordchar == '[') {
+            } else if (rd.chordchar == '[') {
                 st.inchord = true;
                 st.chordfirst = true;
-                st.chordopen = abceventcount + 1;
+                st.chordopen = rd.eventcount + 1;
             }
             break;
         }
         case ']':
-            if (abcchordchar == '[' && st.inchord) {
+            if (rd.chordchar == '[' && st.inchord) {
                 st.inchord = false;
                 st.tupletchord = false;
                 chordlength(st);
             }
             break;
         case '+':
-            if (abcchordchar == '+') {
+            if (rd.chordchar == '+') {
                 st.inchord = !st.inchord;
                 st.chordfirst = st.inchord;
-                if (st.inchord) st.chordopen = abceventcount + 1;
+                if (st.inchord) st.chordopen = rd.eventcount + 1;
                 else chordlength(st);
                 st.tupletchord = false;
             } else if (const size_t close = t.find(U'+', st.i + 1); close != std::u32string::npos) {
@@ -1041,12 +980,12 @@ int parseabcline(const std::string &line, int /*density: spacing is the conversi
                 const uint8_t sym = findabcdecoration(narrow(std::u32string_view(t).substr(st.i + 1, close - st.i - 1)));
                 if (sym != abcnodecoration) st.decoration = sym;
                 st.i = close;
-            } else if (abcdecorationletters['+' - '!'] != abcnodecoration) {
-                st.decoration = abcdecorationletters['+' - '!'];
+            } else if (rd.decorationletters['+' - '!'] != abcnodecoration) {
+                st.decoration = rd.decorationletters['+' - '!'];
             }
             break;
         case '~':
-            if (abctildeisroll)
+            if (rd.tildeisroll)
                 st.roll = true;
             else
                 st.decoration = 136;
@@ -1074,13 +1013,13 @@ int parseabcline(const std::string &line, int /*density: spacing is the conversi
             break;
         case '(':
             // "(3" opens a tuplet, not a slur.
-            if (!(st.at(st.i + 1) >= '1' && st.at(st.i + 1) <= '9')) st.slurs.push_back(abceventcount + 1);
+            if (!(st.at(st.i + 1) >= '1' && st.at(st.i + 1) <= '9')) st.slurs.push_back(rd.eventcount + 1);
             break;
         case ')': {
             Tabcevent &closing = st.current();
             if (st.slurs.empty()) {
-                if (slurscarried > 0 && abceventcount > 0) {
-                    --slurscarried;
+                if (rd.slurscarried > 0 && rd.eventcount > 0) {
+                    --rd.slurscarried;
                     ++closing.slursin;
                 }
                 break;
@@ -1139,68 +1078,68 @@ int parseabcline(const std::string &line, int /*density: spacing is the conversi
             }
             [[fallthrough]];
         default:
-            if (c >= '!' && c <= '~' && abcdecorationletters[size_t(c - '!')] != abcnodecoration)
-                st.decoration = abcdecorationletters[size_t(c - '!')];
+            if (c >= '!' && c <= '~' && rd.decorationletters[size_t(c - '!')] != abcnodecoration)
+                st.decoration = rd.decorationletters[size_t(c - '!')];
             break;
         }
     }
-    if (st.full) ++abceventsdropped;
+    if (st.full) ++rd.eventsdropped;
     if (st.nestedtuplet) found.set('(');
     // Slurs left open run on into the next line, and no further.
-    abcslursopen.clear();
+    rd.slursopen.clear();
     for (const int e : st.slurs)
-        if (e >= 1 && e <= abceventcount) abcslursopen.push_back(e);
-    slurscarried = int(abcslursopen.size());
+        if (e >= 1 && e <= rd.eventcount) rd.slursopen.push_back(e);
+    rd.slurscarried = int(rd.slursopen.size());
 
     // The events of the chord (or the lone note) that holds event k.
-    const auto chordof = [](int k) {
+    const auto chordof = [&rd](int k) {
         int from = k, to = k;
-        while (from > 1 && abcevents[size_t(from)].chordstate == 2) --from;
-        while (to < abceventcount && abcevents[size_t(to + 1)].chordstate == 2) ++to;
+        while (from > 1 && rd.events[size_t(from)].chordstate == 2) --from;
+        while (to < rd.eventcount && rd.events[size_t(to + 1)].chordstate == 2) ++to;
         return std::pair{from, to};
     };
-    for (int k = 1; k < abceventcount; ++k) {
-        const Tabcevent &a = abcevents[size_t(k)];
+    for (int k = 1; k < rd.eventcount; ++k) {
+        const Tabcevent &a = rd.events[size_t(k)];
         if (!a.greater && !a.less) continue;
         // A broken rhythm pairs a note or chord with the next one that takes
         // time, past its graces.
         int next = k + 1;
-        while (next < abceventcount && abcevents[size_t(next)].grace && !a.grace) ++next;
+        while (next < rd.eventcount && rd.events[size_t(next)].grace && !a.grace) ++next;
         const auto [afrom, ato] = chordof(k);
         const auto [bfrom, bto] = chordof(next);
         const int greater = a.greater, less = a.less;
         for (int i = afrom; i <= ato; ++i) {
-            Tabcevent &e = abcevents[size_t(i)];
+            Tabcevent &e = rd.events[size_t(i)];
             e.lengthnum = times8(e.lengthnum, greater);
             e.lengthden = doubled8(doubled8(e.lengthden, greater), less);
         }
         for (int i = bfrom; i <= bto && i > ato; ++i) {
-            Tabcevent &e = abcevents[size_t(i)];
+            Tabcevent &e = rd.events[size_t(i)];
             e.lengthnum = times8(e.lengthnum, less);
             e.lengthden = doubled8(doubled8(e.lengthden, greater), less);
         }
     }
-    written = abceventcount;
-    return abceventcount;
+    rd.eventswritten = rd.eventcount;
+    return rd.eventcount;
 }
 
-int parseabc(const std::vector<std::string> &lines, int density, std::string &title, Tabccharset &unsupported,
-             const Tabcsink &sink)
+int parseabc(Tabcreader &rd, const std::vector<std::string> &lines, int density, std::string &title,
+             Tabccharset &unsupported, const Tabcsink &sink)
 {
-    resetunitsandaccidentals();
-    for (auto &f : abcinfofields) f.clear();
-    abcsubtitles.clear();
-    abccomposers.clear();
+    resetunitsandaccidentals(rd);
+    for (auto &f : rd.infofields) f.clear();
+    rd.subtitles.clear();
+    rd.composers.clear();
     title.clear();
-    decorationcopy = abcdecorations;
-    firstline = true;
-    abceventsdropped = 0;
-    abcslursopen.clear();
-    slurscarried = 0;
-    voiceclefs.clear();
-    currentvoice.clear();
-    abcmusictrace = {};
-    abcmusictrace.lines = int(lines.size());
+    rd.decorationcopy = abcdecorations;
+    rd.firstline = true;
+    rd.eventsdropped = 0;
+    rd.slursopen.clear();
+    rd.slurscarried = 0;
+    rd.voiceclefs.clear();
+    rd.currentvoice.clear();
+    rd.musictrace = {};
+    rd.musictrace.lines = int(lines.size());
     int result = 0;
     bool bodystarted = false;
     bool musicmade = false;
@@ -1262,7 +1201,7 @@ int parseabc(const std::vector<std::string> &lines, int density, std::string &ti
         if (line.empty() && bodystarted) {
             if (std::any_of(lines.begin() + ptrdiff_t(n) + 1, lines.end(),
                             [](const std::string &l) { return !trimline(l).empty(); }))
-                abcmusictrace.blankend = linenumber;
+                rd.musictrace.blankend = linenumber;
             break;
         }
         if (line.empty() || line[0] == '%') continue;
@@ -1273,55 +1212,55 @@ int parseabc(const std::vector<std::string> &lines, int density, std::string &ti
                 line = trimline(line.substr(0, line.find('%')));
             if (letter == 'K') {
                 bodystarted = true;
-                abcmusictrace.keyline = linenumber;
+                rd.musictrace.keyline = linenumber;
             }
             const std::string value = line.substr(2);
             static constexpr std::string_view stored = "TCGZAORDBF";
             switch (letter) {
             case 'C':
-                if (!trimline(value).empty()) abccomposers.push_back(trimline(value));
-                if (!abcinfofields[abcC].empty()) break;
+                if (!trimline(value).empty()) rd.composers.push_back(trimline(value));
+                if (!rd.infofields[abcC].empty()) break;
                 [[fallthrough]];
             case 'A': case 'B': case 'D': case 'F': case 'G': case 'O': case 'R': case 'Z':
-                abcinfofields[stored.find(letter)] = value;
+                rd.infofields[stored.find(letter)] = value;
                 break;
             case 'T':
-                if (!abcinfofields[abcT].empty()) {
-                    abcsubtitles.push_back(trimline(value));
+                if (!rd.infofields[abcT].empty()) {
+                    rd.subtitles.push_back(trimline(value));
                     break;
                 }
-                abcinfofields[abcT] = value;
+                rd.infofields[abcT] = value;
                 title = value;
                 break;
             case 'K': {
                 std::array<uint8_t, 3> buffer{};
-                abckey = parseabckey(line, result, buffer);
-                parseabcclef(line, abcclef);
+                rd.key = parseabckey(rd, line, result, buffer);
+                parseabcclef(line, rd.clef);
                 break;
             }
-            case 'L': result = parseabclength(line); break;
-            case 'M': parseabcmeter(line, firstline, result); break;
-            case 'Q': result = parseabctempo(line); break;
-            case 'U': result = parseabcuserdef(line); break;
+            case 'L': result = parseabclength(rd, line); break;
+            case 'M': parseabcmeter(rd, line, rd.firstline, result); break;
+            case 'Q': result = parseabctempo(rd, line); break;
+            case 'U': result = parseabcuserdef(rd, line); break;
             case 'X': {
                 long number = 0;
                 if (readnumber(value, number) && number >= INT32_MIN && number <= INT32_MAX) {
-                    abctunenumber = int(number);
+                    rd.tunenumber = int(number);
                     result = 0;
                 } else {
                     result = 1;
                 }
                 if (sink.discardstaves) sink.discardstaves();
-                if (musicmade) abcmusictrace.newtune = linenumber;
+                if (musicmade) rd.musictrace.newtune = linenumber;
                 musicmade = false;
-                slurscarried = 0;
-                resetunitsandaccidentals();
-                voiceclefs.clear();
-                currentvoice.clear();
+                rd.slurscarried = 0;
+                resetunitsandaccidentals(rd);
+                rd.voiceclefs.clear();
+                rd.currentvoice.clear();
                 break;
             }
             case 'V':
-                switchvoice(value);
+                switchvoice(rd, value);
                 unsupported.set(uint8_t(letter));
                 break;
             case 'P': case 'W':
@@ -1334,19 +1273,19 @@ int parseabc(const std::vector<std::string> &lines, int density, std::string &ti
         }
 
         bodystarted = true;
-        abclinestartmeter = abcmeter;
-        abclinestartnumerator = abcmeternumerator;
-        abclinestartkey = abckey;
-        abclinestartclef = abcclef;
+        rd.linestartmeter = rd.meter;
+        rd.linestartnumerator = rd.meternumerator;
+        rd.linestartkey = rd.key;
+        rd.linestartclef = rd.clef;
         Tabccharset found;
-        if (parseabcline(line, density, found) > 0) {
+        if (parseabcline(rd, line, density, found) > 0) {
             unsupported |= found;
-            if (sink.musicline) sink.musicline(firstline);
-            firstline = false;
+            if (sink.musicline) sink.musicline(rd.firstline);
+            rd.firstline = false;
             musicmade = true;
-        } else if (abcmusictrace.emptycount++ == 0) {
-            abcmusictrace.emptyline = linenumber;
-            abcmusictrace.emptytext = line;
+        } else if (rd.musictrace.emptycount++ == 0) {
+            rd.musictrace.emptyline = linenumber;
+            rd.musictrace.emptytext = line;
         }
     }
     return result;

@@ -9,6 +9,7 @@
 #include <bitset>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,46 +68,7 @@ struct Tabcdecoration {
 };
 inline constexpr int abcdecorationcount = 42;
 extern const std::array<Tabcdecoration, abcdecorationcount> abcdecorations;
-// Symbol of each character '!'..'~' met in a music line; U: fields change it.
-extern std::array<uint8_t, 94> abcdecorationletters;
-
-// Reader state.
-extern uint8_t abcunitnum, abcunitden;
-extern uint8_t abcdefaultduration;
-extern bool abcunitgiven;
-extern uint8_t abctempobeatnum, abctempobeatden;
-extern uint16_t abctempo;            // crotchets per minute, 0 until a Q: field
-extern int8_t abckey;
-extern std::array<int32_t, 7> abckeyaccidentals;  // 'A'..'G'
-extern bool abcpipes;
-extern Ttimesigdata abcmeter;
-extern Ttimesigdata abcmetershown;
-extern int abcmeternumerator;        // decides whether a stave shows a meter
-// The meter, its numerator and the key in force where the last music line
-// began: the line's stave opens with them, whatever the line changes.
-extern Ttimesigdata abclinestartmeter;
-extern int abclinestartnumerator;
-extern int8_t abclinestartkey;
-// The clef of the tune's K: fields, and the one in force where the last
-// music line began.
-extern Tabcclef abcclef;
-extern Tabcclef abclinestartclef;
-extern std::array<std::string, 10> abcinfofields;  // order abcT .. abcF
-// The T: fields after the first, which is the title.
-extern std::vector<std::string> abcsubtitles;
-// Every C: line of the tune, in order.
-extern std::vector<std::string> abccomposers;
-extern int abctunenumber;
-extern char abcchordchar;            // '[' or '+'
-extern bool abctildeisroll;
-
-// Events 1..abceventcount of the line last parsed; event 0 is the line start.
-extern std::array<Tabcevent, abcmaxevents + 1> abcevents;
-extern int abceventcount;
-// Events of the last line parsed whose slurs run on into the next line.
-extern std::vector<int> abcslursopen;
-// Events a line could not hold, since the last parseabc started.
-extern int abceventsdropped;
+std::array<uint8_t, 94> abcinitialdecorationletters();
 
 // Where the last parseabc found, or missed, the tune's music: lines of the
 // text it was given, from 1; 0 for none. Says why a tune made no stave.
@@ -119,32 +81,81 @@ struct Tabcmusictrace {
     int emptycount = 0;
     int newtune = 0;        // the last X: field that dropped the staves before it
 };
-extern Tabcmusictrace abcmusictrace;
+
+// The reader's state, owned by one reading: a fresh one is the state at
+// its start. chordchar and tildeisroll are the caller's to set.
+struct Tabcreader {
+    char chordchar = '[';            // '[' or '+'
+    bool tildeisroll = false;
+    // Symbol of each character '!'..'~' met in a music line; U: fields change it.
+    std::array<uint8_t, 94> decorationletters = abcinitialdecorationletters();
+    uint8_t unitnum = 1, unitden = 8;
+    uint8_t defaultduration = 4;
+    bool unitgiven = false;
+    uint8_t tempobeatnum = 1, tempobeatden = 8;
+    uint16_t tempo = 0;              // crotchets per minute, 0 until a Q: field
+    int8_t key = 0;
+    std::array<int32_t, 7> keyaccidentals = {abcnoaccidental, abcnoaccidental, abcnoaccidental, abcnoaccidental,
+                                             abcnoaccidental, abcnoaccidental, abcnoaccidental};  // 'A'..'G'
+    bool pipes = false;
+    Ttimesigdata meter{4, 4, false, 0};
+    Ttimesigdata metershown{4, 4, false, 0};
+    int meternumerator = 4;          // decides whether a stave shows a meter
+    // The meter, its numerator and the key in force where the last music line
+    // began: the line's stave opens with them, whatever the line changes.
+    Ttimesigdata linestartmeter{4, 4, false, 0};
+    int linestartnumerator = 4;
+    int8_t linestartkey = 0;
+    // The clef of the tune's K: fields, and the one in force where the last
+    // music line began.
+    Tabcclef clef;
+    Tabcclef linestartclef;
+    std::array<std::string, 10> infofields;  // order abcT .. abcF
+    // The T: fields after the first, which is the title.
+    std::vector<std::string> subtitles;
+    // Every C: line of the tune, in order.
+    std::vector<std::string> composers;
+    int tunenumber = 0;
+
+    // Events 1..eventcount of the line last parsed; event 0 is the line start.
+    std::array<Tabcevent, abcmaxevents + 1> events{};
+    int eventcount = 0;
+    // Events of the last line parsed whose slurs run on into the next line.
+    std::vector<int> slursopen;
+    // Events a line could not hold, since the last parseabc started.
+    int eventsdropped = 0;
+    Tabcmusictrace musictrace;
+
+    std::array<Tabcdecoration, abcdecorationcount> decorationcopy = abcdecorations;
+    bool firstline = true;
+    int slurscarried = 0;  // slurs the line before left open
+    // The clef each voice (V:) last had, and the voice now read.
+    std::map<std::string, Tabcclef> voiceclefs;
+    std::string currentvoice;
+    int eventswritten = abcmaxevents;  // events a parse since the last clearing can have written
+};
 
 using Tabccharset = std::bitset<256>;
 
 // Where parseabc hands its music lines.
 struct Tabcsink {
-    std::function<void(bool firstline)> musicline;  // events are in abcevents
+    std::function<void(bool firstline)> musicline;  // events are in the reader's events
     std::function<void()> discardstaves;            // an X: field
 };
 
-// Back to the state at program start (U: letters included).
-void resetabcreader();
-
 // What the score leaves out is marked in unsupported: 'W', 'V' and 'P' for
 // those fields, '(' for a tuplet begun inside another.
-int parseabc(const std::vector<std::string> &lines, int density, std::string &title, Tabccharset &unsupported,
-             const Tabcsink &sink);
-int parseabcline(const std::string &line, int density, Tabccharset &found);
-int8_t parseabckey(const std::string &field, int &result, std::array<uint8_t, 3> &keybuffer);
+int parseabc(Tabcreader &rd, const std::vector<std::string> &lines, int density, std::string &title,
+             Tabccharset &unsupported, const Tabcsink &sink);
+int parseabcline(Tabcreader &rd, const std::string &line, int density, Tabccharset &found);
+int8_t parseabckey(Tabcreader &rd, const std::string &field, int &result, std::array<uint8_t, 3> &keybuffer);
 // The clef a key field names ("bass", "clef=alto", "treble-8"...); false
 // when it names none.
 bool parseabcclef(const std::string &field, Tabcclef &clef);
-Ttimesigdata parseabcmeter(const std::string &field, bool firstline, int &result);
-int parseabclength(const std::string &field);
-int parseabctempo(const std::string &field);
-int parseabcuserdef(const std::string &field);
+Ttimesigdata parseabcmeter(Tabcreader &rd, const std::string &field, bool firstline, int &result);
+int parseabclength(Tabcreader &rd, const std::string &field);
+int parseabctempo(Tabcreader &rd, const std::string &field);
+int parseabcuserdef(Tabcreader &rd, const std::string &field);
 std::string decodeabctext(const std::string &text);
 uint8_t findabcdecoration(std::string_view name);
 

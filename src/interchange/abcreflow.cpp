@@ -65,9 +65,9 @@ std::vector<std::string> joincontinuations(const std::vector<std::string> &text)
 
 } // namespace
 
-int abceventroom(int i, int density)
+int abceventroom(const Tabcreader &rd, int i, int density)
 {
-    const Tabcevent &e = abcevents[size_t(i)];
+    const Tabcevent &e = rd.events[size_t(i)];
     // A chord's further notes stand at its first note's x: only an
     // accidental of theirs takes room, a column beside the others.
     if (e.letter && e.chordstate == 2) return e.accidental != abcnoaccidental ? 10 : 0;
@@ -85,28 +85,27 @@ int abceventroom(int i, int density)
 
 int abcroomwidth(int room) { return roundeven((double(room) + 50) * 5.0 / 3.0); }
 
-int abclinewidth(const std::vector<std::string> &text, int density)
+int abclinewidth(const std::vector<std::string> &text, int density, char chordchar)
 {
     int widest = 0;
     Tabccharset found;
-    // Measured as at a tune's start, whatever tune was read before.
-    const std::array<int32_t, 7> keyaccidentals = abckeyaccidentals;
-    abckeyaccidentals.fill(abcnoaccidental);
+    // Measured as at a tune's start.
+    Tabcreader rd;
+    rd.chordchar = chordchar;
     for (const std::string &line : joincontinuations(text)) {
-        const int events = parseabcline(line, density, found);
+        const int events = parseabcline(rd, line, density, found);
         int room = 0;
-        for (int i = 1; i <= events; ++i) room += abceventroom(i, density);
+        for (int i = 1; i <= events; ++i) room += abceventroom(rd, i, density);
         widest = std::max(widest, abcroomwidth(room));
     }
-    abckeyaccidentals = keyaccidentals;
     return widest;
 }
 
-double abcstavesizeestimate(const std::vector<std::string> &text, int density)
+double abcstavesizeestimate(const std::vector<std::string> &text, int density, char chordchar)
 {
     // Long lines are broken to fit rather than printed small; in the
     // thousandths of an inch the score stores, never larger than fits.
-    const double fits = usablewidth() * 4 * 8 / (abclinewidth(text, density) + 5);
+    const double fits = usablewidth() * 4 * 8 / (abclinewidth(text, density, chordchar) + 5);
     return std::max(minabcstavesize, std::floor(fits * 1000.0) / 1000.0);
 }
 

@@ -79,7 +79,10 @@ int32_t leftedge(const Tscore &score, uint16_t s, const Tobjectrecord &o, int k,
             const Tnotehead head = placedhead(score, s, k, n);
             left = noteleftside(n, head.wrongside, head.x);
         } else {
-            left = noteleftat(n, x);
+            // A head pushed left of a down stem stands a head's width left
+            // of the x, as the right edge stands in from it.
+            const bool pushedleft = n.wrongside && n.s == 1 && n.nsize == 0 && !n.rest;
+            left = noteleftat(n, x) - (pushedleft ? 9 : 0);
         }
         if (fromlink && n.nalink != 0) {
             if (const Tobjectrecord *a = objectof(score, s, n.nalink)) left = a->x - accidentalreach;

@@ -1,5 +1,6 @@
 #include "operations/accidentals.h"
 
+#include "model/chordlayout.h"
 #include "model/chordsets.h"
 #include "model/modelhelpers.h"
 #include "model/presets.h"
@@ -67,6 +68,7 @@ struct Tarrangement {
     std::array<Taccidentaldata, 256> table{}; // by position + 128
     std::array<int, 256> index{};
     Tpositionset shiftedleft;
+    int shiftedby = 8; // how far the pushed heads stand left
     std::array<int, 256> xoff{};
 };
 
@@ -92,10 +94,27 @@ int accidentaloffset(const Tarrangement &w, int p, const std::vector<int> &place
     return best;
 }
 
+// Whether a head pushed left of a down stem stands level with the glyph of
+// the accidental at position p: the accidental then goes left of that head.
+bool besidepushedhead(const Tarrangement &w, int p)
+{
+    const Taccidentaldata &a = w.table[p + 128];
+    const uint8_t g = accidentalglyph(a.atyp, a.asz);
+    // The glyph's cell stands with its point (20, 32) at the accidental.
+    const int top = -4 * p + symboloffsets[g].y + symbolboxes[g].top - 32;
+    const int bottom = -4 * p + symboloffsets[g].y + symbolboxes[g].bottom - 32;
+    for (size_t q = w.shiftedleft._Find_first(); q < w.shiftedleft.size(); q = w.shiftedleft._Find_next(q)) {
+        const int head = -4 * (int(q) - 128);
+        if (top <= head + 4 && bottom >= head - 4) return true;
+    }
+    return false;
+}
+
 void placeinorder(Tarrangement &w, std::vector<int> order)
 {
     const int p0 = order[0];
-    w.xoff[p0 + 128] = (w.shiftedleft[p0 + 128] || (p0 > -128 && w.shiftedleft[p0 + 127])) ? -8 : 0;
+    const bool pushed = w.shiftedleft[p0 + 128] || (p0 > -128 && w.shiftedleft[p0 + 127]) || besidepushedhead(w, p0);
+    w.xoff[p0 + 128] = pushed ? -w.shiftedby : 0;
     for (size_t k = 0; k + 1 < order.size(); ++k)
         if (order[k + 1] == order[k] + 1) std::swap(order[k], order[k + 1]);
     std::vector<int> placed{order[0]};
@@ -193,7 +212,10 @@ int arrangeaccidentalsatx(Tscore &score, uint16_t s, int32_t x)
         const Tobjectrecord *acc = linkedaccidental(*r, o);
         if (acc && acc->acc.auser) return o.x;
         const bool shifted = o.note.wrongside;
-        if (shifted && o.note.s == 1) w.shiftedleft.set(k);
+        if (shifted && o.note.s == 1) {
+            w.shiftedleft.set(k);
+            w.shiftedby = std::max(w.shiftedby, headwidth(o.note, false));
+        }
         if (!acc) continue;
         if (!shifted) plainacc.set(k);
         else if (o.note.s == 0) shiftedup.set(k);

@@ -49,7 +49,6 @@ inline std::vector<Tdocument> converttunes(const std::string &folder)
     defaultpagesetup = Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
     initpresets();
     createsuppressedmessages();
-    resetabcreader();
     for (const char *books : {"/usr/share/doc/abcmidi/examples", "/usr/share/doc/abcm2ps/examples"}) {
         for (const QString &f : QDir(books).entryList({"*.abc"}, QDir::Files, QDir::Name)) {
             std::vector<std::vector<std::string>> tunes;
@@ -61,11 +60,11 @@ inline std::vector<Tdocument> converttunes(const std::string &folder)
             }
             for (size_t i = 0; i < tunes.size(); ++i) {
                 Tabccharset unsupported;
+                Tabcconversion cv;
                 std::string path, title;
-                resetabcimport();
                 bool written = false;
                 try {
-                    written = importabc(tunes[i], 1, unsupported, path, title, 0.25, folder);
+                    written = importabc(cv, tunes[i], 1, unsupported, path, title, 0.25, folder);
                 } catch (const Ebadfile &) {
                 }
                 if (!written) continue;

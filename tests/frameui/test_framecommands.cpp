@@ -143,8 +143,6 @@ protected:
         resetscorewindowstate();
         resettoolstate(session);
         resetpartcopies();
-        resetabcreader();
-        resetabcimport();
         createsuppressedmessages();
         defaultpagesetup = Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
         framedialogrunner = [this](QDialog &d) {
@@ -163,7 +161,6 @@ protected:
         resetdrawstate();
         resetscore(doc, session);
         resetpartcopies();
-        resetabcimport();
         defaultpagesetup = Tpagesetup{};
         Framecommands::TearDown();
     }
@@ -180,10 +177,14 @@ TEST_F(Abcimport, OneTuneOpensDirectlyAndTheScoreLoads)
     QFile fixture(QStringLiteral(SV_FIXTURES "/abc-reel-endings-chords-tuplets.abc"));
     ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
     writeabc(fixture.readAll());
-    const std::string path = acImportABCExecute(nullptr);
+    const Tabcimported imported = acImportABCExecute(nullptr);
+    const std::string &path = imported.path;
     EXPECT_EQ(dialogs, (std::vector<QString>{QStringLiteral("open"), QStringLiteral("Tabcshow")}))
         << "no tune chooser for one tune";
     ASSERT_FALSE(path.empty());
+    // The tune's fields come with it, for the score opened from it.
+    EXPECT_EQ(imported.fields[abcT], "The Test Reel");
+    EXPECT_EQ(imported.fields[abcC], "Made for the tests");
     EXPECT_EQ(macrolist, std::vector<std::string>{"NEATEN 3"});
     EXPECT_EQ(filedirectory, dir.path().toStdString());
 
@@ -194,11 +195,27 @@ TEST_F(Abcimport, OneTuneOpensDirectlyAndTheScoreLoads)
     EXPECT_GE(score.stavecount, 2);
 }
 
+// Each import reads its tune afresh: a tune without a tempo field does not
+// take the tempo of the tune imported before it.
+TEST_F(Abcimport, AnImportKeepsNothingOfTheTuneImportedBefore)
+{
+    writeabc("X:1\nT:Slow\nM:4/4\nL:1/4\nQ:1/4=80\nK:C\nCDEF|\nX:2\nT:Plain\nM:4/4\nL:1/4\nK:C\nGABc|\n");
+    chosenrow = 0;
+    ASSERT_FALSE(acImportABCExecute(nullptr).path.empty());
+    chosenrow = 1;
+    const std::string path = acImportABCExecute(nullptr).path;
+    ASSERT_FALSE(path.empty());
+    openeddocumentpath = path;
+    TMDIChild w(QStringLiteral("plain"), owneddocument, ownedsession);
+    ASSERT_TRUE(w.loadscore());
+    EXPECT_EQ(score.scoreoptions.tempo, 120);
+}
+
 TEST_F(Abcimport, SeveralTunesAskWhichAndAnUnreadableFileSaysSo)
 {
     writeabc("X:1\nT:First\nM:4/4\nL:1/4\nK:C\nCDEF|\nX:7\nT:Second Tune\nM:3/4\nL:1/4\nK:G\nGAB|\n");
     chosenrow = 1;
-    const std::string path = acImportABCExecute(nullptr);
+    const std::string path = acImportABCExecute(nullptr).path;
     EXPECT_EQ(dialogs, (std::vector<QString>{QStringLiteral("open"), QStringLiteral("TABCchoose"),
                                              QStringLiteral("Tabcshow")}));
     ASSERT_FALSE(path.empty());
@@ -209,14 +226,14 @@ TEST_F(Abcimport, SeveralTunesAskWhichAndAnUnreadableFileSaysSo)
     dialogs.clear();
     hooks.messages.clear();
     writeabc("% nothing but a comment\n");
-    EXPECT_TRUE(acImportABCExecute(nullptr).empty());
+    EXPECT_TRUE(acImportABCExecute(nullptr).path.empty());
     EXPECT_EQ(dialogs, (std::vector<QString>{QStringLiteral("open"), QStringLiteral("Tabcshow")}));
     EXPECT_FALSE(hooks.messages.empty());
 
     dialogs.clear();
     hooks.messages.clear();
     QFile::remove(dir.filePath(QStringLiteral("tunes.abc")));
-    EXPECT_TRUE(importabcfile(nullptr, dir.filePath(QStringLiteral("tunes.abc")).toStdString()).empty());
+    EXPECT_TRUE(importabcfile(nullptr, dir.filePath(QStringLiteral("tunes.abc")).toStdString()).path.empty());
     ASSERT_FALSE(hooks.messages.empty());
     EXPECT_EQ(hooks.messages.back().text, "Error opening or reading file");
 }

@@ -39,11 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (data[i] == '\n') lines.emplace_back();
         else lines.back() += char(data[i]);
     }
-    sv::resetabcreader();
-    sv::resetabcimport();
     sv::Tabccharset unsupported;
+    sv::Tabcconversion cv;
     std::string path, title;
-    if (!sv::importabc(lines, size % 2, unsupported, path, title, 0.25, dir.path().toStdString())) return 0;
+    if (!sv::importabc(cv, lines, size % 2, unsupported, path, title, 0.25, dir.path().toStdString())) return 0;
     sv::resetscore(doc, session);
     sv::resetfonttable();
     sv::resetrecordformat();

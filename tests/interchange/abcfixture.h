@@ -28,8 +28,6 @@ inline std::vector<std::string> textlines(const std::string &text)
 // An empty score on an A4 page with half-inch margins.
 inline void resetforabc(sv::Tdocument &doc, sv::Tsession &session)
 {
-    sv::resetabcreader();
-    sv::resetabcimport();
     sv::resetscore(doc, session);
     sv::resetfonttable();
     sv::resetrecordformat();
@@ -52,8 +50,6 @@ inline int inkin(sv::Bitmap &page, int32_t sy, int x1, int y1, int x2, int y2)
 
 inline void clearabc(sv::Tdocument &doc, sv::Tsession &session)
 {
-    sv::resetabcreader();
-    sv::resetabcimport();
     sv::resetscore(doc, session);
     sv::defaultpagesetup = sv::Tpagesetup{};
 }

@@ -52,6 +52,7 @@ using namespace sv;
 struct Tnote {
     int pitch;
     int length;
+    int cents = 0;  // the channel's pitch bend at the onset
     bool operator==(const Tnote &o) const { return pitch == o.pitch && std::abs(length - o.length) <= 30; }
 };
 // Notes sounding together, lowest first.
@@ -185,7 +186,7 @@ std::vector<Tonset> midinotes(const std::string &data)
 {
     struct Tplayed {
         double on, off;
-        int pitch;
+        int pitch, cents;
     };
     std::vector<Tplayed> played;
     if (data.size() < 14 || data.compare(0, 4, "MThd") != 0) return {};
@@ -201,6 +202,11 @@ std::vector<Tonset> midinotes(const std::string &data)
         uint32_t time = 0;
         uint8_t status = 0;
         std::map<int, uint32_t> sounding;  // channel * 128 + key -> onset
+        std::map<int, int> bendat;         // channel * 128 + key -> cents at the onset
+        // Per channel: the bend and its range in semitones (registered
+        // parameter 0, two unless set), and the parameter chosen.
+        int bend[16], range[16], parameter[16][2];
+        for (int c = 0; c < 16; ++c) bend[c] = 0, range[c] = 2, parameter[c][0] = parameter[c][1] = 127;
         while (q < end) {
             time += varlen(data, q);
             uint8_t b = uint8_t(data[q]);
@@ -223,13 +229,17 @@ std::vector<Tonset> midinotes(const std::string &data)
             q += size_t(size);
             if (channel == 9) continue;
             const int id = channel * 128 + k;
+            if (kind == 0xE) bend[channel] = (k | v << 7) - 8192;
+            if (kind == 0xB && (k == 101 || k == 100)) parameter[channel][k - 100] = v;
+            if (kind == 0xB && k == 6 && parameter[channel][0] == 0 && parameter[channel][1] == 0) range[channel] = v;
             if (kind == 0x9 && v > 0) {
                 sounding[id] = time;
+                bendat[id] = int(std::lround(bend[channel] * 100.0 * range[channel] / 8192.0));
             } else if ((kind == 0x8 || kind == 0x9) && sounding.count(id)) {
                 const uint32_t on = sounding[id];
                 sounding.erase(id);
                 // Whole note = 4 quarter notes = 1920 units.
-                played.push_back({on * 480.0 / division, time * 480.0 / division, k});
+                played.push_back({on * 480.0 / division, time * 480.0 / division, k, bendat[id]});
             }
         }
     }
@@ -241,7 +251,7 @@ std::vector<Tonset> midinotes(const std::string &data)
             start = n.on;
             out.emplace_back();
         }
-        out.back().push_back({n.pitch, int(std::lround(n.off - start))});
+        out.back().push_back({n.pitch, int(std::lround(n.off - start)), n.cents});
     }
     for (Tonset &notes : out)
         std::sort(notes.begin(), notes.end(), [](auto &a, auto &b) { return a.pitch < b.pitch; });
@@ -322,7 +332,6 @@ TEST_F(Abc2midi, EveryLineOfTheExampleTunesAgrees)
 
     svtest::Scriptedhooks hooks;
     createsuppressedmessages();
-    resetabcreader();
     const Tpagesetup saved = defaultpagesetup;
     defaultpagesetup = Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
     QTemporaryDir dir;
@@ -334,10 +343,11 @@ TEST_F(Abc2midi, EveryLineOfTheExampleTunesAgrees)
             std::string why = exclusion(t), converted;
             if (why.empty()) {
                 Tabccharset unsupported;
+                Tabcconversion cv;
                 std::string title;
-                resetabcimport();
                 hooks.messages.clear();
-                const bool ok = importabc(t.lines, 1, unsupported, converted, title, 0.25, dir.path().toStdString());
+                const bool ok =
+                    importabc(cv, t.lines, 1, unsupported, converted, title, 0.25, dir.path().toStdString());
                 if (!ok || !hooks.messages.empty())
                     why = "the conversion refuses it: " + (hooks.messages.empty() ? std::string("?") : hooks.messages.back().text);
             }
@@ -414,7 +424,6 @@ TEST_F(Abc2midi, TupletsPlayAsAbc2midiPlaysThem)
     ASSERT_FALSE(abc2midi.isEmpty()) << "abc2midi (Debian abcmidi, installed by scripts/deps.sh) is needed";
     svtest::Scriptedhooks hooks;
     createsuppressedmessages();
-    resetabcreader();
     const Tpagesetup saved = defaultpagesetup;
     defaultpagesetup = Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
     QTemporaryDir dir;
@@ -434,10 +443,11 @@ TEST_F(Abc2midi, TupletsPlayAsAbc2midiPlaysThem)
         std::vector<Tonset> theirs;
         ASSERT_TRUE(abc2midinotes(abc2midi, text, dir.path(), theirs));
         Tabccharset unsupported;
+        Tabcconversion cv;
         std::string title, converted;
-        resetabcimport();
         hooks.messages.clear();
-        ASSERT_TRUE(importabc(svtest::textlines(text), 1, unsupported, converted, title, 0.25, dir.path().toStdString()));
+        ASSERT_TRUE(importabc(cv, svtest::textlines(text), 1, unsupported, converted, title, 0.25,
+                              dir.path().toStdString()));
         // The inner tuplet, not shown, is told of once.
         EXPECT_EQ(unsupported.test('('), c.nested);
         const auto told = std::count_if(hooks.messages.begin(), hooks.messages.end(), [](const auto &m) {
@@ -492,8 +502,6 @@ std::string playeddifference(const Ttune &t)
             return "an ending for more than one pass (|1.2), which the reader takes for a first ending";
         if (std::regex_search(m, std::regex("\\}[_=^]?[A-Ga-g][,']*<")))
             return "grace notes before a note shortened by '<', which abc2midi leaves out";
-        if (std::regex_search(m, std::regex("[_^][0-9]*/[0-9]*[A-Ga-g]")))
-            return "microtones, which the score keys as the key below bent up, abc2midi often as the key above bent down";
         if (std::regex_search(m, std::regex(":\\|\\s*[0-9][^|]*:\\|")))
             return "a repeat end after a second-time bar, which repeats once more";
         if (m.find('&') != std::string::npos || m.find("[V:") != std::string::npos)
@@ -508,12 +516,48 @@ std::string playeddifference(const Ttune &t)
 }
 
 // Note-on pitches in time order (lowest first at one time), the drums left out.
+// The sounding pitches in cents above MIDI key 0: a key bent up a quarter
+// tone sounds as the key above bent down one.
 std::vector<int> pitchsequence(const std::string &midi)
 {
     std::vector<int> out;
     for (const Tonset &o : midinotes(midi))
-        for (const Tnote &n : o) out.push_back(n.pitch);
+        for (const Tnote &n : o) out.push_back(n.pitch * 100 + n.cents);
     return out;
+}
+
+// The key each pitch is played on, bent up from it.
+std::vector<int> keys(std::vector<int> cents)
+{
+    for (int &c : cents) c /= 100;
+    return cents;
+}
+
+// Pitches agree when nearer each other than either is to the next quarter
+// tone, the finest step the tunes write: a temperament's cents are the
+// same note, a quarter tone up is not.
+bool samepitch(int a, int b) { return std::abs(a - b) < 25; }
+
+bool samepitches(const std::vector<int> &a, const std::vector<int> &b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), samepitch);
+}
+
+// Where two pitch sequences part, with a dozen pitches of each from a few
+// before it, in semitones.
+std::string firstdifference(const std::vector<int> &ours, const std::vector<int> &theirs)
+{
+    size_t at = 0;
+    while (at < ours.size() && at < theirs.size() && samepitch(ours[at], theirs[at])) ++at;
+    std::ostringstream where;
+    where << ours.size() << " notes against abc2midi's " << theirs.size() << ", first difference at note " << at + 1
+          << ":";
+    const size_t from = at >= 3 ? at - 3 : 0;
+    where << "\n    ours:    ";
+    for (size_t i = from; i < ours.size() && i < from + 12; ++i) where << ours[i] / 100.0 << " ";
+    where << "\n    abc2midi:";
+    for (size_t i = from; i < theirs.size() && i < from + 12; ++i) where << " " << theirs[i] / 100.0;
+    return where.str();
 }
 
 std::string readall(const QString &path)
@@ -543,7 +587,6 @@ struct Tcorpusrun {
     {
         initpresets();
         createsuppressedmessages();
-        resetabcreader();
         defaultpagesetup = Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
         mutechord = true;
     }
@@ -588,17 +631,16 @@ Tbuildoptions playedoptions()
 bool Abc2midi::importedastheeditor(svtest::Scriptedhooks &hooks, const std::vector<std::string> &lines, const QString &folder)
 {
     Tabccharset unsupported;
+    Tabcconversion cv;
     std::string path, title;
-    resetabcimport();
-    abctildeisroll = true;
+    cv.reader.tildeisroll = true;
     hooks.messages.clear();
-    const bool converted = importabctune(lines, 1, unsupported, path, title, 0, folder.toStdString());
-    abctildeisroll = false;
+    const bool converted = importabctune(cv, lines, 1, unsupported, path, title, 0, folder.toStdString());
     if (!converted) return false;
     resetscore(doc, session);
     resetfonttable();
     resetrecordformat();
-    const bool opened = openconvertedabc(doc, session, path).ok;
+    const bool opened = openconvertedabc(doc, session, path, cv.reader.infofields).ok;
     resetundo(doc);
     return opened;
 }
@@ -645,27 +687,18 @@ TEST_F(Abc2midi, EveryTuneAbc2midiPlaysIsPlayedWithItsPitches)
             if (!built) continue;
             ++played;
             const std::vector<int> ours = pitchsequence(readall(QString::fromStdString(ourfile)));
-            if (ours == theirs) {
+            if (samepitches(ours, theirs)) {
                 ++agreed;
                 table << "  " << name << ": " << ours.size() << " notes, the same pitches\n";
                 continue;
             }
-            size_t at = 0;
-            while (at < ours.size() && at < theirs.size() && ours[at] == theirs[at]) ++at;
-            std::ostringstream where;
-            where << ours.size() << " notes against abc2midi's " << theirs.size() << ", first difference at note "
-                  << at + 1 << ":";
-            const size_t from = at >= 3 ? at - 3 : 0;
-            where << "\n    ours:    ";
-            for (size_t i = from; i < ours.size() && i < from + 12; ++i) where << ours[i] << " ";
-            where << "\n    abc2midi:";
-            for (size_t i = from; i < theirs.size() && i < from + 12; ++i) where << " " << theirs[i];
+            const std::string where = firstdifference(ours, theirs);
             if (!why.empty()) {
                 ++bydesign;
-                table << "  " << name << ": differs by design (" << why << "): " << where.str() << "\n";
+                table << "  " << name << ": differs by design (" << why << "): " << where << "\n";
             } else {
-                ADD_FAILURE() << name << ": " << where.str();
-                table << "  " << name << ": DIFFERS: " << where.str() << "\n";
+                ADD_FAILURE() << name << ": " << where;
+                table << "  " << name << ": DIFFERS: " << where << "\n";
             }
         }
     }
@@ -735,36 +768,29 @@ TEST_F(Abc2midi, EveryOneVoiceTuneWithoutOrnamentsPlaysAbc2midisPitches)
             ASSERT_TRUE(buildmidiwithoutundo(score, ourfile, playedoptions())) << name;
             ++played;
             const std::vector<int> ours = pitchsequence(readall(QString::fromStdString(ourfile)));
-            if (ours == theirs) {
+            if (samepitches(ours, theirs)) {
                 ++agreed;
                 continue;
             }
             // The pipes' tidy-up sounds the tune a semitone up, each pitch
-            // class on its own track for the pipes' temperament: one melody.
+            // class on its own track in the pipes' temperament: one melody,
+            // told by its keys.
             const bool pipes = std::any_of(t.lines.begin(), t.lines.end(), [](const std::string &l) {
                 return std::regex_search(l, std::regex("^K:\\s*HP"));
             });
-            std::vector<int> up = theirs;
+            std::vector<int> up = keys(theirs);
             for (int &p : up) ++p;
             const std::string why = playeddifference({t.book, t.number, lines});
             if (pipes && why.empty()) {
-                EXPECT_EQ(ours, up) << name << ": the pipes' melody a semitone up";
+                EXPECT_EQ(keys(ours), up) << name << ": the pipes' melody a semitone up";
                 table << "  " << name << ": by design (the pipes' tidy-up: transposed a semitone up), "
-                      << (ours == up ? "the same melody" : "DIFFERS") << "\n";
+                      << (keys(ours) == up ? "the same melody" : "DIFFERS") << "\n";
                 continue;
             }
-            size_t at = 0;
-            while (at < ours.size() && at < theirs.size() && ours[at] == theirs[at]) ++at;
-            std::ostringstream where;
-            where << ours.size() << " notes against " << theirs.size() << ", first difference at note " << at + 1 << ":";
-            const size_t from = at >= 3 ? at - 3 : 0;
-            where << "\n    ours:    ";
-            for (size_t i = from; i < ours.size() && i < from + 12; ++i) where << ours[i] << " ";
-            where << "\n    abc2midi:";
-            for (size_t i = from; i < theirs.size() && i < from + 12; ++i) where << " " << theirs[i];
-            table << "  " << name << ": " << (why.empty() ? "DIFFERS" : "by design (" + why + ")") << ", "
-                  << where.str() << "\n";
-            if (why.empty()) ADD_FAILURE() << name << ": " << where.str();
+            const std::string where = firstdifference(ours, theirs);
+            table << "  " << name << ": " << (why.empty() ? "DIFFERS" : "by design (" + why + ")") << ", " << where
+                  << "\n";
+            if (why.empty()) ADD_FAILURE() << name << ": " << where;
         }
     }
     resetscore(doc, session);

@@ -61,8 +61,9 @@ protected:
     void load(const std::string &text, double stavesize = 0.25)
     {
         Tabccharset unsupported;
+        Tabcconversion cv;
         std::string path, title;
-        ASSERT_TRUE(importabc(lines(text), 1, unsupported, path, title, stavesize, dir.path().toStdString()));
+        ASSERT_TRUE(importabc(cv, lines(text), 1, unsupported, path, title, stavesize, dir.path().toStdString()));
         resetscore(doc, session);
         resetfonttable();
         Trecordreadresult result;
@@ -479,15 +480,16 @@ TEST_F(Abcexport, EveryPitchUnderEveryClefPlaysAtItsPitch)
 TEST_F(Abcexport, QuarterTonesOfAnImportedTuneSoundGracesIncluded)
 {
     Tabccharset unsupported;
+    Tabcconversion cv;
     std::string path, title;
     macrolist.clear();
-    ASSERT_TRUE(importabctune(lines("X:1\nL:1/8\nK:C\n{_/E}D4 _/E2 ^/F2 G2|\n"), 1, unsupported, path, title, 0,
+    ASSERT_TRUE(importabctune(cv, lines("X:1\nL:1/8\nK:C\n{_/E}D4 _/E2 ^/F2 G2|\n"), 1, unsupported, path, title, 0,
                               dir.path().toStdString()));
     EXPECT_NE(std::find(macrolist.begin(), macrolist.end(), "QUARTERTONES"), macrolist.end());
     resetscore(doc, session);
     resetfonttable();
     resetrecordformat();
-    ASSERT_TRUE(openconvertedabc(doc, session, path).ok);
+    ASSERT_TRUE(openconvertedabc(doc, session, path, cv.reader.infofields).ok);
     EXPECT_TRUE(score.scoreoptions.quartertones);
     Tbuildoptions options;
     options.nomessages = true;
@@ -505,15 +507,16 @@ TEST_F(Abcexport, QuarterTonesOfAnImportedTuneSoundGracesIncluded)
 TEST_F(Abcexport, AGraceBeforeAQuarterToneNoteIsHeard)
 {
     Tabccharset unsupported;
+    Tabcconversion cv;
     std::string path, title;
-    ASSERT_TRUE(importabctune(lines("X:1\nL:1/8\nM:4/4\nQ:1/4=135\nK:C\n"
+    ASSERT_TRUE(importabctune(cv, lines("X:1\nL:1/8\nM:4/4\nQ:1/4=135\nK:C\n"
                                     "G A c _B A G F _/E  D _/E  F G A c {_B} A2 {G} F4 |\n"
                                     "FFF A2 G2 {F} _/E_/E_/E G2 F2 {_/E} DDDF2 _/E2|\n"),
                               1, unsupported, path, title, 0, dir.path().toStdString()));
     resetscore(doc, session);
     resetfonttable();
     resetrecordformat();
-    ASSERT_TRUE(openconvertedabc(doc, session, path).ok);
+    ASSERT_TRUE(openconvertedabc(doc, session, path, cv.reader.infofields).ok);
     Tbuildoptions options;
     options.nomessages = true;
     Tperformance made;
@@ -827,25 +830,18 @@ TEST_F(Abcreflow, BarsFillLinesAndForcedEndsAndRepeatsHold)
 TEST_F(Abcreflow, StaveSizeEstimateFollowsTheWidestLineAndDensity)
 {
     defaultpagesetup = Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
-    resetabcreader();
     const std::vector<std::string> shortline = lines("X:1\nK:C\nCDEF|\n");
     const std::vector<std::string> longline = lines("X:1\nK:C\nCDEF GABc|CDEF GABc|CDEF GABc|CDEF GABc|\n");
-    EXPECT_GT(abcstavesizeestimate(shortline, 1), abcstavesizeestimate(longline, 1));
+    EXPECT_GT(abcstavesizeestimate(shortline, 1, '['), abcstavesizeestimate(longline, 1, '['));
     // Low density spaces notes wider, so the stave gets smaller.
-    EXPECT_LT(abcstavesizeestimate(longline, 0), abcstavesizeestimate(longline, 1));
-    const int w = abclinewidth(longline, 1);
-    EXPECT_NEAR(abcstavesizeestimate(longline, 1), 7.27 * 32 / (w + 5), 1e-3);
-    EXPECT_LE(abcstavesizeestimate(longline, 1), 7.27 * 32 / (w + 5));
-    // The sharp an earlier tune's key gave F takes no room in this one.
-    const double fresh = abcstavesizeestimate(longline, 1);
-    int result = 0;
-    std::array<uint8_t, 3> buffer{};
-    parseabckey("K:C ^f", result, buffer);
-    EXPECT_EQ(abcstavesizeestimate(longline, 1), fresh);
+    EXPECT_LT(abcstavesizeestimate(longline, 0, '['), abcstavesizeestimate(longline, 1, '['));
+    const int w = abclinewidth(longline, 1, '[');
+    EXPECT_NEAR(abcstavesizeestimate(longline, 1, '['), 7.27 * 32 / (w + 5), 1e-3);
+    EXPECT_LE(abcstavesizeestimate(longline, 1, '['), 7.27 * 32 / (w + 5));
     // A line too long for the page is broken, not printed small.
     std::string verylong = "X:1\nK:C\n";
     for (int bar = 0; bar < 30; ++bar) verylong += "CDEF GABc|";
-    EXPECT_EQ(abcstavesizeestimate(lines(verylong + "\n"), 1), minabcstavesize);
+    EXPECT_EQ(abcstavesizeestimate(lines(verylong + "\n"), 1, '['), minabcstavesize);
     defaultpagesetup = Tpagesetup{};
 }
 

@@ -32,8 +32,9 @@ TEST_F(Abcfilenames, TheFileIsNamedAfterTheTitleInUtf8)
         svtest::resetforabc(doc, session);
         QTemporaryDir dir;
         sv::Tabccharset unsupported;
+        sv::Tabcconversion cv;
         std::string path, title;
-        ASSERT_TRUE(sv::importabc(svtest::textlines("X:1\nT:" + c.title + "\nM:4/4\nL:1/4\nK:C\nCDEF|\n"), 1,
+        ASSERT_TRUE(sv::importabc(cv, svtest::textlines("X:1\nT:" + c.title + "\nM:4/4\nL:1/4\nK:C\nCDEF|\n"), 1,
                                   unsupported, path, title, 0.25, dir.path().toStdString()));
         const std::string name = std::filesystem::path(path).filename().string();
         EXPECT_TRUE(std::filesystem::exists(path)) << path;

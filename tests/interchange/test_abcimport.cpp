@@ -51,6 +51,7 @@ protected:
     svtest::Scriptedhooks hooks;
     std::string path, title;
     Tabccharset unsupported;
+    Tabcconversion cv;
     std::vector<uint8_t> bytes;
     Trecordreadresult result;
 
@@ -61,7 +62,7 @@ protected:
     bool convert(const std::string &text, int density = 0, double stavesize = 0.25)
     {
         unsupported.reset();
-        if (!importabc(tune(text), density, unsupported, path, title, stavesize, dir.path().toStdString()))
+        if (!importabc(cv, tune(text), density, unsupported, path, title, stavesize, dir.path().toStdString()))
             return false;
         QFile f(QString::fromStdString(path));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
@@ -237,7 +238,8 @@ TEST_F(Abcimport, AnImportLeavesTheOpenScoreAlone)
         SCOPED_TRACE(c.name);
         unsupported.reset();
         path.clear();
-        EXPECT_EQ(importabc(tune(c.text), 1, unsupported, path, title, 0.25, dir.path().toStdString()), c.written);
+        EXPECT_EQ(importabc(cv, tune(c.text), 1, unsupported, path, title, 0.25, dir.path().toStdString()),
+                  c.written);
         EXPECT_EQ(score.scoreoptions.abcfields[abcT].str(), "Mine");
         EXPECT_EQ(score.scoreoptions.abcfields[abcB].str(), "Kept");
         EXPECT_EQ(score.scoreoptions.abcfields[abcC].str(), "");
@@ -247,7 +249,7 @@ TEST_F(Abcimport, AnImportLeavesTheOpenScoreAlone)
     // The written tune, opened, carries its own fields.
     resetscore(doc, session);
     resetfonttable();
-    ASSERT_TRUE(openconvertedabc(doc, session, path).ok);
+    ASSERT_TRUE(openconvertedabc(doc, session, path, cv.reader.infofields).ok);
     EXPECT_EQ(score.scoreoptions.abcfields[abcT].str(), "Reel");
     EXPECT_EQ(score.scoreoptions.abcfields[abcC].str(), "Trad");
     EXPECT_EQ(score.scoreoptions.abcfields[abcB].str(), "Book");
@@ -261,13 +263,14 @@ TEST_F(Abcimport, FavouriteFontsAndTheInformationFieldsAreKept)
     favouritefonts[7] = {"Composer", Tscorefont{true, "Liberation Sans", 14, fontbold, 0, 0}};
     score.scoreoptions.abcfields[abcB] = "from the score before";
     unsupported.reset();
-    const bool written = importabc(tune("X:1\nT:Reel\nC:Trad\nO:Ireland\nR:reel\nZ:A. Transcriber\nK:G\nGABc dedB|\n"),
-                                   0, unsupported, path, title, 0.25, dir.path().toStdString());
+    const bool written =
+        importabc(cv, tune("X:1\nT:Reel\nC:Trad\nO:Ireland\nR:reel\nZ:A. Transcriber\nK:G\nGABc dedB|\n"), 0,
+                  unsupported, path, title, 0.25, dir.path().toStdString());
     favouritefonts = keepfonts;
     ASSERT_TRUE(written);
     // The score is opened as the program opens it after Import ABC.
     resetfonttable();
-    const Tscoreopening opening = openconvertedabc(doc, session, path);
+    const Tscoreopening opening = openconvertedabc(doc, session, path, cv.reader.infofields);
     ASSERT_TRUE(opening.ok);
     const std::vector<std::pair<int, std::string>> fields = {
         {abcT, "Reel"}, {abcC, "Trad"}, {abcO, "Ireland"}, {abcR, "reel"}, {abcZ, "A. Transcriber"}, {abcB, ""}};
@@ -623,7 +626,7 @@ TEST_F(Abcimport, TheOpeningTimeSignatureStandsBetweenKeyAndMusic)
     for (const char *key : {"C", "D", "Bb", "C#", "Cb"})
         for (const char *start : {"C2 D2|", "|: C2 D2|", "^C2 D2|", "z2 C2|"}) {
             SCOPED_TRACE(std::string(key) + " " + start);
-            resetabcreader();
+            cv = {};
             ASSERT_TRUE(convert(std::string("M:6/8\nL:1/8\nK:") + key + "\n" + start + "\n"));
             const Tstaverecord &r = *score.staves[1];
             const Tobjectrecord *time = ofkind(1, oktimesig).at(0), *keysig = ofkind(1, okkeysig).at(0);
@@ -882,9 +885,9 @@ TEST_F(Abcimport, AnEndingsBracketReachesTheBarlineThatEndsIt)
             if (opened) {
                 resetscore(doc, session);
                 resetfonttable();
-                ASSERT_TRUE(importabctune(tune(std::string("T:Endings\nM:4/4\nL:1/8\nK:C\n") + c.music), 1,
+                ASSERT_TRUE(importabctune(cv, tune(std::string("T:Endings\nM:4/4\nL:1/8\nK:C\n") + c.music), 1,
                                           unsupported, path, title, 0.25, dir.path().toStdString()));
-                ASSERT_TRUE(openconvertedabc(doc, session, path).ok);
+                ASSERT_TRUE(openconvertedabc(doc, session, path, cv.reader.infofields).ok);
             }
             const auto lines = ofkind(1, okline), bars = ofkind(1, okbarline);
             ASSERT_EQ(lines.size(), c.spans.size());
@@ -904,9 +907,10 @@ TEST_F(Abcimport, GraceNotesAreShortAndClearOfTheirNoteWhateverTheUnitLength)
         SCOPED_TRACE(unit);
         resetscore(doc, session);
         resetfonttable();
-        ASSERT_TRUE(importabctune(tune(std::string("T:Graces\nM:4/4\n") + unit + "\nK:C\n{C}D {E}F {c2}B {GA}c|\n"), 1,
-                                  unsupported, path, title, 0.25, dir.path().toStdString()));
-        ASSERT_TRUE(openconvertedabc(doc, session, path).ok);
+        ASSERT_TRUE(importabctune(cv,
+                                  tune(std::string("T:Graces\nM:4/4\n") + unit + "\nK:C\n{C}D {E}F {c2}B {GA}c|\n"),
+                                  1, unsupported, path, title, 0.25, dir.path().toStdString()));
+        ASSERT_TRUE(openconvertedabc(doc, session, path, cv.reader.infofields).ok);
         const auto n = notes(1);
         int graces = 0;
         for (size_t i = 0; i + 1 < n.size(); ++i) {
@@ -934,9 +938,9 @@ TEST_F(Abcimport, NeighbouringTupletBracketsStandApart)
         SCOPED_TRACE(music);
         resetscore(doc, session);
         resetfonttable();
-        ASSERT_TRUE(importabctune(tune(std::string("T:Triplets\n") + music), 1, unsupported, path, title, 0.25,
+        ASSERT_TRUE(importabctune(cv, tune(std::string("T:Triplets\n") + music), 1, unsupported, path, title, 0.25,
                                   dir.path().toStdString()));
-        ASSERT_TRUE(openconvertedabc(doc, session, path).ok);
+        ASSERT_TRUE(openconvertedabc(doc, session, path, cv.reader.infofields).ok);
         std::vector<std::pair<int32_t, int32_t>> brackets;
         for (const Tobjectrecord *o : ofkind(1, okline))
             if (o->line.ltyp == linegapped) brackets.emplace_back(o->x, o->x + o->line.relx);
@@ -1035,7 +1039,7 @@ TEST_F(Abcimport, EachVoiceKeepsItsOwnClef)
 
 TEST_F(Abcimport, ARollIsAnOrnamentAboveTheNote)
 {
-    abctildeisroll = true;
+    cv.reader.tildeisroll = true;
     ASSERT_TRUE(convert("T:Roll\nK:D\n~B2 A ~[ce]|\n"));
     const auto symbols = ofkind(1, oksymbol);
     ASSERT_EQ(symbols.size(), 2u);  // once for the chord
@@ -1045,7 +1049,6 @@ TEST_F(Abcimport, ARollIsAnOrnamentAboveTheNote)
         const QRect box = symbolglyphbounds(s->sy);
         EXPECT_LE(s->y + box.bottom(), score.staves[1]->sy - 16) << "clear of the top line";
     }
-    abctildeisroll = false;
 }
 
 TEST_F(Abcimport, LaterTitlesAreSubtitlesUnderTheTitle)
@@ -1078,7 +1081,7 @@ TEST_F(Abcimport, EverySubtitleOfAUtf8BookIsKeptWithoutMojibake)
     std::vector<std::string> lines;
     ASSERT_TRUE(readabclines(book, lines));
     unsupported.reset();
-    ASSERT_TRUE(importabc(lines, 0, unsupported, path, title, 0.25, dir.path().toStdString()));
+    ASSERT_TRUE(importabc(cv, lines, 0, unsupported, path, title, 0.25, dir.path().toStdString()));
     resetscore(doc, session);
     resetfonttable();
     ASSERT_TRUE(replacewithrecordscorefile(score, path, {}, result));

@@ -405,12 +405,13 @@ std::vector<std::string> drawnfaults(sv::Tscore &score, const sv::Tsession &sess
 std::vector<std::pair<int, int>> readtupletgroups(const std::vector<std::string> &lines)
 {
     std::vector<std::pair<int, int>> groups;
+    Tabcreader rd;
     const Tabcsink sink{
         .musicline =
             [&](bool) {
                 int number = 0;
-                for (int i = 1; i <= abceventcount; ++i) {
-                    const Tabcevent &e = abcevents[size_t(i)];
+                for (int i = 1; i <= rd.eventcount; ++i) {
+                    const Tabcevent &e = rd.events[size_t(i)];
                     if (!e.letter || e.grace || e.chordstate == 2 || !e.tupletnumber) continue;
                     if (e.tupletnumber != number) groups.emplace_back(e.tuplet & 255, 0);
                     number = e.tupletnumber;
@@ -421,7 +422,7 @@ std::vector<std::pair<int, int>> readtupletgroups(const std::vector<std::string>
     };
     std::string title;
     Tabccharset unsupported;
-    parseabc(lines, 1, title, unsupported, sink);
+    parseabc(rd, lines, 1, title, unsupported, sink);
     return groups;
 }
 
@@ -523,7 +524,6 @@ TEST_F(Abcpages, EveryExampleTuneReadsAsAPage)
     installreflowdialogs(&dialogs);
     initpresets();
     createsuppressedmessages();
-    resetabcreader();
     const Tpagesetup saved = defaultpagesetup;
     defaultpagesetup = Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
     const Tpagesetup &p = defaultpagesetup;
@@ -533,9 +533,9 @@ TEST_F(Abcpages, EveryExampleTuneReadsAsAPage)
     for (const Ttune &t : tunes) {
         SCOPED_TRACE(t.name);
         Tabccharset unsupported;
+        Tabcconversion cv;
         std::string path, title;
-        resetabcimport();
-        if (!importabc(t.lines, 1, unsupported, path, title, 0.25, dir.path().toStdString())) continue;
+        if (!importabc(cv, t.lines, 1, unsupported, path, title, 0.25, dir.path().toStdString())) continue;
         resetscore(doc, session);
         resetfonttable();
         Trecordreadresult result;
@@ -570,17 +570,16 @@ TEST_F(Abcpages, EveryExampleTuneReadsAsAPage)
 
         // The Import ABC command's way, with the import window's defaults:
         // the estimated stave size, '~' a roll, and the tidy-up on opening.
-        resetabcimport();
-        abctildeisroll = true;
+        cv = {};
+        cv.reader.tildeisroll = true;
         const std::vector<std::pair<int, int>> tuplets = readtupletgroups(t.lines);
-        ASSERT_TRUE(importabctune(t.lines, 1, unsupported, path, title, 0, dir.path().toStdString()));
+        ASSERT_TRUE(importabctune(cv, t.lines, 1, unsupported, path, title, 0, dir.path().toStdString()));
         resetscore(doc, session);
         resetfonttable();
         resetrecordformat();
         hooks.messages.clear();
-        ASSERT_TRUE(openconvertedabc(doc, session, path).imported);
+        ASSERT_TRUE(openconvertedabc(doc, session, path, cv.reader.infofields).imported);
         resetundo(doc);
-        abctildeisroll = false;
         for (const auto &m : hooks.messages) EXPECT_EQ(m.text.find("Cannot neaten"), std::string::npos) << m.text;
         if (score.stavescale < 0.2) {
             ADD_FAILURE() << "stave size " << score.stavescale << " in";
@@ -645,7 +644,6 @@ TEST_F(Abcpages, NoSystemButTheLastIsSpreadWiderThanItsTunesSteps)
     svtest::Scriptedhooks hooks;
     initpresets();
     createsuppressedmessages();
-    resetabcreader();
     const Tpagesetup saved = defaultpagesetup;
     defaultpagesetup = Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
     QTemporaryDir dir;
@@ -657,16 +655,15 @@ TEST_F(Abcpages, NoSystemButTheLastIsSpreadWiderThanItsTunesSteps)
         if (!onevoice) continue;
         SCOPED_TRACE(t.name);
         Tabccharset unsupported;
+        Tabcconversion cv;
         std::string path, title;
-        resetabcimport();
-        abctildeisroll = true;
-        const bool converted = importabctune(t.lines, 1, unsupported, path, title, 0, dir.path().toStdString());
-        abctildeisroll = false;
+        cv.reader.tildeisroll = true;
+        const bool converted = importabctune(cv, t.lines, 1, unsupported, path, title, 0, dir.path().toStdString());
         if (!converted) continue;
         resetscore(doc, session);
         resetfonttable();
         resetrecordformat();
-        ASSERT_TRUE(openconvertedabc(doc, session, path).imported);
+        ASSERT_TRUE(openconvertedabc(doc, session, path, cv.reader.infofields).imported);
         resetundo(doc);
         ++looked;
         const auto steps = notesteps(score);

@@ -13,15 +13,14 @@ using namespace sv;
 
 class Abcreader : public ::testing::Test {
 protected:
-    void SetUp() override { resetabcreader(); }
-    void TearDown() override { resetabcreader(); }
+    Tabcreader rd;
 
     int line(const std::string &text)
     {
         Tabccharset found;
-        return parseabcline(text, 1, found);
+        return parseabcline(rd, text, 1, found);
     }
-    const Tabcevent &ev(int i) { return abcevents[size_t(i)]; }
+    const Tabcevent &ev(int i) { return rd.events[size_t(i)]; }
 };
 
 TEST_F(Abcreader, KeyFields)
@@ -46,9 +45,9 @@ TEST_F(Abcreader, KeyFields)
         svtest::Scriptedhooks hooks;
         int result = -1;
         std::array<uint8_t, 3> buffer{};
-        EXPECT_EQ(parseabckey(c.field, result, buffer), c.key) << c.field;
+        EXPECT_EQ(parseabckey(rd, c.field, result, buffer), c.key) << c.field;
         EXPECT_EQ(result, c.result) << c.field;
-        EXPECT_EQ(abcpipes, c.pipes) << c.field;
+        EXPECT_EQ(rd.pipes, c.pipes) << c.field;
         EXPECT_TRUE(hooks.messages.empty()) << c.field;
     }
 }
@@ -58,7 +57,7 @@ TEST_F(Abcreader, KeyOutsideSevenIsRefusedWithAMessageAndBecomesC)
     svtest::Scriptedhooks hooks;
     int result = -1;
     std::array<uint8_t, 3> buffer{};
-    EXPECT_EQ(parseabckey("K:D#", result, buffer), 0);
+    EXPECT_EQ(parseabckey(rd, "K:D#", result, buffer), 0);
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].heading, "ABC import");
     EXPECT_EQ(hooks.messages[0].text, "K:D# : key not supported");
@@ -76,17 +75,17 @@ TEST_F(Abcreader, ExplicitKeyAccidentals)
 {
     int result = -1;
     std::array<uint8_t, 3> buffer{};
-    EXPECT_EQ(parseabckey("K:D ^c", result, buffer), 2);
-    EXPECT_EQ(abckeyaccidentals['C' - 'A'], 1);
-    EXPECT_EQ(abckeyaccidentals['F' - 'A'], abcnoaccidental);
+    EXPECT_EQ(parseabckey(rd, "K:D ^c", result, buffer), 2);
+    EXPECT_EQ(rd.keyaccidentals['C' - 'A'], 1);
+    EXPECT_EQ(rd.keyaccidentals['F' - 'A'], abcnoaccidental);
     // The mode is read from the field as written: "M^F" is no mode.
-    EXPECT_EQ(parseabckey("K:Dm ^f", result, buffer), 2);
-    EXPECT_EQ(abckeyaccidentals['F' - 'A'], 1);
-    EXPECT_EQ(abckeyaccidentals['C' - 'A'], abcnoaccidental);
-    parseabckey("K:C __b =e ^^g", result, buffer);
-    EXPECT_EQ(abckeyaccidentals['B' - 'A'], -2);
-    EXPECT_EQ(abckeyaccidentals['E' - 'A'], 0);
-    EXPECT_EQ(abckeyaccidentals['G' - 'A'], 2);
+    EXPECT_EQ(parseabckey(rd, "K:Dm ^f", result, buffer), 2);
+    EXPECT_EQ(rd.keyaccidentals['F' - 'A'], 1);
+    EXPECT_EQ(rd.keyaccidentals['C' - 'A'], abcnoaccidental);
+    parseabckey(rd, "K:C __b =e ^^g", result, buffer);
+    EXPECT_EQ(rd.keyaccidentals['B' - 'A'], -2);
+    EXPECT_EQ(rd.keyaccidentals['E' - 'A'], 0);
+    EXPECT_EQ(rd.keyaccidentals['G' - 'A'], 2);
     // A note without its own sign takes the key's.
     EXPECT_EQ(line("g_g"), 2);
     EXPECT_EQ(ev(1).accidental, 2);
@@ -97,29 +96,29 @@ TEST_F(Abcreader, MeterLengthAndTempo)
 {
     int result = -1;
     // Before the first music line, without L:, 6/8 gives quavers and a 3/8 beat.
-    Ttimesigdata m = parseabcmeter("M:6/8", true, result);
+    Ttimesigdata m = parseabcmeter(rd, "M:6/8", true, result);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(m.top, 6);
     EXPECT_EQ(m.bot, 8);
-    EXPECT_EQ(abcdefaultduration, 4);
-    EXPECT_EQ(abctempobeatnum, 3);
-    EXPECT_EQ(abctempobeatden, 8);
-    EXPECT_EQ(parseabctempo("Q:60"), 0);
-    EXPECT_EQ(abctempo, 90);
-    parseabcmeter("M:2/4", true, result);
-    EXPECT_EQ(abcdefaultduration, 5);
-    m = parseabcmeter("M:C|", true, result);
+    EXPECT_EQ(rd.defaultduration, 4);
+    EXPECT_EQ(rd.tempobeatnum, 3);
+    EXPECT_EQ(rd.tempobeatden, 8);
+    EXPECT_EQ(parseabctempo(rd, "Q:60"), 0);
+    EXPECT_EQ(rd.tempo, 90);
+    parseabcmeter(rd, "M:2/4", true, result);
+    EXPECT_EQ(rd.defaultduration, 5);
+    m = parseabcmeter(rd, "M:C|", true, result);
     EXPECT_EQ(m.spec, 2);
-    EXPECT_EQ(abcmeternumerator, 2);
-    m = parseabcmeter("M:C", false, result);
+    EXPECT_EQ(rd.meternumerator, 2);
+    m = parseabcmeter(rd, "M:C", false, result);
     EXPECT_EQ(m.spec, 1);
     EXPECT_EQ(m.top, 4);
-    m = parseabcmeter("M:none", true, result);
+    m = parseabcmeter(rd, "M:none", true, result);
     EXPECT_EQ(result, 2);
-    EXPECT_EQ(abcmeternumerator, 0);
-    parseabcmeter("M:3/0", true, result);
+    EXPECT_EQ(rd.meternumerator, 0);
+    parseabcmeter(rd, "M:3/0", true, result);
     EXPECT_EQ(result, 2);
-    parseabcmeter("M:x/4", true, result);
+    parseabcmeter(rd, "M:x/4", true, result);
     EXPECT_EQ(result, 2);
 
     struct Lcase {
@@ -130,23 +129,23 @@ TEST_F(Abcreader, MeterLengthAndTempo)
     const Lcase lengths[] = {{"L:1/16", 0, 5}, {"L:2/1", 0, 0}, {"L:1/1", 0, 1}, {"L:3/8", 4, 1},
                              {"L:1/64", 0, 7}, {"L:abc", 4, 7}, {"L:1/4", 0, 3}};
     for (const Lcase &c : lengths) {
-        EXPECT_EQ(parseabclength(c.field), c.result) << c.field;
-        EXPECT_EQ(abcdefaultduration, c.index) << c.field;
+        EXPECT_EQ(parseabclength(rd, c.field), c.result) << c.field;
+        EXPECT_EQ(rd.defaultduration, c.index) << c.field;
     }
-    EXPECT_TRUE(abcunitgiven);
+    EXPECT_TRUE(rd.unitgiven);
 
     // The tempo beat from the field; halves round to even; bad fields change nothing.
-    EXPECT_EQ(parseabctempo("Q:1/4=120"), 0);
-    EXPECT_EQ(abctempo, 120);
-    EXPECT_EQ(parseabctempo("Q:3/8=50"), 0);
-    EXPECT_EQ(abctempo, 75);
-    EXPECT_EQ(parseabctempo("Q:1/8=5"), 0);  // 2.5
-    EXPECT_EQ(abctempo, 2);
-    EXPECT_EQ(parseabctempo("Q:1/0=60"), 4);
-    EXPECT_EQ(parseabctempo("Q:C=60"), 4);
-    EXPECT_EQ(parseabctempo("Q:fast"), 2);
-    EXPECT_EQ(parseabctempo("Q:255/1=65535"), 2);
-    EXPECT_EQ(abctempo, 2);
+    EXPECT_EQ(parseabctempo(rd, "Q:1/4=120"), 0);
+    EXPECT_EQ(rd.tempo, 120);
+    EXPECT_EQ(parseabctempo(rd, "Q:3/8=50"), 0);
+    EXPECT_EQ(rd.tempo, 75);
+    EXPECT_EQ(parseabctempo(rd, "Q:1/8=5"), 0);  // 2.5
+    EXPECT_EQ(rd.tempo, 2);
+    EXPECT_EQ(parseabctempo(rd, "Q:1/0=60"), 4);
+    EXPECT_EQ(parseabctempo(rd, "Q:C=60"), 4);
+    EXPECT_EQ(parseabctempo(rd, "Q:fast"), 2);
+    EXPECT_EQ(parseabctempo(rd, "Q:255/1=65535"), 2);
+    EXPECT_EQ(rd.tempo, 2);
 }
 
 TEST_F(Abcreader, LengthsBrokenRhythmAndTuplets)
@@ -215,9 +214,9 @@ TEST_F(Abcreader, TupletsAreBeamedApartAndNestedOnesFolded)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
         Tabccharset found;
-        ASSERT_EQ(parseabcline(c.line, 1, found), int(c.joined.size()));
+        ASSERT_EQ(parseabcline(rd, c.line, 1, found), int(c.joined.size()));
         std::string joined, groups;
-        for (int i = 1; i <= abceventcount; ++i) {
+        for (int i = 1; i <= rd.eventcount; ++i) {
             joined += ev(i).joined ? 'j' : '-';
             groups += char('0' + ev(i).tupletnumber);
         }
@@ -227,7 +226,7 @@ TEST_F(Abcreader, TupletsAreBeamedApartAndNestedOnesFolded)
     }
     // The outer ratio holds for every note of a nested group.
     Tabccharset found;
-    ASSERT_EQ(parseabcline("(7:8:8(3A/A/A/ A/A/A/A/A/", 1, found), 8);
+    ASSERT_EQ(parseabcline(rd, "(7:8:8(3A/A/A/ A/A/A/A/A/", 1, found), 8);
     for (int i = 1; i <= 8; ++i) EXPECT_EQ(ev(i).tuplet, 7 | 8 << 8) << i;
 }
 
@@ -265,7 +264,7 @@ TEST_F(Abcreader, ChordsBarLinesAndEndings)
     EXPECT_EQ(ev(3).barafter, 1);
     EXPECT_EQ(ev(4).barafter, 0);
 
-    abcchordchar = '+';
+    rd.chordchar = '+';
     ASSERT_EQ(line("+ceg+ a"), 4);
     EXPECT_EQ(ev(1).chordstate, 1);
     EXPECT_EQ(ev(3).chordstate, 2);
@@ -299,7 +298,7 @@ TEST_F(Abcreader, NoteEventsCarryTheirMarks)
     EXPECT_EQ(ev(1).annotation, "Em");
     EXPECT_EQ(ev(2).annotation, "^one");
 
-    abctildeisroll = true;
+    rd.tildeisroll = true;
     ASSERT_EQ(line("~B"), 1);
     EXPECT_TRUE(ev(1).roll);
     EXPECT_EQ(ev(1).decoration, abcnodecoration);
@@ -321,7 +320,7 @@ TEST_F(Abcreader, DecorationsWrittenEitherWayAndTheirLaterNames)
         EXPECT_EQ(ev(1).letter, 'C');
     }
     // A chord between plus signs, when '+' is the chord character, is no decoration.
-    abcchordchar = '+';
+    rd.chordchar = '+';
     ASSERT_EQ(line("+ce+ d"), 3);
     EXPECT_EQ(ev(1).chordstate, 1);
     EXPECT_EQ(ev(2).chordstate, 2);
@@ -333,7 +332,7 @@ TEST_F(Abcreader, NestedSlursAndSlursLeftOpen)
     ASSERT_EQ(line("(ef(ga))b"), 5);
     EXPECT_EQ(ev(4).slurstart, 3);
     EXPECT_EQ(ev(4).slurouter, 1);
-    EXPECT_TRUE(abcslursopen.empty());
+    EXPECT_TRUE(rd.slursopen.empty());
     // "(3" is a tuplet, not a slur.
     ASSERT_EQ(line("((c2 (3(d)ef) e2)"), 5);
     EXPECT_EQ(ev(4).slurstart, 1);
@@ -341,7 +340,7 @@ TEST_F(Abcreader, NestedSlursAndSlursLeftOpen)
     EXPECT_EQ(ev(2).tuplet, 3 | 2 << 8);
     // A slur left open at the line's end closes on the next line.
     ASSERT_EQ(line("A B (c"), 3);
-    EXPECT_EQ(abcslursopen, (std::vector<int>{3}));
+    EXPECT_EQ(rd.slursopen, (std::vector<int>{3}));
     ASSERT_EQ(line("d) e)"), 2);
     EXPECT_EQ(ev(1).slursin, 1);
     EXPECT_EQ(ev(2).slursin, 0) << "a slur closed twice is closed once";
@@ -363,9 +362,9 @@ TEST_F(Abcreader, InlineFieldsAndTheLineEnd)
     EXPECT_EQ(line("| || |]"), 0);
     EXPECT_EQ(line("ab % cd"), 2);
     Tabccharset found;
-    parseabcline("w: some words", 1, found);
+    parseabcline(rd, "w: some words", 1, found);
     EXPECT_TRUE(found.test('W'));
-    parseabcline("V:1", 1, found);
+    parseabcline(rd, "V:1", 1, found);
     EXPECT_TRUE(found.test('V'));
     EXPECT_FALSE(found.test('W'));
 }
@@ -375,17 +374,17 @@ TEST_F(Abcreader, LongLinesAreCutAtTheEventLimit)
     std::string many;
     for (int i = 0; i < 300; ++i) many += "a";
     EXPECT_EQ(line(many), abcmaxevents);
-    EXPECT_EQ(abceventsdropped, 1);
+    EXPECT_EQ(rd.eventsdropped, 1);
     EXPECT_EQ(ev(abcmaxevents).letter, 'A');
 }
 
 namespace {
 
 // Every event of the table as text, the unused ones after the count too.
-std::string eventtable()
+std::string eventtable(const Tabcreader &rd)
 {
     std::string out;
-    for (const Tabcevent &e : abcevents) {
+    for (const Tabcevent &e : rd.events) {
         const int values[] = {e.letter, e.octave, e.greater, e.less, e.lengthnum, e.lengthden, e.tuplet,
                               e.tupletnumber, e.defaultduration, e.chordstate, e.accidental, e.barafter, e.ending,
                               e.tie, e.joined, e.grace, e.staccato, e.roll, e.decoration, e.keychange, e.newkey,
@@ -417,13 +416,13 @@ TEST_F(Abcreader, ALineLeavesNothingOfTheLineBefore)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.before.substr(0, 40) + " then " + c.after);
-        resetabcreader();
+        rd = Tabcreader{};
         const int alone = line(c.after);
-        const std::string fresh = eventtable();
-        resetabcreader();
+        const std::string fresh = eventtable(rd);
+        rd = Tabcreader{};
         line(c.before);
         EXPECT_EQ(line(c.after), alone);
-        EXPECT_EQ(eventtable(), fresh);
+        EXPECT_EQ(eventtable(rd), fresh);
     }
 }
 
@@ -449,30 +448,30 @@ TEST_F(Abcreader, TuneFieldsAndUserDecorations)
     std::vector<int> counts;
     std::vector<bool> firsts;
     int discards = 0;
-    const Tabcsink sink{.musicline = [&](bool first) { counts.push_back(abceventcount); firsts.push_back(first); },
+    const Tabcsink sink{.musicline = [&](bool first) { counts.push_back(rd.eventcount); firsts.push_back(first); },
                         .discardstaves = [&] { ++discards; }};
-    const int result = parseabc(lines, 1, title, unsupported, sink);
+    const int result = parseabc(rd, lines, 1, title, unsupported, sink);
     EXPECT_EQ(result, -3);  // the last field read: an unknown decoration
     // The first T: is the title, a later one a subtitle.
     EXPECT_EQ(title, "First");
-    EXPECT_EQ(abcsubtitles, std::vector<std::string>{"Caf\xE9"});
-    EXPECT_EQ(abcinfofields[abcC], "Trad");
-    EXPECT_EQ(abcinfofields[abcO], "Ireland");
-    EXPECT_EQ(abctunenumber, 7);
+    EXPECT_EQ(rd.subtitles, std::vector<std::string>{"Caf\xE9"});
+    EXPECT_EQ(rd.infofields[abcC], "Trad");
+    EXPECT_EQ(rd.infofields[abcO], "Ireland");
+    EXPECT_EQ(rd.tunenumber, 7);
     EXPECT_EQ(discards, 1);
     EXPECT_TRUE(unsupported.test('W'));
     EXPECT_FALSE(unsupported.test('V'));
-    EXPECT_EQ(abckey, 1);
+    EXPECT_EQ(rd.key, 1);
     // "W" alone in a music line is a decoration like any other (here a
     // fermata); the continuation line is joined.
     ASSERT_EQ(counts.size(), 2u);
     EXPECT_EQ(counts[0], 6);
     EXPECT_EQ(counts[1], 3);
-    EXPECT_EQ(abcevents[3].decoration, 65);
+    EXPECT_EQ(rd.events[3].decoration, 65);
     EXPECT_EQ(firsts, (std::vector<bool>{true, false}));
-    EXPECT_EQ(abcdecorationletters['q' - '!'], 65);
-    EXPECT_EQ(parseabcuserdef("U:A=!trill!"), -1);
-    EXPECT_EQ(parseabcuserdef("U:h!trill"), -2);
+    EXPECT_EQ(rd.decorationletters['q' - '!'], 65);
+    EXPECT_EQ(parseabcuserdef(rd, "U:A=!trill!"), -1);
+    EXPECT_EQ(parseabcuserdef(rd, "U:h!trill"), -2);
     EXPECT_EQ(findabcdecoration("FERMATA"), 65);
     EXPECT_EQ(findabcdecoration("D.S."), 214);
     EXPECT_EQ(findabcdecoration("nosuch"), abcnodecoration);
@@ -486,13 +485,13 @@ TEST_F(Abcreader, AFieldAfterAContinuedLineIsNeverMusic)
     std::string title;
     Tabccharset unsupported;
     std::vector<int> counts;
-    const Tabcsink sink{.musicline = [&](bool) { counts.push_back(abceventcount); }, .discardstaves = [] {}};
-    parseabc(lines, 1, title, unsupported, sink);
+    const Tabcsink sink{.musicline = [&](bool) { counts.push_back(rd.eventcount); }, .discardstaves = [] {}};
+    parseabc(rd, lines, 1, title, unsupported, sink);
     // One line over the words, the metre change (an event of its own) and the comment.
     EXPECT_EQ(counts, (std::vector<int>{10}));
-    EXPECT_EQ(abcevents[4].newmeter.top, 3);
+    EXPECT_EQ(rd.events[4].newmeter.top, 3);
     EXPECT_TRUE(unsupported.test('W'));
-    EXPECT_EQ(abcmeter.top, 3);
+    EXPECT_EQ(rd.meter.top, 3);
 }
 
 TEST_F(Abcreader, ClefsNamedInKeyFields)
@@ -513,10 +512,10 @@ TEST_F(Abcreader, ClefsNamedInKeyFields)
     // A setting's '=' is no natural sign.
     int result = 0;
     std::array<uint8_t, 3> buffer{};
-    parseabckey("K: clef=alto", result, buffer);
-    for (int32_t a : abckeyaccidentals) EXPECT_EQ(a, abcnoaccidental);
-    parseabckey("K:D =c clef=bass", result, buffer);
-    EXPECT_EQ(abckeyaccidentals[2], 0);
+    parseabckey(rd, "K: clef=alto", result, buffer);
+    for (int32_t a : rd.keyaccidentals) EXPECT_EQ(a, abcnoaccidental);
+    parseabckey(rd, "K:D =c clef=bass", result, buffer);
+    EXPECT_EQ(rd.keyaccidentals[2], 0);
     for (const auto &c : cases) {
         Tabcclef clef;
         EXPECT_EQ(parseabcclef(c.field, clef), c.named) << c.field;

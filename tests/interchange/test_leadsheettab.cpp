@@ -43,12 +43,13 @@ protected:
         for (std::string l; std::getline(in, l);) lines.push_back(l);
         ASSERT_FALSE(lines.empty());
         Tabccharset unsupported;
+        Tabcconversion cv;
         std::string path, title;
-        ASSERT_TRUE(importabctune(lines, 1, unsupported, path, title, 0, dir.path().toStdString()));
+        ASSERT_TRUE(importabctune(cv, lines, 1, unsupported, path, title, 0, dir.path().toStdString()));
         resetscore(doc, session);
         resetfonttable();
         resetrecordformat();
-        ASSERT_TRUE(openconvertedabc(doc, session, path).ok);
+        ASSERT_TRUE(openconvertedabc(doc, session, path, cv.reader.infofields).ok);
         ASSERT_EQ(score.stavecount, 1);
     }
     // The fret numbers' pitches of a TAB stave, low to high.

@@ -59,8 +59,6 @@ protected:
 
     void SetUp() override
     {
-        resetabcreader();
-        resetabcimport();
         resetscore(doc, session);
         resetfonttable();
         resetrecordformat();
@@ -79,8 +77,6 @@ protected:
     void TearDown() override
     {
         abcdialogrunner = nullptr;
-        resetabcreader();
-        resetabcimport();
         resetscore(doc, session);
         defaultpagesetup = Tpagesetup{};
         unitsoption = 0;
@@ -103,8 +99,9 @@ protected:
     void loadscore(const std::string &abc)
     {
         Tabccharset unsupported;
+        Tabcconversion cv;
         std::string path, title;
-        ASSERT_TRUE(importabc(lines(abc), 1, unsupported, path, title, 0.25, dir.path().toStdString()));
+        ASSERT_TRUE(importabc(cv, lines(abc), 1, unsupported, path, title, 0.25, dir.path().toStdString()));
         resetscore(doc, session);
         resetfonttable();
         Trecordreadresult result;

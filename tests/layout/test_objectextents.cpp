@@ -77,7 +77,7 @@ TEST_F(ObjectExtents, NoteEdgesByFlagDotsAndDisplacedHead)
     EXPECT_EQ(objectleftx(score, 1, 2, true, false), 200 - 5 + 9);
     EXPECT_EQ(objectrightx(score, 1, 2, true), 200 + 6 + 9);
     m.note.s = 1;
-    EXPECT_EQ(objectleftx(score, 1, 2, true, false), 200 - 5);
+    EXPECT_EQ(objectleftx(score, 1, 2, true, false), 200 - 5 - 9);
     EXPECT_EQ(objectrightx(score, 1, 2, true), 200 + 6 - 9);
 
     Tobjectrecord &small = addnote(st, 300, 0, 4);

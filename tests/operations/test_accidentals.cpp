@@ -1,3 +1,4 @@
+#include "model/chordlayout.h"
 #include "model/presets.h"
 #include "operations/accidentals.h"
 #include "render/draw.h"
@@ -70,7 +71,9 @@ TEST_F(Accidentals, SingleAccidentalAtTheChordOrLeftOfAShiftedHead)
     shifted.note.s = 1;
     shifted.note.wrongside = true;
     EXPECT_EQ(arrangeaccidentalsatx(score, 1, 200), 1);
-    EXPECT_EQ(a.x, 192);
+    // Left of the pushed head by its width: at -8 a minim's touched it.
+    EXPECT_EQ(a.x, 200 - headwidth(shifted.note, false));
+    EXPECT_LT(a.x, 192);
 }
 
 TEST_F(Accidentals, IntervalsPickGapsAndKerns)

@@ -130,8 +130,12 @@ bool convert(sv::Tdocument &doc, sv::Tsession &session, const Ttune &tune, const
     sv::Tabccharset unsupported;
     std::string path, title;
     bool written = false;
+    // The import window's defaults.
+    sv::Tabcconversion cv;
+    cv.reader.chordchar = '[';
+    cv.reader.tildeisroll = true;
     try {
-        written = sv::importabctune(tune.lines, 1, unsupported, path, title, 0, work.path().toStdString());
+        written = sv::importabctune(cv, tune.lines, 1, unsupported, path, title, 0, work.path().toStdString());
     } catch (const sv::Ebadfile &e) {
         boxes.messages.push_back(sv::cp1252toutf8(e.what()));
     }
@@ -148,7 +152,7 @@ bool convert(sv::Tdocument &doc, sv::Tsession &session, const Ttune &tune, const
     sv::resetreadwrite();
     sv::resetfonttable();
     sv::resetrecordformat();
-    const sv::Tscoreopening opening = sv::openconvertedabc(doc, session, path);
+    const sv::Tscoreopening opening = sv::openconvertedabc(doc, session, path, cv.reader.infofields);
     sv::undoclose(doc.journal);
     sv::Tscore &score = doc.score;
     if (!opening.ok) {
@@ -253,11 +257,6 @@ int main(int argc, char **argv)
     sv::installuihooks(&boxes);
     sv::initpresets();
     sv::createsuppressedmessages();
-    sv::resetabcreader();
-    // The import window's defaults.
-    sv::abcchordchar = '[';
-    sv::abctildeisroll = true;
-    sv::resetabcimport();
     sv::defaultpagesetup = sv::Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
 
     int failures = 0;

@@ -262,13 +262,13 @@ TEST_F(Save, AFileReplacedWhileSavingIsAskedAbout)
 TEST_F(Save, AnUntitledImportedTuneAsksForAName)
 {
     sv::Tabccharset unsupported;
+    sv::Tabcconversion cv;
     std::string handover, title;
     sv::defaultpagesetup = sv::Tpagesetup{8.27, 11.69, 0.5, 0.5, 0.5, 0.5, 0, 0.5, 0.5, false, 0};
     const auto restore = qScopeGuard([] {
-        sv::resetabcimport();
         sv::defaultpagesetup = sv::Tpagesetup{};
     });
-    ASSERT_TRUE(sv::importabctune({"X:1", "L:1/8", "K:C", "CDEF GABc|"}, 1, unsupported, handover, title, 0,
+    ASSERT_TRUE(sv::importabctune(cv, {"X:1", "L:1/8", "K:C", "CDEF GABc|"}, 1, unsupported, handover, title, 0,
                                   dir.path().toStdString()));
     ASSERT_EQ(handover, path("NO NAME.SVQ"));
     sv::macrolist.clear();

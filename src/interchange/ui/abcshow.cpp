@@ -209,8 +209,7 @@ void Tabcshow::filltext()
 
 void Tabcshow::estimate()
 {
-    abcchordchar = chordcharacter();
-    setstavesize(abcstavesizeestimate(textlines(), density()));
+    setstavesize(abcstavesizeestimate(textlines(), density(), chordcharacter()));
 }
 
 void Tabcshow::reflow()

@@ -180,7 +180,8 @@ void TfrmExportABC::keycheck()
 {
     int result = 0;
     std::array<uint8_t, 3> buffer{};
-    const int key = parseabckey("K:" + fromqstring(edK->text()), result, buffer);
+    Tabcreader reader;
+    const int key = parseabckey(reader, "K:" + fromqstring(edK->text()), result, buffer);
     cbK->clear();
     if (result != 0) {
         cbK->setEnabled(false);
