@@ -85,7 +85,7 @@ void TMDIChild::drawstavecontents(uint16_t s, uint32_t colour, const Tkindset &k
     drawstavebarnumber(s, ink);
     if (objects) {
         std::optional<Tpagelayout> own;
-        if (!laid) laid = &own.emplace(preparedrawstave(sc, session, s, kinds)).score();
+        if (!laid) laid = &own.emplace(layoutstave(sc, session, s, kinds)).score();
         const Tstaverecord &drawn = *laid->staves[s];
         const int n = lastobject(drawn);
         for (int i = 1; i <= n; ++i)
@@ -238,7 +238,7 @@ void TMDIChild::drawall(uint16_t page)
             if (!first) first = s;
             last = s;
         }
-    const Tpagelayout laid = preparedrawstaves(sc, session, first, last);
+    const Tpagelayout laid = layoutstaves(sc, session, first, last);
     for (int s = 1; s <= sc.stavecount; ++s) {
         if (!sc.staves[s] || pageof(sc, uint16_t(s)) != page) continue;
         drawstavecontents(uint16_t(s), colour, allkinds, true, true, true, &laid.score());

@@ -192,8 +192,8 @@ void Twindowhooks::drawobjectcolour(uint16_t s, int i, uint32_t colour)
     if (s > score.stavecount || !score.staves[s] || i < 1 || i > score.staves[s]->nobj ||
         score.staves[s]->pagen != window_.shownpage)
         return;
-    preparedrawobject(score, window_.session(), s, i);
-    drawobject(score, window_.session(), s, i, colour, false, false, false);
+    drawobject(layoutobject(score, window_.session(), s, i).score(), window_.session(), s, i, colour, false, false,
+               false);
     if (colour == papercolour) redrawstavelines(score, window_.session(), s); // the lines the erase crossed
     window_.repaintpage();
 }
@@ -257,8 +257,8 @@ void Twindowsystemhooks::redrawpage() { window_.drawall(uint16_t(window_.shownpa
 int32_t Twindowsystemhooks::shownpage() { return window_.shownpage; }
 void Twindowsystemhooks::drawmarked(uint16_t s, int k)
 {
-    preparedrawobject(window_.score(), window_.session(), s, k);
-    drawobject(window_.score(), window_.session(), s, k, markedcolour, false, false, false);
+    drawobject(layoutobject(window_.score(), window_.session(), s, k).score(), window_.session(), s, k, markedcolour,
+               false, false, false);
     window_.repaintpage();
 }
 
