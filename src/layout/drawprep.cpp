@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace sv {
@@ -469,6 +470,44 @@ Tpagelayout layoutstaves(const Tscore &score, const Tsession &session, uint16_t 
 Tpagelayout layoutstave(const Tscore &score, const Tsession &session, uint16_t s, const Tkindset &kinds)
 {
     return layoutstaves(score, session, s, s, kinds);
+}
+
+namespace {
+
+bool samestave(const Tstaverecord &a, const Tstaverecord &b)
+{
+    const Tstavefields &fa = a, &fb = b;
+    return std::memcmp(&fa, &fb, sizeof fa) == 0 && a.objects.sameas(b.objects);
+}
+
+} // namespace
+
+bool Tkeptpagelayout::current(const Tscore &score, uint16_t first, uint16_t last) const
+{
+    if (!laid_ || !from_ || first != first_ || last != last_ || score.stavecount != from_->stavecount) return false;
+    for (uint32_t s = 0; s <= score.stavecount; ++s) {
+        const Tstaverecord *was = from_->staves[s].get();
+        if (was && (!score.staves[s] || !samestave(*was, *score.staves[s]))) return false;
+    }
+    return true;
+}
+
+const Tpagelayout &Tkeptpagelayout::of(const Tscore &score, const Tsession &session, uint16_t first, uint16_t last)
+{
+    if (!current(score, first, last)) {
+        drop();
+        from_ = scratchscore(score, first, last);
+        laid_.emplace(layoutstaves(score, session, first, last));
+        first_ = first;
+        last_ = last;
+    }
+    return *laid_;
+}
+
+void Tkeptpagelayout::drop()
+{
+    laid_.reset();
+    from_.reset();
 }
 
 Tpagelayout layoutpage(const Tscore &score, const Tsession &session, int page, bool printed)

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace sv {
 
@@ -30,6 +31,22 @@ public:
 
 private:
     Tscratchscore laid_;
+};
+
+// A page's layout kept between redraws, laid out again when the staves it
+// was taken from (those staves' systems and one either side) differ from
+// the score's or when it is dropped: a redraw that changed nothing lays out
+// nothing, whatever changed the score.
+class Tkeptpagelayout {
+public:
+    const Tpagelayout &of(const Tscore &score, const Tsession &session, uint16_t first, uint16_t last);
+    void drop();
+
+private:
+    bool current(const Tscore &score, uint16_t first, uint16_t last) const;
+    std::optional<Tpagelayout> laid_;
+    Tscratchscore from_;
+    uint16_t first_ = 0, last_ = 0;
 };
 
 // Symbols that keep their magnification when drawn: those the symbol

@@ -41,6 +41,7 @@ Twindowhooks::~Twindowhooks()
 
 void Twindowhooks::scorechanged(const Tchange &change)
 {
+    window_.droppagelayout();
     window_.showmodified(scoremodified(window_.document()));
     window_.enablemenusbymode();
     if (change.abandoned && change.whole) {
@@ -218,6 +219,7 @@ void Twindowhooks::enablemenus()
 
 void Twindowhooks::redrawshownpage()
 {
+    window_.droppagelayout();
     window_.drawall(uint16_t(window_.shownpage));
 }
 
@@ -253,7 +255,11 @@ void Twindowsystemhooks::showpage(int32_t page)
     window_.shownpage = page;
     window_.drawall(uint16_t(page));
 }
-void Twindowsystemhooks::redrawpage() { window_.drawall(uint16_t(window_.shownpage)); }
+void Twindowsystemhooks::redrawpage()
+{
+    window_.droppagelayout();
+    window_.drawall(uint16_t(window_.shownpage));
+}
 int32_t Twindowsystemhooks::shownpage() { return window_.shownpage; }
 void Twindowsystemhooks::drawmarked(uint16_t s, int k)
 {
