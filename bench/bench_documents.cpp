@@ -234,7 +234,7 @@ void openanddrawpage1(benchmark::State &state, const std::string &text)
         sv::Bitmap bitmap(1, 1, true);
         sv::resetdrawstate();
         sv::setrendertargets(&image.canvas(), &bitmap.canvas(), nullptr);
-        const sv::Tpagelayout laid = sv::preparedrawpage(score, session, 1);
+        const sv::Tpagelayout laid = sv::layoutpage(score, session, 1);
         sv::drawpageobjects(laid.score(), session, 1);
         sv::setrendertargets(nullptr, nullptr, nullptr);
         benchmark::DoNotOptimize(image.image().constBits());

@@ -130,7 +130,7 @@ void Tdensepage::draw()
     image.canvas().brush = sv::Brush{0xFFFFFF, sv::BrushStyle::Solid};
     image.canvas().FillRect(0, 0, image.width(), image.height());
     // As the window redraws a page: laid out, then drawn.
-    const sv::Tpagelayout laid = sv::preparedrawpage(held.score, held.session, 1);
+    const sv::Tpagelayout laid = sv::layoutpage(held.score, held.session, 1);
     sv::drawpageobjects(laid.score(), held.session, 1);
 }
 

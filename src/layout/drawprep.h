@@ -4,9 +4,8 @@
 // rest's glyph, a multi-bar rest's count, the magnification a symbol may
 // keep and, on the screen, a curve's reach. Each entry mirrors one drawing
 // entry (render/objectdraw.h, render/editmarks.h) and lays out what that
-// one draws. An entry returning a Tpagelayout lays out a copy, which the
-// drawing reads, and leaves the score as it was; the others still write
-// the score they are handed.
+// one draws in a copy, which the drawing reads; the score is never written
+// but once, when it is opened (writebacklayout).
 #pragma once
 
 #include "model/common.h"
@@ -15,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace sv {
 
@@ -33,6 +33,22 @@ private:
     Tscratchscore laid_;
 };
 
+// A page's layout kept between redraws, laid out again when the staves it
+// was taken from (those staves' systems and one either side) differ from
+// the score's or when it is dropped: a redraw that changed nothing lays out
+// nothing, whatever changed the score.
+class Tkeptpagelayout {
+public:
+    const Tpagelayout &of(const Tscore &score, const Tsession &session, uint16_t first, uint16_t last);
+    void drop();
+
+private:
+    bool current(const Tscore &score, uint16_t first, uint16_t last) const;
+    std::optional<Tpagelayout> laid_;
+    Tscratchscore from_;
+    uint16_t first_ = 0, last_ = 0;
+};
+
 // Symbols that keep their magnification when drawn: those the symbol
 // palette offers (every symbol until the palette narrows it); the reset
 // makes it every symbol again.
@@ -44,70 +60,68 @@ uint8_t restglyph(const Tnotedata &n);
 // next system: the one of the note it ties to there.
 bool brokentieover(const Tscore &score, uint16_t s, int n, bool over);
 
+// Each entry below lays out a copy of the score around what it names, as
+// the drawing entry it mirrors needs it, and returns the copy for that
+// drawing to read; the score handed in stays as it was.
+
 // The ends of a tie or slur from note left to note right, as tiepoints
 // finds them.
-void preparedrawtie(Tscore &score, const Tsession &session, uint16_t s, int left, int right, bool over);
+Tpagelayout layouttie(const Tscore &score, const Tsession &session, uint16_t s, int left, int right, bool over);
 // The beam group holding the note (drawbeams).
-void preparedrawbeams(Tscore &score, const Tsession &session, uint16_t s, int note);
+Tpagelayout layoutbeams(const Tscore &score, const Tsession &session, uint16_t s, int note);
 // Object i of stave s, as drawobject draws it; with neighbours also the
 // objects it redraws around it.
-void preparedrawobject(Tscore &score, const Tsession &session, uint16_t s, int i);
-void preparedrawobject(Tscore &score, const Tsession &session, uint16_t s, int i, bool neighbours);
+Tpagelayout layoutobject(const Tscore &score, const Tsession &session, uint16_t s, int i, bool neighbours = false);
 // The chord of note i drawn afresh with its note i (drawobjectorchord), or
 // object i alone.
-Tpagelayout preparedrawobjectorchord(const Tscore &score, const Tsession &session, uint16_t s, int i);
+Tpagelayout layoutobjectorchord(const Tscore &score, const Tsession &session, uint16_t s, int i);
 // The set drawn as a chord (drawchordset): every chord of the stave marked
 // for a fresh layout and the set's own laid out again: a chord redrawn in
 // a highlight shows its notes as they stand, whatever marks an edit left.
-void preparedrawchordset(Tscore &score, const Tsession &session, uint16_t s, const Tobjectset &set, int extra);
-void preparedrawchordat(Tscore &score, const Tsession &session, uint16_t s, int32_t x);
-// The notes of the chord at x, each as drawnote draws it (redrawchord).
-void preparedrawchordnotes(Tscore &score, const Tsession &session, uint16_t s, int32_t x);
-// Objects near object i or x (redrawnearbyobjects, redrawobjectsnearx).
-void preparedrawnearby(Tscore &score, const Tsession &session, uint16_t s, int i, int distance, Tkindset kinds);
-void preparedrawnearx(Tscore &score, const Tsession &session, uint16_t s, int32_t x, Tkindset kinds);
+Tpagelayout layoutchordset(const Tscore &score, const Tsession &session, uint16_t s, const Tobjectset &set, int extra);
+Tpagelayout layoutchordat(const Tscore &score, const Tsession &session, uint16_t s, int32_t x);
+// Objects near object i (redrawnearbyobjects).
+Tpagelayout layoutnearby(const Tscore &score, const Tsession &session, uint16_t s, int i, int distance, Tkindset kinds);
 // The pending insertion as drawcurrentobject draws it, from a score holding
 // it in `slot` (a Tpendingview's). A pending note joining a chord takes over
 // the chord's beam there and in the session handed in, which is the
 // drawing's own copy.
-void preparedrawcurrentobject(Tscore &score, Tsession &session, int slot, bool show);
-// A scratch copy of the score around stave s holding record t as the object
-// after its last, laid out for drawing, in `slot` (0: the stave is full).
-Tscratchscore preparedrawghost(const Tscore &score, const Tsession &session, uint16_t s, const Tobjectrecord &t,
-                               int &slot);
-// A scratch copy of the score around stave s whose stave s has no beam
-// links, its objects 1..last that are `wanted` laid out for drawing there.
-Tscratchscore preparedrawunbeamed(const Tscore &score, const Tsession &session, uint16_t s, int last,
-                                  const std::function<bool(int k)> &wanted);
+Tpagelayout layoutcurrentobject(const Tscore &score, Tsession &session, int slot, bool show);
+// Record t as the object after the last of stave s, in `slot` (0: the stave
+// is full).
+Tpagelayout layoutghost(const Tscore &score, const Tsession &session, uint16_t s, const Tobjectrecord &t, int &slot);
+// Stave s without beam links, its objects 1..last that are `wanted`.
+Tpagelayout layoutunbeamed(const Tscore &score, const Tsession &session, uint16_t s, int last,
+                           const std::function<bool(int k)> &wanted);
 // The layout every stave's drawing reads, stored in the score once when it
 // is opened: editing then finds the stems resolved, the beam points, the
 // rests' glyphs and the notes that take a beam as drawing shows them.
 void writebacklayout(Tscore &score, const Tsession &session);
 // Every object of the staves first..last (or those of the kinds in the bit
 // set), stave by stave in the order a stave is drawn.
-Tpagelayout preparedrawstaves(const Tscore &score, const Tsession &session, uint16_t first, uint16_t last,
-                              const Tkindset &kinds = allkinds, bool printed = false);
-Tpagelayout preparedrawstave(const Tscore &score, const Tsession &session, uint16_t s, const Tkindset &kinds = allkinds);
+Tpagelayout layoutstaves(const Tscore &score, const Tsession &session, uint16_t first, uint16_t last,
+                         const Tkindset &kinds = allkinds, bool printed = false);
+Tpagelayout layoutstave(const Tscore &score, const Tsession &session, uint16_t s, const Tkindset &kinds = allkinds);
 // Every stave of the page (a stave of page 0 counts as on page 1); printed,
 // each stave's line reach is taken afresh first.
-Tpagelayout preparedrawpage(const Tscore &score, const Tsession &session, int page, bool printed = false);
+Tpagelayout layoutpage(const Tscore &score, const Tsession &session, int page, bool printed = false);
 // The selection entries first..last (drawselectionrange); all of them,
 // curves only marked at their anchors (drawselection).
-void preparedrawselection(Tscore &score, const Tsession &session, int first, int last);
-void preparedrawselection(Tscore &score, const Tsession &session);
+Tpagelayout layoutselection(const Tscore &score, const Tsession &session, int first, int last);
+Tpagelayout layoutselection(const Tscore &score, const Tsession &session);
 // Selection entry k (drawselectedobject).
-void preparedrawselected(Tscore &score, const Tsession &session, int k);
+Tpagelayout layoutselected(const Tscore &score, const Tsession &session, int k);
 // The focus object as redrawfocusobject draws it.
-Tpagelayout preparedrawfocus(const Tscore &score, const Tsession &session);
+Tpagelayout layoutfocus(const Tscore &score, const Tsession &session);
 // Object k of the cursor stave being dragged (drawdraggedobject).
-Tpagelayout preparedrawdragged(const Tscore &score, const Tsession &session, int k);
-// The curve whose first anchor is `first`, or the one holding `anchor`.
-void preparedrawcurve(Tscore &score, uint16_t s, int first);
+Tpagelayout layoutdragged(const Tscore &score, const Tsession &session, int k);
+// The curve whose first anchor is `first`; on the screen only, where its
+// reach is measured.
+Tpagelayout layoutcurve(const Tscore &score, uint16_t s, int first);
 // The rows a curve through these points reaches on the screen, as
 // drawcurvescreen paints its columns (thickness t below the line unless
 // dotted).
 void screencurvereach(const Tcurvepointi *points, int count, int t, bool dotted, int startangle, int endangle,
                       int32_t &lowest, int32_t &highest);
-void preparedrawcurveatanchor(Tscore &score, uint16_t s, int anchor);
 
 } // namespace sv

@@ -23,10 +23,11 @@ struct Tcurvepoint {
 // The three points (start, middle, end) of the tie or slur from note left
 // to note right of stave s: the tie geometry of the drawing, which installs
 // it. False when it cannot give them.
-using Ttiegeometry = std::function<bool(Tscore &score, const Tsession &session, uint16_t s, int left, int right,
+using Ttiegeometry = std::function<bool(const Tscore &score, const Tsession &session, uint16_t s, int left, int right,
                                         bool over, Tcurvepoint (&points)[3])>;
 // Erases (paper colour) or draws (ink) the curve whose first anchor is a.
-using Tcurvedrawer = std::function<void(Tscore &score, const Tsession &session, uint16_t s, int first, bool erase)>;
+using Tcurvedrawer =
+    std::function<void(const Tscore &score, const Tsession &session, uint16_t s, int first, bool erase)>;
 void settiegeometry(Ttiegeometry geometry);
 void setcurvedrawer(Tcurvedrawer drawer);
 

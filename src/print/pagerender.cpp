@@ -142,7 +142,7 @@ bool renderprintbitmap(const Tscore &score, const Tsession &session, int32_t pag
     rendertobitmap = true;
     quietrender = quiet;
     renderoffset = {0, static_cast<int16_t>(roundeven(printbitmapscale(score) * score.pagesetup.headm))};
-    const Tpagelayout laid = preparedrawpage(score, session, page, true);
+    const Tpagelayout laid = layoutpage(score, session, page, true);
     drawpageforprint(score, laid, session, page);
     const Tscore &drawn = laid.score();
     for (uint16_t s = 1; s <= drawn.stavecount; ++s) {

@@ -22,7 +22,7 @@ void drawcurvescreen(const Tcurvepointi *points, int count, int thickness, int e
 void drawcurve(const Tcurvepointi *points, int count, int thickness, bool dotted, bool editorial, bool flat,
                int startangle, int endangle);
 // The curve whose first anchor is `first`; its reach on the screen is laid
-// out beforehand (preparedrawcurve).
+// out beforehand (layoutcurve).
 void drawcurveobject(const Tscore &score, const Tsession &session, uint16_t s, int first, uint32_t colour, bool xorflag,
                      bool marks);
 void drawcurveatanchor(const Tscore &score, const Tsession &session, uint16_t s, int anchor, uint32_t colour,

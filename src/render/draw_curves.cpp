@@ -195,9 +195,9 @@ void drawcurveatanchor(const Tscore &score, const Tsession &session, uint16_t s,
 
 void installcurvedrawers()
 {
-    setcurvedrawer([](Tscore &score, const Tsession &session, uint16_t s, int first, bool erase) {
-        preparedrawcurve(score, s, first);
-        drawcurveobject(score, session, s, first, erase ? papercolour : inkcolour, false, false);
+    setcurvedrawer([](const Tscore &score, const Tsession &session, uint16_t s, int first, bool erase) {
+        const Tpagelayout laid = layoutcurve(score, s, first);
+        drawcurveobject(laid.score(), session, s, first, erase ? papercolour : inkcolour, false, false);
     });
 }
 

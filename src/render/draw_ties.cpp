@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 namespace sv {
 
@@ -315,13 +316,16 @@ void drawnoteties(const Tscore &score, const Tsession &session, uint16_t s, int 
 
 void installtiedrawers()
 {
-    settiegeometry([](Tscore &score, const Tsession &session, uint16_t s, int left, int right, bool over,
+    settiegeometry([](const Tscore &score, const Tsession &session, uint16_t s, int left, int right, bool over,
                       Tcurvepoint(&points)[3]) {
         const Tstaverecord *r = staverecord(score, s);
         if (!r || right < 1 || right >= objectslots) return false;
-        if (left >= 1 && left < objectslots && r->objects[left].typ == oknote && r->objects[right].typ == oknote)
-            preparedrawtie(score, session, s, left, right, over);
-        tiepoints(score, session, s, left, right, over, r->objects[right].note.tieatt & tieflat, points);
+        const bool notes =
+            left >= 1 && left < objectslots && r->objects[left].typ == oknote && r->objects[right].typ == oknote;
+        std::optional<Tpagelayout> laid;
+        if (notes) laid.emplace(layouttie(score, session, s, left, right, over));
+        tiepoints(laid ? laid->score() : score, session, s, left, right, over, r->objects[right].note.tieatt & tieflat,
+                  points);
         return true;
     });
     installcurvedrawers();

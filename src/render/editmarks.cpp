@@ -107,8 +107,8 @@ uint8_t drawrecordas(const Tscore &score, const Tsession &session, uint16_t s, c
                      uint32_t colour, bool xorflag)
 {
     int slot = 0;
-    const Tscratchscore scratch = preparedrawghost(score, session, s, t, slot);
-    return slot ? drawobject(*scratch, session, s, slot, colour, xorflag, false, true) : 0;
+    const Tpagelayout laid = layoutghost(score, session, s, t, slot);
+    return slot ? drawobject(laid.score(), session, s, slot, colour, xorflag, false, true) : 0;
 }
 
 bool validstave(const Tscore &score, int32_t s)

@@ -141,10 +141,10 @@ Tinkspan objectsinkspan(const Tscore &score, const Tsession &session, uint16_t s
     {
         // The objects are drawn from a copy without beam links: whatever the
         // drawing records goes with the copy, and the score is not touched.
-        const Tscratchscore copy = preparedrawunbeamed(score, session, s, last, wanted);
+        const Tpagelayout copy = layoutunbeamed(score, session, s, last, wanted);
         Tdrawtargetscope target(&c, print, dib);
         for (int k = 1; k <= last; ++k)
-            if (wanted(k)) drawobject(*copy, session, s, k, 0, false, false, true);
+            if (wanted(k)) drawobject(copy.score(), session, s, k, 0, false, false, true);
     }
 
     // Row by row the inked run is found from both ends, counted where it

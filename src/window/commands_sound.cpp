@@ -440,11 +440,11 @@ void miChangebeatsperminuteClick(TMDIChild &w)
         showmessagebox("Input error", "Number out of range: must be 1-255 inclusive", mterror, mbok);
         return;
     }
-    preparedrawobject(score, session, uint16_t(session.focusstave), session.focusobject);
-    drawobject(score, session, uint16_t(session.focusstave), session.focusobject, papercolour, false, false, false);
+    drawobject(layoutobject(score, session, uint16_t(session.focusstave), session.focusobject).score(), session,
+               uint16_t(session.focusstave), session.focusobject, papercolour, false, false, false);
     o->tempo.tbpm = int32_t(bpm);
-    preparedrawobject(score, session, uint16_t(session.focusstave), session.focusobject);
-    drawobject(score, session, uint16_t(session.focusstave), session.focusobject, inkcolour, false, false, false);
+    drawobject(layoutobject(score, session, uint16_t(session.focusstave), session.focusobject).score(), session,
+               uint16_t(session.focusstave), session.focusobject, inkcolour, false, false, false);
     w.changedwithoutundo();
 }
 

@@ -470,11 +470,11 @@ void movetextobjects(TMDIChild &w, int32_t dy)
     if (!r) return;
     for (int k = 1; k <= r->nobj; ++k) {
         if (!session.tools.textobjectset.test(size_t(k))) continue;
-        preparedrawobject(score, session, session.currentstave, k, true);
-        drawobject(score, session, session.currentstave, k, papercolour, false, true, false);
+        drawobject(layoutobject(score, session, session.currentstave, k, true).score(), session, session.currentstave,
+                   k, papercolour, false, true, false);
         r->objects[k].y += dy;
-        preparedrawobject(score, session, session.currentstave, k);
-        drawobject(score, session, session.currentstave, k, transposecolour, false, false, true);
+        drawobject(layoutobject(score, session, session.currentstave, k).score(), session, session.currentstave, k,
+                   transposecolour, false, false, true);
     }
     w.changedwithoutundo();
     w.repaintpage();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "dialogs/dialoghost.h"
+#include "layout/drawprep.h"
 #include "model/score.h"
 #include "model/session.h"
 #include "platform/canvas.h"
@@ -126,6 +127,7 @@ public:
     // Where the edit cursor was last drawn.
     int32_t cursordrawnx = 0, cursory = 0;
     bool columnlinesshown = false;
+    Tkeptpagelayout laidpage;
     int16_t printstavetotal = 0, printstavesdone = 0;
     bool followingplayback = false;
     bool wheelscrolling = false;
@@ -209,6 +211,11 @@ public:
     void redrawstave(uint16_t s);
     void drawstaveinfo(uint16_t s, uint32_t colour, uint32_t shade, bool xorflag);
     void drawall(uint16_t page);
+    // The shown page's staves first..last laid out for the screen, kept
+    // until the score changes: a redraw that changed nothing lays out
+    // nothing.
+    const Tpagelayout &shownpagelayout(uint16_t first, uint16_t last);
+    void droppagelayout() { laidpage.drop(); }
     void erasestaves(uint16_t first, uint16_t last);
     // The staves' band; with own, never less than their own extents.
     void eraseband(uint16_t first, uint16_t last, bool own);

@@ -86,8 +86,7 @@ void removelonebarrest(Tscore &score, const Tsession &session, uint16_t s, int32
         }
     }
     if (count != 1) return;
-    preparedrawobject(score, session, s, found);
-    drawobject(score, session, s, found, papercolour, false, false, false);
+    drawobject(layoutobject(score, session, s, found).score(), session, s, found, papercolour, false, false, false);
     r.objects[found].typ = oknothing;
 }
 
@@ -233,11 +232,10 @@ void TMDIChild::completeinsertion(bool advance)
                 if (t.typ == oknote && !t.note.rest) {
                     invalidatechordstems(sc, receiving, t.x);
                     matchchordnotes(sc, receiving, k);
-                    preparedrawchordat(sc, session, receiving, t.x);
-                    drawchordat(sc, session, receiving, t.x, inkcolour);
+                    drawchordat(layoutchordat(sc, session, receiving, t.x).score(), session, receiving, t.x, inkcolour);
                 } else {
-                    preparedrawobject(sc, session, receiving, k);
-                    drawobject(sc, session, receiving, k, inkcolour, false, false, false);
+                    drawobject(layoutobject(sc, session, receiving, k).score(), session, receiving, k, inkcolour, false,
+                               false, false);
                 }
                 if (copied)
                     for (uint16_t s = sigfirst; s <= siglast; ++s)
@@ -278,8 +276,8 @@ void TMDIChild::escapekey()
         notesatxstem(sc, session.currentstave, session.cursorx, session.inserttemplate.note.s, chord);
         if (!pendingplainnote(session) || chord.none()) droppendingbeam();
         showcurrentobject(false);
-        preparedrawchordat(sc, session, session.currentstave, session.cursorx);
-        drawchordat(sc, session, session.currentstave, session.cursorx, inkcolour);
+        drawchordat(layoutchordat(sc, session, session.currentstave, session.cursorx).score(), session,
+                    session.currentstave, session.cursorx, inkcolour);
         startinsertion(false);
         if (ScrollBox1) {
             QPalette pal = ScrollBox1->palette();
@@ -319,8 +317,8 @@ void TMDIChild::droppendingbeam()
     const int partner = n.b_lf;
     n.b_lf = 0;
     if (partner <= lastobject(*sc.staves[ps])) {
-        preparedrawobject(sc, session, ps, partner, true);
-        drawobject(sc, session, ps, partner, inkcolour, false, true, false);
+        drawobject(layoutobject(sc, session, ps, partner, true).score(), session, ps, partner, inkcolour, false, true,
+                   false);
     }
     redrawstavelines(sc, session, session.currentstave);
     showcurrentobject(true);
@@ -355,8 +353,8 @@ void TMDIChild::beamkey()
                 {
                     Tpendingview view(sc, session);
                     if (partner <= lastobject(*view.score().staves[ps])) {
-                        preparedrawobject(view.score(), session, ps, partner, true);
-                        drawobject(view.score(), session, ps, partner, inkcolour, false, true, false);
+                        drawobject(layoutobject(view.score(), session, ps, partner, true).score(), session, ps, partner,
+                                   inkcolour, false, true, false);
                     }
                 }
                 redrawstavelines(sc, session, cs);
@@ -367,8 +365,8 @@ void TMDIChild::beamkey()
                     Tpendingview before(sc, session);
                     partner = nearestbeamablenote(*before.score().staves[cs], n, session.cursorx);
                     if (partner) {
-                        preparedrawobject(before.score(), session, cs, partner);
-                        drawobject(before.score(), session, cs, partner, papercolour, false, false, false);
+                        drawobject(layoutobject(before.score(), session, cs, partner).score(), session, cs, partner,
+                                   papercolour, false, false, false);
                     }
                 }
                 if (partner == 0) {
@@ -386,8 +384,8 @@ void TMDIChild::beamkey()
                     int k = partner;
                     for (int guard = 0; guard < 256 && k > 0 && isstave(vs, s) && k <= lastobject(*vs.staves[s]);
                          ++guard) {
-                        preparedrawobject(vs, session, s, k);
-                        drawobject(vs, session, s, k, inkcolour, false, false, false);
+                        drawobject(layoutobject(vs, session, s, k).score(), session, s, k, inkcolour, false, false,
+                                   false);
                         const Tnotedata &b = vs.staves[s]->objects[k].note;
                         const uint16_t next = backwardpartnerstave(vs, s, b);
                         k = b.b_lf;

@@ -54,20 +54,17 @@ void TMDIChild::dragcolumn(uint16_t s, Tobjectrecord &o, int32_t x, int32_t y)
     colourstaverange(sc, session, first, last, inkcolour);
     if (kind == oknote) {
         for (uint16_t t = first; t <= last; ++t) {
-            preparedrawchordat(sc, session, t, oldx);
-            drawchordat(sc, session, t, oldx, papercolour);
+            drawchordat(layoutchordat(sc, session, t, oldx).score(), session, t, oldx, papercolour);
         }
         for (int e = 1; e <= session.selectioncount; ++e) {
             Tobjectrecord so;
             if (getselectedobject(sc, session, e, so) &&
                 (so.typ == oksymbol || so.typ == okarpeggiando || so.typ == oktext || so.typ == okfulltext)) {
-                preparedrawselected(sc, session, e);
-                drawselectedobject(score(), session, e, papercolour, false);
+                drawselectedobject(layoutselected(sc, session, e).score(), session, e, papercolour, false);
             }
         }
     } else {
-        preparedrawselection(sc, session);
-        drawselection(score(), session, papercolour, false);
+        drawselection(layoutselection(sc, session).score(), session, papercolour, false);
     }
     for (int e = 1; e <= session.selectioncount && e < int(session.selection.size()); ++e) {
         const Tselectionentry &entry = session.selection[size_t(e)];
@@ -83,11 +80,9 @@ void TMDIChild::dragcolumn(uint16_t s, Tobjectrecord &o, int32_t x, int32_t y)
     if (kind == oknote)
         for (uint16_t t = first; t <= last; ++t) {
             clearnotecaches(sc, t);
-            preparedrawchordat(sc, session, t, oldx + dx);
-            drawchordat(sc, session, t, oldx + dx, editcolour);
+            drawchordat(layoutchordat(sc, session, t, oldx + dx).score(), session, t, oldx + dx, editcolour);
         }
-    preparedrawselection(sc, session);
-    drawselection(score(), session, editcolour, false);
+    drawselection(layoutselection(sc, session).score(), session, editcolour, false);
     session.tools.dragpoint = QPoint(x, y);
     repaintpage();
 }
@@ -102,16 +97,14 @@ void TMDIChild::dragcurvegroup(uint16_t s, Tobjectrecord &o, int32_t x, int32_t 
     selectobjectgroup(sc, session, s, o);
     sortselection(sc, session);
     const int firstanchor = chainend(sc, s, session.focusobject);
-    preparedrawcurve(sc, s, firstanchor);
-    drawcurveobject(sc, session, s, firstanchor, papercolour, false, true);
+    drawcurveobject(layoutcurve(sc, s, firstanchor).score(), session, s, firstanchor, papercolour, false, true);
     for (int e = 1; e <= session.selectioncount && e < int(session.selection.size()); ++e) {
         const Tselectionentry &entry = session.selection[size_t(e)];
         if (entry.stave == s && entry.object >= 1 && entry.object <= r.nobj)
             r.objects[entry.object].y += dy;
     }
     colourstavelines(sc, session, s, inkcolour);
-    preparedrawcurve(sc, s, firstanchor);
-    drawcurveobject(sc, session, s, firstanchor, editcolour, false, true);
+    drawcurveobject(layoutcurve(sc, s, firstanchor).score(), session, s, firstanchor, editcolour, false, true);
     session.tools.dragpoint = QPoint(x, y);
     session.selectioncount = 0;
     repaintpage();
@@ -127,16 +120,14 @@ void TMDIChild::dragtextline(uint16_t s, Tobjectrecord &o, int32_t x, int32_t y)
     const int32_t dy = y - session.tools.dragpoint.y();
     selectobjectsatheight(sc, session, s, textkinds, o.y);
     colourstavelines(sc, session, s, inkcolour);
-    preparedrawselection(sc, session);
-    drawselection(score(), session, papercolour, false);
+    drawselection(layoutselection(sc, session).score(), session, papercolour, false);
     const int32_t newy = o.y + dy;
     for (int e = 1; e <= session.selectioncount && e < int(session.selection.size()); ++e) {
         const Tselectionentry &entry = session.selection[size_t(e)];
         if (entry.stave == s && entry.object >= 1 && entry.object <= r.nobj) r.objects[entry.object].y = newy;
     }
     colourstavelines(sc, session, s, inkcolour);
-    preparedrawselection(sc, session);
-    drawselection(score(), session, editcolour, false);
+    drawselection(layoutselection(sc, session).score(), session, editcolour, false);
     session.tools.dragpoint = QPoint(x, y);
     repaintpage();
 }
@@ -222,8 +213,8 @@ void TMDIChild::movedraggedpart(uint16_t s, Tobjectrecord &o, int32_t x, int32_t
             const int32_t y1 = nearesttabstring(sc, s, y, s1),
                           y0 = nearesttabstring(sc, s, session.tools.dragpoint.y(), s0);
             if (y1 != y0 && s1 != s0) {
-                preparedrawobject(sc, session, s, session.focusobject);
-                drawobject(sc, session, s, session.focusobject, papercolour, false, false, false);
+                drawobject(layoutobject(sc, session, s, session.focusobject).score(), session, s, session.focusobject,
+                           papercolour, false, false, false);
                 o.y += y1 - y0;
                 const int fret = fretnumber(sc, s, s1, o.ftext.fmidi);
                 o.ftext.fwire = int8_t(s1);
@@ -276,20 +267,19 @@ void TMDIChild::dragfocusobject(uint8_t shift, int32_t x, int32_t y)
     y = std::clamp(y, moverect.top(), moverect.bottom());
     const int32_t dx = x - session.tools.dragpoint.x(), dy = y - session.tools.dragpoint.y();
     if (kind == oknote) {
-        preparedrawobject(sc, session, s, session.focusobject);
-        drawobject(sc, session, s, session.focusobject, papercolour, false, false, false);
-        preparedrawnearby(sc, session, s, session.focusobject, 20, allkinds & ~kindbit(oknote));
-        redrawnearbyobjects(sc, session, s, session.focusobject, 20, allkinds & ~kindbit(oknote), inkcolour);
+        drawobject(layoutobject(sc, session, s, session.focusobject).score(), session, s, session.focusobject,
+                   papercolour, false, false, false);
+        redrawnearbyobjects(layoutnearby(sc, session, s, session.focusobject, 20, allkinds & ~kindbit(oknote)).score(),
+                            session, s, session.focusobject, 20, allkinds & ~kindbit(oknote), inkcolour);
         const int a = o.note.nalink;
         if (a >= 1 && a <= r.nobj) {
-            preparedrawobject(sc, session, s, a);
-            drawobject(sc, session, s, a, papercolour, false, false, false);
+            drawobject(layoutobject(sc, session, s, a).score(), session, s, a, papercolour, false, false, false);
             r.objects[a].x = int16_t(r.objects[a].x + dx);
         }
     } else {
         if (kind == okaccidental) o.acc.auser = true;
-        preparedrawobject(sc, session, s, session.focusobject);
-        drawobject(sc, session, s, session.focusobject, papercolour, false, false, false);
+        drawobject(layoutobject(sc, session, s, session.focusobject).score(), session, s, session.focusobject,
+                   papercolour, false, false, false);
     }
     colourstavelines(sc, session, s, inkcolour);
 
@@ -304,13 +294,13 @@ void TMDIChild::dragfocusobject(uint8_t shift, int32_t x, int32_t y)
         computechordstems(sc, session, s, o.x, false);
     }
     if (kind == oknote && o.note.nalink >= 1 && o.note.nalink <= r.nobj) {
-        preparedrawobject(sc, session, s, o.note.nalink);
-        drawobject(sc, session, s, o.note.nalink, editcolour, false, false, false);
+        drawobject(layoutobject(sc, session, s, o.note.nalink).score(), session, s, o.note.nalink, editcolour, false,
+                   false, false);
     }
     if (kind == oknote || kind == okcurve) {
         showfocusobject(editcolour, false, false);
     } else {
-        const Tpagelayout laid = preparedrawfocus(sc, session);
+        const Tpagelayout laid = layoutfocus(sc, session);
         redrawfocusobject(laid.score(), session, shownpage, editcolour, false, false);
     }
     session.tools.dragpoint = QPoint(x, y);
@@ -362,8 +352,7 @@ void TMDIChild::finishobjectmove(uint16_t s, uint8_t k, bool respace)
     }
     if (column) {
         for (int e = 1; e <= session.selectioncount; ++e) {
-            preparedrawselected(sc, session, e);
-            drawselectedobject(score(), session, e, inkcolour, false);
+            drawselectedobject(layoutselected(sc, session, e).score(), session, e, inkcolour, false);
         }
         session.selectioncount = 0;
     }

@@ -85,7 +85,7 @@ void TMDIChild::drawstavecontents(uint16_t s, uint32_t colour, const Tkindset &k
     drawstavebarnumber(s, ink);
     if (objects) {
         std::optional<Tpagelayout> own;
-        if (!laid) laid = &own.emplace(preparedrawstave(sc, session, s, kinds)).score();
+        if (!laid) laid = &own.emplace(layoutstave(sc, session, s, kinds)).score();
         const Tstaverecord &drawn = *laid->staves[s];
         const int n = lastobject(drawn);
         for (int i = 1; i <= n; ++i)
@@ -238,7 +238,9 @@ void TMDIChild::drawall(uint16_t page)
             if (!first) first = s;
             last = s;
         }
-    const Tpagelayout laid = preparedrawstaves(sc, session, first, last);
+    std::optional<Tpagelayout> printed;
+    const Tpagelayout &laid =
+        rendertobitmap ? printed.emplace(layoutstaves(sc, session, first, last)) : shownpagelayout(first, last);
     for (int s = 1; s <= sc.stavecount; ++s) {
         if (!sc.staves[s] || pageof(sc, uint16_t(s)) != page) continue;
         drawstavecontents(uint16_t(s), colour, allkinds, true, true, true, &laid.score());
@@ -274,6 +276,11 @@ void TMDIChild::drawall(uint16_t page)
     if (!preview) updatenavigationactions();
     columnlinesshown = false;
     if (!rendertobitmap) repaintpage();
+}
+
+const Tpagelayout &TMDIChild::shownpagelayout(uint16_t first, uint16_t last)
+{
+    return laidpage.of(score(), session(), first, last);
 }
 
 void TMDIChild::redrawstavearea(uint16_t s, int32_t reach)

@@ -171,8 +171,8 @@ void TMDIChild::enternote(char letter, bool plain)
             if (!chordatcursor(sc, session, step, chord))
                 session.cursorx = partcolumnat(sc, session.currentstave, session.cursorx, defaultnote.s);
             if (chordatcursor(sc, session, step, chord)) {
-                preparedrawchordat(sc, session, session.currentstave, session.cursorx);
-                drawchordat(sc, session, session.currentstave, session.cursorx, papercolour);
+                drawchordat(layoutchordat(sc, session, session.currentstave, session.cursorx).score(), session,
+                            session.currentstave, session.cursorx, papercolour);
                 n.d = chord.d;
                 n.nsize = chord.nsize;
                 n.s = chord.s;

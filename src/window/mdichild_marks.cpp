@@ -42,7 +42,7 @@ uint8_t TMDIChild::showfocusobject(uint32_t colour, bool erase, bool xorflag)
 {
     const bool hide = session().editmode != emmovingobject && cursorshown;
     if (hide) showeditcursor(false, false);
-    const Tpagelayout laid = preparedrawfocus(score(), session());
+    const Tpagelayout laid = layoutfocus(score(), session());
     const uint8_t result = redrawfocusobject(laid.score(), session(), shownpage, colour, erase, xorflag);
     if (hide) showeditcursor(true, true);
     repaintpage();
@@ -71,8 +71,8 @@ void TMDIChild::showcurrentobject(bool show)
         if (session().inserttemplate.typ != okbarline) view.emplace(score(), session());
         const int slot = view ? view->slot() : 0;
         Tsession local = session();
-        preparedrawcurrentobject(score(), local, slot, show);
-        sv::showcurrentobject(score(), local, slot, show);
+        const Tpagelayout laid = layoutcurrentobject(score(), local, slot, show);
+        sv::showcurrentobject(laid.score(), local, slot, show);
     }
     if (hadfocus) drawfocus(true);
     repaintpage();

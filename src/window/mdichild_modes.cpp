@@ -303,9 +303,8 @@ void TMDIChild::enterselecting()
     if (session.selectioncount > 0 && getselectedobject(score(), session, 1, first) && first.typ == okcurve)
         drawanchormark(first.x, first.y, selectingcolour, false);
     else if (session.focusstave >= 0 && session.focusobject > 0) {
-        preparedrawobject(score(), session, uint16_t(session.focusstave), session.focusobject);
-        drawobject(score(), session, uint16_t(session.focusstave), session.focusobject, selectingcolour, false, false,
-                   false);
+        drawobject(layoutobject(score(), session, uint16_t(session.focusstave), session.focusobject).score(), session,
+                   uint16_t(session.focusstave), session.focusobject, selectingcolour, false, false, false);
     }
     for (QAction *a : {acCrossStaveBeam, acbeamtremulo}) a->setEnabled(false);
     for (const char *name : {"tbtuplet", "tbtriplets", "tbslur"}) action(QString::fromLatin1(name))->setEnabled(false);
@@ -549,8 +548,7 @@ void TMDIChild::leavemode(uint8_t left, QPoint p)
     switch (left) {
     case emdefblock: showeditcursor(false, false); break;
     case emselecting:
-        preparedrawselection(score(), session);
-        drawselection(score(), session, inkcolour, false);
+        drawselection(layoutselection(score(), session).score(), session, inkcolour, false);
         session.selectioncount = 0;
         break;
     case emtext:

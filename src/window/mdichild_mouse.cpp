@@ -421,8 +421,8 @@ void TMDIChild::releaseselecting(int button, uint8_t shift)
     if (score().staves[session.focusstave]->objects[session.focusobject].typ == oknote && button == 2 &&
         (shift & ssshift)) {
         changeselection(score(), session, session.focusstave, session.focusobject, 1, 2);
-        preparedrawselection(score(), session, 1, session.selectioncount);
-        drawselectionrange(score(), session, 1, session.selectioncount, selectingcolour);
+        drawselectionrange(layoutselection(score(), session, 1, session.selectioncount).score(), session, 1,
+                           session.selectioncount, selectingcolour);
     } else if (button == 0 && (shift & ssshift)) {
         if (isselected(session, session.focusstave, session.focusobject)) {
             deselectobject(session, session.focusstave, session.focusobject);
@@ -677,9 +677,9 @@ bool TMDIChild::updatehover()
             hovercurveobject > 0 && hovercurveobject <= sc.staves[hovercurvestave]->nobj &&
             sc.staves[hovercurvestave]->objects[hovercurveobject].typ == okcurve) {
             const int first = chainend(sc, uint16_t(hovercurvestave), hovercurveobject);
-            preparedrawcurve(sc, uint16_t(hovercurvestave), first);
-            drawcurveobject(sc, session, uint16_t(hovercurvestave), first, papercolour, false, true);
-            drawcurveobject(sc, session, uint16_t(hovercurvestave), first, inkcolour, false, false);
+            const Tpagelayout laid = layoutcurve(sc, uint16_t(hovercurvestave), first);
+            drawcurveobject(laid.score(), session, uint16_t(hovercurvestave), first, papercolour, false, true);
+            drawcurveobject(laid.score(), session, uint16_t(hovercurvestave), first, inkcolour, false, false);
         }
         if (session.focusstave >= 1 && session.focusobject >= 1) {
             hovercurvestave = session.focusstave;
@@ -698,7 +698,7 @@ bool TMDIChild::updatehover()
             drawshape(session, o.draw, QPoint(o.x, o.y), editcolour, true, false, false);
         } else if (hoverstave > 0 && hoverobject > 0 && onshownpage(sc, hoverstave, shownpage) &&
                    hoverobject <= sc.staves[hoverstave]->nobj) {
-            const Tpagelayout laid = preparedrawobjectorchord(sc, session, uint16_t(hoverstave), hoverobject);
+            const Tpagelayout laid = layoutobjectorchord(sc, session, uint16_t(hoverstave), hoverobject);
             drawobjectorchord(laid.score(), session, uint16_t(hoverstave), hoverobject, inkcolour, false);
         }
         hoverstave = session.focusstave;
@@ -721,8 +721,7 @@ bool TMDIChild::updatehover()
             setfocusopen(false);
             redrawstavearea(uint16_t(hoverstave), 0);
             if (anchor) {
-                preparedrawselection(score(), session);
-                drawselection(score(), session, selectingcolour, false);
+                drawselection(layoutselection(score(), session).score(), session, selectingcolour, false);
             }
         }
         session.focusstave = session.focusobject = -1;
@@ -830,7 +829,7 @@ void TMDIChild::setimagecursornumber(int c)
 void TMDIChild::cleardraggedobject()
 {
     if (!draggedshown) return;
-    const Tpagelayout laid = preparedrawdragged(score(), session(), session().editobject);
+    const Tpagelayout laid = layoutdragged(score(), session(), session().editobject);
     drawdraggedobject(laid.score(), session(), inkcolour, false);
     draggedshown = false;
 }

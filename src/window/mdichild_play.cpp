@@ -158,7 +158,7 @@ void TMDIChild::colourplayednotes(uint16_t first, uint16_t last, int32_t x, bool
     // notes back; over black ink they show in the indicator colour.
     const uint32_t colour = invert ? playsettings.bouncecolour ^ 0xFFFFFF : playsettings.bouncecolour;
     if (!isstave(score(), first)) return;
-    const Tpagelayout laid = preparedrawstaves(score(), session(), first, last, 1u << oknote);
+    const Tpagelayout laid = layoutstaves(score(), session(), first, last, 1u << oknote);
     const Tscore &drawn = laid.score();
     for (uint16_t s = first; s <= last; ++s) {
         if (!isstave(drawn, s)) continue;

@@ -137,8 +137,8 @@ void TMDIChild::pendingaccidental(int8_t code)
         t.sy = accidentalcodeglyph(t.acc.atyp);
         t.acc.abrk = false;
         if (wasnote) {
-            preparedrawchordat(sc, session, session.currentstave, session.cursorx);
-            drawchordat(sc, session, session.currentstave, session.cursorx, inkcolour);
+            drawchordat(layoutchordat(sc, session, session.currentstave, session.cursorx).score(), session,
+                        session.currentstave, session.cursorx, inkcolour);
         }
         showcurrentobject(true);
         startinsertion(true);

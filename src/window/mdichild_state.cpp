@@ -109,6 +109,7 @@ TMDIChild::~TMDIChild()
 
 void TMDIChild::setmodified(bool flag)
 {
+    droppagelayout();
     // Inside an edit the edit's own commit moves the journal position.
     if (!flag)
         markscoresaved(document());

@@ -202,8 +202,8 @@ void TimerHoldTimer(TMDIChild &w)
         // The note's whole beam group on its stave.
         changeselection(score, session, session.focusstave, session.focusobject, selected ? 0 : 1, 2);
         w.showfocusobject(selectingcolour, false, false);
-        preparedrawselection(score, session, 1, session.selectioncount);
-        drawselectionrange(score, session, 1, session.selectioncount, selectingcolour);
+        drawselectionrange(layoutselection(score, session, 1, session.selectioncount).score(), session, 1,
+                           session.selectioncount, selectingcolour);
         w.enableselectiontools();
         w.holdacted = true;
         w.repaintpage();

@@ -41,6 +41,7 @@ Twindowhooks::~Twindowhooks()
 
 void Twindowhooks::scorechanged(const Tchange &change)
 {
+    window_.droppagelayout();
     window_.showmodified(scoremodified(window_.document()));
     window_.enablemenusbymode();
     if (change.abandoned && change.whole) {
@@ -192,8 +193,8 @@ void Twindowhooks::drawobjectcolour(uint16_t s, int i, uint32_t colour)
     if (s > score.stavecount || !score.staves[s] || i < 1 || i > score.staves[s]->nobj ||
         score.staves[s]->pagen != window_.shownpage)
         return;
-    preparedrawobject(score, window_.session(), s, i);
-    drawobject(score, window_.session(), s, i, colour, false, false, false);
+    drawobject(layoutobject(score, window_.session(), s, i).score(), window_.session(), s, i, colour, false, false,
+               false);
     if (colour == papercolour) redrawstavelines(score, window_.session(), s); // the lines the erase crossed
     window_.repaintpage();
 }
@@ -218,6 +219,7 @@ void Twindowhooks::enablemenus()
 
 void Twindowhooks::redrawshownpage()
 {
+    window_.droppagelayout();
     window_.drawall(uint16_t(window_.shownpage));
 }
 
@@ -253,12 +255,16 @@ void Twindowsystemhooks::showpage(int32_t page)
     window_.shownpage = page;
     window_.drawall(uint16_t(page));
 }
-void Twindowsystemhooks::redrawpage() { window_.drawall(uint16_t(window_.shownpage)); }
+void Twindowsystemhooks::redrawpage()
+{
+    window_.droppagelayout();
+    window_.drawall(uint16_t(window_.shownpage));
+}
 int32_t Twindowsystemhooks::shownpage() { return window_.shownpage; }
 void Twindowsystemhooks::drawmarked(uint16_t s, int k)
 {
-    preparedrawobject(window_.score(), window_.session(), s, k);
-    drawobject(window_.score(), window_.session(), s, k, markedcolour, false, false, false);
+    drawobject(layoutobject(window_.score(), window_.session(), s, k).score(), window_.session(), s, k, markedcolour,
+               false, false, false);
     window_.repaintpage();
 }
 

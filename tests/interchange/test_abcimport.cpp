@@ -1178,7 +1178,7 @@ TEST_F(Abcimport, ChordsDrawTheirLengthAndEveryTupletItsFigure)
     page.canvas().brush = Brush{0xFFFFFF, BrushStyle::Solid};
     page.canvas().FillRect(0, 0, page.width(), page.height());
     setrendertargets(&page.canvas(), nullptr, nullptr);
-    const Tpagelayout laid = preparedrawpage(score, session, 1);
+    const Tpagelayout laid = layoutpage(score, session, 1);
     drawpageobjects(laid.score(), session, 1);
     const Tstaverecord &drawn = *laid.score().staves[1];
     for (size_t c = 0; c < inchord.size(); ++c) {
@@ -1286,7 +1286,7 @@ TEST_F(Abcimport, BeamedChordsWrittenEitherWayKeepTheirStemAndBeam)
     page.canvas().brush = Brush{0xFFFFFF, BrushStyle::Solid};
     page.canvas().FillRect(0, 0, page.width(), page.height());
     setrendertargets(&page.canvas(), nullptr, nullptr);
-    const Tpagelayout laid = preparedrawpage(score, session, 1);
+    const Tpagelayout laid = layoutpage(score, session, 1);
     drawpageobjects(laid.score(), session, 1);
     setrendertargets(nullptr, nullptr, nullptr);
     const Tstaverecord &drawn = *laid.score().staves[1];

@@ -310,7 +310,7 @@ QImage drawnpage(sv::Tscore &score, const sv::Tsession &session, int page, bool 
     Bitmap printed(print ? 3 * size.width() : 1, print ? 3 * size.height() : 1, true);
     setrendertargets(&image.canvas(), &printed.canvas(), nullptr);
     rendertobitmap = print;
-    const Tpagelayout laid = preparedrawpage(score, session, page);
+    const Tpagelayout laid = layoutpage(score, session, page);
     drawpageobjects(laid.score(), session, page);
     rendertobitmap = false;
     setrendertargets(nullptr, nullptr, nullptr);
@@ -328,7 +328,7 @@ std::vector<std::string> drawnfaults(sv::Tscore &score, const sv::Tsession &sess
         const std::string where = "page " + std::to_string(page);
         Bitmap screen(drawnpage(score, session, page, false, true));
         // The stems as that drawing laid them out.
-        const Tpagelayout laid = preparedrawpage(score, session, page);
+        const Tpagelayout laid = layoutpage(score, session, page);
         for (int s = 1; s <= score.stavecount; ++s) {
             if (svtool::pageofstave(score, uint16_t(s)) != page) continue;
             const Tstaverecord &r = *laid.score().staves[s];

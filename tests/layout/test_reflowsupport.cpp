@@ -145,7 +145,7 @@ TEST_F(Reflowsupport, AMiddleAnchorFollowsTheUncutCurve)
 // numbers left over from before.
 TEST_F(Reflowsupport, TiesAndNumbersAsTheSeparatePasses)
 {
-    settiegeometry([](Tscore &sc, const Tsession &, uint16_t s, int left, int right, bool, Tcurvepoint(&p)[3]) {
+    settiegeometry([](const Tscore &sc, const Tsession &, uint16_t s, int left, int right, bool, Tcurvepoint(&p)[3]) {
         const Tstaverecord &r = *sc.staves[s];
         p[0] = {r.objects[left].x, r.objects[left].y - 10};
         p[1] = {(r.objects[left].x + r.objects[right].x) / 2, r.objects[left].y - 20};

@@ -33,14 +33,16 @@ protected:
         installuihooks(&marks);
         stave(100);
         // A tie or slur as three points: above the left note, midway, above the right.
-        settiegeometry([](Tscore &score, const Tsession &, uint16_t s, int l, int r, bool, Tcurvepoint (&p)[3]) {
+        settiegeometry([](const Tscore &score, const Tsession &, uint16_t s, int l, int r, bool, Tcurvepoint(&p)[3]) {
             const Tobjectrecord &a = score.staves[s]->objects[l], &b = score.staves[s]->objects[r];
             p[0] = {a.x + 5, a.y - 10};
             p[1] = {(a.x + b.x) / 2, std::min(a.y, b.y) - 20};
             p[2] = {b.x - 5, b.y - 10};
             return true;
         });
-        setcurvedrawer([this](Tscore &, const Tsession &, uint16_t, int first, bool erase) { drawn.push_back({first, erase}); });
+        setcurvedrawer([this](const Tscore &, const Tsession &, uint16_t, int first, bool erase) {
+            drawn.push_back({first, erase});
+        });
     }
     void TearDown() override
     {

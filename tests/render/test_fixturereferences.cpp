@@ -108,7 +108,7 @@ protected:
         sv::Bitmap bitmap(1, 1, true);
         sv::setrendertargets(&image.canvas(), &bitmap.canvas(), nullptr);
         sv::layoutpage(score, n);
-        const sv::Tpagelayout laid = sv::preparedrawpage(score, session, n);
+        const sv::Tpagelayout laid = sv::layoutpage(score, session, n);
         sv::drawpageobjects(laid.score(), session, n);
         sv::setrendertargets(nullptr, nullptr, nullptr);
         const QImage &picture = image.image();
@@ -267,10 +267,11 @@ sv::Tinkspan drawninkspan(sv::Tscore &score, const sv::Tsession &session, uint16
     c.brush = sv::Brush{0xFFFFFF, sv::BrushStyle::Solid};
     c.FillRect(0, 0, width, height);
     sv::setrendertargets(&c, print, dib);
-    for (int k = 1; k <= last; ++k)
-        if (wanted(k)) sv::preparedrawobject(score, session, s, k);
-    for (int k = 1; k <= last; ++k)
-        if (wanted(k)) sv::drawobject(score, session, s, k, 0, false, false, true);
+    {
+        const sv::Tpagelayout laid = sv::layoutunbeamed(score, session, s, last, wanted);
+        for (int k = 1; k <= last; ++k)
+            if (wanted(k)) sv::drawobject(laid.score(), session, s, k, 0, false, false, true);
+    }
     sv::setrendertargets(page, print, dib);
     r = kept;
     for (int y = 0; y < height; ++y)

@@ -108,9 +108,9 @@ TEST_F(NoteDraw, RestLedgerLinesAndItsGlyph)
 {
     Tobjectrecord &r = addnote(150, 6, 1);
     r.note.rest = true;
-    preparedrawobject(score, session, 1, 1);
-    drawrest(score, 1, 1, 0, false);
-    EXPECT_EQ(r.sy, 49);
+    const Tpagelayout laid = layoutobject(score, session, 1, 1);
+    drawrest(laid.score(), 1, 1, 0, false);
+    EXPECT_EQ(laid.score().staves[1]->objects[1].sy, 49);
     // The line it hangs from: step 8.
     onexpect([&] {
         drawglyph(49, 150, 76, 0, false, false, 1.0f);
@@ -123,8 +123,7 @@ TEST_F(NoteDraw, RestLedgerLinesAndItsGlyph)
     r.note.d = 2;
     r.note.p = -6;
     r.y = 124;
-    preparedrawobject(score, session, 1, 1);
-    drawrest(score, 1, 1, 0, false);
+    drawrest(layoutobject(score, session, 1, 1).score(), 1, 1, 0, false);
     onexpect([&] {
         drawglyph(51, 150, 124, 0, false, false, 1.0f);
         drawledgerline(score, 1, 100, 150, 7, -6, 0, false);
@@ -151,8 +150,7 @@ TEST_F(NoteDraw, LongRestsHangAndStandOnTheirLines)
             Bitmap &target = printed ? print : page;
             fill(target, 0xFFFFFF);
             if (printed) startrendering();
-            preparedrawobject(score, session, 1, 1);
-            drawrest(score, 1, 1, 0, false);
+            drawrest(layoutobject(score, session, 1, 1).score(), 1, 1, 0, false);
             rendertobitmap = false;
             const QRect box = inkbox(target);
             const int k = printed ? 3 : 1;
@@ -184,8 +182,7 @@ TEST_F(NoteDraw, FlagsHangOnTheStemEndAlone)
                     addnote(150, c.p, length, c.stem);
                     fill(target, 0xFFFFFF);
                     if (printed) startrendering();
-                    preparedrawobject(score, session, 1, 1);
-                    drawobject(score, session, 1, 1, 0, false, false, false);
+                    drawobject(layoutobject(score, session, 1, 1).score(), session, 1, 1, 0, false, false, false);
                     rendertobitmap = false;
                     return target.image().copy();
                 };
@@ -341,9 +338,9 @@ TEST_F(Beams, EqualEndsGiveOneFlatBand)
     addnote(100, -2, 4);
     addnote(150, -2, 4);
     beam({1, 2});
-    preparedrawbeams(score, session, 1, 2);
-    drawbeams(score, session, 1, 2, 0, false);
-    const Tnotedata &a = st().objects[1].note, &b = st().objects[2].note;
+    const Tpagelayout laid = layoutbeams(score, session, 1, 2);
+    drawbeams(laid.score(), session, 1, 2, 0, false);
+    const Tnotedata &a = laid.score().staves[1]->objects[1].note, &b = laid.score().staves[1]->objects[2].note;
     const int y = a.beamliney;
     EXPECT_EQ(y, 108 - 28);
     EXPECT_EQ(b.beamliney, y);
@@ -391,9 +388,11 @@ TEST_F(Beams, StubsPointTheRightWay)
     addnote(150, -2, 5);
     addnote(200, -2, 4);
     beam({1, 2, 3});
-    preparedrawbeams(score, session, 1, 1);
-    drawbeams(score, session, 1, 1, 0, false);
-    const int y = st().objects[1].note.beamliney;
+    const int y = [&] {
+        const Tpagelayout laid = layoutbeams(score, session, 1, 1);
+        drawbeams(laid.score(), session, 1, 1, 0, false);
+        return laid.score().staves[1]->objects[1].note.beamliney;
+    }();
     const int second = y + 6; // level -1 below the principal beam
     std::set<int> expect = span(155 - 9, 155);
     expect.insert({105, 205}); // the two outer stems cross the row
@@ -405,8 +404,7 @@ TEST_F(Beams, StubsPointTheRightWay)
     st().objects[1].note.dots = 0;
     st().objects[3].note.d = 5;
     st().objects[3].note.singleb = true;
-    preparedrawbeams(score, session, 1, 1);
-    drawbeams(score, session, 1, 1, 0, false);
+    drawbeams(layoutbeams(score, session, 1, 1).score(), session, 1, 1, 0, false);
     std::set<int> c = columns(page, second - 1);
     EXPECT_TRUE(c.count(150));
     EXPECT_FALSE(c.count(170)) << "no second beam between the last two";
@@ -415,8 +413,7 @@ TEST_F(Beams, StubsPointTheRightWay)
     // Quaver and two semiquavers: one beam, then two; no stubs.
     fill(page, 0xFFFFFF);
     st().objects[3].note.singleb = false;
-    preparedrawbeams(score, session, 1, 1);
-    drawbeams(score, session, 1, 1, 0, false);
+    drawbeams(layoutbeams(score, session, 1, 1).score(), session, 1, 1, 0, false);
     c = columns(page, second - 1);
     EXPECT_FALSE(c.count(130));
     EXPECT_FALSE(c.count(146));
@@ -455,8 +452,7 @@ TEST_F(Beams, FlatBeamSpreadsAndSingleNotesDrawNothing)
 
     Tobjectrecord &lone = addnote(250, 0, 4);
     const Tnotedata before = lone.note;
-    preparedrawbeams(score, session, 1, 4);
-    drawbeams(score, session, 1, 4, 0, false);
+    drawbeams(layoutbeams(score, session, 1, 4).score(), session, 1, 4, 0, false);
     EXPECT_TRUE(inkbox(page).isEmpty());
     EXPECT_EQ(std::memcmp(&before, &lone.note, sizeof before), 0);
 }
@@ -468,8 +464,7 @@ TEST_F(Beams, LoopingLinksEndAndStavesAcrossSort)
     beam({1, 2});
     st().objects[1].note.b_lf = 2; // a damaged file: the chain loops
     st().objects[2].note.b_rt = 1;
-    preparedrawbeams(score, session, 1, 1);
-    drawbeams(score, session, 1, 1, 0, false);
+    drawbeams(layoutbeams(score, session, 1, 1).score(), session, 1, 1, 0, false);
     EXPECT_FALSE(inkbox(page).isEmpty());
 
     // Two staves: the lower note of the group comes first in the link order

@@ -74,11 +74,10 @@ TEST_F(ObjectDraw, NoteDrawsHeadStemAndFlagAgainstTheStem)
 {
     addnote(100, 0, 4, 0);  // quaver, stem up
     addnote(200, 0, 3, 0);  // crotchet, stem up
-    preparedrawobject(score, session, 1, 1);
-    drawobject(score, session, 1, 1, inkcolour, false, false, false);
-    preparedrawobject(score, session, 1, 2);
-    drawobject(score, session, 1, 2, inkcolour, false, false, false);
-    const Tnotedata &q = st().objects[1].note, &c = st().objects[2].note;
+    const Tpagelayout quaver = layoutobject(score, session, 1, 1), crotchet = layoutobject(score, session, 1, 2);
+    drawobject(quaver.score(), session, 1, 1, inkcolour, false, false, false);
+    drawobject(crotchet.score(), session, 1, 2, inkcolour, false, false, false);
+    const Tnotedata &q = quaver.score().staves[1]->objects[1].note, &c = crotchet.score().staves[1]->objects[2].note;
     ASSERT_TRUE(q.validated);
     ASSERT_LT(q.stemendy, q.stemstarty);
     // The stem runs from the head to its end.
@@ -99,11 +98,11 @@ TEST_F(ObjectDraw, StemTremoloDrawsOneBandPerStroke)
         Tobjectrecord &o = addnote(100, 0, 3, 0);
         o.note.strem = true;
         o.note.tbars = uint8_t(bars);
-        preparedrawobject(score, session, 1, 1);
-        drawobject(score, session, 1, 1, inkcolour, false, false, false);
+        const Tpagelayout laid = layoutobject(score, session, 1, 1);
+        drawobject(laid.score(), session, 1, 1, inkcolour, false, false, false);
         // Bands cross the column right of the stem: count the runs of ink.
         // Right of the stem, clear of the head.
-        const int x = o.note.stemstartx + 1;
+        const int x = laid.score().staves[1]->objects[1].note.stemstartx + 1;
         int runs = 0;
         bool in = false;
         for (int y = 0; y < page.height(); ++y) {
@@ -138,8 +137,7 @@ TEST_F(ObjectDraw, ColourRulesOnScreenAndInTheBitmap)
     EXPECT_EQ(colours(200, 80, 240, 120), std::set<uint32_t>{selectingcolour});
     // The kept colour is used as given.
     fill(page, 0xFFFFFF);
-    preparedrawobject(score, session, 1, 2);
-    drawobject(score, session, 1, 2, 0x0000FF, false, false, true);
+    drawobject(layoutobject(score, session, 1, 2).score(), session, 1, 2, 0x0000FF, false, false, true);
     EXPECT_EQ(colours(80, 80, 120, 120), std::set<uint32_t>{0x0000FFu});
     // In the page bitmap the invisible object is not drawn at all.
     session.editmode = 0;
@@ -181,20 +179,17 @@ TEST_F(ObjectDraw, BarlineDrawsOnceForTheWholeSystem)
     st(1).join = true;
     st(1).bthru = true;
     add(okbarline, 150, 100, 2);
-    preparedrawobject(score, session, 2, 1);
-    drawobject(score, session, 2, 1, inkcolour, false, false, false);
+    drawobject(layoutobject(score, session, 2, 1).score(), session, 2, 1, inkcolour, false, false, false);
     EXPECT_EQ(inkbox(page), QRect());
     add(okbarline, 150, 100, 1);
-    preparedrawobject(score, session, 1, 1);
-    drawobject(score, session, 1, 1, inkcolour, false, false, false);
+    drawobject(layoutobject(score, session, 1, 1).score(), session, 1, 1, inkcolour, false, false, false);
     // Ink on the first stave, silver through the gap and the second stave.
     EXPECT_EQ(colours(145, 90, 155, 110), std::set<uint32_t>{inkcolour});
     EXPECT_EQ(colours(145, 125, 155, 135), std::set<uint32_t>{0xC0C0C0u});
     EXPECT_EQ(colours(145, 150, 155, 170), std::set<uint32_t>{0xC0C0C0u});
     // In the bitmap a single barline is a 3-pixel fill on each stave.
     startrendering();
-    preparedrawobject(score, session, 1, 1);
-    drawobject(score, session, 1, 1, inkcolour, false, false, false);
+    drawobject(layoutobject(score, session, 1, 1).score(), session, 1, 1, inkcolour, false, false, false);
     EXPECT_EQ(inkin(print, QRect(436, 300, 20, 1)), 3);
     EXPECT_EQ(inkin(print, QRect(436, 480, 20, 1)), 3);
 }
@@ -221,17 +216,16 @@ TEST_F(ObjectDraw, ChordDrawsTheExtraNoteInItsOwnColour)
     Tobjectset chord;
     chord.set(1);
     chord.set(2);
-    preparedrawchordset(score, session, 1, chord, 2);
-    drawchordset(score, session, 1, chord, inkcolour, 2, putativecolour);
-    const Tnotedata &low = st().objects[1].note, &high = st().objects[2].note;
+    const Tpagelayout laid = layoutchordset(score, session, 1, chord, 2);
+    drawchordset(laid.score(), session, 1, chord, inkcolour, 2, putativecolour);
+    const Tnotedata &low = laid.score().staves[1]->objects[1].note, &high = laid.score().staves[1]->objects[2].note;
     EXPECT_EQ(colours(low.headx - 6, st().objects[1].y - 2, low.headx - 2, st().objects[1].y + 2),
               std::set<uint32_t>{inkcolour});
     EXPECT_EQ(colours(high.headx - 6, st().objects[2].y - 2, high.headx - 2, st().objects[2].y + 2),
               std::set<uint32_t>{putativecolour});
     // Nothing for an empty set.
     fill(page, 0xFFFFFF);
-    preparedrawchordset(score, session, 1, Tobjectset(), 0);
-    drawchordset(score, session, 1, Tobjectset(), inkcolour, 0, 0);
+    drawchordset(layoutchordset(score, session, 1, Tobjectset(), 0).score(), session, 1, Tobjectset(), inkcolour, 0, 0);
     EXPECT_EQ(inkbox(page), QRect());
 }
 
@@ -244,16 +238,17 @@ TEST_F(ObjectDraw, TempoMarksRecordTheirExtentAndScreenOnlyMarksStayOffThePrint)
     Tobjectrecord &t = add(oktempo, 150, 60);
     t.tempo.tdur = 3;
     t.tempo.tbpm = 120;
-    preparedrawobject(score, session, 1, 1);
-    drawobject(score, session, 1, 1, inkcolour, false, false, false);
+    const Tpagelayout laid = layoutobject(score, session, 1, 1);
+    drawobject(laid.score(), session, 1, 1, inkcolour, false, false, false);
     const Tnotedata crotchet = [] {
         Tnotedata n{};
         n.d = 3;
         n.nsize = 1;
         return n;
     }();
-    EXPECT_EQ(t.extleft, -(symbolwidth(noteheadglyph(crotchet)) + 10));
-    EXPECT_GT(t.extright, 10);
+    const Tobjectrecord &laidtempo = laid.score().staves[1]->objects[1];
+    EXPECT_EQ(laidtempo.extleft, -(symbolwidth(noteheadglyph(crotchet)) + 10));
+    EXPECT_GT(laidtempo.extright, 10);
     // Ink left of the "=" (the note) and right of x + 10 (the number).
     EXPECT_FALSE(colours(120, 40, 145, 80).empty());
     EXPECT_FALSE(colours(160, 40, 190, 80).empty());
@@ -264,16 +259,12 @@ TEST_F(ObjectDraw, TempoMarksRecordTheirExtentAndScreenOnlyMarksStayOffThePrint)
     Tobjectrecord &patch = add(okpatch, 240, 100);
     patch.patch.cpatch1 = 5;
     startrendering();
-    preparedrawobject(score, session, 1, 2);
-    drawobject(score, session, 1, 2, inkcolour, false, false, false);
-    preparedrawobject(score, session, 1, 3);
-    drawobject(score, session, 1, 3, inkcolour, false, false, false);
+    drawobject(layoutobject(score, session, 1, 2).score(), session, 1, 2, inkcolour, false, false, false);
+    drawobject(layoutobject(score, session, 1, 3).score(), session, 1, 3, inkcolour, false, false, false);
     EXPECT_EQ(inkbox(print, 0xFFFFFF), QRect());
     rendertobitmap = false;
-    preparedrawobject(score, session, 1, 2);
-    drawobject(score, session, 1, 2, inkcolour, false, false, false);
-    preparedrawobject(score, session, 1, 3);
-    drawobject(score, session, 1, 3, inkcolour, false, false, false);
+    drawobject(layoutobject(score, session, 1, 2).score(), session, 1, 2, inkcolour, false, false, false);
+    drawobject(layoutobject(score, session, 1, 3).score(), session, 1, 3, inkcolour, false, false, false);
     EXPECT_FALSE(colours(40, 20, 80, 80).empty());
     EXPECT_FALSE(colours(220, 50, 250, 100).empty());
 }
@@ -370,29 +361,29 @@ TEST_F(ObjectDraw, ObjectsDrawTheScoreTheyAreGiven)
     std::vector<QImage> open;
     for (const auto &c : cases) {
         fill(page, 0xFFFFFF);
-        preparedrawobject(score, session, uint16_t(c.stave), c.object);
-        drawobject(score, session, uint16_t(c.stave), c.object, inkcolour, false, false, false);
+        drawobject(layoutobject(score, session, uint16_t(c.stave), c.object).score(), session, uint16_t(c.stave),
+                   c.object, inkcolour, false, false, false);
         open.push_back(page.image().copy());
         EXPECT_FALSE(inkbox(page).isEmpty()) << c.name;
     }
     fill(page, 0xFFFFFF);
-    drawstaveobjects(preparedrawstave(score, session, 1).score(), session, 1);
+    drawstaveobjects(layoutstave(score, session, 1).score(), session, 1);
     const QImage wholestave = page.image().copy();
 
     Tscore handed = std::move(score);
     score = Tscore{};
     for (size_t i = 0; i < std::size(cases); ++i) {
         fill(page, 0xFFFFFF);
-        preparedrawobject(handed, session, uint16_t(cases[i].stave), cases[i].object);
-        drawobject(handed, session, uint16_t(cases[i].stave), cases[i].object, inkcolour, false, false, false);
+        drawobject(layoutobject(handed, session, uint16_t(cases[i].stave), cases[i].object).score(), session,
+                   uint16_t(cases[i].stave), cases[i].object, inkcolour, false, false, false);
         EXPECT_EQ(page.image(), open[i]) << cases[i].name;
         fill(page, 0xFFFFFF);
-        preparedrawobject(score, session, uint16_t(cases[i].stave), cases[i].object);
-        drawobject(score, session, uint16_t(cases[i].stave), cases[i].object, inkcolour, false, false, false);
+        drawobject(layoutobject(score, session, uint16_t(cases[i].stave), cases[i].object).score(), session,
+                   uint16_t(cases[i].stave), cases[i].object, inkcolour, false, false, false);
         EXPECT_TRUE(inkbox(page).isEmpty()) << cases[i].name;
     }
     fill(page, 0xFFFFFF);
-    drawstaveobjects(preparedrawstave(handed, session, 1).score(), session, 1);
+    drawstaveobjects(layoutstave(handed, session, 1).score(), session, 1);
     EXPECT_EQ(page.image(), wholestave);
     score = std::move(handed);
 }
@@ -409,8 +400,7 @@ TEST_F(ObjectDraw, KeyChangesCancelTheOldKey)
     Tobjectrecord &k = add(okkeysig, 100, 100);
     k.keysig.ks = -2;
     k.keysig.nat = true;
-    preparedrawobject(score, session, 1, 3);
-    drawobject(score, session, 1, 3, inkcolour, false, false, false);
+    drawobject(layoutobject(score, session, 1, 3).score(), session, 1, 3, inkcolour, false, false, false);
     // Three naturals at the sharps' places 2 units left, then two flats.
     setrendertargets(&expect.canvas(), &print.canvas(), &dib.canvas());
     int x = 98;
@@ -431,12 +421,10 @@ TEST_F(ObjectDraw, KeyChangesCancelTheOldKey)
     st().objects[3].keysig.ks = 0;
     fill(page, 0xFFFFFF);
     setrendertargets(&page.canvas(), &print.canvas(), &dib.canvas());
-    preparedrawobject(score, session, 1, 2);
-    drawobject(score, session, 1, 2, inkcolour, false, false, false);
+    drawobject(layoutobject(score, session, 1, 2).score(), session, 1, 2, inkcolour, false, false, false);
     EXPECT_EQ(colours(0, 0, 299, 199), std::set<uint32_t>{invisiblecolour});
     startrendering();
-    preparedrawobject(score, session, 1, 2);
-    drawobject(score, session, 1, 2, inkcolour, false, false, false);
+    drawobject(layoutobject(score, session, 1, 2).score(), session, 1, 2, inkcolour, false, false, false);
     EXPECT_EQ(inkin(print, QRect(0, 0, 900, 600)), 0);
 }
 
@@ -446,8 +434,7 @@ TEST_F(ObjectDraw, SymbolRepeatsAndHairpinLabel)
     sym.sy = 25;
     sym.symbol.rep = 2;
     sym.symbol.repx = 40;
-    preparedrawobject(score, session, 1, 1);
-    drawobject(score, session, 1, 1, inkcolour, false, false, false);
+    drawobject(layoutobject(score, session, 1, 1).score(), session, 1, 1, inkcolour, false, false, false);
     for (int k = 0; k < 3; ++k) EXPECT_FALSE(colours(40 + 40 * k, 50, 60 + 40 * k, 70).empty()) << k;
     EXPECT_TRUE(colours(160, 50, 200, 70).empty());
     Tobjectrecord &pin = add(okhairpin, 50, 150);
@@ -456,12 +443,10 @@ TEST_F(ObjectDraw, SymbolRepeatsAndHairpinLabel)
     pin.hairpin.deep = 1;
     pin.hairpin.hvol = 127;
     screenmarks = 8;
-    preparedrawobject(score, session, 1, 2);
-    drawobject(score, session, 1, 2, inkcolour, false, false, false);
+    drawobject(layoutobject(score, session, 1, 2).score(), session, 1, 2, inkcolour, false, false, false);
     EXPECT_TRUE(colours(95, 130, 140, 150).empty());  // no label for 127
     pin.hairpin.hvol = 1;
-    preparedrawobject(score, session, 1, 2);
-    drawobject(score, session, 1, 2, inkcolour, false, false, false);
+    drawobject(layoutobject(score, session, 1, 2).score(), session, 1, 2, inkcolour, false, false, false);
     EXPECT_EQ(colours(95, 130, 140, 150), std::set<uint32_t>{invisiblecolour});
     screenmarks = 0;
 }

@@ -31,16 +31,17 @@ protected:
         o.note.naccid = int8_t(naccidnone);
         return o;
     }
-    // One note alone on the bitmap, no stave lines.
-    void printnote(int p, uint8_t d, uint8_t stem, uint8_t dots = 0)
+    // One note alone on the bitmap, no stave lines; the note as drawn.
+    Tnotedata printnote(int p, uint8_t d, uint8_t stem, uint8_t dots = 0)
     {
         st().nobj = 0;
         addnote(150, p, d, stem, dots);
         fill(print, 0xFFFFFF);
         startrendering();
-        preparedrawobject(score, session, 1, 1);
-        drawobject(score, session, 1, 1, 0, false, false, false);
+        const Tpagelayout laid = layoutobject(score, session, 1, 1);
+        drawobject(laid.score(), session, 1, 1, 0, false, false, false);
         rendertobitmap = false;
+        return laid.score().staves[1]->objects[1].note;
     }
     bool ink(int x, int y) { return x >= 0 && y >= 0 && x < print.width() && y < print.height() && print.canvas().pixel(x, y) != 0xFFFFFF; }
     // The runs of ink along row y between x1 and x2, as (start, length).
@@ -66,7 +67,7 @@ TEST_F(PrintedGlyphs, ALoneQuaverHasOneHeadAndOneStem)
 {
     for (const int p : {-4, -2, 1}) {
         SCOPED_TRACE("step " + std::to_string(p));
-        printnote(p, 4, 0);
+        const Tnotedata drawn = printnote(p, 4, 0);
         const int y = k * (100 - 4 * p);
         // The head: across every row of its middle one wide run (the stem
         // beside it is a thin one).
@@ -79,7 +80,7 @@ TEST_F(PrintedGlyphs, ALoneQuaverHasOneHeadAndOneStem)
         EXPECT_EQ(inkrows(y + 16, y + 60), 0);
         // Above the head a single thin stem near the stem's place (the
         // flag's tail sweeps out further right).
-        const int stemx = k * st().objects[1].note.stemstartx;
+        const int stemx = k * drawn.stemstartx;
         for (int row = y - 45; row <= y - 15; ++row) {
             const auto r = runs(row, stemx - 15, stemx + 3);
             ASSERT_EQ(r.size(), 1u) << "row " << row;

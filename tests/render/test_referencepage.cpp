@@ -124,7 +124,7 @@ TEST_F(ReferencePage, OneObjectOfEveryKindMatchesThePicture)
     buildpage();
     startrendering();
     layoutpage(score, 1);
-    const Tpagelayout laid = preparedrawpage(score, session, 1);
+    const Tpagelayout laid = layoutpage(score, session, 1);
     drawpageobjects(laid.score(), session, 1);
     const QImage got = print.image().convertToFormat(QImage::Format_RGB32);
     const QString file = QStringLiteral(SV_SOURCE_DIR "/tests/render/reference/everykind.png");
@@ -169,7 +169,7 @@ TEST_F(ReferencePage, DrawingLeavesTheScoreAsItsLayoutLeftIt)
         if (print) startrendering();
         layoutpage(score, 1);
         const std::vector<uint8_t> kept = svtest::stavebytes(st());
-        Tpagelayout laid = preparedrawpage(score, session, 1);
+        Tpagelayout laid = layoutpage(score, session, 1);
         const std::vector<uint8_t> before = svtest::stavebytes(*laid.score().staves[1]);
         drawpageobjects(laid.score(), session, 1);
         EXPECT_EQ(svtest::stavebytes(*laid.score().staves[1]), before) << (print ? "print" : "screen");
@@ -195,7 +195,7 @@ TEST_F(ReferencePage, DrawingLeavesTheScoreAsItsLayoutLeftIt)
     rendertobitmap = false;
     for (int i = 1; i <= st().nobj; ++i) {
         const std::vector<uint8_t> kept = svtest::stavebytes(st());
-        const Tpagelayout alone = preparedrawobjectorchord(score, session, 1, i);
+        const Tpagelayout alone = layoutobjectorchord(score, session, 1, i);
         const std::vector<uint8_t> before = svtest::stavebytes(*alone.score().staves[1]);
         drawobjectorchord(alone.score(), session, 1, i, editcolour, false);
         EXPECT_EQ(svtest::stavebytes(*alone.score().staves[1]), before) << "object " << i;

@@ -117,7 +117,7 @@ int main(int argc, char **argv)
         sv::setrendertargets(&image.canvas(), &bitmap.canvas(), nullptr);
         sv::rendertobitmap = print;
         sv::layoutpage(score, page);
-        const sv::Tpagelayout laid = sv::preparedrawpage(score, *session, page);
+        const sv::Tpagelayout laid = sv::layoutpage(score, *session, page);
         sv::drawpageobjects(laid.score(), *session, page);
         sv::rendertobitmap = false;
         if (code != 0) {

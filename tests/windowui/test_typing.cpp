@@ -127,7 +127,7 @@ std::pair<int, int> drawnspan(Tscore &score, const Tsession &session, const std:
         b.canvas().FillRect(0, 0, b.width(), b.height());
         setrendertargets(&b.canvas(), print, dib);
         layoutpage(score, 1);
-        const Tpagelayout laid = preparedrawpage(score, session, 1);
+        const Tpagelayout laid = layoutpage(score, session, 1);
         drawpageobjects(laid.score(), session, 1);
         return b.image().copy();
     };
