@@ -106,7 +106,7 @@ TEST_F(Abcclearance, AccidentalsKeepClearOfTheirChordAndOfWhatStandsBefore)
         SCOPED_TRACE(music);
         import(std::string("T:Accidentals\n") + music);
         if (HasFatalFailure()) return;
-        const Tpagelayout laid = preparedrawpage(score, session, 1);
+        const Tpagelayout laid = layoutpage(score, session, 1);
         const Tstaverecord &r = *laid.score().staves[1];
         int checked = 0;
         for (int n = 1; n <= r.nobj; ++n) {
@@ -153,7 +153,7 @@ TEST_F(Abcclearance, TiesAndSlursKeepOffStemsAndBeams)
         for (int k = 1; k <= r.nobj; ++k) links += r.objects[k].typ == oknote && r.objects[k].note.t_lf != 0;
         EXPECT_GE(links, 4);
         const auto drawn = [&] {
-            const Tpagelayout laid = preparedrawpage(score, session, 1);
+            const Tpagelayout laid = layoutpage(score, session, 1);
             Bitmap page(r.maxx + 200, r.sy + 200);
             page.canvas().brush = Brush{0xFFFFFF, BrushStyle::Solid};
             page.canvas().FillRect(0, 0, page.width(), page.height());

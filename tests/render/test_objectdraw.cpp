@@ -488,8 +488,7 @@ TEST_F(ObjectDraw, AFermataUnderAnEndingBracketClearsItsLineAndNumber)
         // The fermata's ink alone, with and without the bracket beside it.
         auto fermataink = [&] {
             fill(page, 0xFFFFFF);
-            preparedrawobject(score, session, 1, f);
-            drawobject(score, session, 1, f, inkcolour, false, false, false);
+            drawobject(layoutobject(score, session, 1, f).score(), session, 1, f, inkcolour, false, false, false);
             std::vector<bool> ink;
             for (int y = 0; y < page.height(); ++y)
                 for (int x = 0; x < page.width(); ++x) ink.push_back(page.canvas().pixel(x, y) != 0xFFFFFF);
@@ -498,8 +497,7 @@ TEST_F(ObjectDraw, AFermataUnderAnEndingBracketClearsItsLineAndNumber)
         const std::vector<bool> drawn = fermataink();
         fill(page, 0xFFFFFF);
         for (int k = 1; k < f; ++k) {
-            preparedrawobject(score, session, 1, k);
-            drawobject(score, session, 1, k, inkcolour, false, false, false);
+            drawobject(layoutobject(score, session, 1, k).score(), session, 1, k, inkcolour, false, false, false);
         }
         int inked = 0, touching = 0;
         for (int y = 0; y < page.height(); ++y)
