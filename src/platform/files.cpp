@@ -424,13 +424,15 @@ bool Wholefile::commit()
 {
     if (error_ || !flush()) return false;
     if (::fsync(fd_) != 0) return fail(errno);
+    // Named and at once renamed: a write stopped between the two leaves the
+    // named work file, for the next write's sweep.
     if (const int error = nameworkfile(target_, fd_, work_)) return fail(error);
-    workpath_.clear();
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) return fail(errno);
     if (::rename(work_.c_str(), target_.c_str()) != 0) return fail(errno);
     work_.clear();
+    workpath_.clear();
+    // Flushed already: the file in its place is whole.
+    ::close(fd_);
+    fd_ = -1;
     // The new name itself on the disk, as the bytes are.
     const int dir = ::open(folderpathname(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
