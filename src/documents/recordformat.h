@@ -110,7 +110,8 @@ public:
 // The object records a record file's stave records announce, against
 // those found. A file cut at a record boundary falls short of a stave's
 // count, or lacks its last stave's index-0 record: staves that hold
-// nothing announce none, but every stave writes that one.
+// nothing announce none, but every stave writes that one, save in the
+// imports' hand-over files, which hold the objects alone.
 class Trecordtally {
 public:
     explicit Trecordtally(uint32_t staves) : announced_(staves + 1, 0), found_(staves + 1, -1) {}
@@ -119,11 +120,11 @@ public:
     {
         if (stave >= 0 && size_t(stave) < found_.size()) found_[size_t(stave)] = std::max(found_[size_t(stave)], index);
     }
-    bool whole() const
+    bool whole(uint8_t headerflags) const
     {
         for (size_t s = 0; s < found_.size(); ++s)
             if (announced_[s] > 0 && found_[s] < announced_[s]) return false;
-        return found_.size() == 1 || found_.back() >= 0;
+        return found_.size() == 1 || found_.back() >= 0 || (headerflags & rfimported);
     }
 
 private:

@@ -249,7 +249,7 @@ bool readrecordscore(Tscore &score, std::span<const uint8_t> data, const std::st
             stave.nobj = k;
         }
     }
-    if (!tally.whole()) src.cut();
+    if (!tally.whole(flags)) src.cut();
     return true;
 }
 

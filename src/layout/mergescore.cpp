@@ -222,7 +222,7 @@ void mergerecord(Tdocument &doc, const Tsession &session, uint16_t position, con
         else if (o.typ == okfulltext) o.ftext.ffnt = uint8_t(std::min(o.ftext.ffnt + m, 255));
         else if (o.typ == okcurve) o.curve.cgrad = 90;
     }
-    if (!tally.whole()) throw Ecutrecordfile(records);
+    if (!tally.whole(h[3])) throw Ecutrecordfile(records);
     for (uint32_t i = 1; i <= c; ++i) {
         compactstave(score, session, uint16_t(position + i), true);
         setstavey(score, uint16_t(position + i), newy[position + i]);
