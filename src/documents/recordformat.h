@@ -8,6 +8,7 @@
 
 #include "model/common.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -104,6 +105,30 @@ class Ecutrecordfile : public Ebadfile {
 public:
     // records: how many whole records the file holds.
     explicit Ecutrecordfile(size_t records);
+};
+
+// The object records a record file's stave records announce, against
+// those found. A file cut at a record boundary falls short of a stave's
+// count, or lacks its last stave's index-0 record: staves that hold
+// nothing announce none, but every stave writes that one, save in the
+// imports' hand-over files, which hold the objects alone.
+class Trecordtally {
+public:
+    explicit Trecordtally(uint32_t staves) : announced_(staves + 1, 0), found_(staves + 1, -1) {}
+    void announce(uint32_t stave, int count) { announced_[stave] = count; }
+    void find(int32_t stave, int index)
+    {
+        if (stave >= 0 && size_t(stave) < found_.size()) found_[size_t(stave)] = std::max(found_[size_t(stave)], index);
+    }
+    bool whole(uint8_t headerflags) const
+    {
+        for (size_t s = 0; s < found_.size(); ++s)
+            if (announced_[s] > 0 && found_[s] < announced_[s]) return false;
+        return found_.size() == 1 || found_.back() >= 0 || (headerflags & rfimported);
+    }
+
+private:
+    std::vector<int> announced_, found_;
 };
 
 // Reads a record file held in memory into score, which should hold no

@@ -212,15 +212,13 @@ bool readrecordscore(Tscore &score, std::span<const uint8_t> data, const std::st
         score.staves[0]->invisible = true;
     }
     const uint32_t firststave = ownstavezero ? 0 : 1;
-    // The last object index each stave record announces, and the last one
-    // found (0: none).
-    std::vector<int> announced(n + 1, 0), found(n + 1, 0);
+    Trecordtally tally(n);
     for (uint32_t s = firststave; s <= n; ++s) {
         const Tfilerecord r = src.next();
         std::unique_ptr<Tstaverecord> stave = newstaverecord();
         score.scoreoptions.barnumtype = unpackstaverecord(r, *stave);
         stave->staveno = int16_t(s);
-        announced[s] = stave->nobj;
+        tally.announce(s, stave->nobj);
         score.staves[s] = std::move(stave);
         score.stavecount = uint16_t(s);
     }
@@ -236,7 +234,7 @@ bool readrecordscore(Tscore &score, std::span<const uint8_t> data, const std::st
         previouslow = r[0];
         const int32_t s = r[0] + 256 * high;
         const uint8_t k = r[1];
-        if (s >= 0 && uint32_t(s) <= n) found[size_t(s)] = std::max<int>(found[size_t(s)], k);
+        tally.find(s, k);
         Tpackedobject b;
         std::copy_n(&r[2], b.size(), b.begin());
         if (s < 0 || uint32_t(s) > n || !score.staves[s] || b[5] >= objectkindcount || k >= objectslots) {
@@ -251,10 +249,7 @@ bool readrecordscore(Tscore &score, std::span<const uint8_t> data, const std::st
             stave.nobj = k;
         }
     }
-    // A stave short of the objects its record counts: the file was cut at a
-    // record boundary.
-    for (uint32_t s = firststave; s <= n; ++s)
-        if (found[s] < announced[s]) src.cut();
+    if (!tally.whole(flags)) src.cut();
     return true;
 }
 

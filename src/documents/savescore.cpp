@@ -167,7 +167,7 @@ std::string backupcopyname(const std::string &filename)
         const std::string extension = extensionof(name);
         name = name.substr(0, longestname - prefix.size() - extension.size()) + extension;
     }
-    return folderofpath(filename) + prefix + name;
+    return platform::folderofpath(filename) + prefix + name;
 }
 
 void makebackupcopy(const std::string &filename)
@@ -188,7 +188,7 @@ void makebackupcopy(const std::string &filename)
 
 std::string savefailurereason(int error, const std::string &filename)
 {
-    const std::string folder = folderpathname(filename);
+    const std::string folder = platform::folderpathname(filename);
     switch (error) {
     case savereadback: return loadstr(msgreadbackdiffers);
     case savelinetoolong: return loadstr(msglinetoolong);
@@ -351,7 +351,7 @@ bool savechosenscore(Tdocument &doc, const Tsession &session, const std::string 
         uihooks().addtohistory(name);
         doc.path = name;
         if (keepbackups && exists(name)) makebackupcopy(name);
-        if (onfixeddrive(name)) filedirectory = folderofpath(name);
+        if (onfixeddrive(name)) filedirectory = platform::folderofpath(name);
         if (uihooks().hasscorewindow()) uihooks().setscorecaption(name);
     }
     Tfileguard guard;

@@ -6,7 +6,6 @@
 #include "services/programstate.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -19,19 +18,6 @@
 #include <unistd.h>
 
 namespace sv {
-
-std::string folderofpath(const std::string &path)
-{
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string folderpathname(const std::string &path)
-{
-    const std::string folder = folderofpath(path);
-    if (folder.empty()) return ".";
-    return folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
-}
 
 namespace {
 
@@ -117,39 +103,6 @@ struct Tworkfile {
     }
 };
 
-// The work file has no name while it is written, so a save stopped part
-// way (killed, the power gone) leaves nothing beside the file: it is named
-// only to be renamed into the file's place. Where the folder's file system
-// keeps no unnamed files, it is named from the start.
-int openworkfile(const std::string &target, Tworkfile &work)
-{
-    work.fd = ::open(folderpathname(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (work.fd < 0) work.fd = platform::createworkfile(target, work.name);
-    return work.fd;
-}
-
-// A work file's name for the unnamed work file, beside the file: 0, or why not.
-int nameworkfile(const std::string &target, Tworkfile &work)
-{
-    if (!work.name.empty()) return 0;
-    static std::atomic<unsigned> count{0};
-    const std::string stem =
-        folderofpath(target) + platform::workfilestem(target) + std::to_string(::getpid()) + "-";
-    // Without the right to link by descriptor, the process's own view of it.
-    const std::string self = "/proc/self/fd/" + std::to_string(work.fd);
-    ::flock(work.fd, LOCK_EX);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = stem + std::to_string(count++);
-        if (::linkat(work.fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0 ||
-            (errno != EEXIST && ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)) {
-            work.name = name;
-            return 0;
-        }
-        if (errno != EEXIST) return errno;
-    }
-    return EEXIST;
-}
-
 // Saves of one folder take turns: the check that the file is as it was,
 // the write and the rename are one step for every copy of the program. A
 // save that waited this long goes on without its turn (the check just
@@ -160,7 +113,7 @@ class Tfolderturn {
 public:
     explicit Tfolderturn(const std::string &target)
     {
-        fd_ = ::open(folderpathname(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        fd_ = ::open(platform::folderpathname(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd_ < 0) return;
         for (int waited = 0; ::flock(fd_, LOCK_EX | LOCK_NB) != 0; waited += 5) {
             if (errno != EWOULDBLOCK && errno != EINTR) break;
@@ -209,8 +162,8 @@ std::string keepname(const std::string &target)
 {
     const size_t slash = target.find_last_of('/');
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    return folderofpath(target) + "." + name.substr(0, std::min<size_t>(name.size(), NAME_MAX - 30)) + ".svkeep-" +
-           std::to_string(::getpid());
+    return platform::folderofpath(target) + "." + name.substr(0, std::min<size_t>(name.size(), NAME_MAX - 30)) +
+           ".svkeep-" + std::to_string(::getpid());
 }
 
 // The work file's bytes written over the file itself, which keeps its owner
@@ -263,7 +216,7 @@ int writescorefileinplace(const std::string &target,
     if (existed && ::access(target.c_str(), W_OK) != 0) return errno == EACCES ? savefilereadonly : errno;
     platform::removestaleworkfiles(target);
     Tworkfile work;
-    if (openworkfile(target, work) < 0) return errno;
+    if ((work.fd = platform::openworkfile(target, work.name)) < 0) return errno;
     // The work file renamed over the file would be ours: it takes the file's
     // owner and group, or the file is written over in place.
     bool inplace = false;
@@ -298,7 +251,7 @@ int writescorefileinplace(const std::string &target,
         if (inplace) {
             if (const int error = writeoverfile(target, work.fd, written)) return error;
         } else {
-            if (const int error = nameworkfile(target, work)) return error;
+            if (const int error = platform::nameworkfile(target, work.fd, work.name)) return error;
             if (::rename(work.name.c_str(), target.c_str()) != 0) return errno;
             work.name.clear();
             written = filestampof(work.fd);
@@ -306,7 +259,7 @@ int writescorefileinplace(const std::string &target,
         if (guard) guard->written = written;
     }
     // The new name itself on the disk, as the data are.
-    const int folder = ::open(folderpathname(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder = ::open(platform::folderpathname(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         ::fsync(folder);
         ::close(folder);

@@ -32,11 +32,6 @@ struct Tfileguard {
     std::function<void()> beforereplace;
 };
 
-// The folder part of a path with its slash ("music/"), empty for a bare
-// name; and the folder as a name to open ("music", "/" or ".").
-std::string folderofpath(const std::string &path);
-std::string folderpathname(const std::string &path);
-
 // The bytes handed to `put` by `write` into the file's place. The file
 // keeps its permissions, owner and group: where the owner cannot be given
 // to a new file but the file may be written, a whole copy of it is kept

@@ -175,15 +175,13 @@ void mergerecord(Tdocument &doc, const Tsession &session, uint16_t position, con
     std::vector<int32_t> newy(size_t(score.stavecount) + 1);
     int32_t previoussy = 0;
     uint8_t previouspage = 0;
-    // The last object index each stave record of the file announces, and
-    // the last one found.
-    std::vector<int> announced(size_t(c) + 1, 0), found(size_t(c) + 1, 0);
+    Trecordtally tally(c);
     for (uint32_t i = 1; i <= c; ++i) {
         const uint32_t t = position + i;
         next(r);
         auto work = newstaverecord();
         unpackstaverecord(r, *work);
-        announced[i] = work->nobj;
+        tally.announce(i, work->nobj);
         const uint8_t page = r[14];
         if (t == 1) newy[t] = work->sy + 10 - work->miny;
         else if (i == 1) newy[t] = score.staves[position]->maxy + work->sy - work->miny;
@@ -208,7 +206,7 @@ void mergerecord(Tdocument &doc, const Tsession &session, uint16_t position, con
         previouslow = r[0];
         const int32_t filestave = r[0] + 256 * high;
         const uint8_t k = r[1];
-        if (filestave >= 1 && filestave <= c) found[size_t(filestave)] = std::max<int>(found[size_t(filestave)], k);
+        tally.find(filestave, k);
         // The slot comes from the file: anything outside the stave is dropped.
         if (filestave < 1 || filestave > c || k < 1 || k >= objectslots) continue;
         Tpackedobject b;
@@ -224,8 +222,7 @@ void mergerecord(Tdocument &doc, const Tsession &session, uint16_t position, con
         else if (o.typ == okfulltext) o.ftext.ffnt = uint8_t(std::min(o.ftext.ffnt + m, 255));
         else if (o.typ == okcurve) o.curve.cgrad = 90;
     }
-    for (uint32_t i = 1; i <= c; ++i)
-        if (found[i] < announced[i]) throw Ecutrecordfile(records);
+    if (!tally.whole(h[3])) throw Ecutrecordfile(records);
     for (uint32_t i = 1; i <= c; ++i) {
         compactstave(score, session, uint16_t(position + i), true);
         setstavey(score, uint16_t(position + i), newy[position + i]);

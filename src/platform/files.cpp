@@ -178,12 +178,12 @@ bool replacefile(const std::string &path, std::string_view bytes, std::string &e
     const auto failed = [&](int code, int fd) {
         error = std::strerror(code);
         if (fd >= 0) ::close(fd);
-        ::unlink(work.c_str());
+        if (!work.empty()) ::unlink(work.c_str());
         errno = code;
         return false;
     };
     removestaleworkfiles(path);
-    const int fd = createworkfile(path, work);
+    const int fd = openworkfile(path, work);
     if (fd < 0) {
         error = std::strerror(errno);
         return false;
@@ -202,10 +202,24 @@ bool replacefile(const std::string &path, std::string_view bytes, std::string &e
         done += size_t(n);
     }
     if (::fsync(fd) != 0) return failed(errno, fd);
+    if (const int code = nameworkfile(path, fd, work)) return failed(code, fd);
     if (::rename(work.c_str(), path.c_str()) != 0) return failed(errno, fd);
     if (::close(fd) != 0) return failed(errno, -1);
     error.clear();
     return true;
+}
+
+std::string folderofpath(const std::string &path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string folderpathname(const std::string &path)
+{
+    const std::string folder = folderofpath(path);
+    if (folder.empty()) return ".";
+    return folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
 }
 
 std::string linkedfile(const std::string &path)
@@ -248,14 +262,23 @@ bool isworkfilename(const std::string &entry, const std::string &filename)
     return dash != std::string_view::npos && number(rest.substr(0, dash)) && number(rest.substr(dash + 1));
 }
 
-int createworkfile(const std::string &filename, std::string &work)
+namespace {
+
+// A new name for a work file of the file: its stem, this process's number
+// and a count.
+std::string workfilename(const std::string &filename)
 {
     static std::atomic<unsigned> count{0};
-    const size_t slash = filename.find_last_of('/');
-    const std::string stem = filename.substr(0, slash == std::string::npos ? 0 : slash + 1) + workfilestem(filename) +
-                             std::to_string(::getpid()) + "-";
+    return folderofpath(filename) + workfilestem(filename) + std::to_string(::getpid()) + "-" +
+           std::to_string(count++);
+}
+
+} // namespace
+
+int createworkfile(const std::string &filename, std::string &work)
+{
     for (int attempt = 0; attempt < 100; ++attempt) {
-        work = stem + std::to_string(count++);
+        work = workfilename(filename);
         const int fd = ::open(work.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd >= 0) {
             // Held until the rename: a write cleaning up never takes it for a leftover.
@@ -269,11 +292,41 @@ int createworkfile(const std::string &filename, std::string &work)
     return -1;
 }
 
+int openworkfile(const std::string &filename, std::string &work)
+{
+    work.clear();
+    const int fd = ::open(folderpathname(filename).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    return fd >= 0 ? fd : createworkfile(filename, work);
+}
+
+std::string workfilepath(int fd, const std::string &work)
+{
+    return work.empty() ? "/proc/self/fd/" + std::to_string(fd) : work;
+}
+
+int nameworkfile(const std::string &filename, int fd, std::string &work)
+{
+    if (!work.empty()) return 0;
+    // Without the right to link by descriptor, the process's own view of it.
+    const std::string self = workfilepath(fd, work);
+    // Locked before it has a name: a write cleaning up never takes it for a leftover.
+    ::flock(fd, LOCK_EX);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = workfilename(filename);
+        if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0 ||
+            (errno != EEXIST && ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)) {
+            work = name;
+            return 0;
+        }
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+}
+
 int removestaleworkfiles(const std::string &filename)
 {
-    const size_t slash = filename.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : filename.substr(0, slash + 1);
-    DIR *dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    const std::string folder = folderofpath(filename);
+    DIR *dir = ::opendir(folderpathname(filename).c_str());
     if (!dir) return 0;
     std::vector<std::string> candidates;
     while (const dirent *e = ::readdir(dir))
@@ -304,11 +357,12 @@ Wholefile::Wholefile(const std::string &path, bool keepreadonly) : target_(linke
         return;
     }
     removestaleworkfiles(target_);
-    fd_ = createworkfile(target_, work_);
+    fd_ = openworkfile(target_, work_);
     if (fd_ < 0) {
         fail(errno);
         return;
     }
+    workpath_ = workfilepath(fd_, work_);
     mode_t mode = info.st_mode & 07777;
     if (!existed_ || !S_ISREG(info.st_mode)) {
         const mode_t mask = ::umask(0);
@@ -340,6 +394,7 @@ bool Wholefile::fail(int code)
     fd_ = -1;
     if (!work_.empty()) ::unlink(work_.c_str());
     work_.clear();
+    workpath_.clear();
     buffer_.clear();
     return false;
 }
@@ -369,15 +424,17 @@ bool Wholefile::commit()
 {
     if (error_ || !flush()) return false;
     if (::fsync(fd_) != 0) return fail(errno);
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) return fail(errno);
+    // Named and at once renamed: a write stopped between the two leaves the
+    // named work file, for the next write's sweep.
+    if (const int error = nameworkfile(target_, fd_, work_)) return fail(error);
     if (::rename(work_.c_str(), target_.c_str()) != 0) return fail(errno);
     work_.clear();
+    workpath_.clear();
+    // Flushed already: the file in its place is whole.
+    ::close(fd_);
+    fd_ = -1;
     // The new name itself on the disk, as the bytes are.
-    const size_t slash = target_.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target_.substr(0, slash);
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::open(folderpathname(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);

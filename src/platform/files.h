@@ -36,6 +36,11 @@ bool readsmallfile(const std::string &path, int64_t largest, std::string &text, 
 // errno) on failure.
 bool replacefile(const std::string &path, std::string_view bytes, std::string &error);
 
+// The folder part of a path with its slash ("music/"), empty for a bare
+// name; and the folder as a name to open ("music", "/" or ".").
+std::string folderofpath(const std::string &path);
+std::string folderpathname(const std::string &path);
+
 // The file a symbolic link names, for writing through the link; the path
 // itself when it is no link or the link names nothing.
 std::string linkedfile(const std::string &path);
@@ -49,6 +54,17 @@ bool isworkfilename(const std::string &entry, const std::string &filename);
 // Makes a new work file for a write of the file, beside it, locked until it
 // is closed: its descriptor, and its path in `work`; -1 with errno set.
 int createworkfile(const std::string &filename, std::string &work);
+// The work file of a write of the file, in its folder, with no name while
+// it is written, so that a write stopped part way (killed, the power gone)
+// leaves nothing beside the file; where the folder's file system keeps no
+// unnamed files, a named one as createworkfile makes. Its descriptor, and
+// its name in `work` (empty while it has none); -1 with errno set.
+int openworkfile(const std::string &filename, std::string &work);
+// A path by which this process opens the work file again, named or not.
+std::string workfilepath(int fd, const std::string &work);
+// Names the work file beside the file, locked, for it to be renamed into
+// the file's place; a named one stays as it is. 0, or why not.
+int nameworkfile(const std::string &filename, int fd, std::string &work);
 // Removes the work files that earlier writes of the file left behind: those
 // no running write holds and that have not changed for a minute. Returns how
 // many went.
@@ -59,8 +75,8 @@ int removestaleworkfiles(const std::string &filename);
 inline constexpr int ownernotkept = -4;
 
 // A file written whole or not at all: what is written goes to a work file
-// beside it (named as a score's save names its own), which takes the file's place at commit() only once every byte
-// is on the disk. Destroyed uncommitted, the work file goes and a file of
+// (openworkfile), which takes the file's place at commit() only once every
+// byte is on the disk. Destroyed uncommitted, the work file goes and a file of
 // that name stays as it was. A link is written through; an existing file's
 // owner, group and permissions are kept, and where the owner or group
 // cannot be given to the new file it is refused (ownernotkept) rather than
@@ -76,8 +92,8 @@ public:
 
     bool write(std::string_view bytes);
     bool write(const void *data, size_t size) { return write(std::string_view(static_cast<const char *>(data), size)); }
-    // For a writer that names its file itself: it writes here instead.
-    const std::string &workpath() const { return work_; }
+    // For a writer that opens its file by name: it writes here instead.
+    const std::string &workpath() const { return workpath_; }
     // True when the file holds what was written.
     bool commit();
     int error() const { return error_; }
@@ -89,7 +105,7 @@ private:
     bool flush();
     bool fail(int code);
 
-    std::string target_, work_;
+    std::string target_, work_, workpath_;
     int fd_ = -1;
     int error_ = 0;
     uint64_t written_ = 0;

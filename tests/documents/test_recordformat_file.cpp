@@ -292,6 +292,7 @@ TEST_F(RecordFile, StartPageAndStaveZeroDependOnTheVersion)
         recs.push_back(Rec().w(0, 300).b(14, 1).b(15, 5 << 1));
         recs.push_back(objectrec(0, 0, 0));
         recs.push_back(objectrec(0, 1, oktext).s(12, "x").b(11, 1));
+        recs.push_back(objectrec(1, 0, 0));
         std::vector<uint8_t> bytes;
         for (const Rec &r : recs) bytes.insert(bytes.end(), r.r.begin(), r.r.end());
 

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -191,6 +192,21 @@ std::vector<std::pair<QString, QByteArray>> recordfixtures(const QTemporaryDir &
         EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
         files.emplace_back(name, f.readAll());
     }
+    // Voice and piano with nothing on the staves: each stave writes its
+    // index-0 record alone, so a cut between staves leaves every count met.
+    QFile plain(fixtures.filePath(QStringLiteral("voice-and-piano-key-change-plain.svq")));
+    EXPECT_TRUE(plain.open(QIODevice::ReadOnly));
+    QByteArray emptied;
+    for (const QByteArray &line : plain.readAll().split('\n'))
+        if (!line.startsWith("Object ")) emptied += (line.trimmed().startsWith("nobj ") ? QByteArray(" nobj 0;") : line) + '\n';
+    const QString empty = dir.filePath(QStringLiteral("voice-and-piano-empty-staves-plain.svq"));
+    QFile out(empty);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly) && out.write(emptied) == emptied.size());
+    out.close();
+    EXPECT_EQ(svdoc({"legacy", empty, empty + QStringLiteral(".record")}).exitcode, 0);
+    QFile record(empty + QStringLiteral(".record"));
+    EXPECT_TRUE(record.open(QIODevice::ReadOnly));
+    files.emplace_back(QFileInfo(empty).fileName(), record.readAll());
     return files;
 }
 

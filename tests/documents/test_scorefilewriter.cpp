@@ -5,10 +5,12 @@
 #include "documenttest.h"
 #include "documents/scorefilestate.h"
 #include "documents/scorefilewriter.h"
+#include "platform/files.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -55,6 +57,21 @@ bool alockiswaitedfor()
     for (std::string line; std::getline(locks, line);)
         if (line.find("->") != std::string::npos && line.find(me) != std::string::npos) return true;
     return false;
+}
+
+// Runs the write in a child process, which it kills part way by calling
+// the function it is given.
+void killedwhilewriting(const std::function<void(const std::function<void()> &)> &write)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        write([] { ::raise(SIGKILL); });
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the write was not killed part way";
 }
 
 class Scorefilewriter : public ::testing::Test {
@@ -149,21 +166,59 @@ TEST_F(Scorefilewriter, ASaveKilledWhileItWritesLeavesNothingBesideTheFile)
             ASSERT_EQ(::link(file.c_str(), dir.filePath(QString::fromLatin1(c.secondname)).toStdString().c_str()), 0);
             before.prepend(QString::fromLatin1(c.secondname));
         }
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            writescorefileinplace(file, [](const std::function<bool(std::string_view)> &put) {
+        killedwhilewriting([&](const std::function<void()> &kill) {
+            writescorefileinplace(file, [&](const std::function<bool(std::string_view)> &put) {
                 put(std::string(100000, 'x'));
-                ::raise(SIGKILL);
+                kill();
                 return put("never");
             });
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the save was not killed part way";
+        });
         EXPECT_EQ(left().join(QLatin1Char('|')).toStdString(), before.join(QLatin1Char('|')).toStdString());
         if (c.there) EXPECT_EQ(readfile(file), "as read");
+    }
+}
+
+// Exports go through the whole-file writer: one killed while it writes
+// leaves the file as it was and nothing of its own beside it, also when
+// the writer opens the work file by name (the PDF printer does).
+TEST_F(Scorefilewriter, AnExportKilledWhileItWritesLeavesNothingBesideTheFile)
+{
+    const std::string exported = dir.filePath("tune.pdf").toStdString();
+    const auto bypath = [](platform::Wholefile &out, const std::string &bytes) {
+        QFile named(QString::fromStdString(out.workpath()));
+        return named.open(QIODevice::WriteOnly) && named.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
+    };
+    const auto bydescriptor = [](platform::Wholefile &out, const std::string &bytes) { return out.write(bytes); };
+    const struct {
+        const char *what;
+        bool there;
+        std::function<bool(platform::Wholefile &, const std::string &)> put;
+    } cases[] = {{"a new file", false, bydescriptor},
+                 {"over the file", true, bydescriptor},
+                 {"over the file, by the work file's name", true, bypath}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(QString::fromStdString(exported));
+        QStringList before{"tune.svq"};
+        if (c.there) {
+            writefile(exported, "exported before");
+            before.prepend("tune.pdf");
+        }
+        killedwhilewriting([&](const std::function<void()> &kill) {
+            platform::Wholefile out(exported);
+            c.put(out, std::string(1 << 20, 'x'));
+            kill();
+            out.commit();
+        });
+        EXPECT_EQ(left().join(QLatin1Char('|')).toStdString(), before.join(QLatin1Char('|')).toStdString());
+        if (c.there) EXPECT_EQ(readfile(exported), "exported before");
+
+        // Not killed, the bytes are the file's, and only the file is left.
+        platform::Wholefile out(exported);
+        ASSERT_TRUE(c.put(out, "exported now"));
+        EXPECT_TRUE(out.commit()) << out.error();
+        EXPECT_EQ(readfile(exported), "exported now");
+        EXPECT_EQ(left().join(QLatin1Char('|')).toStdString(), "tune.pdf|tune.svq");
     }
 }
 

@@ -183,9 +183,18 @@ QString readagain(Copy &c, const QString &lock)
     if (!focuswindow(d, copywindow) || !presskeys(d, {QStringLiteral("ctrl+F4")}) ||
         !answerbox(d, closingbox, {QStringLiteral("alt+n")}))
         return QStringLiteral("Close did not ask about the unsaved note");
+    // The frame names no score once the window has gone.
+    if (!waitfortitle(d, QStringLiteral("^Scorevane$"), 30000)) return QStringLiteral("the score window did not close");
+    if (lockholder(lock) == long(c.program.processId())) return QStringLiteral("the closed score kept its lock");
     if (!focusframe(d) || !presskeys(d, {QStringLiteral("alt+f"), QStringLiteral("1")}) ||
         !waitfor([&] { return showssaved(d); }, 30000, 100))
         return QStringLiteral("the score did not open again from the history list");
+    // The title names the score as its window opens, before the score is
+    // read, and keys pressed before then are dropped: the next note would
+    // land on an earlier stave. The score has been read once its copy holds
+    // the lock again, or has been told that the other copy holds it.
+    if (held && !waitfor([&] { return lockholder(lock) == long(c.program.processId()); }, 30000, 100))
+        return QStringLiteral("the copy that held the lock did not take it again");
     if (!held && !answersettled(d, {QStringLiteral("Return")}))
         return QStringLiteral("the copy without the lock was not told the score is open");
     return {};
