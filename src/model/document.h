@@ -57,6 +57,10 @@ struct Tjournal {
     // Reserves file bytes [at, at + length), an errno value when it cannot;
     // nullptr: posix_fallocate.
     int (*reserve)(int fd, int64_t at, int64_t length) = nullptr;
+    // A step of every stave under way: its records beyond the reserved room
+    // go through the file, as fresh pages touched through the map would
+    // cost a fault each.
+    bool writethrough = false;
     // How many records each step wrote, at the ring position of its step
     // record: a step's own n does not say it for every code. It grows with
     // the positions written, never with the depth setting, which may be huge.

@@ -21,6 +21,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sv {
@@ -43,6 +44,23 @@ struct Stepscope {
 [[noreturn]] void ioerror(const Tjournal &j, const char *what)
 {
     throw Einouterror(std::string(what) + ": " + j.name);
+}
+
+bool writeat(const Tjournal &j, const void *data, std::size_t size, off_t offset)
+{
+    const char *p = static_cast<const char *>(data);
+    while (size > 0) {
+        const ssize_t n = ::pwrite(j.fd, p, size, offset);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            return false;
+        }
+        p += n;
+        size -= std::size_t(n);
+        offset += n;
+    }
+    return true;
 }
 
 bool readat(const Tjournal &j, void *data, std::size_t size, off_t offset)
@@ -157,11 +175,14 @@ void writerecord(Tdocument &doc, uint8_t code, int32_t n, int32_t s)
         std::memset(static_cast<void *>(&w.image.fields), 0, sizeof w.image.fields);
     }
     const off_t at = recordoffset(j, j.ringposition);
-    if (!reserveto(j, int64_t(at) + int64_t(sizeof(Tundorecord)))) {
+    const int64_t end = int64_t(at) + int64_t(sizeof(Tundorecord));
+    const bool written = j.writethrough && end > j.reserved ? writeat(j, &w, recordbytes(w.header.slotsused), at)
+                                                            : reserveto(j, end);
+    if (!written) {
         losejournal(j, errno);
         return;
     }
-    std::memcpy(j.mapped + at, &w, recordbytes(w.header.slotsused));
+    if (end <= j.reserved) std::memcpy(j.mapped + at, &w, recordbytes(w.header.slotsused));
     if (!j.problem.empty()) {
         j.problem.clear();
         j.full = false;
@@ -178,6 +199,26 @@ void growfor(Tjournal &j, int32_t m)
     const int64_t end = int64_t(j.ringposition) + m;
     if (end > j.capacity) j.capacity = int32_t(std::min<int64_t>(end, INT32_MAX));
 }
+
+// Spans a step written through the file; the file is left a run of whole
+// records, as the reserved room keeps it.
+struct Writethrough {
+    Tjournal &j;
+    const bool on;
+    Writethrough(Tjournal &journal, bool through) : j(journal), on(through && !journal.writethrough)
+    {
+        if (on) j.writethrough = true;
+    }
+    ~Writethrough()
+    {
+        if (!on) return;
+        j.writethrough = false;
+        constexpr off_t size = sizeof(Tundorecord);
+        struct stat file {};
+        if (::fstat(j.fd, &file) == 0 && file.st_size % size != 0)
+            [[maybe_unused]] const int kept = ::ftruncate(j.fd, (file.st_size + size - 1) / size * size);
+    }
+};
 
 void stepbackone(Tjournal &j)
 {
@@ -338,6 +379,8 @@ void undosave(Tdocument &doc, int16_t a, uint8_t code, uint16_t n)
     if (code == uoeverystave) m = total;
     else if (code == uowholescore) m = total + 1;
     growfor(j, m);
+    const bool through = code == uoeverystave || code == uowholescore;
+    Writethrough scopethrough(j, through);
 
     int32_t s = a;
     int32_t count = n;

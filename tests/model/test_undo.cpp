@@ -378,6 +378,34 @@ TEST_F(Undo, RingGrowsSoAStepNeverOverwritesItself)
     EXPECT_EQ(doc.journal.capacity, 107);
 }
 
+// Steps of every stave beyond the room reserved go through the file, small
+// ones after them through the map: each record reads back as its stave was,
+// and the file stays a run of whole records.
+TEST_F(Undo, StepsBeyondTheReservedRoomReadBackExactly)
+{
+    for (int k = 0; k < 120; ++k) addnote(*score.staves[2], int16_t(140 + k), k % 7);
+    for (uint8_t code : {uoeverystave, uowholescore}) {
+        open(1000);
+        const int32_t at = int32_t(doc.journal.reserved / int64_t(sizeof(Tundorecord))) + 40;
+        doc.journal.ringposition = doc.journal.recordcount = at;
+        undosave(doc, 0, code, 0);
+        EXPECT_TRUE(holdswholerecords(doc.journal.name, doc.journal.recordcount)) << int(code);
+        undosavestave(doc, 2, uoinplace);
+        const int32_t records = doc.journal.recordcount - at;
+        EXPECT_EQ(records, code == uowholescore ? 6 : 5) << int(code);
+        auto rec = std::make_unique<Tundorecord>();
+        for (int32_t i = at; i < at + records; ++i) {
+            undoreadrecord(doc.journal, i, *rec);
+            EXPECT_EQ(rec->header.sequence, i) << int(code);
+            const int s = i == at + records - 1 ? 2 : std::min(i - at + 1, 4);
+            EXPECT_EQ(rec->header.stave, s) << int(code);
+            EXPECT_TRUE(readback(*rec) == svtest::stavebytes(*score.staves[s])) << int(code) << " record " << i;
+        }
+        EXPECT_TRUE(holdswholerecords(doc.journal.name, at + records)) << int(code);
+        undoclose(doc.journal);
+    }
+}
+
 TEST_F(Undo, DroppingTheLastStepForgetsItsCompanions)
 {
     open(10);
