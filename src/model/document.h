@@ -49,9 +49,18 @@ struct Tjournal {
     bool problemsaid = false; // once for each journal
     // A record of the step under way was lost: the rest of it is not written.
     bool steplost = false;
-    // Bytes of the file: a record written short of its end still extends the
-    // file to it.
-    long bytes = 0;
+    // Records are copied into the file through a map of the room reserved
+    // for them ahead, a stretch at a time: no system call a record, and a
+    // full disk still shows at the edit whose record finds no room.
+    uint8_t *mapped = nullptr;
+    int64_t reserved = 0;
+    // Reserves file bytes [at, at + length), an errno value when it cannot;
+    // nullptr: posix_fallocate.
+    int (*reserve)(int fd, int64_t at, int64_t length) = nullptr;
+    // A step of every stave under way: its records beyond the reserved room
+    // go through the file, as fresh pages touched through the map would
+    // cost a fault each.
+    bool writethrough = false;
     // How many records each step wrote, at the ring position of its step
     // record: a step's own n does not say it for every code. It grows with
     // the positions written, never with the depth setting, which may be huge.

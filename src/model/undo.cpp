@@ -20,7 +20,8 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/statvfs.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sv {
@@ -107,14 +108,42 @@ void losejournal(Tjournal &j, int error)
                    mtwarning, mbok);
 }
 
-// After a full disk, room for a whole record again; a record squeezed into
-// what the file already holds would only let undo come and go.
-bool roomagain(const Tjournal &j)
+// Room reserved in the file at a time, in whole records: the file stays a
+// run of records.
+constexpr int64_t reservestep = 4 << 20;
+
+int reservefile(int fd, int64_t at, int64_t length) { return ::posix_fallocate(fd, off_t(at), off_t(length)); }
+
+// The file's bytes up to end reserved and mapped; false with errno set when
+// the disk has no room for them.
+bool reserveto(Tjournal &j, int64_t end)
 {
-    if (!j.full) return true;
-    struct statvfs disk {};
-    return ::fstatvfs(j.fd, &disk) != 0 || uint64_t(disk.f_bavail) * disk.f_frsize >= sizeof(Tundorecord);
+    if (end <= j.reserved) return true;
+    constexpr int64_t size = sizeof(Tundorecord);
+    const int64_t want = (std::max(end, j.reserved + reservestep) + size - 1) / size * size;
+    const int error = (j.reserve ? j.reserve : reservefile)(j.fd, j.reserved, want - j.reserved);
+    if (error != 0) {
+        errno = error;
+        return false;
+    }
+    void *map = j.mapped ? ::mremap(j.mapped, size_t(j.reserved), size_t(want), MREMAP_MAYMOVE)
+                         : ::mmap(nullptr, size_t(want), PROT_READ | PROT_WRITE, MAP_SHARED, j.fd, 0);
+    if (map == MAP_FAILED) return false;
+    j.mapped = static_cast<uint8_t *>(map);
+    j.reserved = want;
+    return true;
 }
+
+void unmap(Tjournal &j)
+{
+    if (j.mapped) ::munmap(j.mapped, size_t(j.reserved));
+    j.mapped = nullptr;
+    j.reserved = 0;
+}
+
+// After a full disk, room reserved beyond what the file holds again: a
+// record written into room reserved before would only let undo come and go.
+bool roomagain(Tjournal &j) { return !j.full || reserveto(j, j.reserved + 1); }
 
 void writerecord(Tdocument &doc, uint8_t code, int32_t n, int32_t s)
 {
@@ -122,7 +151,7 @@ void writerecord(Tdocument &doc, uint8_t code, int32_t n, int32_t s)
     const Tscore &score = doc.score;
     if (j.steplost) return;
     if (!roomagain(j)) {
-        losejournal(j, ENOSPC);
+        losejournal(j, errno);
         return;
     }
     Tundorecord &w = *j.work;
@@ -146,18 +175,14 @@ void writerecord(Tdocument &doc, uint8_t code, int32_t n, int32_t s)
         std::memset(static_cast<void *>(&w.image.fields), 0, sizeof w.image.fields);
     }
     const off_t at = recordoffset(j, j.ringposition);
-    const off_t end = at + off_t(sizeof(Tundorecord));
-    bool written = writeat(j, &w, recordbytes(w.header.slotsused), at);
-    if (written && end > j.bytes) {
-        // The record's last byte, so that the file holds every record whole.
-        const uint8_t last = 0;
-        written = writeat(j, &last, 1, end - 1);
-        if (written) j.bytes = end;
-    }
+    const int64_t end = int64_t(at) + int64_t(sizeof(Tundorecord));
+    const bool written = j.writethrough && end > j.reserved ? writeat(j, &w, recordbytes(w.header.slotsused), at)
+                                                            : reserveto(j, end);
     if (!written) {
         losejournal(j, errno);
         return;
     }
+    if (end <= j.reserved) std::memcpy(j.mapped + at, &w, recordbytes(w.header.slotsused));
     if (!j.problem.empty()) {
         j.problem.clear();
         j.full = false;
@@ -174,6 +199,26 @@ void growfor(Tjournal &j, int32_t m)
     const int64_t end = int64_t(j.ringposition) + m;
     if (end > j.capacity) j.capacity = int32_t(std::min<int64_t>(end, INT32_MAX));
 }
+
+// Spans a step written through the file; the file is left a run of whole
+// records, as the reserved room keeps it.
+struct Writethrough {
+    Tjournal &j;
+    const bool on;
+    Writethrough(Tjournal &journal, bool through) : j(journal), on(through && !journal.writethrough)
+    {
+        if (on) j.writethrough = true;
+    }
+    ~Writethrough()
+    {
+        if (!on) return;
+        j.writethrough = false;
+        constexpr off_t size = sizeof(Tundorecord);
+        struct stat file {};
+        if (::fstat(j.fd, &file) == 0 && file.st_size % size != 0)
+            [[maybe_unused]] const int kept = ::ftruncate(j.fd, (file.st_size + size - 1) / size * size);
+    }
+};
 
 void stepbackone(Tjournal &j)
 {
@@ -240,7 +285,6 @@ void undoopen(Tjournal &j)
     if (j.fd < 0) ioerror(j, "undo journal open");
     j.ringposition = 0;
     j.recordcount = 0;
-    j.bytes = 0;
     j.work = std::make_unique<Tundorecord>();
     updateundocommand(j);
 }
@@ -248,6 +292,7 @@ void undoopen(Tjournal &j)
 
 void undoclose(Tjournal &j)
 {
+    unmap(j);
     if (j.fd >= 0) {
         ::close(j.fd);
         j.fd = -1;
@@ -334,6 +379,8 @@ void undosave(Tdocument &doc, int16_t a, uint8_t code, uint16_t n)
     if (code == uoeverystave) m = total;
     else if (code == uowholescore) m = total + 1;
     growfor(j, m);
+    const bool through = code == uoeverystave || code == uowholescore;
+    Writethrough scopethrough(j, through);
 
     int32_t s = a;
     int32_t count = n;

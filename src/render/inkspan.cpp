@@ -73,6 +73,34 @@ private:
     bool bitmap_;
 };
 
+bool inked(uint32_t pixel) { return (pixel & 0xFFFFFF) != 0xFFFFFF; }
+
+// Most rows of the drawn box hold no ink: white is skipped a block at a
+// time, a block being white when all its pixels together are.
+constexpr int inkblock = 16;
+
+bool whiteblock(const uint32_t *p)
+{
+    uint32_t all = ~0u;
+    for (int i = 0; i < inkblock; ++i) all &= p[i];
+    return !inked(all);
+}
+
+// The first and last inked pixel of row[a..b]; first > last when none is.
+int firstinked(const uint32_t *row, int a, int b)
+{
+    while (b - a + 1 >= inkblock && whiteblock(row + a)) a += inkblock;
+    while (a <= b && !inked(row[a])) ++a;
+    return a;
+}
+
+int lastinked(const uint32_t *row, int a, int b)
+{
+    while (b - a + 1 >= inkblock && whiteblock(row + b - inkblock + 1)) b -= inkblock;
+    while (b >= a && !inked(row[b])) --b;
+    return b;
+}
+
 } // namespace
 
 void prepareinkscratch(int pagewidth, int pageheight)
@@ -149,18 +177,15 @@ Tinkspan objectsinkspan(const Tscore &score, const Tsession &session, uint16_t s
 
     // Row by row the inked run is found from both ends, counted where it
     // lies within reach, and made white again.
-    const auto inked = [](uint32_t pixel) { return (pixel & 0xFFFFFF) != 0xFFFFFF; };
     const QRect drawn = c.written();
     for (int y = drawn.top(); y <= drawn.bottom(); ++y) {
         uint32_t *row = white + size_t(y) * size_t(stride);
-        int a = drawn.left(), b = drawn.right();
-        while (a <= b && !inked(row[a])) ++a;
-        if (a > b) continue;
-        while (!inked(row[b])) --b;
+        const int a = firstinked(row, drawn.left(), drawn.right());
+        if (a > drawn.right()) continue;
+        const int b = lastinked(row, a, drawn.right());
         if (y >= y0) {
-            int left = std::max(a, x0), right = std::min(b, x1);
-            while (left <= right && !inked(row[left])) ++left;
-            while (right >= left && !inked(row[right])) --right;
+            const int left = firstinked(row, std::max(a, x0), std::min(b, x1));
+            const int right = lastinked(row, left, std::min(b, x1));
             if (left <= right) {
                 span.left = std::min<int32_t>(span.left, left);
                 span.right = std::max<int32_t>(span.right, right);

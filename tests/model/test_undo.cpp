@@ -96,6 +96,16 @@ protected:
     svtest::Sessioncursor cursor{session};
 };
 
+// The file is a run of whole records, at least n of them: room is reserved
+// ahead of the records written.
+testing::AssertionResult holdswholerecords(const std::string &name, qint64 n)
+{
+    const qint64 size = QFileInfo(QString::fromStdString(name)).size();
+    if (size % qint64(sizeof(Tundorecord)) == 0 && size >= n * qint64(sizeof(Tundorecord)))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the journal holds " << size << " bytes for " << n << " records";
+}
+
 TEST_F(Undo, RecordLayoutIsFixed)
 {
     EXPECT_EQ(sizeof(Tundoheader), 104u);
@@ -111,7 +121,7 @@ TEST_F(Undo, JournalLivesInThePrivateTempFolderAndGoesOnClose)
     EXPECT_TRUE(file.fileName().endsWith(".TMP"));
     EXPECT_EQ(QDir(file.absolutePath()).canonicalPath(), QDir(QString::fromStdString(tempfolder())).canonicalPath());
     undosavestave(doc, 2, uoinplace);
-    EXPECT_EQ(QFileInfo(file.absoluteFilePath()).size(), qint64(sizeof(Tundorecord)));
+    EXPECT_TRUE(holdswholerecords(doc.journal.name, 1));
     const std::string name = doc.journal.name;
     undoclose(doc.journal);
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(name)));
@@ -217,7 +227,7 @@ TEST_F(Undo, ShortRecordsOverLongOnesReadBackExactly)
         EXPECT_EQ(rec->header.slotsused, score.staves[s]->objects.used()) << s;
         EXPECT_TRUE(readback(*rec) == svtest::stavebytes(*score.staves[s])) << s;
     }
-    EXPECT_EQ(QFileInfo(QString::fromStdString(doc.journal.name)).size(), qint64(2 * sizeof(Tundorecord)));
+    EXPECT_TRUE(holdswholerecords(doc.journal.name, 2));
 }
 
 TEST_F(Undo, EachOperationCodeWritesItsRecords)
@@ -269,7 +279,7 @@ TEST_F(Undo, StepBackWalksTheRingAndStopsAtOverwrittenRecords)
     open(3);
     for (int s = 1; s <= 4; ++s) undosavestave(doc, int16_t(s), uoinplace);
     EXPECT_EQ(doc.journal.capacity, 3);
-    EXPECT_EQ(QFileInfo(QString::fromStdString(doc.journal.name)).size(), qint64(3 * sizeof(Tundorecord)));
+    EXPECT_TRUE(holdswholerecords(doc.journal.name, 3));
     auto rec = std::make_unique<Tundorecord>();
     for (int want = 4; want >= 2; --want) {
         ASSERT_TRUE(undostepback(doc.journal, *rec)) << want;
@@ -368,6 +378,34 @@ TEST_F(Undo, RingGrowsSoAStepNeverOverwritesItself)
     EXPECT_EQ(doc.journal.capacity, 107);
 }
 
+// Steps of every stave beyond the room reserved go through the file, small
+// ones after them through the map: each record reads back as its stave was,
+// and the file stays a run of whole records.
+TEST_F(Undo, StepsBeyondTheReservedRoomReadBackExactly)
+{
+    for (int k = 0; k < 120; ++k) addnote(*score.staves[2], int16_t(140 + k), k % 7);
+    for (uint8_t code : {uoeverystave, uowholescore}) {
+        open(1000);
+        const int32_t at = int32_t(doc.journal.reserved / int64_t(sizeof(Tundorecord))) + 40;
+        doc.journal.ringposition = doc.journal.recordcount = at;
+        undosave(doc, 0, code, 0);
+        EXPECT_TRUE(holdswholerecords(doc.journal.name, doc.journal.recordcount)) << int(code);
+        undosavestave(doc, 2, uoinplace);
+        const int32_t records = doc.journal.recordcount - at;
+        EXPECT_EQ(records, code == uowholescore ? 6 : 5) << int(code);
+        auto rec = std::make_unique<Tundorecord>();
+        for (int32_t i = at; i < at + records; ++i) {
+            undoreadrecord(doc.journal, i, *rec);
+            EXPECT_EQ(rec->header.sequence, i) << int(code);
+            const int s = i == at + records - 1 ? 2 : std::min(i - at + 1, 4);
+            EXPECT_EQ(rec->header.stave, s) << int(code);
+            EXPECT_TRUE(readback(*rec) == svtest::stavebytes(*score.staves[s])) << int(code) << " record " << i;
+        }
+        EXPECT_TRUE(holdswholerecords(doc.journal.name, at + records)) << int(code);
+        undoclose(doc.journal);
+    }
+}
+
 TEST_F(Undo, DroppingTheLastStepForgetsItsCompanions)
 {
     open(10);
@@ -386,23 +424,17 @@ TEST_F(Undo, DroppingTheLastStepForgetsItsCompanions)
     EXPECT_EQ(doc.journal.ringposition, 0);
 }
 
-// The descriptor this process holds the file on, -1 when none.
-int descriptorof(const std::string &path)
-{
-    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code e;
-        if (std::filesystem::read_symlink(entry.path(), e) == path) return std::stoi(entry.path().filename().string());
-    }
-    return -1;
-}
+// The disk as the journal's reservations find it.
+int nodiskroom(int, int64_t, int64_t) { return ENOSPC; }
 
 // The journal's disk full from one edit on, then with room again: the edits
 // are kept without undo, said once, Undo says why it cannot, the status line
 // says so until a record is written again and is shown again then, and undo
-// then reaches back to the edits made meanwhile.
+// then reaches back to the edits made meanwhile. A full disk shows when the
+// journal reserves room: each time the edits have filled what it holds.
 TEST_F(Undo, AFullDiskKeepsTheEditsWithoutUndoUntilThereIsRoom)
 {
-    open(10);
+    open(1000);
     resetedits(doc);
     // What the status line says about undo each time it is shown.
     std::vector<std::string> shown;
@@ -412,14 +444,16 @@ TEST_F(Undo, AFullDiskKeepsTheEditsWithoutUndoUntilThereIsRoom)
         score.staves[s]->objects[1].x = int16_t(x);
         e.commit();
     };
+    // Edits until the next record needs room the journal has not reserved.
+    const auto fillroom = [&] {
+        while ((int64_t(doc.journal.ringposition) + 1) * int64_t(sizeof(Tundorecord)) <= doc.journal.reserved)
+            edit(1, 11);
+    };
     edit(1, 11);
     ASSERT_TRUE(canundo(doc.journal));
-    const int fd = descriptorof(doc.journal.name);
-    ASSERT_GE(fd, 0);
-    const int kept = ::dup(fd);
-    const int full = ::open("/dev/full", O_RDWR | O_CLOEXEC);
-    ASSERT_GE(full, 0);
-    ASSERT_EQ(::dup2(full, fd), fd);
+    fillroom();
+    ASSERT_TRUE(undojournalproblem(doc.journal).empty());
+    doc.journal.reserve = nodiskroom;
 
     const int statuslines = links.statuslines;
     edit(2, 22);
@@ -442,7 +476,7 @@ TEST_F(Undo, AFullDiskKeepsTheEditsWithoutUndoUntilThereIsRoom)
     EXPECT_EQ(messagetexts()[1], loadstr(983));
     EXPECT_EQ(loadstr(983).rfind("Undo is off: the disk holding the undo journal is full.", 0), 0u);
 
-    ASSERT_EQ(::dup2(kept, fd), fd);
+    doc.journal.reserve = nullptr;
     const std::vector<uint8_t> before = svtest::stavebytes(*score.staves[2]);
     const size_t shownbefore = shown.size();
     edit(2, 44);
@@ -454,16 +488,16 @@ TEST_F(Undo, AFullDiskKeepsTheEditsWithoutUndoUntilThereIsRoom)
     EXPECT_FALSE(canundo(doc.journal));
 
     // Full again: the status line says so, the box is not shown again.
-    ASSERT_EQ(::dup2(full, fd), fd);
+    fillroom();
+    ASSERT_TRUE(undojournalproblem(doc.journal).empty());
+    doc.journal.reserve = nodiskroom;
     edit(3, 55);
     EXPECT_EQ(score.staves[3]->objects[1].x, 55);
     EXPECT_FALSE(undojournalproblem(doc.journal).empty());
     EXPECT_EQ(shown.back(), "the disk holding the undo journal is full");
     EXPECT_EQ(messagetexts().size(), 2u);
     links.onstatusline = nullptr;
-    ASSERT_EQ(::dup2(kept, fd), fd);
-    ::close(kept);
-    ::close(full);
+    doc.journal.reserve = nullptr;
 }
 
 TEST_F(Undo, MemoryFollowsTheStepsRecordedNotTheDepth)
