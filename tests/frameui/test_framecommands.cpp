@@ -6,6 +6,7 @@
 
 #include "../support/scriptedhooks.h"
 #include "documents/readwrite.h"
+#include "documents/scramble.h"
 #include "frame/mainform.h"
 #include "services/programsettings.h"
 #include "frame/settingsstore.h"
@@ -138,7 +139,7 @@ protected:
         Framecommands::SetUp();
         initpresets();
         resetscore(doc, session);
-        resetreadwrite();
+        resetscramble();
         resetdrawstate();
         resetscorewindowstate();
         resettoolstate(session);

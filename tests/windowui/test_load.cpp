@@ -8,6 +8,7 @@
 #include "../support/savedtext.h"
 #include "../support/scriptedhooks.h"
 #include "documents/readwrite.h"
+#include "documents/scramble.h"
 #include "documents/templates.h"
 #include "layout/partcopies.h"
 #include "layout/reflowhooks.h"
@@ -53,7 +54,7 @@ protected:
     {
         initpresets();
         resetscore(doc, session);
-        resetreadwrite();
+        resetscramble();
         resetprogramstate();
         session.editmode = session.previouseditmode = emnothing;
         resetdrawstate();

@@ -9,6 +9,7 @@
 
 #include "../support/scriptedhooks.h"
 #include "documents/readwrite.h"
+#include "documents/scramble.h"
 #include "layout/partcopies.h"
 #include "model/common.h"
 #include "model/presets.h"
@@ -60,7 +61,7 @@ protected:
     {
         initpresets();
         resetscore(doc, session);
-        resetreadwrite();
+        resetscramble();
         resetprogramstate();
         session.editmode = session.previouseditmode = emnothing;
         resetdrawstate();
