@@ -107,6 +107,8 @@ TMDIChild::~TMDIChild()
     parkpageimage(pageimage);
 }
 
+bool TMDIChild::modified() const { return scoremodified(document()); }
+
 void TMDIChild::setmodified(bool flag)
 {
     // Inside an edit the edit's own commit moves the journal position.
@@ -114,14 +116,14 @@ void TMDIChild::setmodified(bool flag)
         markscoresaved(document());
     else if (!editopen(document()))
         markscorechanged(document());
-    showmodified(flag);
+    showmodified();
 }
 
-void TMDIChild::showmodified(bool flag)
+void TMDIChild::showmodified()
 {
     QString caption = windowTitle();
     if (!caption.isEmpty()) {
-        if (flag) {
+        if (modified()) {
             if (!caption.endsWith(QLatin1Char(')'))) setWindowTitle(caption + modifiedsuffix);
         } else if (caption.endsWith(modifiedsuffix)) {
             // Only our own suffix goes: a path ending in ")" keeps its name.
@@ -129,7 +131,6 @@ void TMDIChild::showmodified(bool flag)
             setWindowTitle(caption);
         }
     }
-    modified = flag;
 }
 
 void TMDIChild::setfocusopen(bool open)
@@ -142,7 +143,7 @@ bool TMDIChild::checkautosaveready()
 {
     Tsession &session = this->session();
     autosaveready =
-        modified && session.focusobject == -1 && !session.inserting && !focusopen && session.editmode == emmusic;
+        modified() && session.focusobject == -1 && !session.inserting && !focusopen && session.editmode == emmusic;
     return autosaveready;
 }
 

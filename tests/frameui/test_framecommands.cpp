@@ -511,7 +511,7 @@ TEST_F(Framemenus, ScanImportOpensTheConvertedFileUnderItsName)
     while (!form.scorechild()->scoreloaded && clock.elapsed() < 10000) QCoreApplication::processEvents();
     ASSERT_TRUE(form.scorechild()->scoreloaded);
     EXPECT_EQ(form.shownscore().stavecount, 1);
-    EXPECT_TRUE(form.scorechild()->modified);
+    EXPECT_TRUE(form.scorechild()->modified());
     form.scorechild()->setmodified(false);
     form.FormClose();
 }

@@ -95,7 +95,7 @@ TEST_F(Load, ADocumentShowsItsFirstPageAsSvrenderDrawsIt)
     EXPECT_EQ(session.editmode, emmusic);
     EXPECT_EQ(session.currentstave, 1);
     EXPECT_EQ(w.shownpage, 1);
-    EXPECT_FALSE(w.modified);
+    EXPECT_FALSE(w.modified());
     EXPECT_FALSE(w.hintsshown);
     EXPECT_EQ(dragtoplimit, -2147483647);
     EXPECT_EQ(score.stavecount, 4);

@@ -216,7 +216,7 @@ TEST_F(Play, TempoSettingsStoreCrotchetsOrTheFactor)
     form.tbTempo->setValue(60);
     EXPECT_EQ(score.scoreoptions.tempo, -60);
     EXPECT_EQ(form.edTempofactor->text(), QStringLiteral("x 0.50"));
-    EXPECT_TRUE(w->modified);
+    EXPECT_TRUE(w->modified());
 }
 
 TEST_F(Play, InstrumentNumbersOutsideTheListChooseNone)
