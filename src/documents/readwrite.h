@@ -122,20 +122,14 @@ void showfileheader(const std::vector<std::string> &headerlines);
 // ---------------------------------------------------------------------------
 // Reader
 
-// 0 read, 1 read error (the read's error says why), 2 newer file declined or
-// no staves found. The score is read into a fresh one, handed over to the
-// open score whole when it was read (0, or 2 with one empty stave); a read
-// that fails or is declined leaves the open score as it was. Every failure
-// inside the reader throws Ebadfile with its message kept by the reading;
-// these entry points and the section readers turn it into 1.
-int replacewithtaggedscorefile(Tscore &open, const std::string &filename, bool &partial, bool &istemplate,
-                               int &version, double &screenratio, bool &ghbmusic, uint8_t &nfonts);
-// The same over a text in memory, parsed where it lies.
-int replacewithtaggedscoretext(Tscore &open, std::string_view text, bool &partial, bool &istemplate, int &version,
-                               double &screenratio, bool &ghbmusic, uint8_t &nfonts);
-
 // A whole document read, as one record: the values the reader gives and
-// how it went (status as above, error its message).
+// how it went. Status 0 read, 1 read error (error says why), 2 newer file
+// declined or no staves found. The score is read into a fresh one, handed
+// over to the open score whole when it was read (0, or 2 with one empty
+// stave); a read that fails or is declined leaves the open score as it
+// was. Every failure inside the reader throws Ebadfile with its message
+// kept by the reading; these entry points and the section readers turn it
+// into 1. The text in memory is parsed where it lies.
 struct Ttaggedread {
     int status = 0;
     bool partial = false;

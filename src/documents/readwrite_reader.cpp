@@ -405,33 +405,4 @@ Ttaggedread replacewithtaggedscorefile(Tscore &open, const std::string &filename
     return handedover(readtaggedscorefile(filename, *fresh), open, *fresh);
 }
 
-namespace {
-
-int unpack(const Ttaggedread &r, bool &partial, bool &istemplate, int &version, double &screenratio,
-           bool &ghbmusic, uint8_t &nfonts)
-{
-    partial = r.partial;
-    istemplate = r.istemplate;
-    version = r.version;
-    screenratio = r.screenratio;
-    ghbmusic = r.ghbmusic;
-    nfonts = r.nfonts;
-    return r.status;
-}
-
-} // namespace
-
-int replacewithtaggedscoretext(Tscore &open, std::string_view text, bool &partial, bool &istemplate, int &version,
-                               double &screenratio, bool &ghbmusic, uint8_t &nfonts)
-{
-    return unpack(replacewithtaggedscoretext(open, text), partial, istemplate, version, screenratio, ghbmusic, nfonts);
-}
-
-int replacewithtaggedscorefile(Tscore &open, const std::string &filename, bool &partial, bool &istemplate,
-                               int &version, double &screenratio, bool &ghbmusic, uint8_t &nfonts)
-{
-    return unpack(replacewithtaggedscorefile(open, filename), partial, istemplate, version, screenratio, ghbmusic,
-                  nfonts);
-}
-
 } // namespace sv
