@@ -100,8 +100,8 @@ const std::string &tenmegabytetext()
 
 void readonce(sv::Tscore &score, const std::string &text)
 {
-    if (sv::replacewithtaggedscoretext(score, text).status != 0)
-        throw std::runtime_error(sv::scorereaderror);
+    const sv::Ttaggedread read = sv::replacewithtaggedscoretext(score, text);
+    if (read.status != 0) throw std::runtime_error(read.error);
 }
 
 void BM_write(benchmark::State &state)

@@ -61,13 +61,7 @@ bool keepfbpoint(int32_t stavey, int32_t notey, int32_t fby);
 // ---------------------------------------------------------------------------
 // Writer
 
-// Facts the file header records about the writing program; the frame keeps
-// them current from its settings.
-struct Tfileheaderinfo {
-    std::string maker;      // empty: the login name
-};
-extern Tfileheaderinfo fileheaderinfo;
-// The text the file header records under "maker".
+// The text the file header records under "maker": the login name.
 std::string makername();
 
 // Writes staves first..last (first 0 and last the stave count: the whole score)
@@ -120,33 +114,22 @@ bool scoretextended(const Tscoretext &text);
 void closescoretext(Tscoretext &text);
 int scoretextlinenumber(const Tscoretext &text);
 
-// Header lines (5 to 14) of the last whole document read, unscrambled, and
-// why it failed (empty after a success): set when a whole-document read
-// ends, for the information box and the drivers' messages.
-extern std::vector<std::string> fileheaderlines;
-extern std::string scorereaderror;
-
-// Header lines joined for the information box.
-std::string fileheadertext();
-void showfileheader();
+// A read's header lines (Ttaggedread::headerlines) joined for the
+// information box.
+std::string fileheadertext(const std::vector<std::string> &headerlines);
+void showfileheader(const std::vector<std::string> &headerlines);
 
 // ---------------------------------------------------------------------------
 // Reader
 
-// 0 read, 1 read error (scorereaderror says why), 2 newer file declined or
-// no staves found. The score is read into a fresh one, handed over to the
-// open score whole when it was read (0, or 2 with one empty stave); a read
-// that fails or is declined leaves the open score as it was. Every failure
-// inside the reader throws Ebadfile with its message kept by the reading;
-// these entry points and the section readers turn it into 1.
-int replacewithtaggedscorefile(Tscore &open, const std::string &filename, bool &partial, bool &istemplate,
-                               int &version, double &screenratio, bool &ghbmusic, uint8_t &nfonts);
-// The same over a text in memory, parsed where it lies.
-int replacewithtaggedscoretext(Tscore &open, std::string_view text, bool &partial, bool &istemplate, int &version,
-                               double &screenratio, bool &ghbmusic, uint8_t &nfonts);
-
 // A whole document read, as one record: the values the reader gives and
-// how it went (status as above, error its message).
+// how it went. Status 0 read, 1 read error (error says why), 2 newer file
+// declined or no staves found. The score is read into a fresh one, handed
+// over to the open score whole when it was read (0, or 2 with one empty
+// stave); a read that fails or is declined leaves the open score as it
+// was. Every failure inside the reader throws Ebadfile with its message
+// kept by the reading; these entry points and the section readers turn it
+// into 1. The text in memory is parsed where it lies.
 struct Ttaggedread {
     int status = 0;
     bool partial = false;
@@ -163,7 +146,7 @@ Ttaggedread replacewithtaggedscoretext(Tscore &open, std::string_view text);
 Ttaggedread replacewithtaggedscorefile(Tscore &open, const std::string &filename);
 // Read into score, which should hold no staves: on entry its score-wide
 // records stand for what a file leaves unsaid. The open score is not
-// touched; scorereaderror and fileheaderlines are set.
+// touched.
 Ttaggedread readtaggedscoretext(std::string_view text, Tscore &score);
 // The same from a document's own pages, each given back once read past.
 Ttaggedread readtaggedscoretext(Tdocumenttext &text, Tscore &score);
@@ -186,7 +169,5 @@ void readfontblock(Tscoretext &text, uint8_t &nfonts, int base);
 void readstavesection(Tscoretext &text, uint16_t &count, int staveoffset, int fontbase, bool skipstave0,
                       bool partial);
 void readobjectline(Tscoretext &text, Tstaverecord &stave, bool skipobject0);
-
-void resetreadwrite();
 
 } // namespace sv

@@ -22,9 +22,6 @@ namespace sv {
 
 using namespace tagged;
 
-std::vector<std::string> fileheaderlines;
-std::string scorereaderror;
-
 // ---------------------------------------------------------------------------
 // Section readers
 
@@ -364,15 +361,6 @@ std::unique_ptr<Tscore> freshscore(const Tscore &open)
 
 namespace {
 
-// The outcome of a whole-document read, kept for the information box and
-// the drivers' messages.
-Ttaggedread kept(Ttaggedread r)
-{
-    fileheaderlines = r.headerlines;
-    scorereaderror = r.error;
-    return r;
-}
-
 // Handed over whole: the open score's staves go only now.
 Ttaggedread handedover(Ttaggedread r, Tscore &open, Tscore &fresh)
 {
@@ -384,12 +372,12 @@ Ttaggedread handedover(Ttaggedread r, Tscore &open, Tscore &fresh)
 
 Ttaggedread readtaggedscoretext(std::string_view text, Tscore &score)
 {
-    return kept(readtaggedscore(text, score));
+    return readtaggedscore(text, score);
 }
 
 Ttaggedread readtaggedscoretext(Tdocumenttext &text, Tscore &score)
 {
-    return kept(readtaggedscore(text.text(), score, &text));
+    return readtaggedscore(text.text(), score, &text);
 }
 
 Ttaggedread readtaggedscorefile(const std::string &filename, Tscore &score)
@@ -399,7 +387,7 @@ Ttaggedread readtaggedscorefile(const std::string &filename, Tscore &score)
         Ttaggedread r;
         r.status = 1;
         r.error = "cannot read " + filename;
-        return kept(std::move(r));
+        return r;
     }
     // The text goes before the score is handed over.
     return readtaggedscoretext(data, score);
@@ -415,42 +403,6 @@ Ttaggedread replacewithtaggedscorefile(Tscore &open, const std::string &filename
 {
     const std::unique_ptr<Tscore> fresh = freshscore(open);
     return handedover(readtaggedscorefile(filename, *fresh), open, *fresh);
-}
-
-namespace {
-
-int unpack(const Ttaggedread &r, bool &partial, bool &istemplate, int &version, double &screenratio,
-           bool &ghbmusic, uint8_t &nfonts)
-{
-    partial = r.partial;
-    istemplate = r.istemplate;
-    version = r.version;
-    screenratio = r.screenratio;
-    ghbmusic = r.ghbmusic;
-    nfonts = r.nfonts;
-    return r.status;
-}
-
-} // namespace
-
-int replacewithtaggedscoretext(Tscore &open, std::string_view text, bool &partial, bool &istemplate, int &version,
-                               double &screenratio, bool &ghbmusic, uint8_t &nfonts)
-{
-    return unpack(replacewithtaggedscoretext(open, text), partial, istemplate, version, screenratio, ghbmusic, nfonts);
-}
-
-int replacewithtaggedscorefile(Tscore &open, const std::string &filename, bool &partial, bool &istemplate,
-                               int &version, double &screenratio, bool &ghbmusic, uint8_t &nfonts)
-{
-    return unpack(replacewithtaggedscorefile(open, filename), partial, istemplate, version, screenratio, ghbmusic,
-                  nfonts);
-}
-
-void resetreadwrite()
-{
-    fileheaderlines.clear();
-    fileheaderinfo = Tfileheaderinfo{};
-    scramblekey = 0;
 }
 
 } // namespace sv

@@ -95,16 +95,16 @@ int scoretextlinenumber(const Tscoretext &text)
     return text.reader().text.linenumber;
 }
 
-std::string fileheadertext()
+std::string fileheadertext(const std::vector<std::string> &headerlines)
 {
     std::string text = loadstr(msgfileheaderinfo);
-    for (const std::string &l : fileheaderlines) text += "\n" + l;
+    for (const std::string &l : headerlines) text += "\n" + l;
     return text;
 }
 
-void showfileheader()
+void showfileheader(const std::vector<std::string> &headerlines)
 {
-    showmessageboxcentred(loadstr(msgreadingscore), "", fileheadertext(), mtinformation, mbok, 0, false);
+    showmessageboxcentred(loadstr(msgreadingscore), "", fileheadertext(headerlines), mtinformation, mbok, 0, false);
 }
 
 } // namespace sv

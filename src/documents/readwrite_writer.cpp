@@ -34,7 +34,6 @@ namespace sv {
 
 using namespace tagged;
 
-Tfileheaderinfo fileheaderinfo;
 
 int currentscreenppi()
 {
@@ -273,7 +272,6 @@ std::string memorytext()
 
 std::string makername()
 {
-    if (!fileheaderinfo.maker.empty()) return fileheaderinfo.maker;
     // Looked up once: the user does not change while the program runs.
     static const std::string user = [] {
         if (const passwd *pw = getpwuid(getuid())) return std::string(pw->pw_name);

@@ -102,9 +102,10 @@ double upbeatlength(Tscore &score, const Tsession &session, uint16_t s)
     Ttimingoptions options;
     options.proximity = score.scoreoptions.proximity;
     options.graceasnormal = small && !normal;
-    if (!buildperformancecolumns(score, session, first, last, options)) return 0;
-    for (int32_t k = 1; k <= performancecolumncount; ++k)
-        if (performancecolumns[k].xkey % 10000 > e) return performancecolumns[k].time;
+    Tperformancecolumns timing;
+    if (!buildperformancecolumns(score, session, first, last, options, timing)) return 0;
+    for (int32_t k = 1; k <= timing.count; ++k)
+        if (timing[k].xkey % 10000 > e) return timing[k].time;
     return 0;
 }
 

@@ -154,14 +154,11 @@ namespace {
 // plays as long as a full-bar rest.
 int fillbaraslong(Tscore &score, const Tsession &session, uint16_t s, uint16_t sf, uint16_t sl, int32_t a, int32_t b)
 {
-    const std::vector<Tperformancecolumn> columns = performancecolumns;
-    const int32_t columncount = performancecolumncount;
     std::vector<Ttimedevent> events;
     const Tplaystaves live(score, session);
     walkperformanceevents(live, sf, sl, Ttimingoptions{}, events);
-    timeperformanceevents(events, 0);
-    performancecolumns = columns;
-    performancecolumncount = columncount;
+    Tperformancecolumns timing;
+    timeperformanceevents(events, 0, timing);
     std::map<double, int32_t> starts;   // time -> x of the bar's columns
     double end = 0;
     for (const Ttimedevent &e : events) {

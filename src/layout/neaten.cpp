@@ -63,8 +63,8 @@ void sortneatencolumns(Tneatencolumns &col)
         return;
     }
     // Columns carry their members: each is moved once, to its place.
-    static std::vector<std::pair<int32_t, int32_t>> places;
-    static std::vector<Tneatencolumn> sorted;
+    std::vector<std::pair<int32_t, int32_t>> &places = col.sortplaces;
+    std::vector<Tneatencolumn> &sorted = col.sorted;
     places.clear();
     for (auto it = first; it != last; ++it) places.emplace_back(it->left, int32_t(it - first));
     std::sort(places.begin(), places.end());
@@ -609,24 +609,24 @@ void gatherstavecolumns(Tneatencolumns &col, Tscore &score, const Tsession &sess
 
 // Each note or bar-rest column takes the time of its performance column,
 // the last column the music's whole time, which is returned.
-double timeneatencolumns(Tneatencolumns &col)
+double timeneatencolumns(Tneatencolumns &col, const Tperformancecolumns &timing)
 {
     for (int32_t i = 1; i <= col.count; ++i) col(i).time = -1.0;
-    for (int32_t j = 1; j <= performancecolumncount; ++j) {
-        const int32_t x = performancecolumns[size_t(j)].xkey;
+    for (int32_t j = 1; j <= timing.count; ++j) {
+        const int32_t x = timing[j].xkey;
         for (int32_t i = 1; i <= col.count; ++i) {
             Tneatencolumn &c = col(i);
             if ((c.cls == ncnote || c.cls == ncmultirest) && c.objleft <= x && x <= c.objright) {
-                c.time = performancecolumns[size_t(j)].time;
+                c.time = timing[j].time;
                 break;
             }
         }
     }
     sortneatencolumns(col);
     double total = 0;
-    if (performancecolumncount > 0) {
-        const Tperformancecolumn &lastp = performancecolumns[size_t(performancecolumncount)];
-        total = lastp.time + lastp.shortest - performancecolumns[1].time;
+    if (timing.count > 0) {
+        const Tperformancecolumn &lastp = timing[timing.count];
+        total = lastp.time + lastp.shortest - timing[1].time;
     }
     if (col(col.count).cls != ncnote) col(col.count).time = total;
     sortneatencolumns(col);
@@ -714,7 +714,7 @@ void mergeopeningcolumns(Tneatencolumns &col, Tscore &score)
 
 // The width the columns leave free, and the width of one unit of time in
 // it; the system's end joins the performance columns.
-double neatenfreewidth(const Tneatencolumns &col, double total, double &unit)
+double neatenfreewidth(const Tneatencolumns &col, Tperformancecolumns &timing, double total, double &unit)
 {
     int64_t w = 0;
     int32_t rests = 0;
@@ -731,7 +731,7 @@ double neatenfreewidth(const Tneatencolumns &col, double total, double &unit)
     extra.xkey = x2;
     extra.time = total;
     extra.shortest = 0;
-    appendperformancecolumn(extra);
+    appendperformancecolumn(timing, extra);
     return freew;
 }
 
@@ -845,7 +845,8 @@ void fitknots(Tscore &score, uint16_t first, int32_t e, Tneatenknots &kn)
 
 } // namespace
 
-bool neatensystem(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, uint8_t level, double f, bool leaveout)
+bool neatensystem(Tscore &score, const Tsession &session, Tperformancecolumns &timing, uint16_t first, uint16_t last,
+                  uint8_t level, double f, bool leaveout)
 {
     if (!isstave(score, first) || !isstave(score, last) || last < first) return false;
     if (!systemstarthasbarlines(score, first, last)) {
@@ -860,7 +861,7 @@ bool neatensystem(Tscore &score, const Tsession &session, uint16_t first, uint16
         placeopeningclef(*score.staves[s]);
         gatherstavecolumns(col, score, session, s, m, leaveout);
     }
-    const double total = timeneatencolumns(col);
+    const double total = timeneatencolumns(col, timing);
     const int32_t e = col(col.count).right;
     showneatencolumns(col, score, "start");
 
@@ -868,7 +869,7 @@ bool neatensystem(Tscore &score, const Tsession &session, uint16_t first, uint16
     mergeopeningcolumns(col, score);
 
     double u = 0;
-    const double freew = neatenfreewidth(col, total, u);
+    const double freew = neatenfreewidth(col, timing, total, u);
     std::vector<int32_t> timed;
     for (int32_t i = 1; i <= col.count; ++i)
         if (col(i).time >= 0) timed.push_back(i);
@@ -899,8 +900,9 @@ void respacesystem(Tscore &score, Tsession &session, uint16_t s, int32_t proximi
     markfirstbarrests(score, session, first, last);
     Ttimingoptions options;
     options.proximity = proximity;
-    buildperformancecolumns(score, session, first, last, options);
-    for (int32_t j = 1; j <= performancecolumncount; ++j) performancecolumns[size_t(j)].xkey %= 10000;
+    Tperformancecolumns timing;
+    buildperformancecolumns(score, session, first, last, options, timing);
+    for (int32_t j = 1; j <= timing.count; ++j) timing[j].xkey %= 10000;
     for (uint16_t t = first; t <= last; ++t) {
         arrangechordaccidentals(score, t, 0);
         reattachaccidentals(score, t);
@@ -914,7 +916,7 @@ void respacesystem(Tscore &score, Tsession &session, uint16_t s, int32_t proximi
         const uint8_t kind = score.staves[a.s]->objects[a.k].typ;
         return kind != oktext && kind != okfulltext && !fermatanote(*score.staves[a.s], a.k);
     });
-    neatensystem(score, session, first, last, score.scoreoptions.neaten1, notespacing, debugoption(')'));
+    neatensystem(score, session, timing, first, last, score.scoreoptions.neaten1, notespacing, debugoption(')'));
     restoreornamentplaces(score, ornaments);
     keepnoteattachments(score, names, INT32_MIN);
     // Merging columns can draw a note nearer its accidental than the

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sv {
@@ -39,6 +40,9 @@ struct Tneatencolumns {
     std::vector<Tneatencolumn> columns = std::vector<Tneatencolumn>(1);
     int32_t count = 0;
     uint16_t first = 0, last = 0;
+    // The sort's scratch, kept for the run's later sorts.
+    std::vector<std::pair<int32_t, int32_t>> sortplaces;
+    std::vector<Tneatencolumn> sorted;
     Tneatencolumn &operator()(int32_t i) { return columns[size_t(i)]; }
     const Tneatencolumn &operator()(int32_t i) const { return columns[size_t(i)]; }
 };
@@ -46,7 +50,11 @@ struct Tneatencolumns {
 void respacesystem(Tscore &score, Tsession &session, uint16_t s, int32_t proximity, double notespacing);
 // False (with the error box) when no system start of the range has a
 // barline; the session's neatenquietly passes such a line over without it.
-bool neatensystem(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, uint8_t leftspacing, double notespacing, bool leaveout);
+// timing: the system's performance columns, keys without their system
+// number; the system's end is appended.
+struct Tperformancecolumns;
+bool neatensystem(Tscore &score, const Tsession &session, Tperformancecolumns &timing, uint16_t first, uint16_t last,
+                  uint8_t leftspacing, double notespacing, bool leaveout);
 // The gap between columns i and j: g, or wider for grace notes before a
 // stem-down note that would otherwise collide.
 int32_t gracenotegap(const Tneatencolumns &col, Tscore &score, int32_t i, int32_t j, int32_t g);

@@ -1079,8 +1079,7 @@ void finishreflow(Tdocument &doc, Tsession &session, double lastfraction)
 } // namespace
 
 int32_t reflowscore(Tdocument &doc, Tsession &session, uint16_t first, uint16_t last, int32_t showsizes,
-                    double stavesizeshown, double currentstavesize, int32_t rightend,
-                    uint8_t /* collectorflag: the callers pass 0 */)
+                    double stavesizeshown, double currentstavesize, int32_t rightend)
 {
     Tscore &score = doc.score;
     if (first < 1 || last > score.stavecount || first > last) return -1;

@@ -193,6 +193,6 @@ void fitsystems(Tdocument &doc, const Tsession &session, int32_t rightend, doubl
 // preparation changed is taken back when no rebuild follows. The cursor
 // stave is kept within the score.
 int32_t reflowscore(Tdocument &doc, Tsession &session, uint16_t first, uint16_t last, int32_t showsizes,
-                    double stavesizeshown, double currentstavesize, int32_t rightend, uint8_t collectorflag);
+                    double stavesizeshown, double currentstavesize, int32_t rightend);
 
 } // namespace sv

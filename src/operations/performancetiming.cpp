@@ -18,9 +18,6 @@
 
 namespace sv {
 
-std::vector<Tperformancecolumn> performancecolumns(1);
-int32_t performancecolumncount = 0;
-
 namespace {
 
 double barlength(uint32_t packed)
@@ -219,9 +216,9 @@ void walkperformanceevents(const Tplaystaves &w, uint16_t first, uint16_t last, 
     }
 }
 
-bool timeperformanceevents(std::vector<Ttimedevent> &events, int32_t proximity)
+bool timeperformanceevents(std::vector<Ttimedevent> &events, int32_t proximity, Tperformancecolumns &timing)
 {
-    resetperformancetiming();
+    timing = {};
     if (events.empty()) return false;
 
     // The grid: one column per key, keys of one system within the
@@ -281,33 +278,27 @@ bool timeperformanceevents(std::vector<Ttimedevent> &events, int32_t proximity)
             grid[k].time = at;
         }
     }
-    performancecolumns = std::move(grid);
-    performancecolumncount = n;
-    for (Ttimedevent &e : events) e.start = performancecolumns[e.column].time;
+    timing.columns = std::move(grid);
+    timing.count = n;
+    for (Ttimedevent &e : events) e.start = timing[e.column].time;
     return true;
 }
 
-bool buildperformancecolumns(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, const Ttimingoptions &options)
+bool buildperformancecolumns(Tscore &score, const Tsession &session, uint16_t first, uint16_t last,
+                             const Ttimingoptions &options, Tperformancecolumns &grid)
 {
-    resetperformancetiming();
+    grid = {};
     std::vector<Ttimedevent> events;
     const Tplaystaves live(score, session);
     walkperformanceevents(live, first, last, options, events);
-    return timeperformanceevents(events, options.proximity);
+    return timeperformanceevents(events, options.proximity, grid);
 }
 
-void appendperformancecolumn(const Tperformancecolumn &column)
+void appendperformancecolumn(Tperformancecolumns &grid, const Tperformancecolumn &column)
 {
-    ++performancecolumncount;
-    if (int32_t(performancecolumns.size()) <= performancecolumncount)
-        performancecolumns.resize(size_t(performancecolumncount) + 1);
-    performancecolumns[size_t(performancecolumncount)] = column;
-}
-
-void resetperformancetiming()
-{
-    performancecolumns.assign(1, Tperformancecolumn{});
-    performancecolumncount = 0;
+    ++grid.count;
+    if (int32_t(grid.columns.size()) <= grid.count) grid.columns.resize(size_t(grid.count) + 1);
+    grid[grid.count] = column;
 }
 
 } // namespace sv

@@ -24,9 +24,15 @@ struct Tperformancecolumn {
     uint8_t flag = 0;      // 1: the first column after a barline
 };
 
-// Used from element 1; element 0 holds nothing. Times never decrease.
-extern std::vector<Tperformancecolumn> performancecolumns;
-extern int32_t performancecolumncount;
+// The column grid of one timing, owned by the run that made it: columns
+// used from element 1 (element 0 holds nothing) to count. Times never
+// decrease.
+struct Tperformancecolumns {
+    std::vector<Tperformancecolumn> columns = std::vector<Tperformancecolumn>(1);
+    int32_t count = 0;
+    Tperformancecolumn &operator[](int32_t k) { return columns[size_t(k)]; }
+    const Tperformancecolumn &operator[](int32_t k) const { return columns[size_t(k)]; }
+};
 
 struct Ttimingoptions {
     int32_t proximity = 0;      // x distance within which staves' events share a column
@@ -83,17 +89,16 @@ template <class It, class Run, class Less> void sortstableinruns(It first, It la
 class Tplaystaves;
 void walkperformanceevents(const Tplaystaves &w, uint16_t first, uint16_t last, const Ttimingoptions &options,
                            std::vector<Ttimedevent> &events);
-// Gives every event its start on one grid of columns (the column list);
-// leaves the events in voice order. False when there are none.
-bool timeperformanceevents(std::vector<Ttimedevent> &events, int32_t proximity);
+// Gives every event its start on one grid of columns (made afresh in
+// grid); leaves the events in voice order. False when there are none.
+bool timeperformanceevents(std::vector<Ttimedevent> &events, int32_t proximity, Tperformancecolumns &grid);
 
 // Times the systems from first's to last's (staves first..last only) into
-// the column list; false, with an empty list, when nothing is timed.
-bool buildperformancecolumns(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, const Ttimingoptions &options);
+// grid; false, with an empty grid, when nothing is timed.
+bool buildperformancecolumns(Tscore &score, const Tsession &session, uint16_t first, uint16_t last,
+                             const Ttimingoptions &options, Tperformancecolumns &grid);
 
 // Adds a column after the last (neaten marks the end of a system's music).
-void appendperformancecolumn(const Tperformancecolumn &column);
-
-void resetperformancetiming();
+void appendperformancecolumn(Tperformancecolumns &grid, const Tperformancecolumn &column);
 
 } // namespace sv

@@ -49,10 +49,10 @@ int roundeven(double v)
 }
 
 // The time at which position key k sounds: the first column at or after it.
-double timeatkey(int32_t k, double endtime)
+double timeatkey(const Tperformancecolumns &timing, int32_t k, double endtime)
 {
     // The columns of a build run in key order.
-    const auto first = performancecolumns.begin() + 1, last = first + performancecolumncount;
+    const auto first = timing.columns.begin() + 1, last = first + timing.count;
     const auto c = std::partition_point(first, last, [k](const Tperformancecolumn &p) { return p.xkey < k; });
     return c == last ? endtime : c->time;
 }
@@ -60,9 +60,9 @@ double timeatkey(int32_t k, double endtime)
 // The time of the column that holds a note at key k: columns take in the
 // keys within the proximity after their first, so it is the last column of
 // k's system that starts at or before k; endtime when there is none.
-double columntimeofkey(int32_t k, double endtime)
+double columntimeofkey(const Tperformancecolumns &timing, int32_t k, double endtime)
 {
-    const auto first = performancecolumns.begin() + 1, last = first + performancecolumncount;
+    const auto first = timing.columns.begin() + 1, last = first + timing.count;
     const auto c = std::partition_point(first, last, [k](const Tperformancecolumn &p) { return p.xkey <= k; });
     if (c == first || (c - 1)->xkey / 10000 != k / 10000) return endtime;
     return (c - 1)->time;
@@ -114,6 +114,7 @@ struct Buildstate {
     std::vector<bool> inrange;
     uint16_t chordtrack = 15;
     std::vector<std::string> chords;    // the texts of the chord symbols met
+    Tperformancecolumns timing;         // the columns the score's events were timed on
 };
 
 // Pitch at a stave position in the clef and key at x, with an accidental kind.
@@ -433,7 +434,7 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
         return e.object != 0 && w[e.stave].objects[e.object].typ == oknote && !w[e.stave].objects[e.object].note.rest;
     });
     if (!anynote) return;
-    timeperformanceevents(timed, o.proximity);
+    timeperformanceevents(timed, o.proximity, b.timing);
     double endtime = 0;
     for (const Ttimedevent &e : timed) endtime = std::max(endtime, e.start + e.length);
 
@@ -584,7 +585,7 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
                     ev.repeatend = ob.barline.btyp != 2;
                     ev.kind = 3;
                     if (ob.barline.btyp == 4) {
-                        ev.time = timeatkey(ev.key, endtime);
+                        ev.time = timeatkey(b.timing, ev.key, endtime);
                         b.out.scoreevents.push_back(ev);
                         ev.repeatend = false;
                     }
@@ -596,7 +597,7 @@ void walkscoreevents(Buildstate &b, uint16_t x, uint16_t y, bool &anynote)
                 } else {
                     continue;
                 }
-                ev.time = timeatkey(ev.key, endtime);
+                ev.time = timeatkey(b.timing, ev.key, endtime);
                 b.out.scoreevents.push_back(ev);
             }
         }
@@ -1093,7 +1094,7 @@ double pickupoffset(const Buildstate &b, uint16_t first)
             if (barseen) {
                 if (bar < 0) return 0;
                 // An over-full first bar is no pickup: nothing may start before 0.
-                return std::max(0.0, bar - columntimeofkey(system * 10000 + o.x, 0));
+                return std::max(0.0, bar - columntimeofkey(b.timing, system * 10000 + o.x, 0));
             }
             noteseen = true;
         }

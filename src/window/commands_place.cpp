@@ -154,9 +154,6 @@ void addcurvepoint(TMDIChild &w, int32_t x, int32_t y, bool toggle)
     points[size_t(session.tools.curvepointcount)] = QPoint(x, y);
     drawanchormark(x, y, anchorcolour, true);
     drawcurvepreview(w);
-    // The caption shows the curve in hand; the score itself is changed, and
-    // Undo finds its saved position again, by the step that makes the anchors.
-    w.showmodified(true);
     w.repaintpage();
 }
 

@@ -103,7 +103,8 @@ public:
     const Tsession &session() const { return *session_; }
 
     // ------------------------------------------------ state (mdichild_state.cpp)
-    bool modified = false;
+    // The document's own flag: the journal's position against the last save.
+    bool modified() const;
     bool focusopen = false;
     // The pending note took its dots from the chord it joins: the first "."
     // typed on it keeps them, as it would give a note of its own its dot.
@@ -137,13 +138,14 @@ public:
     QRect moverect{QPoint(-INT32_MAX, -INT32_MAX), QPoint(INT32_MAX, INT32_MAX)};
     QRect pendingrect{QPoint(0, 0), QPoint(INT32_MAX, INT32_MAX)};
 
-    // Records the flag and keeps the caption's " (modified)" suffix.
+    // Records the flag in the document (inside an open edit, the edit's
+    // commit does) and keeps the caption's " (modified)" suffix.
     void setmodified(bool flag);
     // The score changed in a way the program takes no undo step for:
     // modified until saved, whatever Undo does. Edits mark themselves.
     void changedwithoutundo() { setmodified(true); }
-    // The caption and flag alone, as the edits' position says.
-    void showmodified(bool flag);
+    // The caption alone, as the document's flag says.
+    void showmodified();
     void setfocusopen(bool open);
     bool checkautosaveready();
     static bool scorehasnotes(const Tscore &score);

@@ -333,13 +333,13 @@ void TMDIChild::closelife()
 bool TMDIChild::FormCloseQuery()
 {
     if (closeallowed_) return true;
-    if (modified) {
+    if (modified()) {
         TCloseDlg dialog(this);
         switch (showdialog(dialog)) {
         case QDialog::Accepted:
             acSaveExecute();
             // A cancelled or failed save keeps the score, so the window stays.
-            if (modified) return false;
+            if (modified()) return false;
             break;
         case TCloseDlg::closewithoutsaving:
             break;
@@ -390,7 +390,7 @@ void TMDIChild::acReflowExecute()
     // A refusal or a cancel changed nothing; a reflow is shown from page 1,
     // drawn once.
     const double scale = sc.stavescale;
-    if (reflowscore(document(), session(), 1, sc.stavecount, 0, scale, scale, sc.staves[1]->maxx, 0) < 0)
+    if (reflowscore(document(), session(), 1, sc.stavecount, 0, scale, scale, sc.staves[1]->maxx) < 0)
         return;
     gotopage(1, true);
 }

@@ -179,7 +179,7 @@ void TMDIChild::watchscorefile()
 
 void TMDIChild::autosavescore()
 {
-    if (!modified) return;
+    if (!modified()) return;
     backupready = checkautosaveready();
     if (!backupready) {
         if (timerbackup) {

@@ -107,6 +107,8 @@ TMDIChild::~TMDIChild()
     parkpageimage(pageimage);
 }
 
+bool TMDIChild::modified() const { return scoremodified(document()); }
+
 void TMDIChild::setmodified(bool flag)
 {
     droppagelayout();
@@ -115,14 +117,14 @@ void TMDIChild::setmodified(bool flag)
         markscoresaved(document());
     else if (!editopen(document()))
         markscorechanged(document());
-    showmodified(flag);
+    showmodified();
 }
 
-void TMDIChild::showmodified(bool flag)
+void TMDIChild::showmodified()
 {
     QString caption = windowTitle();
     if (!caption.isEmpty()) {
-        if (flag) {
+        if (modified()) {
             if (!caption.endsWith(QLatin1Char(')'))) setWindowTitle(caption + modifiedsuffix);
         } else if (caption.endsWith(modifiedsuffix)) {
             // Only our own suffix goes: a path ending in ")" keeps its name.
@@ -130,7 +132,6 @@ void TMDIChild::showmodified(bool flag)
             setWindowTitle(caption);
         }
     }
-    modified = flag;
 }
 
 void TMDIChild::setfocusopen(bool open)
@@ -143,7 +144,7 @@ bool TMDIChild::checkautosaveready()
 {
     Tsession &session = this->session();
     autosaveready =
-        modified && session.focusobject == -1 && !session.inserting && !focusopen && session.editmode == emmusic;
+        modified() && session.focusobject == -1 && !session.inserting && !focusopen && session.editmode == emmusic;
     return autosaveready;
 }
 

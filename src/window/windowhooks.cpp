@@ -42,7 +42,7 @@ Twindowhooks::~Twindowhooks()
 void Twindowhooks::scorechanged(const Tchange &change)
 {
     window_.droppagelayout();
-    window_.showmodified(scoremodified(window_.document()));
+    window_.showmodified();
     window_.enablemenusbymode();
     if (change.abandoned && change.whole) {
         window_.drawall(uint16_t(window_.shownpage));
@@ -207,7 +207,7 @@ void Twindowhooks::drawline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int3
 
 void Twindowhooks::setscorecaption(const std::string &filename)
 {
-    window_.setWindowTitle(platform::filenametext(filename) + (window_.modified ? QStringLiteral(" (modified)") : QString()));
+    window_.setWindowTitle(platform::filenametext(filename) + (window_.modified() ? QStringLiteral(" (modified)") : QString()));
     previous_->setscorecaption(filename);
 }
 

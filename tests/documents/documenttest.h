@@ -37,7 +37,6 @@ protected:
     void reset()
     {
         sv::resetscore(doc, session);
-        sv::resetreadwrite();
         sv::resetfonttable();
         sv::resetscramble();
         sv::installuihooks(nullptr);

@@ -5,6 +5,7 @@
 #include "documenttest.h"
 #include "documents/fonttable.h"
 #include "documents/loadconversion.h"
+#include "documents/scramble.h"
 #include "documents/openscore.h"
 #include "documents/recordformat.h"
 #include "model/common.h"
@@ -153,7 +154,7 @@ protected:
     Tscoreopening open(const std::string &file)
     {
         resetscore(doc, session);
-        resetreadwrite();
+        resetscramble();
         resetfonttable();
         const Pipewriter writer(file);
         const auto start = Clock::now();
@@ -294,7 +295,7 @@ TEST_F(Hostile, LineEndsInFontNamesAndTextsReadBack)
     for (const char *file : {"first.svq", "second.svq", "third.svq"}) {
         const std::string text = writepreparedscoretext(score, file, 0, score.stavecount, false, false, -1);
         writebytes(path(file), text);
-        ASSERT_TRUE(open(path(file)).ok) << file << ": " << scorereaderror;
+        ASSERT_TRUE(open(path(file)).ok) << file;
         EXPECT_EQ(score.scorefonts[1].name, name) << file;
         const Tobjectrecord &o = score.staves[1]->objects[1];
         ASSERT_EQ(o.typ, okfulltext) << file;

@@ -89,7 +89,7 @@ protected:
     bool readdocument(const std::string &path, int &version)
     {
         resetscore(doc, session);
-        resetreadwrite();
+        resetscramble();
         resetfonttable();
         resetrecordformat();
         const int check = checkscorefile(path, false);

@@ -4,6 +4,7 @@
 #include "documents/fonttable.h"
 #include "documents/openscore.h"
 #include "documents/readwrite.h"
+#include "documents/scramble.h"
 #include "documents/savescore.h"
 #include "model/common.h"
 #include "model/compact.h"
@@ -160,7 +161,7 @@ TEST_F(Pagingundo, SvdocPaginateCutsAndSaves)
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     EXPECT_EQ(p.readAllStandardOutput().toStdString(), "2 pages\n");
     resetscore(doc, session);
-    resetreadwrite();
+    resetscramble();
     const Ttaggedread r = replacewithtaggedscorefile(score, out.toStdString());
     ASSERT_EQ(r.status, 0) << r.error;
     ASSERT_EQ(score.stavecount, 3);

@@ -345,7 +345,7 @@ TEST_F(Documents, EveryKindAndFieldSurvivesWriteAndRead)
     closescore(doc, session);
     score.naturalsinkeychange = false;
     const sv::Ttaggedread rr = readtext(score, first);
-    ASSERT_EQ(rr.status, 0) << sv::scorereaderror;
+    ASSERT_EQ(rr.status, 0) << rr.error;
     EXPECT_EQ(rr.version, 801);
     EXPECT_TRUE(rr.ghbmusic);
     EXPECT_EQ(rr.nfonts, 2);
@@ -415,7 +415,8 @@ TEST_F(Documents, EveryObjectSlotReadsBackAsWritten)
     r.nobj = sv::objectslots - 1;
     const std::string text = sv::writepreparedscoretext(score, "full.svq", 0, 1, false, false, -1);
     sv::resetscore(doc, session);
-    ASSERT_EQ(readtext(score, text).status, 0) << sv::scorereaderror;
+    const sv::Ttaggedread read = readtext(score, text);
+    ASSERT_EQ(read.status, 0) << read.error;
     const sv::Tobjectrecord &last = score.staves[1]->objects[sv::objectslots - 1];
     EXPECT_EQ(last.x, sv::objectslots - 1);
     EXPECT_EQ(last.sy, 254);
@@ -509,7 +510,7 @@ TEST_F(Documents, ScrambledSaveReadsBackAndDescramblesIndependently)
 
     closescore(doc, session);
     const sv::Ttaggedread rr = readfile(score, name);
-    ASSERT_EQ(rr.status, 0) << sv::scorereaderror;
+    ASSERT_EQ(rr.status, 0) << rr.error;
     EXPECT_EQ(sv::scramblekey, 0);
     EXPECT_EQ(body(sv::writepreparedscoretext(score, name, 0, score.stavecount, false, false, -1)), body(plain));
 }
@@ -540,7 +541,8 @@ TEST_F(Documents, LongValuesStayWholeWithinShortLines)
     for (const std::string &line : crlflines(documenttest::readfile(file))) EXPECT_LE(line.size(), 255u);
 
     sv::resetscore(doc, session);
-    ASSERT_EQ(readfile(score, file).status, 0) << sv::scorereaderror;
+    const sv::Ttaggedread read = readfile(score, file);
+    ASSERT_EQ(read.status, 0) << read.error;
     EXPECT_EQ(score.scoreoptions.description, description);
     EXPECT_EQ(score.staves[2]->sname, name);
     for (int row = 0; row < 16; ++row)
@@ -577,7 +579,8 @@ TEST_F(Documents, EscapeAtALineBreakIsNeverSplit)
         }
         EXPECT_EQ(broken, 2) << shift; // 255 pairs need three lines
         sv::resetscore(doc, session);
-        ASSERT_EQ(readtext(score, text).status, 0) << shift << ": " << sv::scorereaderror;
+        const sv::Ttaggedread read = readtext(score, text);
+        ASSERT_EQ(read.status, 0) << shift << ": " << read.error;
         EXPECT_EQ(score.staves[2]->sname, name) << shift;
     }
 }
@@ -625,7 +628,8 @@ TEST_F(Documents, VerboseObjectLinesReadAlike)
     sv::debugoptions.reset();
     EXPECT_NE(verbose.find(" Object 6 {of 33, stave 1} [ x 100; y 214; sy 15; gaset $8; typ=note; p -3;"), std::string::npos);
     closescore(doc, session);
-    ASSERT_EQ(readtext(score, verbose).status, 0) << sv::scorereaderror;
+    const sv::Ttaggedread read = readtext(score, verbose);
+    ASSERT_EQ(read.status, 0) << read.error;
     EXPECT_EQ(body(writtentext(score)), body(plain));
 }
 

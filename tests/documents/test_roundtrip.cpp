@@ -70,7 +70,7 @@ protected:
     bool open(const std::string &file)
     {
         resetscore(doc, session);
-        resetreadwrite();
+        resetscramble();
         resetfonttable();
         resetrecordformat();
         const bool ok = readscorefile(doc, session, file, false).ok;
@@ -87,7 +87,7 @@ protected:
             previous = text;
             text = save();
             writefile(path(name), text);
-            if (!open(path(name))) return {previous, "not read back: " + scorereaderror};
+            if (!open(path(name))) return {previous, "not read back"};
         }
         return {text, save()};
     }

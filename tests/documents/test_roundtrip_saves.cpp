@@ -78,7 +78,7 @@ enum class Tformat { tagged, record };
 bool openas(sv::Tdocument &doc, sv::Tsession &session, const std::string &name)
 {
     resetscore(doc, session);
-    resetreadwrite();
+    resetscramble();
     resetfonttable();
     resetrecordformat();
     const bool ok = readscorefile(doc, session, name, false).ok;

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <ostream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,12 +24,23 @@ namespace {
 
 using namespace documenttest;
 
-int readscore(sv::Tscore &score, const std::string &text, int *version = nullptr, bool *partial = nullptr)
+// A read's status, shown with its error when a check on it fails.
+struct Readstatus {
+    int status;
+    std::string error;
+    bool operator==(int other) const { return status == other; }
+};
+std::ostream &operator<<(std::ostream &out, const Readstatus &r)
+{
+    return out << r.status << " (" << r.error << ")";
+}
+
+Readstatus readscore(sv::Tscore &score, const std::string &text, int *version = nullptr, bool *partial = nullptr)
 {
     const sv::Ttaggedread read = sv::replacewithtaggedscoretext(score, text);
     if (version) *version = read.version;
     if (partial) *partial = read.partial;
-    return read.status;
+    return {read.status, read.error};
 }
 
 using TaggedReader = Cleanscore;
@@ -45,7 +58,7 @@ TEST_F(TaggedReader, KeysInAnyOrderAbsentKeysTakeTheirDefaults)
     // Left from a piped score read before.
     score.scoreoptions.spin = 1;
     score.scoreoptions.notspin = false;
-    ASSERT_EQ(readscore(score, readfile(fixture("keys-shuffled-and-absent-plain.svq"))), 0) << sv::scorereaderror;
+    ASSERT_EQ(readscore(score, readfile(fixture("keys-shuffled-and-absent-plain.svq"))), 0);
     const sv::Tstaverecord &s = *score.staves[1];
     EXPECT_EQ(s.midiU, 41);
     EXPECT_EQ(s.midiD, 41);                  // midiU came first and midiD is absent
@@ -134,15 +147,14 @@ TEST_F(TaggedReader, OlderSpellingsAndFallbacksOfObjectKeys)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
         sv::resetscore(doc, session);
-        ASSERT_EQ(readscore(score, replaced(good, noteline, std::string("Object 1 [ x 1; ") + c.line + "]")), 0)
-            << sv::scorereaderror;
+        ASSERT_EQ(readscore(score, replaced(good, noteline, std::string("Object 1 [ x 1; ") + c.line + "]")), 0);
         c.check(score.staves[1]->objects[1]);
     }
 
     // Before version 512 a clef is a number.
     sv::resetscore(doc, session);
     std::string old = replaced(good, noteline, "Object 1 [ x 1; typ=clef; clef 5;]");
-    ASSERT_EQ(readscore(score, replaced(old, "fileversion 801;", "fileversion 500;")), 0) << sv::scorereaderror;
+    ASSERT_EQ(readscore(score, replaced(old, "fileversion 801;", "fileversion 500;")), 0);
     EXPECT_EQ(score.staves[1]->objects[1].clef.clef, 5);
 }
 
@@ -186,17 +198,18 @@ TEST_F(TaggedReader, TokensAndNumbersWhereverTheyLie)
         for (bool scrambled : {false, true}) {
             if (scrambled && !c.scrambled) continue;
             sv::resetscore(doc, session);
-            int result;
+            Readstatus result;
             if (scrambled) {
                 QTemporaryDir dir;
                 const std::string name = dir.filePath("s.svq").toStdString();
                 writefile(name, text);
                 sv::scramblescorefile(name, 'k');
-                result = sv::replacewithtaggedscorefile(score, name).status;
+                const sv::Ttaggedread read = sv::replacewithtaggedscorefile(score, name);
+                result = {read.status, read.error};
             } else {
                 result = readscore(score, text);
             }
-            ASSERT_EQ(result, 0) << (scrambled ? "scrambled: " : "plain: ") << sv::scorereaderror;
+            ASSERT_EQ(result, 0) << (scrambled ? "scrambled" : "plain");
             const sv::Tobjectrecord &o = score.staves[1]->objects[1];
             EXPECT_EQ(o.y, c.y) << (scrambled ? "scrambled" : "plain");
             EXPECT_EQ(o.note.p, c.p) << (scrambled ? "scrambled" : "plain");
@@ -214,7 +227,7 @@ TEST_F(TaggedReader, OlderSpellingsAndFallbacksOfScoreAndStaveKeys)
                     "  pagen 0; midiU 9; startpage 7; lines 6; tabp \"40,0,30\"; xtnl q; sy q;\r\n"
                     "  percmap \"(122007),[99999999],1615009\";\r\n nobj 1;");
     text = replaced(text, "fsize 12; ]", "fsize 12; fcolour 255; fcharset q; ]");
-    ASSERT_EQ(readscore(score, text), 0) << sv::scorereaderror;
+    ASSERT_EQ(readscore(score, text), 0);
     const sv::Tscoreoptions &o = score.scoreoptions;
     EXPECT_EQ(o.title, "Second line");
     EXPECT_EQ(o.tempo, 120);
@@ -243,7 +256,7 @@ TEST_F(TaggedReader, OlderSpellingsAndFallbacksOfScoreAndStaveKeys)
 TEST_F(TaggedReader, UnknownKeysTakeTheirValuesWithThem)
 {
     int version = 0;
-    ASSERT_EQ(readscore(score, readfile(fixture("unknown-keys-with-values-plain.svq")), &version), 0) << sv::scorereaderror;
+    ASSERT_EQ(readscore(score, readfile(fixture("unknown-keys-with-values-plain.svq")), &version), 0);
     EXPECT_EQ(version, 801);
     EXPECT_EQ(score.scoreoptions.tempo, 90);
     const sv::Tobjectrecord &o = score.staves[1]->objects[1];
@@ -260,7 +273,7 @@ TEST_F(TaggedReader, KeysOfAnotherKindLeaveThePayloadAlone)
     // Kinds share one payload area: "ks" would land on the note's duration
     // and "8up" on its position.
     const std::string text = replaced(readfile(fixture("one-note-plain.svq")), "d 1/4;]", "d 1/4; ks 6; 8up=Y; cdep 9;]");
-    ASSERT_EQ(readscore(score, text), 0) << sv::scorereaderror;
+    ASSERT_EQ(readscore(score, text), 0);
     const sv::Tobjectrecord &n = score.staves[1]->objects[1];
     EXPECT_EQ(n.note.d, 3);
     EXPECT_EQ(n.note.p, 0);
@@ -269,7 +282,7 @@ TEST_F(TaggedReader, KeysOfAnotherKindLeaveThePayloadAlone)
 
 TEST_F(TaggedReader, EmptyGroupBlockKeepsTheFonts)
 {
-    ASSERT_EQ(readscore(score, readfile(fixture("empty-group-block-plain.svq"))), 0) << sv::scorereaderror;
+    ASSERT_EQ(readscore(score, readfile(fixture("empty-group-block-plain.svq"))), 0);
     EXPECT_EQ(score.scorefonts[0].name, "Georgia");
     EXPECT_EQ(score.scoreoptions.scorefont.name, "Georgia");
     EXPECT_EQ(score.scorefonts[2].name, "Courier New");
@@ -303,7 +316,7 @@ TEST_F(TaggedReader, DoubledQuoteInsideAQuotedValueIsOneQuote)
     for (const auto &c : cases) {
         sv::resetscore(doc, session);
         const std::string text = replaced(plain, "fname \"Times New Roman\"", std::string("fname ") + c.written);
-        ASSERT_EQ(readscore(score, text), 0) << c.written << ": " << sv::scorereaderror;
+        ASSERT_EQ(readscore(score, text), 0) << c.written;
         EXPECT_EQ(score.scorefonts[0].name, c.name) << c.written;
         EXPECT_EQ(score.scorefonts[0].size, 12) << c.written; // the statement after it is read as before
     }
@@ -336,8 +349,9 @@ TEST_F(TaggedReader, DamagedFilesAreRefusedWithTheLineReached)
     };
     for (const Case &c : cases) {
         sv::resetscore(doc, session);
-        EXPECT_EQ(readscore(score, c.text), 1) << c.what;
-        EXPECT_EQ(sv::scorereaderror.rfind("File is incomplete at line ", 0), 0u) << c.what << ": " << sv::scorereaderror;
+        const Readstatus read = readscore(score, c.text);
+        EXPECT_EQ(read, 1) << c.what;
+        EXPECT_EQ(read.error.rfind("File is incomplete at line ", 0), 0u) << c.what << ": " << read.error;
         for (int s = 1; s <= score.stavecount; ++s) EXPECT_TRUE(score.staves[s]) << c.what;
     }
     // Over a larger open score: the open score stays as it was.
@@ -345,13 +359,15 @@ TEST_F(TaggedReader, DamagedFilesAreRefusedWithTheLineReached)
     for (int s = 0; s <= 5; ++s) s == 0 ? sv::createstavezero(score) : sv::appendstave(score);
     const sv::Tstaverecord *third = score.staves[3].get();
     const auto before = staveimages(score);
-    EXPECT_EQ(readscore(score, readfile(fixture("staves-cut-short-plain.svq"))), 1);
-    EXPECT_EQ(sv::scorereaderror, "File is incomplete at line 29");
+    const Readstatus cutshort = readscore(score, readfile(fixture("staves-cut-short-plain.svq")));
+    EXPECT_EQ(cutshort, 1);
+    EXPECT_EQ(cutshort.error, "File is incomplete at line 29");
     EXPECT_EQ(score.stavecount, 5);
     EXPECT_EQ(score.staves[3].get(), third);
     EXPECT_TRUE(staveimages(score) == before);
-    EXPECT_EQ(readscore(score, good), 0);
-    EXPECT_TRUE(sv::scorereaderror.empty());
+    const Readstatus whole = readscore(score, good);
+    EXPECT_EQ(whole, 0);
+    EXPECT_TRUE(whole.error.empty());
 }
 
 TEST_F(TaggedReader, NewerFileAsksBeforeReading)
@@ -381,7 +397,7 @@ TEST_F(TaggedReader, PartialFilesNumberStavesFromOne)
     text = replaced(text, "preprocess=N;", "preprocess=N; partial=Y;");
     text.erase(text.find("STAVE 0 /1"), text.find("STAVE 1 /1") - text.find("STAVE 0 /1"));
     bool partial = false;
-    ASSERT_EQ(readscore(score, text, nullptr, &partial), 0) << sv::scorereaderror;
+    ASSERT_EQ(readscore(score, text, nullptr, &partial), 0);
     EXPECT_TRUE(partial);
     EXPECT_EQ(score.stavecount, 1);
     EXPECT_EQ(score.staves[1]->objects[1].typ, sv::oknote);
@@ -441,13 +457,13 @@ TEST_F(TaggedReader, AScoreReadOverALargerOneEqualsOneReadAfresh)
         SCOPED_TRACE(c.lines);
         const std::string text = withobjects(c.nobj, c.lines);
         sv::resetscore(doc, session);
-        ASSERT_EQ(readscore(score, text), 0) << sv::scorereaderror;
+        ASSERT_EQ(readscore(score, text), 0);
         const auto afresh = staveimages(score);
 
         sv::resetscore(doc, session);
-        ASSERT_EQ(readscore(score, crowdedscore()), 0) << sv::scorereaderror;
+        ASSERT_EQ(readscore(score, crowdedscore()), 0);
         ASSERT_EQ(score.staves[1]->objects[60].hairpin.hwid, 40);
-        ASSERT_EQ(readscore(score, text), 0) << sv::scorereaderror;
+        ASSERT_EQ(readscore(score, text), 0);
         EXPECT_TRUE(staveimages(score) == afresh);
         EXPECT_EQ(score.staves[1]->objects.used(), c.nobj == 0 ? 0 : std::min(c.nobj + 1, sv::objectslots));
     }
@@ -466,14 +482,14 @@ TEST_F(TaggedReader, AReadCutShortLeavesTheOpenScoreAsItWas)
     EXPECT_FALSE(score.staves[0]);
     EXPECT_FALSE(score.staves[1]);
 
-    ASSERT_EQ(readscore(score, crowdedscore()), 0) << sv::scorereaderror;
+    ASSERT_EQ(readscore(score, crowdedscore()), 0);
     const auto before = staveimages(score);
     const std::string options = sv::writepreparedscoretext(score, "x", 0, score.stavecount, false, false, -1);
     ASSERT_EQ(readscore(score, cut), 1);
     EXPECT_TRUE(staveimages(score) == before);
     EXPECT_EQ(sv::writepreparedscoretext(score, "x", 0, score.stavecount, false, false, -1), options);
 
-    ASSERT_EQ(readscore(score, whole), 0) << sv::scorereaderror;
+    ASSERT_EQ(readscore(score, whole), 0);
     EXPECT_EQ(score.staves[1]->objects[5].x, 7);
     EXPECT_EQ(score.staves[1]->objects[5].note.p, 2);
     EXPECT_EQ(score.staves[1]->objects[6].typ, sv::oknothing);
@@ -510,11 +526,10 @@ TEST_F(TaggedReader, AKindClearsWhatCameBeforeItButPlaceAndSymbol)
             SCOPED_TRACE(std::string(c.keys) + (over ? " over a crowded stave" : ""));
             sv::resetscore(doc, session);
             if (over) {
-                ASSERT_EQ(readscore(score, crowdedscore()), 0) << sv::scorereaderror;
+                ASSERT_EQ(readscore(score, crowdedscore()), 0);
             }
             const std::string n = std::to_string(c.number);
-            ASSERT_EQ(readscore(score, withobjects(c.number, "Object " + n + " [ " + c.keys + "]\n")), 0)
-                << sv::scorereaderror;
+            ASSERT_EQ(readscore(score, withobjects(c.number, "Object " + n + " [ " + c.keys + "]\n")), 0);
             sv::Tobjectrecord expected;
             c.expected(expected);
             const sv::Tobjectrecord &got = score.staves[1]->objects[c.number];
@@ -571,10 +586,10 @@ TEST_F(TaggedReader, KeysReadAlikeWhetherTheyShareALineOrNot)
             for (const bool split : {false, true}) {
                 sv::resetscore(doc, session);
                 if (over) {
-                    ASSERT_EQ(readscore(score, crowdedscore()), 0) << sv::scorereaderror;
+                    ASSERT_EQ(readscore(score, crowdedscore()), 0);
                 }
                 const std::string lines = split ? onetokenaline(c.lines) : std::string(c.lines);
-                ASSERT_EQ(readscore(score, withobjects(c.nobj, lines)), 0) << sv::scorereaderror;
+                ASSERT_EQ(readscore(score, withobjects(c.nobj, lines)), 0);
                 images[split] = staveimages(score);
             }
             EXPECT_TRUE(images[0] == images[1]);
@@ -592,15 +607,17 @@ TEST_F(TaggedReader, ScrambledAndPlainReadAlike)
     writefile(name, plain);
     sv::scramblescorefile(name, 'Q');
     ASSERT_EQ(readfile(name)[4], 'Q');
-    ASSERT_EQ(sv::replacewithtaggedscorefile(score, name).status, 0) << sv::scorereaderror;
+    const sv::Ttaggedread read = sv::replacewithtaggedscorefile(score, name);
+    ASSERT_EQ(read.status, 0) << read.error;
     const std::string fromscrambled = sv::writepreparedscoretext(score, "x", 0, score.stavecount, false, false, -1);
     sv::resetscore(doc, session);
-    ASSERT_EQ(readscore(score, plain), 0);
+    const sv::Ttaggedread plainread = sv::replacewithtaggedscoretext(score, plain);
+    ASSERT_EQ(plainread.status, 0) << plainread.error;
     const std::string fromplain = sv::writepreparedscoretext(score, "x", 0, score.stavecount, false, false, -1);
     EXPECT_EQ(fromscrambled.substr(fromscrambled.find("SCORE")), fromplain.substr(fromplain.find("SCORE")));
     // Header lines 5 to 14 are kept for the header box.
-    EXPECT_EQ(sv::fileheaderlines.size(), 10u);
-    EXPECT_EQ(sv::fileheaderlines.at(0), " screenppi 96; fileversion 801; datestamp \"Mon 07 Jan 2002 10:00:00\";");
+    EXPECT_EQ(plainread.headerlines.size(), 10u);
+    EXPECT_EQ(plainread.headerlines.at(0), " screenppi 96; fileversion 801; datestamp \"Mon 07 Jan 2002 10:00:00\";");
 }
 
 } // namespace
@@ -640,7 +657,7 @@ TEST_F(TaggedReader, ALargeDocumentsTextGoesBackAsItIsRead)
     const std::string text = sv::writepreparedscoretext(score, "x", 0, score.stavecount, false, false, -1);
     ASSERT_GT(text.size(), size_t(4) << 20);
     sv::resetscore(doc, session);
-    ASSERT_EQ(readscore(score, text), 0) << sv::scorereaderror;
+    ASSERT_EQ(readscore(score, text), 0);
     const auto expected = staveimages(score);
 
     const size_t page = size_t(::sysconf(_SC_PAGESIZE));
@@ -657,7 +674,8 @@ TEST_F(TaggedReader, ALargeDocumentsTextGoesBackAsItIsRead)
         ASSERT_EQ(residentpages(pages.text()), (stored.size() + page - 1) / page);
         sv::resetscore(doc, session);
         const std::unique_ptr<sv::Tscore> fresh = sv::freshscore(score);
-        ASSERT_EQ(sv::readtaggedscoretext(pages, *fresh).status, 0) << sv::scorereaderror;
+        const sv::Ttaggedread read = sv::readtaggedscoretext(pages, *fresh);
+        ASSERT_EQ(read.status, 0) << read.error;
         EXPECT_TRUE(staveimages(*fresh) == expected);
         // What the last stretch of the reading left aside, no more.
         EXPECT_LT(residentpages(pages.text()), (size_t(3) << 20) / page);

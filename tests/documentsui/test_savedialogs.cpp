@@ -1,6 +1,7 @@
 #include "../support/scoretest.h"
 #include "documents/fonttable.h"
 #include "documents/readwrite.h"
+#include "documents/scramble.h"
 #include "documents/templates.h"
 #include "documents/ui/savedialogs.h"
 #include "model/common.h"
@@ -37,7 +38,7 @@ protected:
         resetmydialoglib();
         createsuppressedmessages();
         resetscore(doc, session);
-        resetreadwrite();
+        resetscramble();
         resetfonttable();
         ui = std::make_unique<svtest::Scriptedhooks>();
         createstavezero(score);
@@ -99,7 +100,7 @@ TEST_F(Savedialogs, SaveScoreDialogOffersTheNameAndSavesTheChosenFile)
     EXPECT_EQ(shown.filters, QStringList{QStringLiteral("Scorevane (*.svq *.SVQ)")});
     EXPECT_EQ(doc.path, chosen.toStdString());
     resetscore(doc, session);
-    resetreadwrite();
+    resetscramble();
     const Ttaggedread r = replacewithtaggedscorefile(score, chosen.toStdString());
     EXPECT_EQ(r.status, 0) << r.error;
     EXPECT_EQ(score.stavecount, 2);

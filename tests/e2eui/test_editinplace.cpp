@@ -64,18 +64,30 @@ TEST_F(Editinplace, SlurAndTextPlacedOnThePageAreSaved)
     ASSERT_TRUE(focuswindow(d, window));
 
     // The curve tool, then a point above each note head; a point placed
-    // marks the score modified, and a second click at the same place is
-    // ignored, so the first click is repeated until the tool has it.
+    // draws its anchor mark (the score changes only when the curve ends), and
+    // a second click at the same place is ignored, so the first click is
+    // repeated until the tool has it.
     const QPoint p1 = at + first + QPoint(0, -14), p2 = at + second + QPoint(0, -14);
     const auto clickat = [&](QPoint p, const char *button) {
         return xdotool(d, {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())}) &&
                xdotool(d, {QStringLiteral("click"), QString::fromLatin1(button)});
     };
     ASSERT_TRUE(presskeys(d, {"F12"}));
-    ASSERT_TRUE(waitfor([&] { return clickat(p1, "1") && windowshown(d, modified); }, 30000, 500))
+    const QImage unmarked = settledscreen(d, home.path() + QStringLiteral("/unmarked.png"));
+    ASSERT_FALSE(unmarked.isNull());
+    const auto anchormarked = [&] {
+        const QImage now = settledscreen(d, home.path() + QStringLiteral("/marked.png"));
+        for (int y = p1.y() - 3; y <= p1.y() + 3; ++y)
+            for (int x = p1.x() - 3; x <= p1.x() + 3; ++x)
+                if (now.valid(x, y) && unmarked.valid(x, y) && now.pixel(x, y) != unmarked.pixel(x, y)) return true;
+        return false;
+    };
+    ASSERT_TRUE(waitfor([&] { return clickat(p1, "1") && anchormarked(); }, 30000, 500))
         << "the curve tool took no point";
+    EXPECT_FALSE(windowshown(d, modified)) << "a curve in hand leaves the score as it was";
     ASSERT_TRUE(clickat(p2, "1"));
     ASSERT_TRUE(clickat(p2, "3")) << "the right button ends the curve";
+    ASSERT_TRUE(waitforwindow(d, modified)) << "the curve made is a change of the score";
 
     // A text on the cursor stave, above its lines.
     ASSERT_TRUE(presskeys(d, {"quotedbl"}));

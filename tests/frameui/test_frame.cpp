@@ -368,7 +368,7 @@ TEST_F(Frame, CrashRecoveryOpensTheBackupAsAModifiedNewScore)
             ASSERT_TRUE(waitloaded(form.scorechild()));
             EXPECT_GT(form.shownscore().stavecount, 0);
             EXPECT_EQ(form.scorechild()->windowTitle(), QStringLiteral("NoName1 (modified)"));
-            EXPECT_TRUE(form.scorechild()->modified);
+            EXPECT_TRUE(form.scorechild()->modified());
             EXPECT_TRUE(std::filesystem::exists(autosave)) << "the crash copy stays until the score is saved";
         } else {
             EXPECT_EQ(form.scorechild(), nullptr);
@@ -396,12 +396,12 @@ TEST_F(Frame, CrashRecoveryWithAFileOnTheCommandLine)
             // The recovered score takes the one window.
             EXPECT_EQ(openeddocumentpath, autosave);
             EXPECT_EQ(form.scorechild()->windowTitle(), QStringLiteral("NoName1 (modified)"));
-            EXPECT_TRUE(form.scorechild()->modified);
+            EXPECT_TRUE(form.scorechild()->modified());
             EXPECT_TRUE(std::filesystem::exists(autosave));
         } else {
             EXPECT_EQ(openeddocumentpath, file);
             EXPECT_EQ(form.scorechild()->windowTitle(), QString::fromStdString(file));
-            EXPECT_FALSE(form.scorechild()->modified);
+            EXPECT_FALSE(form.scorechild()->modified());
             EXPECT_FALSE(std::filesystem::exists(autosave));
         }
     }
@@ -430,7 +430,7 @@ TEST_F(Frame, ClosingAnUnsavedScoreAsksFirst)
     EXPECT_EQ(asked, std::vector<QString>{QStringLiteral("Scorevane Closing Score")});
     EXPECT_FALSE(form.closing);
     EXPECT_EQ(form.scorechild(), window);
-    EXPECT_TRUE(window->modified);
+    EXPECT_TRUE(window->modified());
     EXPECT_TRUE(std::filesystem::exists(autosave));
     EXPECT_EQ(stored("User", "Runs"), "<missing>") << "the settings are written only when the program ends";
 
@@ -488,7 +488,7 @@ TEST_F(Frame, NewFromTheScoreWindowAndOpenAfterIt)
     settle();
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(form.scorechild(), window);
-    EXPECT_TRUE(window->modified);
+    EXPECT_TRUE(window->modified());
 
     // Open refuses while the score is open, and opens once it is closed.
     hooks->messages.clear();

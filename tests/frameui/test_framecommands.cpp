@@ -6,6 +6,7 @@
 
 #include "../support/scriptedhooks.h"
 #include "documents/readwrite.h"
+#include "documents/scramble.h"
 #include "frame/mainform.h"
 #include "services/programsettings.h"
 #include "frame/settingsstore.h"
@@ -138,7 +139,7 @@ protected:
         Framecommands::SetUp();
         initpresets();
         resetscore(doc, session);
-        resetreadwrite();
+        resetscramble();
         resetdrawstate();
         resetscorewindowstate();
         resettoolstate(session);
@@ -510,7 +511,7 @@ TEST_F(Framemenus, ScanImportOpensTheConvertedFileUnderItsName)
     while (!form.scorechild()->scoreloaded && clock.elapsed() < 10000) QCoreApplication::processEvents();
     ASSERT_TRUE(form.scorechild()->scoreloaded);
     EXPECT_EQ(form.shownscore().stavecount, 1);
-    EXPECT_TRUE(form.scorechild()->modified);
+    EXPECT_TRUE(form.scorechild()->modified());
     form.scorechild()->setmodified(false);
     form.FormClose();
 }

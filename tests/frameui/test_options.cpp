@@ -380,7 +380,7 @@ TEST_F(Options, OkWithAScoreMarksItRedrawsForPaperAndRecaptionsTheTabs)
     TMDIChild *w = form.scorechild();
     ASSERT_TRUE(waitloaded(w));
     form.rebuildpagetabs(2);
-    ASSERT_FALSE(w->modified);
+    ASSERT_FALSE(w->modified());
 
     auto run = [&form](const std::function<void(TOptionForm2 &)> &change) {
         optionsdialogrunner = [&change](TOptionForm2 &d) {
@@ -391,7 +391,7 @@ TEST_F(Options, OkWithAScoreMarksItRedrawsForPaperAndRecaptionsTheTabs)
         acOptionsExecute(form);
     };
     run([](TOptionForm2 &) {});
-    EXPECT_TRUE(w->modified);
+    EXPECT_TRUE(w->modified());
 
     // A corner of the page holds nothing but paper.
     auto corner = [w] { return QColor(w->pageimage.image().pixel(2, 2)); };

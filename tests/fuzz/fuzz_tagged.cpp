@@ -25,7 +25,7 @@ int readtext(sv::Tscore &score, const std::string &text)
 void reset(sv::Tdocument &doc, sv::Tsession &session)
 {
     sv::resetscore(doc, session);
-    sv::resetreadwrite();
+    sv::resetscramble();
     sv::resetfonttable();
 }
 

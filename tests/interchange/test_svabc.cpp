@@ -3,6 +3,7 @@
 #include "documents/fonttable.h"
 #include "documents/openscore.h"
 #include "documents/readwrite.h"
+#include "documents/scramble.h"
 #include "documents/recordformat.h"
 #include "model/common.h"
 #include "model/presets.h"
@@ -70,7 +71,7 @@ TEST_F(Svabc, ConvertsATuneIntoAScoreFile)
     // What it writes is the score the editor opened, tidied and saved.
     sv::resetscore(doc, session);
     sv::resetfonttable();
-    sv::resetreadwrite();
+    sv::resetscramble();
     ASSERT_TRUE(sv::readscorefile(doc, session, out.toStdString(), false).ok);
     ASSERT_EQ(score.stavecount, 2);
     EXPECT_EQ(score.staves[1]->objects[2].keysig.ks, 2);   // K:D
@@ -135,7 +136,7 @@ std::vector<std::vector<std::string>> notesbystave(sv::Tdocument &doc, sv::Tsess
     sv::resetscore(doc, session);
     sv::resetfonttable();
     sv::resetrecordformat();
-    sv::resetreadwrite();
+    sv::resetscramble();
     EXPECT_TRUE(sv::readscorefile(doc, session, path.toStdString(), false).ok) << path.toStdString();
     const sv::Tscore &score = doc.score;
     std::vector<std::vector<std::string>> out;
@@ -177,7 +178,7 @@ bool convertedscore(sv::Tdocument &doc, sv::Tsession &session, const QTemporaryD
     sv::resetscore(doc, session);
     sv::resetfonttable();
     sv::resetrecordformat();
-    sv::resetreadwrite();
+    sv::resetscramble();
     return r.code == 0 && sv::readscorefile(doc, session, out.toStdString(), false).ok;
 }
 
@@ -388,7 +389,7 @@ bool scoreperformance(sv::Tdocument &doc, sv::Tsession &session, const QString &
 {
     svtest::Scriptedhooks hooks;
     sv::resetscore(doc, session);
-    sv::resetreadwrite();
+    sv::resetscramble();
     if (!sv::readscorefile(doc, session, file.toStdString(), false).ok) return false;
     sv::undoclose(doc.journal);
     sv::Tscore &score = doc.score;

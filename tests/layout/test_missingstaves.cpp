@@ -101,7 +101,8 @@ protected:
         std::vector<Ttimedevent> events;
         const Tplaystaves live(score, session);
         walkperformanceevents(live, 1, score.stavecount, Ttimingoptions{}, events);
-        timeperformanceevents(events, 0);
+        Tperformancecolumns timing;
+        timeperformanceevents(events, 0, timing);
         std::vector<std::tuple<uint16_t, int, double>> v;
         for (const Ttimedevent &e : events)
             if (e.stave <= last) v.emplace_back(e.stave, e.key % 10000, e.start);

@@ -13,11 +13,7 @@ using namespace sv;
 
 class Performancetiming : public svtest::ScoreTest {
 protected:
-    void TearDown() override
-    {
-        resetperformancetiming();
-        ScoreTest::TearDown();
-    }
+    Tperformancecolumns timing;
     static Tobjectrecord &note(Tstaverecord &st, int x, uint8_t d, uint8_t stem = 0)
     {
         Tobjectrecord &o = addnote(st, x, stem == 0 ? -2 : 2, d);
@@ -35,11 +31,11 @@ protected:
         t.timesig.bot = bot;
     }
     // (x mod 10000, time) of every column.
-    static std::vector<std::pair<int, double>> columns()
+    std::vector<std::pair<int, double>> columns() const
     {
         std::vector<std::pair<int, double>> v;
-        for (int k = 1; k <= performancecolumncount; ++k)
-            v.push_back({performancecolumns[k].xkey % 10000, performancecolumns[k].time});
+        for (int k = 1; k <= timing.count; ++k)
+            v.push_back({timing[k].xkey % 10000, timing[k].time});
         return v;
     }
     using Columns = std::vector<std::pair<int, double>>;
@@ -55,13 +51,13 @@ TEST_F(Performancetiming, StavesShareColumnsWithinTheProximity)
     note(b, 110, 3);
     Ttimingoptions o;
     o.proximity = 5;
-    ASSERT_TRUE(buildperformancecolumns(score, session, 1, 2, o));
+    ASSERT_TRUE(buildperformancecolumns(score, session, 1, 2, o, timing));
     EXPECT_EQ(columns(), (Columns{{50, 0}, {80, 1}, {110, 2}}));
-    EXPECT_DOUBLE_EQ(performancecolumns[1].shortest, 1);
-    EXPECT_DOUBLE_EQ(performancecolumns[1].longest, 2);
+    EXPECT_DOUBLE_EQ(timing[1].shortest, 1);
+    EXPECT_DOUBLE_EQ(timing[1].longest, 2);
     o.proximity = 0;
-    ASSERT_TRUE(buildperformancecolumns(score, session, 1, 2, o));
-    EXPECT_EQ(performancecolumncount, 4);
+    ASSERT_TRUE(buildperformancecolumns(score, session, 1, 2, o, timing));
+    EXPECT_EQ(timing.count, 4);
 }
 
 TEST_F(Performancetiming, TwoVoicesOfOneStave)
@@ -71,7 +67,7 @@ TEST_F(Performancetiming, TwoVoicesOfOneStave)
     note(a, 50, 3, 0);    // crotchet, stem up
     note(a, 80, 3, 0);
     note(a, 110, 3, 0);
-    ASSERT_TRUE(buildperformancecolumns(score, session, 1, 1, {}));
+    ASSERT_TRUE(buildperformancecolumns(score, session, 1, 1, {}, timing));
     EXPECT_EQ(columns(), (Columns{{50, 0}, {80, 1}, {110, 2}}));
 }
 
@@ -88,17 +84,17 @@ TEST_F(Performancetiming, BarRestsKeepTheirBarsTime)
     multi.sy = 137;
     multi.spare = 4;
     note(a, 300, 3);
-    ASSERT_TRUE(buildperformancecolumns(score, session, 1, 1, {}));
+    ASSERT_TRUE(buildperformancecolumns(score, session, 1, 1, {}, timing));
     // 60: 0; the empty bar's rest halfway at 150: 3; 220: 6; the 4-bar rest: 7; 300: 7 + 12.
     EXPECT_EQ(columns(), (Columns{{60, 0}, {150, 3}, {220, 6}, {260, 7}, {300, 19}}));
-    EXPECT_EQ(performancecolumns[1].flag, 1);
-    EXPECT_EQ(performancecolumns[3].flag, 1);
-    EXPECT_EQ(performancecolumns[4].flag, 0);
+    EXPECT_EQ(timing[1].flag, 1);
+    EXPECT_EQ(timing[3].flag, 1);
+    EXPECT_EQ(timing[4].flag, 0);
 
     Ttimingoptions one;
     one.onebarmultirests = true;
-    ASSERT_TRUE(buildperformancecolumns(score, session, 1, 1, one));
-    EXPECT_DOUBLE_EQ(performancecolumns[5].time, 10);
+    ASSERT_TRUE(buildperformancecolumns(score, session, 1, 1, one, timing));
+    EXPECT_DOUBLE_EQ(timing[5].time, 10);
 }
 
 TEST_F(Performancetiming, SmallNotesOnlyWhenAsked)
@@ -107,18 +103,18 @@ TEST_F(Performancetiming, SmallNotesOnlyWhenAsked)
     note(a, 40, 4).note.nsize = 1;        // a small quaver
     note(a, 60, 3);
     note(a, 90, 3);
-    ASSERT_TRUE(buildperformancecolumns(score, session, 1, 1, {}));
+    ASSERT_TRUE(buildperformancecolumns(score, session, 1, 1, {}, timing));
     EXPECT_EQ(columns(), (Columns{{60, 0}, {90, 1}}));
     Ttimingoptions grace;
     grace.graceasnormal = true;
-    ASSERT_TRUE(buildperformancecolumns(score, session, 1, 1, grace));
+    ASSERT_TRUE(buildperformancecolumns(score, session, 1, 1, grace, timing));
     EXPECT_EQ(columns(), (Columns{{40, 0}, {60, 0.5}, {90, 1.5}}));
 
     resetscore(doc, session);
     createstavezero(score);
     addstave();
-    EXPECT_FALSE(buildperformancecolumns(score, session, 1, 1, {}));
-    EXPECT_EQ(performancecolumncount, 0);
+    EXPECT_FALSE(buildperformancecolumns(score, session, 1, 1, {}, timing));
+    EXPECT_EQ(timing.count, 0);
 }
 
 // A grace note of the lower part standing where the upper part rests is no
@@ -160,12 +156,12 @@ TEST_F(Performancetiming, SystemsFollowOneAnother)
     note(a, 50, 2);
     note(b, 50, 3);
     note(b, 80, 3);
-    ASSERT_TRUE(buildperformancecolumns(score, session, 1, 2, {}));
-    ASSERT_EQ(performancecolumncount, 3);
-    EXPECT_EQ(performancecolumns[1].xkey, 10050);
-    EXPECT_EQ(performancecolumns[2].xkey, 20050);
-    EXPECT_DOUBLE_EQ(performancecolumns[2].time, 2);
-    EXPECT_DOUBLE_EQ(performancecolumns[3].time, 3);
+    ASSERT_TRUE(buildperformancecolumns(score, session, 1, 2, {}, timing));
+    ASSERT_EQ(timing.count, 3);
+    EXPECT_EQ(timing[1].xkey, 10050);
+    EXPECT_EQ(timing[2].xkey, 20050);
+    EXPECT_DOUBLE_EQ(timing[2].time, 2);
+    EXPECT_DOUBLE_EQ(timing[3].time, 3);
 }
 
 // Sorting a run at a time gives the stable sort's order: runs that follow

@@ -8,6 +8,7 @@
 #include "documents/documentfile.h"
 #include "documents/openscore.h"
 #include "documents/readwrite.h"
+#include "documents/scramble.h"
 #include "documents/recordformat.h"
 #include "services/textcodec.h"
 #include "model/document.h"
@@ -62,7 +63,7 @@ inline bool readrecordscore(sv::Tscore &score, const std::string &program, const
 inline bool readscore(sv::Tdocument &doc, sv::Tsession &session, const std::string &program, const std::string &name)
 {
     sv::resetscore(doc, session);
-    sv::resetreadwrite();
+    sv::resetscramble();
     std::string head;
     if (sv::readdocument(name, head) != sv::Tdocumentopen::ok) {
         std::cerr << program << ": " << name << ": cannot be opened\n";
@@ -70,11 +71,12 @@ inline bool readscore(sv::Tdocument &doc, sv::Tsession &session, const std::stri
     }
     if (head.size() < 4 || !sv::isscorefiletag(head[0], head[1], head[2], head[3]))
         return readrecordscore(doc.score, program, name);
-    const int result = sv::replacewithtaggedscorefile(doc.score, name).status;
+    const sv::Ttaggedread read = sv::replacewithtaggedscorefile(doc.score, name);
+    const int result = read.status;
     if (result == 0) return true;
-    const std::string why = !sv::scorereaderror.empty() ? sv::scorereaderror
-                            : result == 2                ? std::string("no staves, or a newer file declined")
-                                                         : std::string("read error");
+    const std::string why = !read.error.empty() ? read.error
+                            : result == 2       ? std::string("no staves, or a newer file declined")
+                                                : std::string("read error");
     std::cerr << program << ": " << name << ": " << sv::cp1252toutf8(why) << "\n";
     return false;
 }
@@ -84,7 +86,7 @@ inline bool openscore(sv::Tdocument &doc, sv::Tsession &session, const std::stri
                       sv::Tscoreopening *opening = nullptr)
 {
     sv::resetscore(doc, session);
-    sv::resetreadwrite();
+    sv::resetscramble();
     const sv::Tscoreopening result = sv::readscorefile(doc, session, name, false);
     sv::undoclose(doc.journal);
     if (opening) *opening = result;

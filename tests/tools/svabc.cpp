@@ -149,7 +149,7 @@ bool convert(sv::Tdocument &doc, sv::Tsession &session, const Ttune &tune, const
     // The hand-over file is opened and tidied as the editor does it, then
     // saved as the user would save it.
     sv::resetscore(doc, session);
-    sv::resetreadwrite();
+    sv::resetscramble();
     sv::resetfonttable();
     sv::resetrecordformat();
     const sv::Tscoreopening opening = sv::openconvertedabc(doc, session, path, cv.reader.infofields);

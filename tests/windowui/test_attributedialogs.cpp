@@ -236,7 +236,7 @@ TEST_F(Attributedialogs, OkWritesTheAnswerIntoEverySelectedObjectAsOneUndoStep)
         c.routine(*window, changed);
         EXPECT_TRUE(changed);
         c.check();
-        EXPECT_TRUE(window->modified);
+        EXPECT_TRUE(window->modified());
         EXPECT_TRUE(canundo(doc.journal));
         EXPECT_GT(doc.journal.recordcount, records) << "one undo step";
         undolaststep(doc, session);
@@ -295,7 +295,7 @@ TEST_F(Attributedialogs, CancelLeavesTheSavedScoreAsItWas)
         c.routine(*window, changed);
         EXPECT_FALSE(changed);
         EXPECT_EQ(saved(), original);
-        EXPECT_FALSE(window->modified);
+        EXPECT_FALSE(window->modified());
         EXPECT_EQ(doc.journal.recordcount, records);
     }
 }

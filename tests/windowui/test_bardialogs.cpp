@@ -132,7 +132,7 @@ TEST_F(Bardialogs, BarMaintenanceOkIsOneStepAndCancelChangesNothing)
         trigger("acBarmaintain");
         if (!c.ok) {
             EXPECT_TRUE(saved() == before) << c.name;
-            EXPECT_FALSE(window->modified);
+            EXPECT_FALSE(window->modified());
             continue;
         }
         EXPECT_EQ(score.scoreoptions.barnumtype, c.position) << c.name;
@@ -140,7 +140,7 @@ TEST_F(Bardialogs, BarMaintenanceOkIsOneStepAndCancelChangesNothing)
         std::vector<bool> shown;
         for (uint16_t s = 1; s <= score.stavecount; ++s) shown.push_back(score.staves[s]->showbn);
         EXPECT_EQ(shown, std::vector<bool>({true, false, true, false, true})) << c.name;
-        EXPECT_TRUE(window->modified);
+        EXPECT_TRUE(window->modified());
         undolaststep(doc, session);
         for (uint16_t s = 1; s <= score.stavecount; ++s) EXPECT_FALSE(score.staves[s]->showbn) << c.name << " stave " << s;
         EXPECT_FALSE(canundo(doc.journal)) << c.name;

@@ -59,7 +59,7 @@ TEST_F(Cleanupcommands, NothingOffThePaperLeavesNoUndoStep)
     EXPECT_EQ(hooks.messages[0].buttons, mbyes | mbno);
     EXPECT_EQ(hooks.messages[1].text, "No objects found off-screen");
     EXPECT_EQ(doc.journal.recordcount, depth);
-    EXPECT_FALSE(w.modified);
+    EXPECT_FALSE(w.modified());
 
     // No to the question: nothing asked of the score either.
     hooks.messages.clear();
@@ -94,7 +94,7 @@ TEST_F(Cleanupcommands, DuplicateFermatasAreCountedInTheReport)
         int left = 0;
         for (int k = 1; k <= score.staves[1]->nobj; ++k) left += score.staves[1]->objects[k].typ == oksymbol;
         EXPECT_EQ(left, 2) << c.duplicates;
-        EXPECT_EQ(w.modified, c.duplicates > 0);
+        EXPECT_EQ(w.modified(), c.duplicates > 0);
     }
 }
 
@@ -134,7 +134,7 @@ TEST_F(Cleanupcommands, TheRepairsLeaveTheStaveInOrder)
         }
         EXPECT_EQ(hyphens, c.hyphens);
         EXPECT_EQ(fermatas, c.fermatas);
-        EXPECT_TRUE(w.modified);
+        EXPECT_TRUE(w.modified());
     }
 }
 

@@ -67,7 +67,7 @@ TEST_F(Commandaudit, SaveAsOpensInTheFolderOpenWouldUse)
             EXPECT_NE(offered, gone);
             EXPECT_TRUE(QDir(QString::fromStdString(offered)).exists()) << offered;
         }
-        EXPECT_TRUE(w.modified);
+        EXPECT_TRUE(w.modified());
     }
 }
 
@@ -127,7 +127,7 @@ TEST_F(Commandaudit, CtrlSWhileTypingAddsASharpAndSaves)
     w.acSaveExecute();
     EXPECT_EQ(session.tools.typedtext, "F\x1b");
     EXPECT_TRUE(QFile::exists(QString::fromStdString(doc.path)));
-    EXPECT_FALSE(w.modified);
+    EXPECT_FALSE(w.modified());
     EXPECT_EQ(session.editmode, sv::emtext);
     EXPECT_EQ(session.previouseditmode, sv::emmusic) << "where the text returns to";
 }

@@ -122,7 +122,7 @@ TEST_F(Editcommands, UndoTakesBackTheLastNoteAfterTheConfirmation)
     ASSERT_EQ(r.nobj, 2) << "the second note is gone";
     EXPECT_EQ(r.objects[2].typ, oknote);
     EXPECT_EQ(r.objects[2].note.p, 1) << "the first one, the C, stays";
-    EXPECT_TRUE(w->modified);
+    EXPECT_TRUE(w->modified());
     EXPECT_TRUE(svtest::shownenabled(undoitem()));
 
     undoitem()->trigger();
@@ -236,7 +236,7 @@ TEST_F(Editcommands, DeleteKeyRemovesTheNoteUnderThePointerWithItsAccidental)
     EXPECT_EQ(r.objects[2].x, 250);
     EXPECT_EQ(session.focusobject, -1);
     EXPECT_FALSE(w->focusopen);
-    EXPECT_TRUE(w->modified);
+    EXPECT_TRUE(w->modified());
     EXPECT_TRUE(svtest::shownenabled(w->acUndo));
     w->acUndo->trigger();
     EXPECT_EQ(saved(), before) << "one step takes it all back";
@@ -292,7 +292,7 @@ TEST_F(Editcommands, DeletingTheSelectionIsOneStepAndEndsSelecting)
     EXPECT_EQ(a.objects[2].x, 250);
     ASSERT_EQ(b.nobj, 2);
     EXPECT_EQ(b.objects[2].x, 150);
-    EXPECT_TRUE(w->modified);
+    EXPECT_TRUE(w->modified());
     w->acUndo->trigger();
     EXPECT_EQ(saved(), before) << "both staves come back with one undo";
     EXPECT_FALSE(canundo(doc.journal));
@@ -347,7 +347,7 @@ TEST_F(Editcommands, FocusNoteKeysAreEachOneUndoableEdit)
         w->setmodified(false);
         type(c >= 'a' && c <= 'z' ? Qt::Key_A + (c - 'a') : c == '5' ? Qt::Key_5 : Qt::Key_unknown, QString(QChar(c)));
         EXPECT_NE(saved(), before) << "the key changed the note";
-        EXPECT_TRUE(w->modified);
+        EXPECT_TRUE(w->modified());
         EXPECT_TRUE(svtest::shownenabled(w->acUndo));
         w->acUndo->trigger();
         EXPECT_EQ(saved(), before);

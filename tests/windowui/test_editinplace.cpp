@@ -194,7 +194,7 @@ TEST_F(Editinplace, EachPlacementIsOneUndoStep)
         for (int k = 1; k <= score.staves[1]->nobj; ++k) made += score.staves[1]->objects[k].typ == c.kind;
         EXPECT_GT(made, 0) << c.name;
         EXPECT_EQ(doc.journal.recordcount, records + 1) << c.name;
-        EXPECT_TRUE(w->modified) << c.name;
+        EXPECT_TRUE(w->modified()) << c.name;
         acUndoExecute(*w);
         EXPECT_EQ(document(), before) << c.name;
     }

@@ -99,7 +99,7 @@ TEST_F(Edittransaction, CommitIsOneStepModifiedAndDrawn)
         edit.commit();
     }
     EXPECT_EQ(doc.journal.recordcount, 1);
-    EXPECT_TRUE(window->modified);
+    EXPECT_TRUE(window->modified());
     EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral(" (modified)")));
     EXPECT_TRUE(svtest::shownenabled(window->acUndo));
     EXPECT_TRUE(window->action(QStringLiteral("Undo1"))->isEnabled());
@@ -169,7 +169,7 @@ TEST_F(Edittransaction, LeftWithoutCommitChangesNothing)
         EXPECT_EQ(session.cursorx, x);
         EXPECT_FALSE(canundo(doc.journal));
         EXPECT_EQ(doc.journal.recordcount, 0);
-        EXPECT_FALSE(window->modified);
+        EXPECT_FALSE(window->modified());
         EXPECT_FALSE(svtest::shownenabled(window->acUndo));
         EXPECT_EQ(svtest::differing(shown, pagewithoutcursor()), 0) << "the page shows the score as it was";
     }
@@ -216,7 +216,7 @@ TEST_F(Edittransaction, AbandonKeepsEarlierSteps)
     }
     EXPECT_TRUE(same(stavebytes(), second));
     EXPECT_EQ(doc.journal.recordcount, 1);
-    EXPECT_TRUE(window->modified) << "the committed edit keeps its mark";
+    EXPECT_TRUE(window->modified()) << "the committed edit keeps its mark";
     undolaststep(doc, session);
     EXPECT_TRUE(same(stavebytes(), first));
 }
@@ -239,7 +239,7 @@ TEST_F(Edittransaction, UndoOffStillRestores)
         edit.commit();
     }
     EXPECT_EQ(score.staves[2]->nobj, 3);
-    EXPECT_TRUE(window->modified);
+    EXPECT_TRUE(window->modified());
     EXPECT_FALSE(svtest::shownenabled(window->acUndo));
 }
 

@@ -255,7 +255,7 @@ TEST_F(Filecommands, MergingGoesBeforeOrAfterTheCursorStaveAsOneUndoStep)
         ASSERT_FALSE(hooks.messages.empty());
         EXPECT_EQ(hooks.messages.back().text.rfind("File  merged. Current page total is ", 0), 0u)
             << hooks.messages.back().text;
-        EXPECT_TRUE(w.modified);
+        EXPECT_TRUE(w.modified());
         sv::undolaststep(doc, session);
         EXPECT_EQ(score.stavecount, 2u) << "one step takes the merge back";
     }

@@ -122,12 +122,12 @@ TEST_F(Heldbuttons, APressWithShiftCtrlAndAltCompactsTheCursorStave)
     mouse(w.tbstrings, QEvent::MouseButtonPress, Qt::ShiftModifier | Qt::ControlModifier);
     EXPECT_EQ(score.staves[1]->nobj, objects) << "Alt too";
     mouse(w.tbstrings, QEvent::MouseButtonRelease, Qt::ShiftModifier | Qt::ControlModifier);
-    EXPECT_FALSE(w.modified);
+    EXPECT_FALSE(w.modified());
     mouse(w.tbstrings, QEvent::MouseButtonPress, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(score.staves[1]->nobj, objects - 1) << "the dead object went";
     EXPECT_EQ(score.staves[1]->objects[3].x, 460);
     EXPECT_EQ(doc.journal.recordcount, steps);
-    EXPECT_TRUE(w.modified);
+    EXPECT_TRUE(w.modified());
     EXPECT_EQ(hooks.beeps, 1);
     mouse(w.tbstrings, QEvent::MouseButtonRelease, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
 

@@ -191,7 +191,7 @@ TEST_F(Infocommands, ScoreInformationOpensOnTheTabLastShownAndChangesNothing)
     w.action("InformationItem")->trigger();
     w.action("InformationItem")->trigger();
     EXPECT_EQ(opened, std::vector<int>({0, 2}));
-    EXPECT_FALSE(w.modified);
+    EXPECT_FALSE(w.modified());
     EXPECT_EQ(showscoreinformation(w, 1), 4) << "the options dialog's tab, then the one shown at the end";
     EXPECT_EQ(opened.back(), 1);
 }
@@ -223,7 +223,7 @@ TEST_F(Infocommands, ARedefinedFontReachesTheScoreWhenTheWindowCloses)
         };
         w.action("InformationItem")->trigger();
         EXPECT_EQ(score.scorefonts[1].name, confirmed ? "Courier New" : "Times New Roman");
-        EXPECT_TRUE(w.modified) << "the change button marks the score modified either way";
+        EXPECT_TRUE(w.modified()) << "the change button marks the score modified either way";
     }
 }
 

@@ -47,7 +47,7 @@ TEST_F(Keyedits, BracketSetsBothStavesAndClearsOnlyItsStart)
     EXPECT_TRUE(score.staves[1]->bracket);
     EXPECT_TRUE(score.staves[2]->bracket);
     EXPECT_FALSE(score.staves[3]->bracket);
-    EXPECT_TRUE(window->modified);
+    EXPECT_TRUE(window->modified());
     window->FormKeyPress('[', 0);
     EXPECT_FALSE(score.staves[1]->brackdown);
     EXPECT_TRUE(score.staves[1]->bracket);
@@ -116,7 +116,7 @@ TEST_F(Keyedits, ARandomTuneOfFiveIsClefKeyAndBeamedQuavers)
         EXPECT_EQ(o.note.b_lf, n % 4 == 0 ? 0 : n + 2) << n;
         EXPECT_EQ(o.note.b_rt, n < 3 ? n + 4 : 0) << n;
     }
-    EXPECT_TRUE(window->modified);
+    EXPECT_TRUE(window->modified());
     undolaststep(doc, session);
     EXPECT_EQ(score.staves[1]->nobj, 0);
 

@@ -123,7 +123,7 @@ TEST_F(Keys, LetterMakesAPendingNoteThatEnterStores)
     EXPECT_TRUE(canundo(doc.journal));
     ASSERT_FALSE(hooks.undoenabled.empty());
     EXPECT_TRUE(hooks.undoenabled.back()) << "Undo becomes enabled";
-    EXPECT_TRUE(w->modified);
+    EXPECT_TRUE(w->modified());
 }
 
 TEST_F(Keys, SpaceAdvancesByTheNotesSpacing)

@@ -372,7 +372,7 @@ TEST_F(Keysedit, ArpeggioKeysOnAPlacedMarkAreEditsOfTheirOwn)
         const int32_t records = doc.journal.recordcount;
         keys[k]();
         EXPECT_EQ(score.staves[1]->objects[1].arpeggio.ntw, lengths[k]) << k;
-        EXPECT_TRUE(w->modified) << k << ": Close must ask";
+        EXPECT_TRUE(w->modified()) << k << ": Close must ask";
         EXPECT_GT(doc.journal.recordcount, records) << k;
         undolaststep(doc, session);
         ASSERT_EQ(score.staves[1]->objects[1].typ, okarpeggiando);

@@ -370,10 +370,10 @@ TEST_F(Life, ClosingAnUnsavedScoreAsksWhatToDo)
             EXPECT_EQ(QFile::exists(QString::fromStdString(f)), f == c.written) << f;
         EXPECT_EQ(QFile::exists(QString::fromStdString(autosave)), !c.closes) << "the crash copy";
         if (!c.closes) {
-            EXPECT_TRUE(w.modified);
+            EXPECT_TRUE(w.modified());
             EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral(" (modified)")));
         }
-        if (!c.written.empty()) EXPECT_FALSE(w.modified);
+        if (!c.written.empty()) EXPECT_FALSE(w.modified());
         // A closed window is not asked again.
         asked.clear();
         if (c.closes) EXPECT_TRUE(w.close());

@@ -181,7 +181,7 @@ TEST_F(Linedialogs, OkWritesEverySelectedObjectAsOneUndoStep)
         acChgAttrExecute(*window);
         c.check();
         EXPECT_GT(doc.journal.recordcount, records);
-        EXPECT_TRUE(window->modified);
+        EXPECT_TRUE(window->modified());
         undolaststep(doc, session);
         EXPECT_EQ(saved(), original) << "one undo takes the whole answer back";
         EXPECT_EQ(doc.journal.recordcount, records);
@@ -225,7 +225,7 @@ TEST_F(Linedialogs, CancelLeavesTheSavedScoreAsItWas)
         acChgAttrExecute(*window);
         EXPECT_EQ(saved(), original);
         EXPECT_EQ(doc.journal.recordcount, records);
-        EXPECT_FALSE(window->modified);
+        EXPECT_FALSE(window->modified());
     }
 }
 
@@ -354,7 +354,7 @@ TEST_F(Linedialogs, LegsOfTheFocusLineAreOneUndoStep)
     EXPECT_EQ(l.leg, 21);
     EXPECT_EQ(bar12leglength, 21) << "a time-bar preset keeps its length";
     EXPECT_EQ(doc.journal.recordcount, records + 1);
-    EXPECT_TRUE(window->modified);
+    EXPECT_TRUE(window->modified());
 }
 
 TEST_F(Linedialogs, UniformHairpinsReportTheCountAndHalveTheMouth)

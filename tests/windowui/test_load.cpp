@@ -8,6 +8,7 @@
 #include "../support/savedtext.h"
 #include "../support/scriptedhooks.h"
 #include "documents/readwrite.h"
+#include "documents/scramble.h"
 #include "documents/templates.h"
 #include "layout/partcopies.h"
 #include "layout/reflowhooks.h"
@@ -53,7 +54,7 @@ protected:
     {
         initpresets();
         resetscore(doc, session);
-        resetreadwrite();
+        resetscramble();
         resetprogramstate();
         session.editmode = session.previouseditmode = emnothing;
         resetdrawstate();
@@ -94,7 +95,7 @@ TEST_F(Load, ADocumentShowsItsFirstPageAsSvrenderDrawsIt)
     EXPECT_EQ(session.editmode, emmusic);
     EXPECT_EQ(session.currentstave, 1);
     EXPECT_EQ(w.shownpage, 1);
-    EXPECT_FALSE(w.modified);
+    EXPECT_FALSE(w.modified());
     EXPECT_FALSE(w.hintsshown);
     EXPECT_EQ(dragtoplimit, -2147483647);
     EXPECT_EQ(score.stavecount, 4);

@@ -6,6 +6,7 @@
 
 #include "../support/scriptedhooks.h"
 #include "documents/readwrite.h"
+#include "documents/scramble.h"
 #include "documents/templates.h"
 #include "layout/partcopies.h"
 #include "model/common.h"
@@ -44,7 +45,7 @@ protected:
     {
         initpresets();
         resetscore(doc, session);
-        resetreadwrite();
+        resetscramble();
         resetprogramstate();
         session.editmode = session.previouseditmode = emnothing;
         resetdrawstate();

@@ -274,7 +274,7 @@ TEST_F(Mouse, DraggingANoteMovesItAndItsAccidentalSideways)
     EXPECT_EQ(r.objects[2].note.p, 0);
     EXPECT_EQ(r.objects[1].x, 160) << "its accidental goes with it";
     EXPECT_EQ(r.objects[3].x, 250);
-    EXPECT_TRUE(w->modified);
+    EXPECT_TRUE(w->modified());
     undolaststep(doc, session);
     EXPECT_EQ(saved(), before);
 }

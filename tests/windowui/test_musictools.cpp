@@ -123,7 +123,7 @@ TEST_F(Musictools, HalvingAndDoublingTheWholeScoreIsOneUndoStep)
         EXPECT_EQ(score.staves[1]->objects[2].timesig.top, c.top);
         EXPECT_EQ(score.staves[1]->objects[2].timesig.bot, c.bot);
         EXPECT_EQ(score.staves[2]->objects[2].timesig.spec, 0) << "common time written in figures";
-        EXPECT_TRUE(window->modified);
+        EXPECT_TRUE(window->modified());
         undo();
         EXPECT_EQ(saved(), before) << "halve " << c.halve;
     }
@@ -204,7 +204,7 @@ TEST_F(Musictools, FiveStavesAreRefusedWithNothingChanged)
     EXPECT_EQ(hooks.messages.back().heading, "Piano reduction");
     EXPECT_EQ(hooks.messages.back().text, "There must be 3 or 4 staves in all systems");
     EXPECT_EQ(saved(), before);
-    EXPECT_FALSE(window->modified);
+    EXPECT_FALSE(window->modified());
 }
 
 TEST_F(Musictools, SwungDupletsStartFromTheFirstNoteAndSwingTheRangeChosen)

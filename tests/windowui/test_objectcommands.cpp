@@ -139,7 +139,7 @@ TEST_F(Objectcommands, ConnectWithBeamLinksThenUnlinksOnOneStave)
         EXPECT_EQ(r.objects[3].note.b_lf, linked ? 2 : 0);
         EXPECT_EQ(session.editmode, emmusic);
     }
-    EXPECT_TRUE(w->modified);
+    EXPECT_TRUE(w->modified());
 }
 
 TEST_F(Objectcommands, ConnectWithBeamAcrossStavesNeedsMoreThanTenUnits)
@@ -653,7 +653,7 @@ TEST_F(Objectcommands, AnyFontGoesToEverySelectedText)
     EXPECT_EQ(score.scorefonts[n].size, 21);
     EXPECT_TRUE(score.scorefonts[n].style & fontunderline);
     EXPECT_EQ(r.objects[4].sy, 50) << "a symbol is no text";
-    EXPECT_TRUE(w->modified);
+    EXPECT_TRUE(w->modified());
 }
 
 TEST_F(Objectcommands, TypedTextKeepsItsRightEndWhereTheNewWidthPutsIt)

@@ -79,13 +79,13 @@ TEST_F(Pagebarcommands, AStaveSizeChangeOfTwoUnitsOrLessIsNoChange)
         }
         EXPECT_EQ(asked, c.same ? 0 : 1) << c.newscale;
         EXPECT_DOUBLE_EQ(score.stavescale, 0.25) << "abandoned or no change";
-        EXPECT_FALSE(window->modified);
+        EXPECT_FALSE(window->modified());
     }
     // The user takes the new widths: the stave scale changes.
     layoutchangechooser = [](int32_t, int32_t, int32_t) { return 2; };
     applystavesize(*window, true, 0.25, 0.3, 0.5);
     EXPECT_DOUBLE_EQ(score.stavescale, 0.3);
-    EXPECT_TRUE(window->modified);
+    EXPECT_TRUE(window->modified());
 }
 
 TEST_F(Pagebarcommands, ANarrowerPageAsksOnlyWhenAStaveNoLongerFits)
@@ -144,7 +144,7 @@ TEST_F(Pagebarcommands, PageLayoutWithoutHeaderMarginDropsHeadersAsOneStep)
     item("PageLayoutitem")->trigger();
     ASSERT_EQ(score.staves[0]->nobj, 1);
     EXPECT_EQ(score.staves[0]->objects[1].typ, okfootertext);
-    EXPECT_TRUE(window->modified);
+    EXPECT_TRUE(window->modified());
     undolaststep(doc, session);
     EXPECT_EQ(score.staves[0]->nobj, 2);
     EXPECT_DOUBLE_EQ(score.pagesetup.headm, 0.5);
@@ -224,7 +224,7 @@ TEST_F(Pagebarcommands, ChangingAMultiBarRestCountIsOneStep)
     hooks.inputanswers = {std::string("12")};
     item("miMultibarrestvalue")->trigger();
     EXPECT_EQ(score.staves[1]->objects[2].spare, 12);
-    EXPECT_TRUE(window->modified);
+    EXPECT_TRUE(window->modified());
     undolaststep(doc, session);
     EXPECT_EQ(score.staves[1]->objects[2].spare, 3);
     hooks.inputanswers = {std::string("32768")};
@@ -300,7 +300,7 @@ TEST_F(Systemcommands, DeletingASystemAsksAndTheOnlySystemStays)
     hooks.answers = {mrok};
     item("acDelsystem")->trigger();
     EXPECT_EQ(score.stavecount, 2);
-    EXPECT_TRUE(window->modified);
+    EXPECT_TRUE(window->modified());
 
     // The item is disabled now; the command itself still refuses.
     EXPECT_FALSE(svtest::shownenabled(item("acDelsystem")));

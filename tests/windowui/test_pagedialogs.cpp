@@ -108,7 +108,7 @@ TEST_F(Pagedialogs, PageLayoutOkIsOneUndoStepAndCancelLeavesTheScoreAsItWas)
         trigger("PageLayoutitem");
         EXPECT_NEAR(score.pagesetup.width, c.width, 1e-9) << c.what;
         EXPECT_NEAR(score.pagesetup.height, c.height, 1e-9) << c.what;
-        EXPECT_EQ(window->modified, c.changed) << c.what;
+        EXPECT_EQ(window->modified(), c.changed) << c.what;
         EXPECT_EQ(canundo(doc.journal), c.changed) << c.what;
         if (!c.changed) {
             EXPECT_EQ(saved(), before) << c.what;
@@ -149,7 +149,7 @@ TEST_F(Pagedialogs, ANewStaveSizeFromThePageLayoutRelaysTheScore)
     EXPECT_EQ(titles[1], "Layout Change");
     EXPECT_DOUBLE_EQ(score.stavescale, 0.15);
     EXPECT_EQ(score.staves[1]->maxx, oldmaxx + usablepagewidth(score.pagesetup, 0.15) - usablepagewidth(score.pagesetup, 0.25));
-    EXPECT_TRUE(window->modified);
+    EXPECT_TRUE(window->modified());
     undolaststep(doc, session);
     EXPECT_DOUBLE_EQ(score.stavescale, 0.25);
     EXPECT_EQ(score.staves[1]->maxx, oldmaxx);
@@ -257,7 +257,7 @@ TEST_F(Pagedialogs, PageNumberingStoresEveryValueOnOkOnly)
         EXPECT_EQ(score.scoreoptions.pnstyle, c.pnstyle);
         EXPECT_EQ(score.scoreoptions.pnfstyle, c.pnfstyle);
         EXPECT_EQ(score.scoreoptions.startpage, c.startpage);
-        EXPECT_EQ(window->modified, c.modified);
+        EXPECT_EQ(window->modified(), c.modified);
     }
 }
 
@@ -296,12 +296,12 @@ TEST_F(Pagedialogs, VerticalSpacingRespacesThePageShownOnOk)
     answer<TVertJust>([](TVertJust &d) { EXPECT_EQ(d.rgSpacetype->itemindex(), 1); }, mrno);
     trigger("AdjustStaveverticalspacing1");
     EXPECT_EQ(saved(), before);
-    EXPECT_FALSE(window->modified);
+    EXPECT_FALSE(window->modified());
 
     answer<TVertJust>([](TVertJust &d) { d.rgSpacetype->itembutton(0)->click(); }, mryes);
     trigger("AdjustStaveverticalspacing1");
     EXPECT_EQ(score.staves[2]->sy, 400) << "halfway between the first and the last system";
-    EXPECT_TRUE(window->modified);
+    EXPECT_TRUE(window->modified());
 }
 
 } // namespace

@@ -66,7 +66,7 @@ TEST_F(Partextractcommand, TheMenuItemOpensTheWizard)
         ASSERT_TRUE(item);
         item->trigger();
         EXPECT_EQ(title, "Part Extraction Wizard");
-        EXPECT_EQ(window->modified, c.modified);
+        EXPECT_EQ(window->modified(), c.modified);
         EXPECT_EQ(std::string(score.staves[1]->sname.view()), c.rename ? "Piccolo" : "Flute");
         EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*(Flute).SVQ")}, QDir::Files).size(), c.run ? 1 : 0);
     }

@@ -62,7 +62,7 @@ TEST_F(Pipeformat, PipeFormattingTakesTheTickedOptionsOnlyOnOk)
         w.action("miFormatforGHB")->trigger();
         EXPECT_EQ(score.staves[1]->xpose, c.xpose) << c.untick << c.result;
         EXPECT_EQ(score.staves[1]->impliedkeysig, c.impliedkey) << c.untick << c.result;
-        EXPECT_EQ(w.modified, c.modified);
+        EXPECT_EQ(w.modified(), c.modified);
     }
 }
 

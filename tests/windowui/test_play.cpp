@@ -9,6 +9,7 @@
 
 #include "../support/scriptedhooks.h"
 #include "documents/readwrite.h"
+#include "documents/scramble.h"
 #include "layout/partcopies.h"
 #include "model/common.h"
 #include "model/presets.h"
@@ -60,7 +61,7 @@ protected:
     {
         initpresets();
         resetscore(doc, session);
-        resetreadwrite();
+        resetscramble();
         resetprogramstate();
         session.editmode = session.previouseditmode = emnothing;
         resetdrawstate();
@@ -215,7 +216,7 @@ TEST_F(Play, TempoSettingsStoreCrotchetsOrTheFactor)
     form.tbTempo->setValue(60);
     EXPECT_EQ(score.scoreoptions.tempo, -60);
     EXPECT_EQ(form.edTempofactor->text(), QStringLiteral("x 0.50"));
-    EXPECT_TRUE(w->modified);
+    EXPECT_TRUE(w->modified());
 }
 
 TEST_F(Play, InstrumentNumbersOutsideTheListChooseNone)

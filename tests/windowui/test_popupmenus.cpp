@@ -116,7 +116,7 @@ TEST_F(Popupmenus, KeySignatureOffersTheEnharmonicKey)
     // An item sets the signature as one undo step.
     item("miksm3")->trigger();
     EXPECT_EQ(score.staves[1]->objects[2].keysig.ks, -3);
-    EXPECT_TRUE(window->modified);
+    EXPECT_TRUE(window->modified());
     undolaststep(doc, session);
     EXPECT_EQ(score.staves[1]->objects[2].keysig.ks, 0);
 }
@@ -204,7 +204,7 @@ TEST_F(Popupmenus, BoldTogglesOneTextAsOneStepAndHidesForMixedSelections)
     EXPECT_FALSE(item("miBold")->isChecked());
     item("miBold")->trigger();
     EXPECT_TRUE(score.scorefonts[score.staves[1]->objects[2].text.font].style & fontbold);
-    EXPECT_TRUE(window->modified);
+    EXPECT_TRUE(window->modified());
     undolaststep(doc, session);
     EXPECT_EQ(score.staves[1]->objects[2].text.font, 1);
     EXPECT_FALSE(canundo(doc.journal));
@@ -388,7 +388,7 @@ TEST_F(Popupmenus, OrnamentPropertiesStoresTheAccidentalsAndTrillOptions)
         steps += c.accept;
         const Tobjectrecord &o = object(c.k);
         EXPECT_EQ((std::array<int, 4>{o.sypar1, o.sypar2, o.sypar3, o.sypar4}), c.want) << c.k << c.accept;
-        EXPECT_EQ(window->modified, steps > 0);
+        EXPECT_EQ(window->modified(), steps > 0);
     }
     for (int i = 0; i < steps; ++i) undolaststep(doc, session);
     EXPECT_EQ(object(2).sypar1, 1);
@@ -426,7 +426,7 @@ TEST_F(Popupmenus, EnharmonicKeyChangeRespellsTheSignature)
     rightclick(1, 2);
     item("miksEnharmonicChange")->trigger();
     EXPECT_EQ(score.staves[1]->objects[2].keysig.ks, 6);
-    EXPECT_TRUE(window->modified);
+    EXPECT_TRUE(window->modified());
     undolaststep(doc, session);
     EXPECT_EQ(score.staves[1]->objects[2].keysig.ks, -6);
 }

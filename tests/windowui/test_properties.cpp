@@ -163,7 +163,7 @@ TEST_F(Properties, OkOnTheFocusNoteChangesThatNoteOnly)
         EXPECT_EQ(dialogs, 1) << c.what;
         EXPECT_TRUE(c.done(r.objects[3].note)) << c.what;
         EXPECT_EQ(std::memcmp(&r.objects[2].note, &other.note, sizeof other.note), 0) << c.what << ": the other note";
-        EXPECT_TRUE(w->modified) << c.what;
+        EXPECT_TRUE(w->modified()) << c.what;
         EXPECT_EQ(session.selectioncount, 0);
         EXPECT_EQ(session.inserttemplate.typ, oknothing) << "the edit copy is cleared";
         w->acUndo->trigger();
@@ -185,7 +185,7 @@ TEST_F(Properties, CancelLeavesTheDocumentAsItWas)
     properties();
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(saved(), before);
-    EXPECT_FALSE(w->modified);
+    EXPECT_FALSE(w->modified());
     EXPECT_EQ(doc.journal.recordcount, steps) << "no empty step is left";
 }
 
@@ -295,7 +295,7 @@ TEST_F(Properties, MixedKindsAskWhichAndDropTheOthers)
         }
         if (!c.button) {
             EXPECT_EQ(saved(), before);
-            EXPECT_FALSE(w->modified);
+            EXPECT_FALSE(w->modified());
         }
         TearDown();
     }
@@ -380,7 +380,7 @@ TEST_F(Properties, BarlinesAloneAskNothingYetMakeOneStep)
     acChgAttrExecute(*w);
     EXPECT_EQ(dialogs, 0);
     EXPECT_EQ(doc.journal.recordcount, steps + 1);
-    EXPECT_TRUE(w->modified);
+    EXPECT_TRUE(w->modified());
 }
 
 TEST_F(Properties, OkOnAFocusClefIsOneUndoStep)
@@ -400,7 +400,7 @@ TEST_F(Properties, OkOnAFocusClefIsOneUndoStep)
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(score.staves[1]->objects[1].clef.clef, 1);
     EXPECT_EQ(doc.journal.recordcount, steps + 1);
-    EXPECT_TRUE(w->modified);
+    EXPECT_TRUE(w->modified());
     undolaststep(doc, session);
     EXPECT_EQ(score.staves[1]->objects[1].clef.clef, 0);
 }
@@ -523,7 +523,7 @@ TEST_F(Properties, PrincipalBeamRefusedChangesNothing)
     ASSERT_FALSE(hooks.messages.empty());
     EXPECT_NE(hooks.messages.back().text.find("cannot be made principal"), std::string::npos);
     EXPECT_EQ(saved(), before);
-    EXPECT_FALSE(w->modified);
+    EXPECT_FALSE(w->modified());
 }
 
 TEST_F(Properties, NoteDialogOpensOnThePageLastConfirmed)

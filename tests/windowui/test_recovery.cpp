@@ -131,7 +131,7 @@ TEST_F(Recovery, KilledAfterAnAutosaveTheBackupIsOfferedAsItWasSaved)
         while (!window->scoreloaded && clock.elapsed() < 20000)
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         ASSERT_TRUE(window->scoreloaded);
-        EXPECT_TRUE(window->modified);
+        EXPECT_TRUE(window->modified());
         EXPECT_EQ(window->windowTitle(), QStringLiteral("NoName1 (modified)"));
         EXPECT_TRUE(std::filesystem::exists(autosave));
     }

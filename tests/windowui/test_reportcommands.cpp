@@ -86,7 +86,7 @@ TEST_F(Reportcommands, TheStyleCheckShowsItsReportOrSaysNothingWasChosen)
     ASSERT_FALSE(hooks.messages.empty());
     EXPECT_EQ(hooks.messages.back().heading, "Style report");
     EXPECT_EQ(hooks.messages.back().text, "No options chosen!");
-    EXPECT_FALSE(window->modified) << "a check changes nothing";
+    EXPECT_FALSE(window->modified()) << "a check changes nothing";
 }
 
 TEST_F(Reportcommands, TheHyphenationCheckCorrectsAsOneUndoStep)
@@ -127,13 +127,13 @@ TEST_F(Reportcommands, TheHyphenationCheckCorrectsAsOneUndoStep)
     trigger("miHyphenationcheck");
     EXPECT_EQ(asked.value(0), "Check hyphenation with optional correction");
     EXPECT_EQ(std::string(score.staves[1]->objects[2].ftext.fstr.view()), "ag");
-    EXPECT_FALSE(window->modified);
+    EXPECT_FALSE(window->modified());
 
     answer(true);
     trigger("miHyphenationcheck");
     EXPECT_EQ(std::string(score.staves[1]->objects[2].ftext.fstr.view()), "a");
     EXPECT_EQ(std::string(score.staves[1]->objects[4].ftext.fstr.view()), "gain");
-    EXPECT_TRUE(window->modified);
+    EXPECT_TRUE(window->modified());
     TMDIChild::dialogrunner = nullptr;
     hooks.answers.push_back(mrok);
     window->acUndo->trigger();

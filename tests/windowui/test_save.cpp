@@ -134,7 +134,7 @@ TEST_F(Save, AnAutosavedScoreAsksForANameAndProposesNoName)
         EXPECT_EQ(proposed, "NoName.SVQ") << name;
         EXPECT_EQ(doc.path, path("song.SVQ"));
         EXPECT_TRUE(exists(path("song.SVQ")));
-        EXPECT_FALSE(w.modified);
+        EXPECT_FALSE(w.modified());
         EXPECT_EQ(w.windowTitle(), QString::fromStdString(path("song.SVQ")));
         ASSERT_FALSE(filing.history.empty());
         EXPECT_EQ(filing.history.back(), path("song.SVQ"));
@@ -151,7 +151,7 @@ TEST_F(Save, AnAutosavedScoreAsksForANameAndProposesNoName)
     };
     w.acSaveExecute();
     EXPECT_EQ(proposed, "NoName3.SVQ");
-    EXPECT_TRUE(w.modified);
+    EXPECT_TRUE(w.modified());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("NoName3.SVQ (modified)"));
 }
 
@@ -187,7 +187,7 @@ TEST_F(Save, AFileChangedOnDiskIsReplacedOnlyOnYes)
         ASSERT_EQ(filing.messages.size(), 1u);
         EXPECT_EQ(filing.messages[0].heading, "Score changed on disk");
         EXPECT_EQ(bytes(tune), theirs);
-        EXPECT_EQ(w.modified, !a.saved);
+        EXPECT_EQ(w.modified(), !a.saved);
     }
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(doc.path, mine);
@@ -197,7 +197,7 @@ TEST_F(Save, AFileChangedOnDiskIsReplacedOnlyOnYes)
     w.setmodified(true);
     w.acSaveExecute();
     EXPECT_TRUE(filing.messages.empty());
-    EXPECT_FALSE(w.modified);
+    EXPECT_FALSE(w.modified());
     // Yes writes over what another wrote.
     doc.path = tune;
     sv::rememberscorefile(doc, tune);
@@ -205,7 +205,7 @@ TEST_F(Save, AFileChangedOnDiskIsReplacedOnlyOnYes)
     filing.answers = {sv::mryes};
     w.setmodified(true);
     w.acSaveExecute();
-    EXPECT_FALSE(w.modified);
+    EXPECT_FALSE(w.modified());
     EXPECT_EQ(filing.messages.size(), 1u);
     EXPECT_GT(notes(tune), 0);
     sv::releasescorelock(doc);
@@ -237,7 +237,7 @@ TEST_F(Save, AFileReplacedWhileSavingIsAskedAbout)
     ASSERT_EQ(filing.messages.size(), 1u);
     EXPECT_EQ(filing.messages[0].heading, "Score changed on disk");
     EXPECT_EQ(bytes(tune), theirs);
-    EXPECT_TRUE(w.modified);
+    EXPECT_TRUE(w.modified());
 
     filing.messages.clear();
     sv::rememberscorefile(doc, tune);
@@ -245,14 +245,14 @@ TEST_F(Save, AFileReplacedWhileSavingIsAskedAbout)
     filing.answers = {sv::mryes};
     w.acSaveExecute();
     EXPECT_EQ(filing.messages.size(), 1u);
-    EXPECT_FALSE(w.modified);
+    EXPECT_FALSE(w.modified());
     EXPECT_GT(notes(tune), 0);
     // Saved here last, as written: the next save asks nothing.
     filing.messages.clear();
     w.setmodified(true);
     w.acSaveExecute();
     EXPECT_TRUE(filing.messages.empty());
-    EXPECT_FALSE(w.modified);
+    EXPECT_FALSE(w.modified());
     sv::releasescorelock(doc);
     sv::resetscorefilestate(doc);
 }
@@ -291,7 +291,7 @@ TEST_F(Save, AnUntitledImportedTuneAsksForAName)
     EXPECT_EQ(asked, 1) << "Save wrote " << doc.path << " without asking";
     EXPECT_EQ(proposed, "NoName.SVQ");
     EXPECT_FALSE(exists(handover));
-    EXPECT_TRUE(window->modified);
+    EXPECT_TRUE(window->modified());
 }
 
 TEST_F(Save, SavingTwiceWithBackupsKeepsTheOldVersion)
@@ -313,7 +313,7 @@ TEST_F(Save, SavingTwiceWithBackupsKeepsTheOldVersion)
     w.action(QStringLiteral("FileSaveItem"))->setEnabled(true);
     w.action(QStringLiteral("FileSaveItem"))->trigger();
     EXPECT_TRUE(exists(path("Backup of song.SVB")));
-    EXPECT_FALSE(w.modified);
+    EXPECT_FALSE(w.modified());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("song.SVQ"));
     ASSERT_FALSE(filing.history.empty());
     EXPECT_EQ(filing.history.back(), path("song.SVQ"));
@@ -334,7 +334,7 @@ TEST_F(Save, TheFileOpenedIsTheFileSavedAndBackedUp)
         doc.path = path(name);
         w.setmodified(true);
         w.acSaveExecute();
-        EXPECT_FALSE(w.modified);
+        EXPECT_FALSE(w.modified());
         EXPECT_EQ(doc.path, path(name));
         EXPECT_EQ(notes(path(name)), 2) << "the file opened holds the new note";
         const std::string backup = sv::backupcopyname(path(name));
@@ -381,7 +381,7 @@ TEST_F(Save, SaveAsWritesTheWholeScoreAndAFailureKeepsTheMark)
     };
     w.setmodified(true);
     saveas(path("whole.svq"));
-    EXPECT_FALSE(w.modified);
+    EXPECT_FALSE(w.modified());
     const std::string text = plaintext(path("whole.svq"));
     EXPECT_NE(text.find("STAVE 0 /"), std::string::npos) << "the header stave with the headers and footers";
     EXPECT_EQ(text.find("partial=Y"), std::string::npos);
@@ -392,7 +392,7 @@ TEST_F(Save, SaveAsWritesTheWholeScoreAndAFailureKeepsTheMark)
     w.setmodified(true);
     filing.messages.clear();
     saveas(path("locked") + "/again.svq");
-    EXPECT_TRUE(w.modified) << "nothing was saved";
+    EXPECT_TRUE(w.modified()) << "nothing was saved";
     ASSERT_EQ(filing.messages.size(), 1u);
     EXPECT_EQ(filing.messages[0].heading, "File save error");
 }
@@ -415,7 +415,7 @@ TEST_F(Save, SaveAsTakesTheTypedNameWholeInAnyScript)
         });
         w.setmodified(true);
         w.FileSaveAsItemClick();
-        EXPECT_FALSE(w.modified);
+        EXPECT_FALSE(w.modified());
         EXPECT_EQ(doc.path, chosen.toStdString());
         EXPECT_EQ(w.windowTitle(), chosen);
         ASSERT_TRUE(QFileInfo(chosen).size() > 0);
@@ -429,7 +429,7 @@ TEST_F(Save, AFailedSaveKeepsTheScoreModified)
     sv::TMDIChild &w = open("song.SVQ");
     w.setmodified(true);
     w.acSaveExecute();
-    EXPECT_TRUE(w.modified);
+    EXPECT_TRUE(w.modified());
     EXPECT_FALSE(filing.messages.empty()) << "the writer reports the failure";
 }
 
@@ -451,7 +451,7 @@ TEST_F(Save, TheBackupTimerWritesAutoSaveAndLeavesTheScoreAlone)
     ASSERT_TRUE(exists(autosave));
     EXPECT_EQ(doc.path, path("song.SVQ"));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("song.SVQ (modified)"));
-    EXPECT_TRUE(w.modified);
+    EXPECT_TRUE(w.modified());
     EXPECT_TRUE(filing.history.empty());
     ASSERT_FALSE(filing.lastfiles.empty());
     EXPECT_EQ(filing.lastfiles.back(), path("song.SVQ"));
@@ -559,7 +559,7 @@ TEST_F(Save, ABackupCopyThatCannotBeWrittenIsSaidOnce)
     ASSERT_EQ(filing.messages.size(), 1u);
     EXPECT_EQ(filing.messages[0].heading, "File save error");
     EXPECT_EQ(filing.messages[0].buttons, sv::mbok);
-    EXPECT_TRUE(w.modified);
+    EXPECT_TRUE(w.modified());
     EXPECT_EQ(w.timerbackup->interval(), 60000) << "tried again a minute later";
 }
 

@@ -99,7 +99,7 @@ TEST_F(Scorecommands, DeleteEmptyStavesCountsAsThePartSaysAndAsksFirst)
     EXPECT_FALSE(score.staves[3]->join) << "system 2 is one stave now";
     EXPECT_FALSE(score.staves[4]->join) << "system 3 too";
     EXPECT_EQ(session.currentstave, 1);
-    EXPECT_TRUE(window->modified);
+    EXPECT_TRUE(window->modified());
     // The deletion, then the repagination: two steps back restore the score.
     undolaststep(doc, session);
     undolaststep(doc, session);
@@ -151,7 +151,7 @@ TEST_F(Scorecommands, MergeTurnsTheSelectedRestsIntoOneMultiBarRest)
     EXPECT_EQ(r.objects[2].sy, 137);
     EXPECT_EQ(r.objects[2].spare, 2);
     EXPECT_EQ(r.objects[4].typ, oknote);
-    EXPECT_TRUE(window->modified);
+    EXPECT_TRUE(window->modified());
     undolaststep(doc, session);
     EXPECT_EQ(score.staves[1]->nobj, 7);
     EXPECT_EQ(score.staves[1]->objects[2].typ, oknote);
@@ -175,7 +175,7 @@ TEST_F(Scorecommands, NeatenItemsRespaceTheirExtentAsOneStep)
     item("NeatenBars")->trigger();
     EXPECT_EQ(xs(1), before1) << "this system only";
     EXPECT_NE(xs(2), before2);
-    EXPECT_TRUE(window->modified);
+    EXPECT_TRUE(window->modified());
     undolaststep(doc, session);
     EXPECT_EQ(xs(2), before2);
 
@@ -215,7 +215,7 @@ TEST_F(Scorecommands, NeatenWithoutNotesRefusesAndRecordsNothing)
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].text, "No notes to neaten on these staves!");
     EXPECT_FALSE(canundo(doc.journal));
-    EXPECT_FALSE(window->modified);
+    EXPECT_FALSE(window->modified());
 }
 
 } // namespace

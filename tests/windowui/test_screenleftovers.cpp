@@ -5,6 +5,7 @@
 
 #include "../support/scriptedhooks.h"
 #include "documents/readwrite.h"
+#include "documents/scramble.h"
 #include "model/common.h"
 #include "model/modelhelpers.h"
 #include "model/presets.h"
@@ -44,7 +45,7 @@ public:
         w.reset(); // one window at a time, as in the program
         initpresets();
         resetscore(doc, session);
-        resetreadwrite();
+        resetscramble();
         resetprogramstate();
         session.editmode = session.previouseditmode = emnothing;
         resetdrawstate();

@@ -99,7 +99,7 @@ TEST_F(Soundcommands, TempoMarkBelowTheTopStaveOnlyWarns)
     userlevel = 4;
     miAddTempoClick(*w);
     EXPECT_EQ(hooks.messages.size(), 1u);
-    EXPECT_FALSE(w->modified);
+    EXPECT_FALSE(w->modified());
 }
 
 TEST_F(Soundcommands, BeatsPerMinuteAreAWholeNumberFrom1To255)
@@ -242,7 +242,7 @@ TEST_F(Soundcommands, PercussionMapOfTheFocusNote)
     EXPECT_EQ(entry, 39);
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].text, "Percussion map for this note set to " + drumsoundname(39));
-    EXPECT_TRUE(w->modified);
+    EXPECT_TRUE(w->modified());
     // Set: the question comes first, and Cancel leaves the map.
     hooks.messages.clear();
     hooks.answers = {mrcancel};
@@ -334,7 +334,7 @@ TEST_F(Soundcommands, PatchMenuChangesBothVoicesWithoutAnUndoStep)
         EXPECT_EQ(chooser.shown, std::vector<int>{c.shown}) << c.item;
         EXPECT_EQ(score.staves[1]->objects[k].patch.cpatch1, 20) << c.item;
         EXPECT_EQ(score.staves[1]->objects[k].patch.cpatch2, 20) << c.item;
-        EXPECT_TRUE(w->modified) << c.item;
+        EXPECT_TRUE(w->modified()) << c.item;
         EXPECT_FALSE(svtest::shownenabled(w->acUndo)) << c.item;
         // Cancel changes nothing.
         chooser.choice.reset();
@@ -379,7 +379,7 @@ TEST_F(Soundcommands, DrumNameAsTextIsOfferedForADrumAndUndone)
         if (o.typ == okfulltext && o.ftext.fstr.str() == drumsoundname(38)) found = true;
     }
     EXPECT_TRUE(found);
-    EXPECT_TRUE(w->modified);
+    EXPECT_TRUE(w->modified());
     w->acUndo->trigger();
     EXPECT_EQ(score.staves[1]->nobj, objects);
 }
@@ -466,7 +466,7 @@ TEST_F(Soundcommands, SwingButtonSwingsTheSelectedDuplet)
     EXPECT_EQ(r.objects[k3].note.dm, 0x0102);
     EXPECT_EQ(r.objects[k4].note.dm, 0x0102) << "the chord follows";
     EXPECT_EQ(r.objects[k1].note.dm, defaultratio);
-    EXPECT_TRUE(w->modified);
+    EXPECT_TRUE(w->modified());
     w->acUndo->trigger();
     EXPECT_EQ(score.staves[1]->objects[k2].note.dm, defaultratio);
     EXPECT_EQ(score.staves[1]->objects[k3].note.dm, defaultratio);

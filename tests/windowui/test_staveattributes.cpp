@@ -148,11 +148,11 @@ TEST_F(Staveattributes, OkWritesTheAnswersIntoTheCursorStaveAsOneUndoStep)
         const int32_t records = doc.journal.recordcount;
         rundialog(c.set);
         EXPECT_TRUE(c.changed());
-        EXPECT_TRUE(window->modified);
+        EXPECT_TRUE(window->modified());
         EXPECT_GT(doc.journal.recordcount, records);
         undolaststep(doc, session);
         EXPECT_FALSE(c.changed()) << "one undo step takes it back";
-        window->modified = false;
+        window->setmodified(false);
     }
 }
 
@@ -169,7 +169,7 @@ TEST_F(Staveattributes, CancelLeavesTheSavedScoreAsItWas)
         const int32_t records = doc.journal.recordcount;
         rundialog(change, false);
         EXPECT_EQ(saved(), original);
-        EXPECT_FALSE(window->modified);
+        EXPECT_FALSE(window->modified());
         EXPECT_EQ(doc.journal.recordcount, records);
     }
 }
@@ -362,11 +362,11 @@ TEST_F(Staveattributes, ADrumKitStavesHeadChangedOnItsPageIsWrittenOnOkAsOneUndo
             }
             EXPECT_EQ(score.staves[1]->percmap[c.maprow][c.position + 5], c.key);
             EXPECT_EQ(score.staves[1]->percmap[0][5], 36);
-            EXPECT_TRUE(window->modified);
+            EXPECT_TRUE(window->modified());
             EXPECT_GT(doc.journal.recordcount, records);
             undolaststep(doc, session);
             EXPECT_TRUE(percmapsequal(score.staves[1]->percmap, before)) << "one undo step takes it back";
-            window->modified = false;
+            window->setmodified(false);
         }
 }
 

@@ -76,12 +76,12 @@ TEST_F(Stavecommands, JoinSetsTheFlagAsOneUndoStepButNotOnTheLastStaveOfThePage)
     item("acJoindown")->trigger();
     EXPECT_FALSE(score.staves[2]->join) << "the last stave on the page has nothing below to join";
     EXPECT_FALSE(canundo(doc.journal));
-    EXPECT_FALSE(window->modified);
+    EXPECT_FALSE(window->modified());
 
     session.currentstave = 1;
     item("acJoindown")->trigger();
     EXPECT_TRUE(score.staves[1]->join);
-    EXPECT_TRUE(window->modified);
+    EXPECT_TRUE(window->modified());
     undolaststep(doc, session);
     EXPECT_FALSE(score.staves[1]->join);
 }
@@ -119,7 +119,7 @@ TEST_F(Stavecommands, SeparateClearsTheGroupingThatCrossesTheCut)
         EXPECT_FALSE(score.staves[2]->brackdown);
         EXPECT_EQ(score.staves[2]->bracket, k.wantbracket);
         EXPECT_EQ(score.staves[3]->brace, k.wantbraceofnext);
-        EXPECT_TRUE(window->modified);
+        EXPECT_TRUE(window->modified());
         resetundo(doc);
         undoopen(doc.journal);
     }
@@ -176,7 +176,7 @@ TEST_F(Stavecommands, AddNewStaveAboveAndBelowIsOneUndoStep)
         EXPECT_EQ(score.staves[k.added]->nobj, 0) << k.item;
         EXPECT_EQ(std::string(score.staves[1]->sname), "Flute");
         EXPECT_EQ(std::string(score.staves[3]->sname), "Oboe");
-        EXPECT_TRUE(window->modified);
+        EXPECT_TRUE(window->modified());
         undolaststep(doc, session);
         EXPECT_EQ(score.stavecount, 2) << k.item;
     }
@@ -305,13 +305,13 @@ TEST_F(Stavecommands, OctaveMarkingIsAskedForThenPlaced)
     item("ac8va")->trigger();
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(score.staves[1]->nobj, before) << "Cancel places nothing";
-    EXPECT_FALSE(window->modified);
+    EXPECT_FALSE(window->modified());
 
     answer = QDialog::Accepted;
     item("mi8vahere")->trigger();
     EXPECT_EQ(asked, 2);
     EXPECT_GT(score.staves[1]->nobj, before);
-    EXPECT_TRUE(window->modified);
+    EXPECT_TRUE(window->modified());
     undolaststep(doc, session);
     EXPECT_EQ(score.staves[1]->nobj, before);
     TMDIChild::dialogrunner = nullptr;

@@ -75,7 +75,7 @@ TEST_F(Textcleanup, GuessingTextTypesReportsWhatChanged)
         }
     }
     EXPECT_EQ(tempo.ttyp, tttempoword);
-    EXPECT_TRUE(w.modified) << "the new functions are saved with the score";
+    EXPECT_TRUE(w.modified()) << "the new functions are saved with the score";
 }
 
 TEST_F(Textcleanup, EnharmonicChangeRespellsTheFocusTextAsOneStep)

@@ -188,7 +188,7 @@ TEST_F(Textdialogs, OkWritesTheAnswerIntoEverySelectedTextAsOneUndoStep)
         const int32_t records = doc.journal.recordcount;
         acChgAttrExecute(*window);
         c.check();
-        EXPECT_TRUE(window->modified);
+        EXPECT_TRUE(window->modified());
         EXPECT_GT(doc.journal.recordcount, records) << "one undo step";
         undolaststep(doc, session);
         EXPECT_EQ(saved(), original) << "the step takes the change back";
@@ -213,7 +213,7 @@ TEST_F(Textdialogs, CancelLeavesTheSavedScoreAsItWas)
         const int32_t records = doc.journal.recordcount;
         acChgAttrExecute(*window);
         EXPECT_EQ(saved(), original);
-        EXPECT_FALSE(window->modified);
+        EXPECT_FALSE(window->modified());
         EXPECT_EQ(doc.journal.recordcount, records);
     }
 }
@@ -378,13 +378,13 @@ TEST_F(Textdialogs, CompressingTheFontListFoldsEqualFontsAndDropsUnusedOnes)
     EXPECT_EQ(hooks.messages[0].text, "1 fonts remain");
     for (const int k : {ititle, iauthor}) EXPECT_EQ(object(k).text.font, 1);
     EXPECT_EQ(object(ifull).ftext.ffnt, 1);
-    EXPECT_TRUE(window->modified);
+    EXPECT_TRUE(window->modified());
 
     window->setmodified(false);
     hooks.messages.clear();
     window->action("miCompressFontlist")->trigger();
     EXPECT_EQ(hooks.messages.at(0).text, "1 fonts remain");
-    EXPECT_FALSE(window->modified) << "nothing left to fold";
+    EXPECT_FALSE(window->modified()) << "nothing left to fold";
 }
 
 TEST_F(Textdialogs, FindWalksTheStavesFromTheCursorAndSaysWhenNothingIsLeft)

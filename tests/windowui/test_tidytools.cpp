@@ -91,7 +91,7 @@ TEST_F(Tidytools, StemsThatNeedNoChangeArePerfectAndLeaveNoUndoStep)
     EXPECT_EQ(hooks.messages[0].heading, "Tidy Report");
     EXPECT_EQ(hooks.messages[0].text, "Perfect! No changes needed.");
     EXPECT_EQ(doc.journal.recordcount, depth);
-    EXPECT_FALSE(w.modified);
+    EXPECT_FALSE(w.modified());
     EXPECT_EQ(frame.actions, 16);
     EXPECT_EQ(frame.range, 3);
 }
@@ -120,7 +120,7 @@ TEST_F(Tidytools, JustifyingOrTidyingStartsAlwaysCountsAsAChange)
         } else {
             EXPECT_TRUE(hooks.messages.empty()) << "no report wanted";
         }
-        EXPECT_TRUE(w.modified) << c.bits;
+        EXPECT_TRUE(w.modified()) << c.bits;
         EXPECT_EQ(doc.journal.recordcount, depth + 1) << c.bits;
     }
 }
@@ -145,7 +145,7 @@ TEST_F(Tidytools, AbortRunsNothingAndKeepsTheStoredChoices)
     EXPECT_TRUE(hooks.messages.empty());
     EXPECT_EQ(doc.journal.recordcount, depth);
     EXPECT_EQ(frame.actions, 4);
-    EXPECT_FALSE(w.modified);
+    EXPECT_FALSE(w.modified());
 }
 
 } // namespace

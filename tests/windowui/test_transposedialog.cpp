@@ -142,7 +142,7 @@ TEST_F(Transposedialog, DoItTransposesTheChosenStavesAsOneUndoStep)
         EXPECT_EQ(firstkey(2), c.key2) << c.extent << " " << c.distance;
         EXPECT_EQ(firstnote(1), c.note1) << c.extent << " " << c.distance;
         EXPECT_EQ(firstnote(2), c.note2) << c.extent << " " << c.distance;
-        EXPECT_TRUE(window->modified);
+        EXPECT_TRUE(window->modified());
         EXPECT_EQ(transposedistance, c.distance) << "the choices are remembered";
         EXPECT_EQ(transposeextent, c.extent);
         ASSERT_TRUE(svtest::shownenabled(window->acUndo));

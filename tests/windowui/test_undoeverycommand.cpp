@@ -980,7 +980,8 @@ TEST_F(Undoeverycommand, EveryDrawingModeButtonIsUndoneWhole)
     };
     ASSERT_TRUE(placepoints());
     EXPECT_FALSE(scoremodified(doc)) << "points placed are not yet in the score";
-    EXPECT_TRUE(window->modified) << "the caption shows the curve in hand";
+    EXPECT_FALSE(window->modified()) << "the window's mark is the document's";
+    EXPECT_FALSE(window->windowTitle().endsWith(QStringLiteral(" (modified)"))) << "a curve in hand changes nothing";
     QAction *finish = window->action(QStringLiteral("tbendcurvemode"));
     ASSERT_TRUE(finish && finish->isEnabled());
     if (runandundo(*end, finish, mrcancel)) seen.insert(end->name);

@@ -9,6 +9,7 @@
 #include "../tools/scoreread.h"
 #include "documents/readwrite.h"
 #include "layout/layouthooks.h"
+#include "model/edit.h"
 #include "model/extents.h"
 #include "model/modelhelpers.h"
 #include "model/presets.h"
@@ -67,17 +68,40 @@ TEST_F(Window, NewWindowCaptionAndModifiedSuffix)
     TMDIChild w(TMDIChild::newscorecaption(), owneddocument, ownedsession);
     EXPECT_EQ(scorewindow(), &w);
     EXPECT_EQ(TMDIChild::newscorecaption(), QStringLiteral("NoName2.SVQ"));
-    EXPECT_FALSE(w.modified);
+    EXPECT_FALSE(w.modified());
     w.setmodified(true);
     w.setmodified(true);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("NoName1.SVQ (modified)"));
-    EXPECT_TRUE(w.modified);
+    EXPECT_TRUE(w.modified());
     w.setmodified(false);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("NoName1.SVQ"));
     // Editing commands reach the window through the core's hooks.
     uihooks().setmodified(true);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("NoName1.SVQ (modified)"));
     EXPECT_TRUE(uihooks().hasscorewindow());
+}
+
+// Inside an open edit the window says what the document says: the mark
+// comes with the edit's commit, and an edit given up leaves none.
+TEST_F(Window, AMarkInsideAnOpenEditWaitsForItsCommit)
+{
+    appendstave(score);
+    TMDIChild w(TMDIChild::newscorecaption(), owneddocument, ownedsession);
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "committed" : "given up");
+        w.setmodified(false);
+        {
+            Tedit edit(doc, 1);
+            w.setmodified(true);
+            EXPECT_FALSE(w.modified());
+            EXPECT_EQ(w.windowTitle(), QStringLiteral("NoName1.SVQ"));
+            if (commit) edit.commit();
+        }
+        EXPECT_EQ(w.modified(), commit);
+        EXPECT_EQ(w.modified(), scoremodified(doc));
+        EXPECT_EQ(w.windowTitle(),
+                  commit ? QStringLiteral("NoName1.SVQ (modified)") : QStringLiteral("NoName1.SVQ"));
+    }
 }
 
 TEST_F(Window, CaptionEndingInABracketKeepsItsName)
@@ -87,7 +111,7 @@ TEST_F(Window, CaptionEndingInABracketKeepsItsName)
     EXPECT_EQ(w.windowTitle(), QStringLiteral("/scores/Sonata (draft)"));
     w.setmodified(false);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("/scores/Sonata (draft)"));
-    EXPECT_FALSE(w.modified);
+    EXPECT_FALSE(w.modified());
 }
 
 TEST_F(Window, ClosingHandsTheHooksBack)
