@@ -1,0 +1,156 @@
+// Edit commands of the score window read against what they must leave
+// behind: beam links that always come in mirrored pairs, tremolo beams
+// that go with their chords.
+#include "../support/scoretest.h"
+#include "window/mdichild.h"
+
+#include "editfixture.h"
+
+#include "../support/recordbuilders.h"
+#include "../support/scriptedhooks.h"
+#include "model/modelhelpers.h"
+#include "model/noteentry.h"
+#include "model/pointerstate.h"
+#include "model/selection.h"
+#include "model/stems.h"
+#include "model/toolstate.h"
+#include "model/undo.h"
+#include "render/draw.h"
+#include "services/programstate.h"
+#include "window/commands_objects.h"
+#include "window/keymap.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace sv;
+using svtest::add;
+using svtest::note;
+
+class Editaudit : public svtest::Scoretest {
+protected:
+    svtest::Scriptedhooks hooks;
+    std::unique_ptr<TMDIChild> w;
+
+    void SetUp() override { svtest::reseteditstate(doc, session, 4); }
+    void TearDown() override
+    {
+        w.reset();
+        svtest::leaveeditstate(doc, session);
+    }
+    Tstaverecord &stave(int sy, bool join = false)
+    {
+        Tstaverecord &r = svtest::pagestave(score, sy, join);
+        add(r, okclef, 30, sy).clef.clef = cleftreble;
+        return r;
+    }
+    void open() { svtest::openeditwindow(owneddocument, ownedsession, w); }
+    void select(std::initializer_list<std::pair<int, int>> objects)
+    {
+        clearselection(session);
+        for (const auto &[s, k] : objects) selectobject(session, s, k);
+    }
+    // The stave a link of note k of stave s reaches, by its side's flags.
+    static int linkstave(int s, const Tnotedata &n, bool right)
+    {
+        if (right) return n.bodn ? s + 1 : n.boup ? s - 1 : s;
+        return n.b_bdn ? s + 1 : n.b_bup ? s - 1 : s;
+    }
+    // Every beam link names a note that links back to it: the half links a
+    // command leaves behind, one per line.
+    std::string halflinks()
+    {
+        std::string out;
+        for (int s = 1; s <= score.stavecount; ++s) {
+            const Tstaverecord &r = *score.staves[s];
+            for (int k = 1; k <= lastobject(r); ++k) {
+                if (r.objects[k].typ != oknote) continue;
+                const Tnotedata &n = r.objects[k].note;
+                for (const bool right : {true, false}) {
+                    const int partner = right ? n.b_rt : n.b_lf;
+                    if (partner == 0) continue;
+                    const int ps = linkstave(s, n, right);
+                    const Tstaverecord &pr = *score.staves[ps];
+                    const bool back = partner <= lastobject(pr) && pr.objects[partner].typ == oknote &&
+                                      (right ? pr.objects[partner].note.b_lf : pr.objects[partner].note.b_rt) == k &&
+                                      linkstave(ps, pr.objects[partner].note, !right) == s;
+                    if (!back)
+                        out += std::to_string(s) + ":" + std::to_string(k) + (right ? " right " : " left ") +
+                               std::to_string(ps) + ":" + std::to_string(partner) + "\n";
+                }
+            }
+        }
+        return out;
+    }
+};
+
+// Connecting two notes of which one is already beamed to a third: the
+// third lets go too, on one stave and between a voice and a piano stave.
+TEST_F(Editaudit, ConnectWithBeamLeavesEveryLinkMirrored)
+{
+    const struct {
+        const char *name;
+        std::pair<int, int> beamed;                  // already linked, left to right, stave 1
+        std::pair<int, int> a, b;                    // the two selected
+        bool secondstave;
+    } cases[] = {
+        {"left note beamed onward", {2, 3}, {1, 2}, {1, 4}, false},
+        {"right note beamed from before", {3, 4}, {1, 2}, {1, 4}, false},
+        {"upper note beamed onward, lower stave", {2, 3}, {1, 2}, {2, 2}, true},
+        {"upper note beamed from before, lower stave", {2, 3}, {1, 3}, {2, 2}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Tstaverecord &voice = stave(100, true);
+        Tstaverecord &piano = stave(200);
+        note(voice, 100, 0, 4);
+        note(voice, 140, 1, 4);
+        note(voice, 180, 2, 4);
+        note(piano, c.a.second == 3 ? 100 : 160, -2, 4);
+        open();
+        voice.objects[c.beamed.first].note.b_rt = uint8_t(c.beamed.second);
+        voice.objects[c.beamed.second].note.b_lf = uint8_t(c.beamed.first);
+        ASSERT_EQ(halflinks(), "");
+        select({c.a, c.b});
+        w->acCrossStaveBeam->trigger();
+        EXPECT_EQ(halflinks(), "");
+        EXPECT_TRUE(w->modified);
+    }
+}
+
+// A beam tremolo between two crotchet chords, taken away again with the
+// chords' other notes selected: no beam is left joining the crotchets.
+TEST_F(Editaudit, TremoloCountZeroUnlinksTheChordsThatCarriedIt)
+{
+    Tstaverecord &r = stave(100);
+    note(r, 100, 0, 3);
+    note(r, 100, 4, 3);
+    note(r, 180, 0, 3);
+    note(r, 180, 4, 3);
+    open();
+    for (int k = 2; k <= 5; ++k) r.objects[k].note.s = 0;
+    r.objects[2].note.showtail = r.objects[4].note.showtail = false;
+    r.objects[3].note.showtail = r.objects[5].note.showtail = true;
+    select({{1, 2}, {1, 4}});
+    beamtremolo(*w, 2);
+    ASSERT_EQ(r.objects[3].note.b_rt, 5) << "the tail notes carry the tremolo";
+    ASSERT_TRUE(r.objects[5].note.btrem);
+    select({{1, 2}, {1, 4}});
+    beamtremolo(*w, 0);
+    for (int k = 2; k <= 5; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(r.objects[k].note.b_lf, 0);
+        EXPECT_EQ(r.objects[k].note.b_rt, 0);
+        EXPECT_FALSE(r.objects[k].note.btrem);
+    }
+}
+
+} // namespace
