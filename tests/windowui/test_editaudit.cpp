@@ -18,6 +18,7 @@
 #include "render/draw.h"
 #include "services/programstate.h"
 #include "window/commands_objects.h"
+#include "window/commands_sound.h"
 #include "window/keymap.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +151,34 @@ TEST_F(Editaudit, TremoloCountZeroUnlinksTheChordsThatCarriedIt)
         EXPECT_EQ(r.objects[k].note.b_lf, 0);
         EXPECT_EQ(r.objects[k].note.b_rt, 0);
         EXPECT_FALSE(r.objects[k].note.btrem);
+    }
+}
+
+// "Stems as hymn tune" puts the cursor on the upper stave of a braced pair;
+// a stave outside such a pair keeps the cursor and only the button goes down.
+TEST_F(Editaudit, HymnStemsStartFromTheUpperStaveOfABracedPair)
+{
+    // Voice, then a piano's right and left hand braced together.
+    const struct {
+        int cursor, expected;
+        bool hymn;
+    } cases[] = {{3, 2, true}, {2, 2, true}, {1, 1, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cursor);
+        TearDown();
+        SetUp();
+        stave(100, true);
+        stave(200, true).brace = true;
+        stave(300);
+        open();
+        session.currentstave = uint16_t(c.cursor);
+        w->midihymn = 0;
+        QAction *button = w->action(QStringLiteral("tbhymnstem"));
+        ASSERT_NE(button, nullptr);
+        button->trigger();
+        EXPECT_TRUE(button->isChecked());
+        EXPECT_EQ(session.currentstave, c.expected);
+        EXPECT_EQ(w->midihymn, c.hymn ? 1 : 0);
     }
 }
 
