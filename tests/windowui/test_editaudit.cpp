@@ -182,4 +182,31 @@ TEST_F(Editaudit, HymnStemsStartFromTheUpperStaveOfABracedPair)
     }
 }
 
+// A deleted note whose tie comes from the previous system lets go of the
+// note it came from on the stave of its own part there, and of no other.
+TEST_F(Editaudit, DeletingATiedNoteClearsItsPartnerInThePreviousSystem)
+{
+    // Voice, piano right hand (braced) and left hand, in two systems.
+    const char *const names[3] = {"Voice", "Piano", "Piano"};
+    for (int system = 0; system < 2; ++system)
+        for (int part = 0; part < 3; ++part) {
+            Tstaverecord &r = stave(100 + 250 * system + 70 * part, part < 2);
+            r.sname = names[part];
+            r.brace = part == 1;
+            Tobjectrecord &n = note(r, system == 0 ? 500 : 100, 0, 3);
+            if (system == 0) n.note.t_rt = tieacrosssystem;
+            else n.note.t_lf = tieacrosssystem;
+        }
+    open();
+    session.focusstave = 6;
+    session.focusobject = 2;
+    w->focusopen = true;
+    w->action(QStringLiteral("acDelFocusobject"))->trigger();
+    ASSERT_EQ(score.staves[6]->nobj, 1) << "the left hand's note is gone";
+    EXPECT_EQ(score.staves[3]->objects[2].note.t_rt, 0) << "the left hand's tie in the first system";
+    EXPECT_EQ(score.staves[1]->objects[2].note.t_rt, tieacrosssystem) << "the voice keeps its tie";
+    EXPECT_EQ(score.staves[2]->objects[2].note.t_rt, tieacrosssystem) << "the right hand keeps its tie";
+    EXPECT_TRUE(w->modified);
+}
+
 } // namespace
