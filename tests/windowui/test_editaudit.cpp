@@ -18,12 +18,14 @@
 #include "render/draw.h"
 #include "services/programstate.h"
 #include "window/commands_objects.h"
+#include "window/commands_popup.h"
 #include "window/commands_sound.h"
 #include "window/keymap.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QMenu>
 
 #include <memory>
 #include <string>
@@ -207,6 +209,31 @@ TEST_F(Editaudit, DeletingATiedNoteClearsItsPartnerInThePreviousSystem)
     EXPECT_EQ(score.staves[1]->objects[2].note.t_rt, tieacrosssystem) << "the voice keeps its tie";
     EXPECT_EQ(score.staves[2]->objects[2].note.t_rt, tieacrosssystem) << "the right hand keeps its tie";
     EXPECT_TRUE(w->modified);
+}
+
+// The symbol menu offers the dynamic levels on a dynamic only, and sizes
+// on the symbols that can be sized: not on a multi-bar rest, a trill's
+// extension, the dotted and half barlines or the arpeggio waves.
+TEST_F(Editaudit, SymbolMenuOffersDynamicsAndSizesWhereTheyApply)
+{
+    const struct {
+        uint8_t symbol;
+        bool dynamic, sizes;
+    } cases[] = {{159, true, true},  {138, true, true},  {141, true, true},  {160, true, true},
+                 {1, false, true},   {137, false, false}, {180, false, false}, {224, false, false},
+                 {225, false, false}, {240, false, false}, {241, false, false}, {166, false, true}};
+    Tstaverecord &r = stave(100);
+    for (const auto &c : cases) add(r, oksymbol, 40 + 20 * r.nobj, r.sy - 20).sy = c.symbol;
+    open();
+    for (int k = 2; k <= r.nobj; ++k) {
+        const auto &c = cases[k - 2];
+        SCOPED_TRACE(int(c.symbol));
+        ASSERT_TRUE(popupobjectmenu(*w, QPoint(10, 10), 1, k));
+        w->menu(QStringLiteral("pumSymbol"))->hide();
+        for (const char *level : {"mippp", "mipp", "mip", "mimp", "mimf", "mif", "miff", "mifff"})
+            EXPECT_EQ(w->action(QString::fromLatin1(level))->isVisible(), c.dynamic) << level;
+        EXPECT_EQ(w->menu(QStringLiteral("miChangeSize"))->menuAction()->isVisible(), c.sizes);
+    }
 }
 
 } // namespace
