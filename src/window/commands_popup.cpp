@@ -398,6 +398,7 @@ Tpopupstate popupstate(Tscore &score, const Tsession &session)
     p.firstonpage = p.stavevalid && isfirstonpage(score, s);
     p.lastonpage = p.stavevalid && islastonpage(score, s);
     p.multistave = ismultistavesystem(score, session.currentstave);
+    p.beamednote = p.stavevalid && p.focus && isbeamednote(score, s, session.focusobject);
     for (int i = 0; i < 3; ++i) {
         const uint8_t bit = uint8_t(1 << i);
         if (session.selectioncount > 0) p.textstyle[i] = int8_t(selectionstyle(score, session, bit));

@@ -236,4 +236,36 @@ TEST_F(Editaudit, SymbolMenuOffersDynamicsAndSizesWhereTheyApply)
     }
 }
 
+// "Principal beam only" is for a note that shares a second beam with the
+// note it is beamed back to, and is ticked while the note has it.
+TEST_F(Editaudit, PrincipalBeamItemFollowsTheNoteUnderTheMenu)
+{
+    Tstaverecord &r = stave(100);
+    note(r, 100, 0, 5);                       // 2: semiquaver starting a beam
+    note(r, 130, 1, 5).note.singleb = true;   // 3: beamed back to 2, principal beam only
+    note(r, 160, 2, 5);                       // 4: beamed back to 3
+    note(r, 200, 0, 4);                       // 5: quaver starting a beam
+    note(r, 230, 1, 4);                       // 6: quaver beamed back to 5
+    note(r, 270, 0, 5);                       // 7: lone semiquaver
+    open();
+    for (const auto &[l, rt] : {std::pair{2, 3}, std::pair{3, 4}, std::pair{5, 6}}) {
+        r.objects[l].note.b_rt = uint8_t(rt);
+        r.objects[rt].note.b_lf = uint8_t(l);
+    }
+    const struct {
+        int object;
+        bool enabled, ticked;
+    } cases[] = {{2, false, false}, {3, true, true}, {4, true, false}, {6, false, false}, {7, false, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.object);
+        ASSERT_TRUE(popupobjectmenu(*w, QPoint(10, 10), 1, c.object));
+        QMenu *menu = w->menu(QStringLiteral("pumNote"));
+        objectmenupopup(*w, "pumNote");
+        menu->hide();
+        QAction *item = w->action(QStringLiteral("miPrincipalBeamonly"));
+        EXPECT_EQ(item->isEnabled(), c.enabled);
+        EXPECT_EQ(item->isChecked(), c.ticked);
+    }
+}
+
 } // namespace
