@@ -8,6 +8,7 @@
 
 #include "../support/recordbuilders.h"
 #include "../support/scriptedhooks.h"
+#include "layout/barnumbers.h"
 #include "model/modelhelpers.h"
 #include "model/noteentry.h"
 #include "model/pointerstate.h"
@@ -266,6 +267,38 @@ TEST_F(Editaudit, PrincipalBeamItemFollowsTheNoteUnderTheMenu)
         EXPECT_EQ(item->isEnabled(), c.enabled);
         EXPECT_EQ(item->isChecked(), c.ticked);
     }
+}
+
+// Deleting a barline of a voice and piano system numbers the bars after it
+// again, on the next system too.
+TEST_F(Editaudit, DeletingABarlineNumbersTheLaterBarsAgain)
+{
+    Tstaverecord &voice = stave(100, true);
+    Tstaverecord &piano = stave(170);
+    Tstaverecord &voice2 = stave(300, true);
+    stave(370);
+    // A crotchet in every bar, for a bar without music takes no number.
+    for (int x : {150, 200, 250, 300, 350, 400, 450}) {
+        if (x % 100 == 0) add(voice, okbarline, x, voice.sy);
+        else note(voice, x, 0, 3);
+    }
+    add(piano, okbarline, 300, piano.sy).barline.bind = true; // the piano's own barline
+    note(voice2, 200, 0, 3);
+    add(voice2, okbarline, 250, voice2.sy);
+    note(voice2, 300, 0, 3);
+    open();
+    refreshbarnumbers(score, session); // as opening a score numbers them
+    // Clef, then note, barline, note, barline, note, barline, note.
+    const int later = voice2.objects[3].barline.bn;
+    ASSERT_EQ(voice.objects[5].barline.bn, voice.objects[3].barline.bn + 1);
+    session.focusstave = 1;
+    session.focusobject = 3;
+    w->focusopen = true;
+    w->action(QStringLiteral("acDelFocusobject"))->trigger();
+    ASSERT_EQ(voice.nobj, 7);
+    EXPECT_EQ(voice.objects[4].barline.bn, voice.objects[6].barline.bn - 1);
+    EXPECT_EQ(voice2.objects[3].barline.bn, later - 1) << "the next system's bar";
+    EXPECT_TRUE(w->modified);
 }
 
 } // namespace
