@@ -9,6 +9,7 @@
 #include "../support/recordbuilders.h"
 #include "../support/scriptedhooks.h"
 #include "layout/barnumbers.h"
+#include "layout/undorestore.h"
 #include "model/modelhelpers.h"
 #include "model/noteentry.h"
 #include "model/pointerstate.h"
@@ -267,6 +268,17 @@ TEST_F(Editaudit, PrincipalBeamItemFollowsTheNoteUnderTheMenu)
         EXPECT_EQ(item->isEnabled(), c.enabled);
         EXPECT_EQ(item->isChecked(), c.ticked);
     }
+    // Chosen on the last semiquaver: one undo step, taken back whole.
+    ASSERT_TRUE(popupobjectmenu(*w, QPoint(10, 10), 1, 4));
+    w->setfocusopen(true);
+    objectmenupopup(*w, "pumNote");
+    w->menu(QStringLiteral("pumNote"))->hide();
+    const int32_t steps = doc.journal.recordcount;
+    w->action(QStringLiteral("miPrincipalBeamonly"))->trigger();
+    EXPECT_TRUE(r.objects[4].note.singleb);
+    EXPECT_EQ(doc.journal.recordcount, steps + 1);
+    undolaststep(doc, session);
+    EXPECT_FALSE(r.objects[4].note.singleb);
 }
 
 // Deleting a barline of a voice and piano system numbers the bars after it
