@@ -313,4 +313,36 @@ TEST_F(Editaudit, DeletingABarlineNumbersTheLaterBarsAgain)
     EXPECT_TRUE(w->modified);
 }
 
+// Align with one object selected only says so; with two on the piano's
+// staves it lines them up as one undo step. Both end in Music.
+TEST_F(Editaudit, AlignNeedsTwoObjectsAndIsOneStep)
+{
+    stave(100, true);
+    Tstaverecord &right = stave(170, true);
+    Tstaverecord &left = stave(240);
+    right.brace = true;
+    add(right, oksymbol, 200, right.sy - 20).sy = 141;
+    add(left, oksymbol, 260, left.sy - 20).sy = 141;
+    open();
+    const int32_t steps = doc.journal.recordcount;
+    for (const bool two : {false, true}) {
+        SCOPED_TRACE(two);
+        hooks.messages.clear();
+        w->setmode(emselecting);
+        if (two) select({{2, 2}, {3, 2}});
+        else select({{2, 2}});
+        alignselection(*w, 1);
+        EXPECT_EQ(session.editmode, emmusic);
+        EXPECT_EQ(hooks.messages.size(), two ? 0u : 1u);
+        if (!hooks.messages.empty())
+            EXPECT_EQ(hooks.messages[0].text, "There are less than two objects in the box which can be aligned.\n\nNo action taken.");
+        EXPECT_EQ(right.objects[2].x == left.objects[2].x, two);
+        EXPECT_EQ(doc.journal.recordcount > steps, two);
+    }
+    undolaststep(doc, session);
+    EXPECT_EQ(right.objects[2].x, 200) << "one Undo takes the whole align back";
+    EXPECT_EQ(left.objects[2].x, 260);
+    EXPECT_EQ(doc.journal.recordcount, steps);
+}
+
 } // namespace
