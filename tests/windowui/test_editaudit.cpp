@@ -5,6 +5,7 @@
 #include "window/mdichild.h"
 
 #include "editfixture.h"
+#include "mousesend.h"
 
 #include "../support/recordbuilders.h"
 #include "../support/scriptedhooks.h"
@@ -18,16 +19,23 @@
 #include "model/toolstate.h"
 #include "model/undo.h"
 #include "render/draw.h"
+#include "services/myini.h"
 #include "services/programstate.h"
 #include "window/commands_objects.h"
 #include "window/commands_popup.h"
 #include "window/commands_sound.h"
 #include "window/keymap.h"
+#include "window/presshold.h"
+
+#include "dialogs/noteattributes.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QCursor>
 #include <QMenu>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <string>
@@ -43,9 +51,18 @@ protected:
     svtest::Scriptedhooks hooks;
     std::unique_ptr<TMDIChild> w;
 
-    void SetUp() override { svtest::reseteditstate(doc, session, 4); }
+    QPoint pointer;
+
+    void SetUp() override
+    {
+        pointer = QCursor::pos();
+        svtest::reseteditstate(doc, session, 4);
+    }
     void TearDown() override
     {
+        // The mouse tests move the pointer: it goes back for the next test.
+        QCursor::setPos(pointer);
+        QApplication::processEvents();
         w.reset();
         svtest::leaveeditstate(doc, session);
     }
@@ -343,6 +360,43 @@ TEST_F(Editaudit, AlignNeedsTwoObjectsAndIsOneStep)
     EXPECT_EQ(right.objects[2].x, 200) << "one Undo takes the whole align back";
     EXPECT_EQ(left.objects[2].x, 260);
     EXPECT_EQ(doc.journal.recordcount, steps);
+}
+
+// Holding still while dragging a note opens its properties and leaves the
+// note where it stands; the release that follows does nothing more.
+TEST_F(Editaudit, AHoldWhileDraggingOpensThePropertiesAndDropsTheNote)
+{
+    QTemporaryDir settings;
+    ASSERT_TRUE(settings.isValid());
+    opensettings(settings.filePath(QStringLiteral("hold.ini")).toStdString(), 1);
+    writesettingbool("Options", "AllowHold", true);
+    Tstaverecord &voice = stave(100, true);
+    stave(200);
+    note(voice, 150, 0, 3);
+    note(voice, 250, 2, 3);
+    open();
+    int asked = 0;
+    TMDIChild::dialogrunner = [&](QDialog &d) {
+        if (dynamic_cast<TNoteAttForm *>(&d)) ++asked;
+        return int(QDialog::Rejected);
+    };
+    Qt::MouseButtons held;
+    const int headx = voice.objects[2].note.headx ? voice.objects[2].note.headx : 150;
+    svtest::sendmouse(*w, held, QEvent::MouseMove, headx, 100, Qt::NoButton, Qt::NoModifier);
+    svtest::sendmouse(*w, held, QEvent::MouseButtonPress, headx, 100, Qt::LeftButton, Qt::NoModifier);
+    ASSERT_EQ(session.editmode, emmovingobject);
+    svtest::sendmouse(*w, held, QEvent::MouseMove, headx + 20, 100, Qt::NoButton, Qt::NoModifier);
+    TimerHoldTimer(*w);
+    TMDIChild::dialogrunner = nullptr;
+    EXPECT_EQ(asked, 1) << "the note's properties";
+    EXPECT_NE(session.editmode, emmovingobject);
+    EXPECT_TRUE(w->holdacted) << "the hold took this press";
+    const int32_t x = voice.objects[2].x;
+    svtest::sendmouse(*w, held, QEvent::MouseButtonRelease, headx + 40, 100, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(voice.objects[2].x, x) << "the release after the hold moves nothing";
+    EXPECT_EQ(voice.objects[3].x, 250);
+    EXPECT_FALSE(w->holdacted);
+    closesettings();
 }
 
 } // namespace
