@@ -1,6 +1,7 @@
-// Edit commands of the score window read against what they must leave
-// behind: beam links that always come in mirrored pairs, tremolo beams
-// that go with their chords.
+// Edit commands of the score window on scores of several staves (voice and
+// piano, braced pairs, two systems): beam links left in mirrored pairs,
+// tremolo beams that go with their chords, the object menus' items, the
+// deletions that reach other staves, align, and the press-and-hold.
 #include "../support/scoretest.h"
 #include "window/mdichild.h"
 
