@@ -106,9 +106,6 @@ const std::set<std::string> unreached = {
     // A hidden item; besides, opening a score sorts every stave, so one
     // opened afresh has nothing left to sort.
     "Sortstaveitem",
-    // Offered only on a semiquaver beamed back to a semiquaver, which neither
-    // menu fixture holds; test_editaudit takes its step back.
-    "miPrincipalBeamonly",
 };
 
 // A click of the left button in the middle of a widget.
