@@ -17,6 +17,7 @@
 #include "model/pointerstate.h"
 #include "model/selection.h"
 #include "model/stems.h"
+#include "model/textmeasure.h"
 #include "model/toolstate.h"
 #include "model/undo.h"
 #include "render/draw.h"
@@ -25,6 +26,7 @@
 #include "window/commands_objects.h"
 #include "window/commands_popup.h"
 #include "window/commands_sound.h"
+#include "window/commands_textobjects.h"
 #include "window/keymap.h"
 #include "window/presshold.h"
 
@@ -398,6 +400,45 @@ TEST_F(Editaudit, AHoldWhileDraggingOpensThePropertiesAndDropsTheNote)
     EXPECT_EQ(voice.objects[3].x, 250);
     EXPECT_FALSE(w->holdacted);
     closesettings();
+}
+
+// Converting "b" and "#" in a text left not transposable, with another
+// transposable text on the stave: "convert these too" converts this text
+// and the others; No converts this text alone.
+TEST_F(Editaudit, ConvertingTheOtherTextsConvertsThisOneToo)
+{
+    const std::string flat(1, kFlat), sharp(1, kSharp);
+    struct Case {
+        int maketransposable, others;
+        std::string focus, other;
+    } const cases[] = {
+        {mrno, mryes, "B" + flat + " minor", "F" + sharp},
+        {mrno, mrno, "B" + flat + " minor", "F#"},
+        {mryes, mryes, "B" + flat + " minor", "F" + sharp},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.maketransposable) + " " + std::to_string(c.others));
+        svtest::leaveeditstate(doc, session);
+        svtest::reseteditstate(doc, session, 4);
+        Tstaverecord &voice = stave(100, true);
+        stave(200);
+        Tobjectrecord &here = add(voice, okfulltext, 100, 60);
+        here.ftext.fstr = "Bb minor";
+        Tobjectrecord &there = add(voice, okfulltext, 300, 60);
+        there.ftext.fstr = "F#";
+        there.ftext.fatt |= tatransposable;
+        open();
+        session.focusstave = 1;
+        session.focusobject = 2;
+        w->focusopen = true;
+        hooks.messages.clear();
+        hooks.answers = {mryes, c.maketransposable, c.others};
+        miConverttoproperaccidentalsClick(*w);
+        ASSERT_EQ(hooks.messages.size(), 3u) << "continue, transposable, the others";
+        EXPECT_EQ(std::string(score.staves[1]->objects[2].ftext.fstr), c.focus);
+        EXPECT_EQ(std::string(score.staves[1]->objects[3].ftext.fstr), c.other);
+        w.reset();
+    }
 }
 
 } // namespace
