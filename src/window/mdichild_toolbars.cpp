@@ -63,7 +63,7 @@ QToolButton *makebutton(QToolBar *bar, const char *name, const QString &text, bo
     return b;
 }
 
-const int sizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
+const int sizes[] = {6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 20, 22, 24, 26, 28, 30, 32, 34, 36, 40, 50};
 
 } // namespace
 
