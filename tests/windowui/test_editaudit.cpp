@@ -38,6 +38,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMenu>
+#include <QSpinBox>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -439,6 +440,34 @@ TEST_F(Editaudit, ConvertingTheOtherTextsConvertsThisOneToo)
         EXPECT_EQ(std::string(score.staves[1]->objects[3].ftext.fstr), c.other);
         w.reset();
     }
+}
+
+// The line, curve and slur buttons carry the hints the user reads.
+TEST_F(Editaudit, LineCurveAndSlurButtonsCarryTheirHints)
+{
+    stave(100);
+    open();
+    const std::pair<const char *, const char *> hints[] = {
+        {"tbslur", "Join two selected notes with a slur"},
+        {"tbslurover", "Join two selected notes with a slur"},
+        {"tbsolidline", "Normal solid line"},
+        {"acDash", "Dotted (dashed) line"},
+        {"acWiggly", "Wavy line"},
+        {"aclineBreak", "With break"},
+        {"tbvertcurve", "Editorial curve"},
+        {"tbEndLinemode", "End line mode"},
+        {"tblinechgattr", "Alter attributes of selected object(s)"},
+        {"tbendcurvemode", "End curve mode"},
+        {"tbabort", "Abort hairpin mode"},
+    };
+    for (const auto &[name, hint] : hints) {
+        QAction *a = w->action(QString::fromLatin1(name));
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_EQ(a->toolTip().toStdString(), hint) << name;
+    }
+    EXPECT_EQ(w->sesize->toolTip().toStdString(), "Dot spacing");
+    EXPECT_EQ(std::make_pair(w->sesize->minimum(), w->sesize->maximum()), std::make_pair(3, 50));
+    EXPECT_EQ(w->sesize->value(), 3);
 }
 
 } // namespace
