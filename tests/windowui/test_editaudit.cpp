@@ -23,6 +23,7 @@
 #include "render/draw.h"
 #include "services/myini.h"
 #include "services/programstate.h"
+#include "window/commands_lines.h"
 #include "window/commands_objects.h"
 #include "window/commands_popup.h"
 #include "window/commands_sound.h"
@@ -468,6 +469,42 @@ TEST_F(Editaudit, LineCurveAndSlurButtonsCarryTheirHints)
     EXPECT_EQ(w->sesize->toolTip().toStdString(), "Dot spacing");
     EXPECT_EQ(std::make_pair(w->sesize->minimum(), w->sesize->maximum()), std::make_pair(3, 50));
     EXPECT_EQ(w->sesize->value(), 3);
+}
+
+// A new anchor goes 20 units right of the focus anchor, halfway to its
+// right neighbour when that lands within 1 unit of it; the chain stays
+// linked both ways.
+TEST_F(Editaudit, NewAnchorPointGoesTwentyRightOrHalfwayToItsNeighbour)
+{
+    struct Case {
+        int neighbour, made;
+    } const cases[] = {{0, 120}, {121, 110}, {119, 109}, {122, 120}, {200, 120}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.neighbour);
+        svtest::leaveeditstate(doc, session);
+        svtest::reseteditstate(doc, session, 4);
+        Tstaverecord &r = stave(100, true);
+        stave(200);
+        add(r, okcurve, 60, 90).curve.c_rt = 3;
+        add(r, okcurve, 100, 80).curve.c_lf = 2;
+        if (c.neighbour) {
+            add(r, okcurve, int16_t(c.neighbour), 90).curve.c_lf = 3;
+            r.objects[3].curve.c_rt = 4;
+        }
+        open();
+        session.focusstave = 1;
+        session.focusobject = 3;
+        w->focusopen = true;
+        miCreateAnchorpointClick(*w);
+        const int k = lastobject(r);
+        ASSERT_EQ(k, c.neighbour ? 5 : 4);
+        EXPECT_EQ(r.objects[k].x, c.made);
+        EXPECT_EQ(r.objects[3].curve.c_rt, k);
+        EXPECT_EQ(r.objects[k].curve.c_lf, 3);
+        EXPECT_EQ(r.objects[k].curve.c_rt, c.neighbour ? 4 : 0);
+        if (c.neighbour) EXPECT_EQ(r.objects[4].curve.c_lf, k);
+        w.reset();
+    }
 }
 
 } // namespace
