@@ -194,7 +194,8 @@ void TMainForm::showtargetstatus(uint16_t targetstave)
 void TMainForm::showtoolstatus()
 {
     defaults->setStyleSheet(QString());
-    defaults->setText(toqstring(toolstatustext(shownsession(), shownsession().editmode, child_ && child_->lyricmode)));
+    defaults->setText(toqstring(toolstatustext(shownsession(), shownsession().editmode, child_ && child_->lyricmode,
+                                                child_ && child_->chordmode)));
 }
 
 void TMainForm::showsavingstatus(bool saving)

@@ -56,7 +56,7 @@ std::string targetstatustext(const Tscore &score, uint16_t target)
            + loadstr(msgwordof) + number(score.stavecount);
 }
 
-std::string toolstatustext(const Tsession &session, uint8_t mode, bool lyricentry)
+std::string toolstatustext(const Tsession &session, uint8_t mode, bool lyricentry, bool chordentry)
 {
     switch (mode) {
     case emmusic: {
@@ -66,6 +66,7 @@ std::string toolstatustext(const Tsession &session, uint8_t mode, bool lyricentr
     }
     case emselecting: return formatted(loadstr(msgselectingmany), int(session.selectioncount));
     case emtext:
+        if (chordentry) return "Chord name tool ";
         return lyricentry ? loadstr(msglyrictool)
                           : std::string(" ") + TMDIChild::editmodename(emtext) + loadstr(msgwordtool);
     case emmovingobject: return loadstr(busywords);

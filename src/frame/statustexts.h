@@ -19,7 +19,8 @@ struct Tsession;
 std::string statuslinetext(const Tdocument &doc, const Tsession &session, int32_t currentpage);
 // "Copy to: Page ..." for a target stave.
 std::string targetstatustext(const Tscore &score, uint16_t targetstave);
-// The tool text of an edit mode; lyricentry: the Text mode types lyrics.
-std::string toolstatustext(const Tsession &session, uint8_t mode, bool lyricentry);
+// The tool text of an edit mode; lyricentry, chordentry: the Text mode types
+// lyrics, chord names.
+std::string toolstatustext(const Tsession &session, uint8_t mode, bool lyricentry, bool chordentry = false);
 
 } // namespace sv

@@ -2,6 +2,7 @@
 
 #include "services/messages.h"
 #include "window/commandregistry.h"
+#include "window/commands_popup.h"
 #include "window/commands_toolbar.h"
 #include "dialogs/tupletform.h"
 
@@ -433,9 +434,10 @@ const Tcommandrow notesrows[] = {
     {"acTripletise", "pumNote", 12370, "", "Make triplet", "", false,
      [](TMDIChild &w) { acTripletiseExecute(w); },
      nullptr, Tundokind::step},
-    {"miPrincipalBeamonly", "pumNote", 12380, "", "Principal beam only", "", false,
+    {"miPrincipalBeamonly", "pumNote", 12380, "", "Principal beam only", "", true,
      [](TMDIChild &w) { miPrincipalBeamonlyClick(w); },
-     nullptr, Tundokind::step},
+     nullptr, Tundokind::step, [](const Tpopupstate &p) { return p.beamednote; },
+     [](const Tpopupstate &p) { return p.copy.typ == oknote && !p.copy.note.rest && p.copy.note.singleb; }},
     {"miReversestemofall", "pumNote", 12390, "", "Reverse these stems", "", false,
      [](TMDIChild &w) { miReversestemofallClick(w); },
      nullptr, Tundokind::step},

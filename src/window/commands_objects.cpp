@@ -84,6 +84,33 @@ void afteredit(TMDIChild &w)
     w.showeditcursor(true, true);
 }
 
+// Note k lets go of its partner on one side, and the partner of it, so that
+// no note is left linked to one that does not link back.
+void releasebeam(Tscore &score, uint16_t s, int k, bool right)
+{
+    Tnotedata &n = objectat(score, s, k).note;
+    const int partner = right ? n.b_rt : n.b_lf;
+    if (partner == 0) return;
+    const uint16_t ps = right ? forwardbeamstave(score, s, k) : backwardbeamstave(score, s, k);
+    if (validobject(score, ps, partner) && objectat(score, ps, partner).typ == oknote) {
+        Tnotedata &p = objectat(score, ps, partner).note;
+        if (right && p.b_lf == k) {
+            p.b_lf = 0;
+            p.b_bup = p.b_bdn = false;
+        } else if (!right && p.b_rt == k) {
+            p.b_rt = 0;
+            p.boup = p.bodn = false;
+        }
+    }
+    if (right) {
+        n.b_rt = 0;
+        n.boup = n.bodn = false;
+    } else {
+        n.b_lf = 0;
+        n.b_bup = n.b_bdn = false;
+    }
+}
+
 } // namespace
 
 // ------------------------------------------------ deletion, visibility, alignment
@@ -274,11 +301,12 @@ void acCrossStaveBeamExecute(TMDIChild &w)
         const int l = std::min(a.object, b.object), r = std::max(a.object, b.object);
         Tnotedata &left = objectat(score, s, l).note, &right = objectat(score, s, r).note;
         if (left.b_rt == 0) {
+            releasebeam(score, s, r, false);
             left.b_rt = uint8_t(r);
             right.b_lf = uint8_t(l);
         } else {
-            left.b_rt = 0;
-            right.b_lf = 0;
+            releasebeam(score, s, l, true);
+            releasebeam(score, s, r, false);
         }
         edit.commit();
     } else if (std::abs(int(a.stave) - int(b.stave)) == 1) {
@@ -288,30 +316,21 @@ void acCrossStaveBeamExecute(TMDIChild &w)
             Tedit edit(w.document(), up.stave, down.stave, uopair);
             Tobjectrecord &upper = objectat(score, up.stave, up.object),
                           &lower = objectat(score, down.stave, down.object);
-            if (lower.x < upper.x - 10) {
-                if (lower.note.b_rt != 0) {
-                    lower.note.b_rt = 0;
-                    lower.note.boup = false;
-                    upper.note.b_lf = 0;
-                    upper.note.b_bdn = false;
-                } else {
-                    lower.note.b_rt = up.object;
-                    lower.note.boup = true;
-                    upper.note.b_lf = down.object;
-                    upper.note.b_bdn = true;
-                }
+            // The note further left beams on to the other.
+            const bool lowerfirst = lower.x < upper.x - 10;
+            const Tselectionentry first = lowerfirst ? down : up, second = lowerfirst ? up : down;
+            Tnotedata &l = (lowerfirst ? lower : upper).note, &r = (lowerfirst ? upper : lower).note;
+            if (l.b_rt != 0) {
+                releasebeam(score, first.stave, first.object, true);
+                releasebeam(score, second.stave, second.object, false);
             } else {
-                if (upper.note.b_rt != 0) {
-                    upper.note.b_rt = 0;
-                    upper.note.bodn = false;
-                    lower.note.b_lf = 0;
-                    lower.note.b_bup = false;
-                } else {
-                    upper.note.b_rt = down.object;
-                    upper.note.bodn = true;
-                    lower.note.b_lf = up.object;
-                    lower.note.b_bup = true;
-                }
+                releasebeam(score, second.stave, second.object, false);
+                l.b_rt = second.object;
+                l.boup = lowerfirst;
+                l.bodn = !lowerfirst;
+                r.b_lf = first.object;
+                r.b_bdn = lowerfirst;
+                r.b_bup = !lowerfirst;
             }
             edit.commit();
         }
@@ -366,15 +385,11 @@ void beamtremolo(TMDIChild &w, int count)
             }
     }
     if (count == 0) {
-        for (const Tselectionentry &e : {a, b}) {
-            Tnotedata &n = objectat(score, e.stave, e.object).note;
-            n.tbars = 0;
-            n.btrem = false;
-            if (n.d <= 3) {
-                n.b_lf = n.b_rt = 0;
-                n.b_bup = n.b_bdn = n.boup = n.bodn = false;
-            }
-        }
+        // The chords' tail notes carried the tremolo's links, whichever
+        // notes were selected.
+        for (const auto &[e, k] : {std::pair{a, ra}, std::pair{b, rb}})
+            for (const int j : {int(e.object), k})
+                if (objectat(score, e.stave, j).note.d <= 3) unbeamnote(score, e.stave, j);
     } else if (a.stave == b.stave) {
         if (rb < ra) std::swap(ra, rb);
         Tnotedata &l = objectat(score, a.stave, ra).note, &r = objectat(score, a.stave, rb).note;

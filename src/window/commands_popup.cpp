@@ -1,6 +1,7 @@
 #include "window/commands_popup.h"
 
 #include "documents/fonttable.h"
+#include "layout/drawprep.h"
 #include "layout/emptystaves.h"
 #include "layout/enharmonickeys.h"
 #include "model/common.h"
@@ -16,6 +17,7 @@
 #include "model/tempo.h"
 #include "operations/accidentals.h"
 #include "operations/enharmonic.h"
+#include "operations/glyphgeometry.h"
 #include "operations/notepitches.h"
 #include "operations/scoreservices.h"
 #include "operations/textattributes.h"
@@ -373,6 +375,10 @@ bool popupobjectmenu(TMDIChild &w, QPoint at, uint16_t s, int k)
         mbr->setText(language == 0 ? QStringLiteral("Change multi-bar rest value")
                                    : QStringLiteral("Change multi-measure rest value"));
         item(w, "miOrnamentProperties")->setVisible(isornamentsymbol(o.sy));
+        // A level only turns a dynamic into another; a size only suits what can be sized.
+        for (const char *level : {"mippp", "mipp", "mip", "mimp", "mimf", "mif", "miff", "mifff"})
+            show(w, level, isdynamicsymbol(o));
+        if (QMenu *sizes = w.menu(QStringLiteral("miChangeSize"))) sizes->menuAction()->setVisible(magnifiable(o.sy));
         enablemoveactions(w);
     }
     if (o.typ == okpatch)
@@ -392,6 +398,7 @@ Tpopupstate popupstate(Tscore &score, const Tsession &session)
     p.firstonpage = p.stavevalid && isfirstonpage(score, s);
     p.lastonpage = p.stavevalid && islastonpage(score, s);
     p.multistave = ismultistavesystem(score, session.currentstave);
+    p.beamednote = p.stavevalid && p.focus && isbeamednote(score, s, session.focusobject);
     for (int i = 0; i < 3; ++i) {
         const uint8_t bit = uint8_t(1 << i);
         if (session.selectioncount > 0) p.textstyle[i] = int8_t(selectionstyle(score, session, bit));

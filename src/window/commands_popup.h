@@ -35,6 +35,7 @@ struct Tpopupstate {
     bool lastonpage = false;
     bool multistave = false;              // the cursor stave's system has more than one stave
     int8_t textstyle[3] = {};             // bold, italic, underline: 1 every text has it, 0 none, -1 mixed
+    bool beamednote = false;              // the focus note shares a second beam with the note before
 };
 Tpopupstate popupstate(Tscore &score, const Tsession &session);
 // Enables and ticks the items of a menu, and of its submenus, by their rows.

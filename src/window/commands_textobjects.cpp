@@ -180,12 +180,11 @@ void miConverttoproperaccidentalsClick(TMDIChild &w)
     const std::string question = "On this " + termstave() +
                                  " there are other transposable text items containing 'b' or '#'.\r\rDo you want me "
                                  "to convert these too?";
-    if (others && showmessagebox("", question, mtconfirmation, mbyes | mbno) == mryes) {
-        // Every transposable text of the stave, the focus text among them when it is one.
+    // This text is converted whether or not it was made transposable; the
+    // others "too" when asked.
+    o->ftext.fstr = withsigns(std::string(o->ftext.fstr)).substr(0, 80);
+    if (others && showmessagebox("", question, mtconfirmation, mbyes | mbno) == mryes)
         convertaccidentalchars(*score.staves[s]);
-    } else {
-        o->ftext.fstr = withsigns(std::string(o->ftext.fstr)).substr(0, 80);
-    }
     edit.commit();
 }
 

@@ -409,10 +409,6 @@ void TMDIChild::releasemusic(int button, uint8_t shift)
 void TMDIChild::releaseselecting(int button, uint8_t shift)
 {
     Tsession &session = this->session();
-    if (holdacted) {
-        holdacted = false;
-        return;
-    }
     if (button == 1) {
         popupselectionmenu(QCursor::pos());
         return;
@@ -455,10 +451,6 @@ void TMDIChild::popupselectionmenu(QPoint at)
 void TMDIChild::releasemovingobject(uint8_t shift)
 {
     Tsession &session = this->session();
-    if (holdacted) {
-        holdacted = false;
-        return;
-    }
     if (session.focusstave < 1 || session.focusstave > score().stavecount) {
         setmode(session.previouseditmode);
         return;
@@ -532,6 +524,11 @@ void TMDIChild::MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y
     Tsession &session = this->session();
     stoptimer1();
     if (TimerHold) TimerHold->stop();
+    // A hold acted on this press, whatever mode it left: the release is its.
+    if (holdacted) {
+        holdacted = false;
+        return;
+    }
     if (session.editmode == emdragging) setscreencursor(0);
     switch (session.editmode) {
     case emnothing:

@@ -63,7 +63,7 @@ QToolButton *makebutton(QToolBar *bar, const char *name, const QString &text, bo
     return b;
 }
 
-const int sizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
+const int sizes[] = {6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 20, 22, 24, 26, 28, 30, 32, 34, 36, 40, 50};
 
 } // namespace
 
@@ -98,6 +98,7 @@ void TMDIChild::createmodecontrols()
     tbtriplets = makebutton(ToolBar1, "tbtriplets", QStringLiteral("Triplets"));
     tbslur = makebutton(ToolBar1, "tbslur", QStringLiteral("Slur"));
     tbslurover = makebutton(ToolBar1, "tbslurover", QStringLiteral("Slur over"));
+    for (QToolButton *b : {tbslur, tbslurover}) b->setToolTip(QStringLiteral("Join two selected notes with a slur"));
     tbshape = makebutton(ToolBar1, "tbshape", QStringLiteral("Shape"), true);
     tbpreview = makebutton(ToolBar1, "tbpreview", QStringLiteral("Preview"), true);
     tbpreview->setToolTip(QStringLiteral("Preview this page"));
@@ -130,6 +131,7 @@ void TMDIChild::createmodecontrols()
     tbBoxed->setToolTip(QStringLiteral("Make text boxed"));
 
     tbsolidline = makebutton(ToolBarLine, "tbsolidline", QStringLiteral("Solid"), true);
+    tbsolidline->setToolTip(QStringLiteral("Normal solid line"));
     const char *linenames[] = {"tbLine0", "tbLine1", "tbLine2", "tbLine3", "tbline4", "tbline5"};
     const char *curvenames[] = {"tbCurve0", "tbcurve1", "tbCurve2", "tbCurve3", "tbCurve4", "tbCurve5"};
     for (int i = 0; i < 6; ++i) tbLine[i] = makebutton(ToolBarLine, linenames[i], QString::number(i), true);
@@ -138,6 +140,7 @@ void TMDIChild::createmodecontrols()
     sesize->setRange(1, 99);
     ToolBarLine->addWidget(sesize);
     tbvertcurve = makebutton(ToolBarCurve, "tbvertcurve", QStringLiteral("Vertical"), true);
+    tbvertcurve->setToolTip(QStringLiteral("Editorial curve"));
     tbsolidcurve = makebutton(ToolBarCurve, "tbsolidcurve", QStringLiteral("Solid"), true);
     for (int i = 0; i < 6; ++i) tbCurve[i] = makebutton(ToolBarCurve, curvenames[i], QString::number(i), true);
     for (int i = 0; i < 4; ++i) {

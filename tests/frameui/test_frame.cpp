@@ -817,6 +817,7 @@ TEST_F(Frame, StatusLineTexts)
         language = c.language;
         EXPECT_EQ(toolstatustext(session, c.mode, c.lyric), c.text) << int(c.mode);
     }
+    EXPECT_EQ(toolstatustext(session, emtext, false, true), "Chord name tool ");
     session.selectioncount = 4;
     EXPECT_EQ(toolstatustext(session, 4, false), " Selecting: 4 objects selected.");
 }

@@ -58,6 +58,23 @@ inline void reseteditstate(sv::Tdocument &doc, sv::Tsession &session, int level)
     sv::createsuppressedmessages();
 }
 
+// What reseteditstate set up, undone once the window is gone: the suites
+// after an editing test start from the program's own state.
+inline void leaveeditstate(sv::Tdocument &doc, sv::Tsession &session)
+{
+    sv::suppressedmessages.reset();
+    sv::resetselection(session);
+    sv::resetpointerstate(session);
+    sv::resettoolstate(session);
+    sv::resetnoteentry();
+    sv::resetkeymap();
+    sv::resetprogramstate();
+    session.editmode = session.previouseditmode = sv::emnothing;
+    sv::resetundo(doc);
+    sv::resetdrawstate();
+    sv::resetscore(doc, session);
+}
+
 // A five-line stave at sy on page 1 from x 20 to 600, without a clef.
 inline sv::Tstaverecord &pagestave(sv::Tscore &score, int sy, bool join = false)
 {

@@ -580,6 +580,12 @@ TEST_F(Commandregistry, ObjectMenuItemsFollowTheObjectUnderTheMouse)
         o.note.flatb = n.flat;
         o.note.rest = n.rest;
     }
+    // Two semiquavers sharing their second beam, the later on its principal beam only.
+    const int pair = first.nobj + 1;
+    svtest::note(first, 60 + 2 * pair, 0, 5).note.b_rt = uint8_t(pair + 1);
+    Tobjectrecord &principal = svtest::note(first, 62 + 2 * pair, 0, 5);
+    principal.note.b_lf = uint8_t(pair);
+    principal.note.singleb = true;
     extents();
     TMDIChild &w = open();
     std::map<std::string, std::set<bool>> enabled, checked;

@@ -427,25 +427,28 @@ TEST_F(Modes, HintsByUserLevel)
 
 TEST_F(Modes, TextToolBarFontLists)
 {
+    QStringList offered;
+    for (int k = 0; k < w->Combofontsizes->count(); ++k) offered << w->Combofontsizes->itemText(k);
+    EXPECT_EQ(offered.join(' '), QStringLiteral("6 7 8 9 10 11 12 13 14 15 16 17 18 20 22 24 26 28 30 32 34 36 40 50"));
     w->comboFonts->clear();
     w->comboFonts->addItems({QStringLiteral("Arial"), QStringLiteral("Courier New")});
     defaultfont.name = "No Such Font";
-    defaultfont.size = 13;
+    defaultfont.size = 19;
     defaultfont.style = fontitalic;
     w->lyricmode = true;
     w->setupcomboboxesintoolbar();
     EXPECT_EQ(w->comboFonts->currentText(), QStringLiteral("Arial"));
-    EXPECT_EQ(w->Combofontsizes->currentText(), QStringLiteral("13"));
+    EXPECT_EQ(w->Combofontsizes->currentText(), QStringLiteral("19"));
     const int i = w->Combofontsizes->currentIndex();
-    EXPECT_EQ(w->Combofontsizes->itemText(i - 1), QStringLiteral("12"));
-    EXPECT_EQ(w->Combofontsizes->itemText(i + 1), QStringLiteral("14"));
+    EXPECT_EQ(w->Combofontsizes->itemText(i - 1), QStringLiteral("18"));
+    EXPECT_EQ(w->Combofontsizes->itemText(i + 1), QStringLiteral("20"));
     EXPECT_TRUE(w->tbItalic->isChecked());
     EXPECT_FALSE(w->tbBold->isChecked());
-    EXPECT_EQ(session.tools.lyricfont.size, 13) << "the lyric tool takes the default font";
+    EXPECT_EQ(session.tools.lyricfont.size, 19) << "the lyric tool takes the default font";
     defaultfont.name = "Courier New";
     w->setupcomboboxesintoolbar();
     EXPECT_EQ(w->comboFonts->currentText(), QStringLiteral("Courier New"));
-    EXPECT_EQ(w->Combofontsizes->count(), 17) << "13 added once";
+    EXPECT_EQ(w->Combofontsizes->count(), 25) << "19 added once";
 }
 
 } // namespace

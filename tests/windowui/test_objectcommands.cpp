@@ -81,18 +81,7 @@ protected:
         QCursor::setPos(pointer);
         QApplication::processEvents();
         w.reset();
-        suppressedmessages.reset();
-        // The suites after this one start from the program's own state.
-        resetselection(session);
-        resetpointerstate(session);
-        resettoolstate(session);
-        resetnoteentry();
-        resetkeymap();
-        resetprogramstate();
-        session.editmode = session.previouseditmode = emnothing;
-        resetundo(doc);
-        resetdrawstate();
-        resetscore(doc, session);
+        svtest::leaveeditstate(doc, session);
     }
     Tstaverecord &stave(int sy)
     {

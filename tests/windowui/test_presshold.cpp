@@ -55,10 +55,18 @@ protected:
         WindowTest::TearDown();
         closesettings();
     }
+    // A left press with the pointer where it presses, as a hand's press is:
+    // the pointer "moved" where it stands to refresh its shape must not
+    // move the hold to wherever an earlier test left it.
+    void press(int x, int y)
+    {
+        window->movemouseto(x, y);
+        window->MainImageMouseDown(0, TMDIChild::ssleft, x, y);
+    }
     // A still left press; true when the hold acted within a second and a half.
     bool hold(int x, int y, uint8_t mode)
     {
-        window->MainImageMouseDown(0, TMDIChild::ssleft, x, y);
+        press(x, y);
         return waitfor([&] { return session.editmode == mode; }, 1500);
     }
     QTemporaryDir settingsdir;
@@ -82,7 +90,7 @@ TEST_F(Presshold, OnAStaveItsPropertiesAreAskedFor)
         if (dynamic_cast<Tbindform *>(&d)) shownon = session.currentstave;
         return int(QDialog::Rejected);
     };
-    window->MainImageMouseDown(0, TMDIChild::ssleft, 300, 200);
+    press(300, 200);
     ASSERT_TRUE(waitfor([&] { return shownon != 0; }, 1500));
     TMDIChild::dialogrunner = nullptr;
     EXPECT_EQ(shownon, 2) << "the stave pressed on";
