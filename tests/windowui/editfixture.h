@@ -3,6 +3,8 @@
 #pragma once
 
 #include "../support/recordbuilders.h"
+#include "../support/scoretest.h"
+#include "../support/scriptedhooks.h"
 #include "layout/barnumbers.h"
 #include "layout/drawprep.h"
 #include "model/common.h"
@@ -26,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QCursor>
 #include <QTimer>
 
 #include <memory>
@@ -147,5 +151,28 @@ inline sv::Tstaverecord &crotchetstave(sv::Tscore &score, int y, int page, bool 
     note(r, 150, 0, 3);
     return r;
 }
+
+// A test of commands on a score window opened on an edit state of its own;
+// the pointer the mouse tests move goes back where it was for the next test.
+class Windowcommandtest : public Scoretest {
+protected:
+    Scriptedhooks hooks;
+    std::unique_ptr<sv::TMDIChild> w;
+    QPoint pointer;
+
+    void SetUp() override
+    {
+        pointer = QCursor::pos();
+        reseteditstate(doc, session, 4);
+    }
+    void TearDown() override
+    {
+        QCursor::setPos(pointer);
+        QApplication::processEvents();
+        w.reset();
+        leaveeditstate(doc, session);
+    }
+    void open() { openeditwindow(owneddocument, ownedsession, w); }
+};
 
 } // namespace svtest

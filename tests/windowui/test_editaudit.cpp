@@ -51,33 +51,14 @@ using namespace sv;
 using svtest::add;
 using svtest::note;
 
-class Editaudit : public svtest::Scoretest {
+class Editaudit : public svtest::Windowcommandtest {
 protected:
-    svtest::Scriptedhooks hooks;
-    std::unique_ptr<TMDIChild> w;
-
-    QPoint pointer;
-
-    void SetUp() override
-    {
-        pointer = QCursor::pos();
-        svtest::reseteditstate(doc, session, 4);
-    }
-    void TearDown() override
-    {
-        // The mouse tests move the pointer: it goes back for the next test.
-        QCursor::setPos(pointer);
-        QApplication::processEvents();
-        w.reset();
-        svtest::leaveeditstate(doc, session);
-    }
     Tstaverecord &stave(int sy, bool join = false)
     {
         Tstaverecord &r = svtest::pagestave(score, sy, join);
         add(r, okclef, 30, sy).clef.clef = cleftreble;
         return r;
     }
-    void open() { svtest::openeditwindow(owneddocument, ownedsession, w); }
     void select(std::initializer_list<std::pair<int, int>> objects)
     {
         clearselection(session);

@@ -63,33 +63,14 @@ using namespace sv;
 using svtest::add;
 using svtest::note;
 
-class Objectcommands : public svtest::Scoretest {
+class Objectcommands : public svtest::Windowcommandtest {
 protected:
-    svtest::Scriptedhooks hooks;
-    std::unique_ptr<TMDIChild> w;
-    QPoint pointer;
-
-    void SetUp() override
-    {
-        pointer = QCursor::pos();
-        svtest::reseteditstate(doc, session, 4);
-    }
-    void TearDown() override
-    {
-        // Centring a text moves the pointer: it goes back where it was, and
-        // the moves reach this window, not the next test's.
-        QCursor::setPos(pointer);
-        QApplication::processEvents();
-        w.reset();
-        svtest::leaveeditstate(doc, session);
-    }
     Tstaverecord &stave(int sy)
     {
         Tstaverecord &r = svtest::pagestave(score, sy);
         add(r, okclef, 30, sy).clef.clef = cleftreble;
         return r;
     }
-    void open() { svtest::openeditwindow(owneddocument, ownedsession, w); }
     void focus(int s, int k)
     {
         session.focusstave = s;
