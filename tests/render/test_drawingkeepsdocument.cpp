@@ -128,8 +128,10 @@ TEST_F(DrawingKeepsDocument, EveryPartLaidOutLeavesTheScoresRecords)
         {"tie to its left note",
          [](const Tscore &sc, Tsession &se, uint16_t s, int i) {
              const sv::Tobjectrecord &o = sc.staves[s]->objects[i];
-             const int left = o.typ == sv::oknote && o.note.t_lf >= 1 && o.note.t_lf <= 251 ? o.note.t_lf : i;
-             return sv::layouttie(sc, se, s, left, i, o.note.t_ov);
+             // Another kind's payload holds no note fields to read.
+             const bool note = o.typ == sv::oknote;
+             const int left = note && o.note.t_lf >= 1 && o.note.t_lf <= 251 ? o.note.t_lf : i;
+             return sv::layouttie(sc, se, s, left, i, note && o.note.t_ov);
          }},
         {"curve", [](const Tscore &sc, Tsession &, uint16_t s, int i) { return sv::layoutcurve(sc, s, i); }},
         {"ghost after the last",
