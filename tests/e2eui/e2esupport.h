@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QProcess>
 #include <QRect>
@@ -509,6 +510,18 @@ inline bool copyfixture(const QString &fixture, const QString &score)
 {
     return QFile::copy(QStringLiteral(SV_FIXTURES "/") + fixture, score) &&
            QFile::setPermissions(score, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// A test's own score: a home past the first-run boxes, the fixture copied
+// into it as name, and the page the renderer draws of it; whether all were.
+inline bool fixtureinhome(const QTemporaryDir &home, const QString &fixture, const QString &name, QString &score,
+                          QImage &page)
+{
+    if (!home.isValid() || pastfirstruns(home.path()).empty()) return false;
+    score = home.path() + QLatin1Char('/') + name;
+    if (!copyfixture(fixture, score)) return false;
+    page = scorepage(home.path(), score);
+    return !page.isNull();
 }
 
 // File > Import ABC with the keys, from the window that has the keyboard,

@@ -102,12 +102,10 @@ TEST_F(Neatencheck, NeatenWholeScoreKeepsTheMusicOfEveryStave)
 TEST_F(Neatencheck, NeatenedKeyChangesStandClearOfTheSignatureBarlineAndNote)
 {
     QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    ASSERT_FALSE(pastfirstruns(home.path()).empty());
-    const QString score = home.path() + QStringLiteral("/hymn.SVQ");
-    ASSERT_TRUE(copyfixture(QStringLiteral("hymn-key-restated-after-a-systems-own-plain.svq"), score));
-    const QImage page = scorepage(home.path(), score);
-    ASSERT_FALSE(page.isNull());
+    QString score;
+    QImage page;
+    ASSERT_TRUE(fixtureinhome(home, QStringLiteral("hymn-key-restated-after-a-systems-own-plain.svq"),
+                              QStringLiteral("hymn.SVQ"), score, page));
     ASSERT_TRUE(svtool::openscore(doc, session, score.toStdString()));
     ASSERT_EQ(doc.score.stavecount, 8);
 

@@ -104,12 +104,10 @@ bool savedwithctrls(const QString &display, const QString &file)
 TEST_F(Pagelayout, ReflowForASmallerPaperIsUndoneInOneStep)
 {
     QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    ASSERT_FALSE(pastfirstruns(home.path()).empty());
-    const QString score = home.path() + QStringLiteral("/hymn.SVQ");
-    ASSERT_TRUE(copyfixture(QStringLiteral("hymn-key-restated-after-a-systems-own-plain.svq"), score));
-    const QImage page = scorepage(home.path(), score);
-    ASSERT_FALSE(page.isNull());
+    QString score;
+    QImage page;
+    ASSERT_TRUE(fixtureinhome(home, QStringLiteral("hymn-key-restated-after-a-systems-own-plain.svq"),
+                              QStringLiteral("hymn.SVQ"), score, page));
 
     Scoresession editor;
     ASSERT_EQ(editor.start(home.path(), score, page, false), QString());
