@@ -108,7 +108,7 @@ bool TMDIChild::saveunderchosenname(const std::string &proposed, const std::stri
     Tscore &sc = score();
     const std::string chosen = scorenamedialog ? scorenamedialog(proposed, folder) : std::string();
     if (chosen.empty()) return false;
-    return savechosenscore(document(), session(), chosen.substr(0, 255), 0, sc.stavecount, true);
+    return savechosenscore(document(), session(), chosen, 0, sc.stavecount, true);
 }
 
 void TMDIChild::acSaveExecute()

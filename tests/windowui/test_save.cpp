@@ -155,6 +155,26 @@ TEST_F(Save, AnAutosavedScoreAsksForANameAndProposesNoName)
     EXPECT_EQ(w.windowTitle(), QStringLiteral("NoName3.SVQ (modified)"));
 }
 
+// A name chosen deep in folders is saved under that name whole, not cut
+// at some length into another file's name.
+TEST_F(Save, ANameDeeperThanItsFolderLimitIsSavedWhole)
+{
+    QString folder = dir.path();
+    for (int i = 0; i < 6; ++i) folder += QStringLiteral("/Lieder f\u00fcr K\u00e4the und die Sonntagsschule %1").arg(i);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const std::string chosen = (folder + QStringLiteral("/Choral.SVQ")).toStdString();
+    ASSERT_GT(chosen.size(), 255u);
+    doc.path = path("AutoSave.SVQ");
+    sv::TMDIChild &w = open("AutoSave.SVQ");
+    w.setmodified(true);
+    sv::scorenamedialog = [&](const std::string &, const std::string &) { return chosen; };
+    w.acSaveExecute();
+    EXPECT_EQ(doc.path, chosen);
+    EXPECT_FALSE(w.modified());
+    EXPECT_EQ(notes(chosen), 1);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("Choral.SVQ")});
+}
+
 // The file was written by someone else since it was read: Save asks, and
 // only Yes writes over it; Return alone saves nothing.
 TEST_F(Save, AFileChangedOnDiskIsReplacedOnlyOnYes)
