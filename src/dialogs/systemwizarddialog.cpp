@@ -247,12 +247,12 @@ TSysWizdialog::TSysWizdialog(Tscore &score, uint16_t cursorstave, QWidget *paren
         if (source == 2) {
             listtemplates();
             QStringList titles;
-            for (const std::string &t : templatelist) titles << q(trimspaces(t.substr(0, 80), true, true));
+            for (const std::string &t : templatelist) titles << q(templatetitle(t));
             bool ok = false;
             const QString title = QInputDialog::getItem(this, QStringLiteral("Scorevane Template Selection"),
                                                         QStringLiteral("Available templates"), titles, 0, false, &ok);
             const int i = int(titles.indexOf(title));
-            if (ok && i >= 0) file = q(templatelist[size_t(i)].size() > 80 ? templatelist[size_t(i)].substr(80) : "");
+            if (ok && i >= 0) file = q(templatepath(templatelist[size_t(i)]));
         } else {
             file = QFileDialog::getOpenFileName(this, QStringLiteral("Scorevane System Wizard"), QString(),
                                                 QStringLiteral("Scorevane files (*.SVQ *.svq);;Scorevane backup "

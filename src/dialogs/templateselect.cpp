@@ -21,16 +21,6 @@
 
 namespace sv {
 
-namespace {
-
-constexpr size_t titlewidth = 80;
-
-// The padding after the title is not part of it.
-std::string titleof(const std::string &line) { return trimspaces(line.substr(0, titlewidth), true, true); }
-
-std::string pathof(const std::string &line) { return line.size() > titlewidth ? line.substr(titlewidth) : std::string(); }
-
-} // namespace
 
 TTemplateSelect::TTemplateSelect(Tscore &score, QWidget *parent) : TKitDialog(parent), score_(score)
 {
@@ -88,7 +78,7 @@ void TTemplateSelect::FormActivate()
 {
     std::sort(templatelist.begin(), templatelist.end());
     lbdescription->clear();
-    for (const std::string &line : templatelist) lbdescription->addItem(QString::fromStdString(titleof(line)));
+    for (const std::string &line : templatelist) lbdescription->addItem(QString::fromStdString(templatetitle(line)));
     if (lbdescription->count() > 0) lbdescription->setCurrentRow(0);
 }
 
@@ -108,11 +98,11 @@ void TTemplateSelect::bbdeleteClick()
     const int i = lbdescription->currentRow();
     if (i < 0 || i >= int(templatelist.size())) return;
     const std::string line = templatelist[size_t(i)];
-    const std::string title = titleof(line);
+    const std::string title = templatetitle(line);
     if (showmessagebox("Template deletion", "About to delete template \"" + title + "\". Are you sure?",
                        mtconfirmation, mbyes | mbno) != mryes)
         return;
-    const std::string path = pathof(line);
+    const std::string path = templatepath(line);
     std::error_code error;
     if (path.empty() || !std::filesystem::remove(path, error)) {
         showinfomessage("File \"" + path + "\" cannot be deleted. Maybe it is marked Read Only or in use by another "

@@ -61,10 +61,22 @@ std::string recorddescription(const std::string &path)
 
 std::string templateline(const std::string &description, const std::string &path)
 {
-    if (description.empty()) return barename(path);
-    std::string line = description.substr(0, descriptionwidth);
+    std::string line = (description.empty() ? barename(path) : description).substr(0, descriptionwidth);
     line.resize(descriptionwidth, ' ');
     return line + path;
+}
+
+std::string templatetitle(const std::string &line)
+{
+    std::string title = line.substr(0, descriptionwidth);
+    const size_t first = title.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return title.substr(first, title.find_last_not_of(' ') - first + 1);
+}
+
+std::string templatepath(const std::string &line)
+{
+    return line.size() > descriptionwidth ? line.substr(descriptionwidth) : std::string();
 }
 
 bool readscrambledline(std::istream &in, std::string &line)

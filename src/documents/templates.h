@@ -13,11 +13,15 @@ namespace sv {
 // The program's data folder followed by "TEMPLATE".
 extern std::string templatefolder;
 // One line per template: the description cut or padded to 80 characters,
-// then the full path; a template without a description is its bare name.
+// then the full path; a template without a description is titled by its
+// bare name, and still has its path so that it can be opened.
 extern std::vector<std::string> templatelist;
 
 // The catalogue line of a description and a path.
 std::string templateline(const std::string &description, const std::string &path);
+// A catalogue line's title (its first 80 characters, trimmed) and path (the rest, whole).
+std::string templatetitle(const std::string &line);
+std::string templatepath(const std::string &line);
 
 // The next line of an open score text (at most 255 characters kept),
 // unscrambled with scramblekey; false at the end of the file.

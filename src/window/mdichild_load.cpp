@@ -45,15 +45,6 @@ std::function<int(QDialog &)> TMDIChild::dialogrunner;
 
 namespace {
 
-// The template file name of a catalogue line: characters 81 to 224.
-std::string templatefilename(const std::string &line)
-{
-    if (line.size() <= 80) return std::string();
-    std::string name = line.substr(80, 144);
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-    return name;
-}
-
 void newscoreoptions(Tscore &score)
 {
     resetscoreoptions(score.scoreoptions);
@@ -113,7 +104,7 @@ bool TMDIChild::loadscore()
             Tscoreopening opening;
             if (templatechoice >= 0 && size_t(templatechoice) < templatelist.size())
                 opening =
-                    readscorefile(document(), session, templatefilename(templatelist[size_t(templatechoice)]), true);
+                    readscorefile(document(), session, templatepath(templatelist[size_t(templatechoice)]), true);
             else if (templatechoice < 0)
                 opening = readscorefile(document(), session, openeddocumentpath, false);
             // Work files that killed saves of this score left beside it.

@@ -617,9 +617,9 @@ TEST_F(Saving, CatalogueReadsTaggedScrambledAndRecordTemplates)
     std::vector<std::string> lines = templatelist;
     std::sort(lines.begin(), lines.end());
     std::vector<std::string> expected = {
-        "Bare",
+        templateline("Bare", folder + "Bare.SVT"),
         templateline(longtext.substr(0, 80), folder + "Long.SVT"),
-        "Nameless",
+        templateline("Nameless", folder + "Nameless.SVT"),
         templateline("Plain quartet", folder + "plain.svt"),
         templateline("Record brass band", folder + "Record.SVT"),
         templateline("Scrambled trio", folder + "Scrambled.SVT"),

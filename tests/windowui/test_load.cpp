@@ -224,6 +224,33 @@ TEST_F(Load, UnreadableTemplateStartsAnEmptyScore)
     EXPECT_EQ(session.editmode, emmusic);
 }
 
+// Every template the chooser lists opens: one without a description is
+// listed by its name, and a long name is taken whole.
+TEST_F(Load, EveryListedTemplateOpens)
+{
+    QTemporaryDir dir;
+    const QString bare = dir.filePath(QStringLiteral("Menuett.SVT"));
+    const QString deep = dir.filePath(QStringLiteral("Menuett f\u00fcr Streichquartett und Klavier, ") + QString(100, QLatin1Char('x')) +
+                                      QStringLiteral(".SVT"));
+    for (const QString &file : {bare, deep})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(SV_SOURCE_DIR "/examples/minuet.svq"), file));
+    ASSERT_GT(deep.toUtf8().size(), 144);
+    const std::vector<std::string> lines = {readtemplatetitle(bare.toStdString()),
+                                            templateline("Menuett", deep.toStdString())};
+    for (const std::string &line : lines) {
+        SCOPED_TRACE(line);
+        resetscore(doc, session);
+        hooks.messages.clear();
+        templatelist = {line};
+        openeddocumentpath.clear();
+        TMDIChild w(QStringLiteral("NoName1.SVQ"), owneddocument, ownedsession);
+        w.templatechoice = 0;
+        ASSERT_TRUE(w.loadscore());
+        for (const Tmessagerequest &m : hooks.messages) EXPECT_NE(m.heading, "Template error") << m.text;
+        EXPECT_EQ(score.stavecount, 4) << "the template's staves, not one empty stave";
+    }
+}
+
 TEST_F(Load, NewScoreIsOneEmptyStaveOnPageOne)
 {
     isnewscore = true;
