@@ -1,6 +1,7 @@
 #include "frame/latestversion.h"
 
 #include "services/library1.h"
+#include "services/libraryfiles.h"
 #include "services/mydialoglib.h"
 #include "services/myini.h"
 #include "services/programsettings.h"
@@ -47,15 +48,6 @@ int32_t versionnumber(const std::string &text)
         result = int32_t(int64_t(result) * 100 + (number ? n : 0));
     }
     return result;
-}
-
-std::string parselatestversion(const std::vector<std::string> &lines)
-{
-    for (const std::string &line : lines) {
-        if (line.find("404") != std::string::npos) return "Unable to get information";
-        if (line.find("Current version ") != std::string::npos) return trim(line.size() > 16 ? line.substr(16) : "");
-    }
-    return "Information not in required format";
 }
 
 Thttpresult httpget(const std::string &url, int timeoutms)

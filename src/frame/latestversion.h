@@ -14,9 +14,6 @@ namespace sv {
 // "a.b.c.d" as ((a x 100 + b) x 100 + c) x 100 + d; parts that are not
 // numbers count 0.
 int32_t versionnumber(const std::string &text);
-// The newest version from the history's lines: after the first 16
-// characters of the first "Current version " line, or the two failure texts.
-std::string parselatestversion(const std::vector<std::string> &lines);
 
 struct Thttpresult {
     bool ok = false; // a response came (any status)

@@ -83,19 +83,20 @@ int copylibraryfile(const std::string &name)
     return copied(source, target) ? 1 : 0;
 }
 
-void parselatestversion(const std::vector<std::string> &lines, std::string &result)
+std::string parselatestversion(const std::vector<std::string> &lines)
 {
+    static constexpr std::string_view label = "Current version ";
     for (const std::string &line : lines) {
-        if (line.find("404") != std::string::npos) {
-            result = "Unable to get information";
-            return;
-        }
-        if (line.find("Current version ") != std::string::npos) {
-            result = line.size() > 16 ? line.substr(16) : std::string();
-            return;
+        if (line.find("404") != std::string::npos) return "Unable to get information";
+        // After the label, wherever it stands: a page may put text before it.
+        if (const size_t at = line.find(label); at != std::string::npos) {
+            std::string_view rest = std::string_view(line).substr(at + label.size());
+            while (!rest.empty() && uint8_t(rest.front()) <= ' ') rest.remove_prefix(1);
+            while (!rest.empty() && uint8_t(rest.back()) <= ' ') rest.remove_suffix(1);
+            return std::string(rest);
         }
     }
-    result = "Information not in required format";
+    return "Information not in required format";
 }
 
 void systeminformationreport()

@@ -23,7 +23,9 @@ extern std::vector<std::string> latestversiontext;
 void initlibraryfiles(std::string &folder);
 // 1 when the basic copy was put in place, else 0.
 int copylibraryfile(const std::string &name);
-void parselatestversion(const std::vector<std::string> &lines, std::string &result);
+// The newest version from the history's lines: the text after the label of
+// the first "Current version " line, or one of the two failure texts.
+std::string parselatestversion(const std::vector<std::string> &lines);
 void systeminformationreport();
 
 } // namespace sv

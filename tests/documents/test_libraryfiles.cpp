@@ -117,14 +117,12 @@ TEST_F(Libraryfiles, LatestVersionTextAndSystemInformation)
         {{"Current version 8.1.2"}, "8.1.2"},
         {{"<html>", "Current version 8.2.0", "Current version 9.0.0"}, "8.2.0"},
         {{"Error 404 not found", "Current version 8.1.2"}, "Unable to get information"},
-        // The first 16 characters go, not the label.
-        {{"Latest: Current version 8.1.2"}, "version 8.1.2"},
+        // The label goes wherever it stands, and the blanks around the number.
+        {{"Latest: Current version 8.1.2 \r"}, "8.1.2"},
         {{"nothing here"}, "Information not in required format"},
     };
     for (const Case &c : cases) {
-        std::string result;
-        parselatestversion(c.lines, result);
-        EXPECT_EQ(result, c.result) << c.lines.back();
+        EXPECT_EQ(parselatestversion(c.lines), c.result) << c.lines.back();
     }
     systeminformationreport();
     ASSERT_EQ(boxes.shown.size(), 1u);

@@ -6,6 +6,7 @@
 #include "frame/framemenus.h"
 #include "frame/helpmenu.h"
 #include "frame/latestversion.h"
+#include "services/libraryfiles.h"
 #include "frame/mainform.h"
 #include "services/programsettings.h"
 #include "../support/scriptedhooks.h"
