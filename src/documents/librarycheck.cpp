@@ -117,4 +117,22 @@ void refuseunreadlibrary(const std::string &path)
 
 void resetlibrarycheck() { unread.clear(); }
 
+void savelibraryxml(xmlDoc *doc, const std::string &path, bool crlf)
+{
+    refuseunreadlibrary(path);
+    xmlIndentTreeOutput = 1;
+    xmlTreeIndentString = "  ";
+    xmlChar *text = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(doc, &text, &size, "UTF-8", 1);
+    std::string out;
+    out.reserve(size_t(std::max(size, 0)) * (crlf ? 2 : 1));
+    for (int i = 0; i < size; ++i) {
+        if (crlf && text[i] == '\n') out += '\r';
+        out += char(text[i]);
+    }
+    xmlFree(text);
+    if (!text || platform::writewholefile(path, out) != 0) throw std::runtime_error("Cannot write " + path);
+}
+
 } // namespace sv

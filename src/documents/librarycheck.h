@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+struct _xmlDoc;
+
 namespace sv {
 
 struct Tlibraryfault {
@@ -30,5 +32,9 @@ bool libraryfileunread(const std::string &name);
 // every writer of a library file asks this first.
 void refuseunreadlibrary(const std::string &path);
 void resetlibrarycheck();
+
+// An XML library written in the file's place, two blanks a level: a write
+// that fails (a full disk) throws and leaves the file as it was.
+void savelibraryxml(_xmlDoc *doc, const std::string &path, bool crlf);
 
 } // namespace sv

@@ -68,21 +68,7 @@ Tpercmapdocument::~Tpercmapdocument() = default;
 
 void Tpercmapdocument::save(const std::string &path) const
 {
-    refuseunreadlibrary(path);
-    xmlIndentTreeOutput = 1;
-    xmlTreeIndentString = "  ";
-    xmlChar *text = nullptr;
-    int size = 0;
-    xmlDocDumpFormatMemoryEnc(doc_.get(), &text, &size, "UTF-8", 1);
-    std::string out;
-    for (int i = 0; i < size; ++i) {
-        if (text[i] == '\n') out += '\r';
-        out += char(text[i]);
-    }
-    xmlFree(text);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (file) file << out;
-    if (!file || !file.flush()) throw std::runtime_error("Cannot write " + path);
+    savelibraryxml(doc_.get(), path, true);
 }
 
 std::vector<std::string> librarynames(const Tpercmapdocument &library)

@@ -29,13 +29,9 @@ Tdoc loaddoc(const std::string &path)
     return doc;
 }
 
-// Two blanks a level, as the library's own files are laid out.
 void savedoc(xmlDoc *doc, const std::string &path)
 {
-    refuseunreadlibrary(path);
-    xmlIndentTreeOutput = 1;
-    xmlTreeIndentString = "  ";
-    if (xmlSaveFormatFileEnc(path.c_str(), doc, "UTF-8", 1) < 0) throw std::runtime_error("Cannot write " + path);
+    savelibraryxml(doc, path, false);
 }
 
 std::string tutf8(const std::string &ansi)

@@ -183,6 +183,24 @@ TEST_F(Percmaplibrary, AMapOfRowZeroIsWrittenEntryByEntryAndReadsBackTheSame)
     EXPECT_EQ(back[0][0], 0);
 }
 
+// A disk that fills while the maps are written leaves the maps there were.
+TEST_F(Percmaplibrary, AWriteThatFailsKeepsTheLibraryAsItWas)
+{
+    for (int row = 0; row < 16; ++row)
+        for (int key = 0; key < 13; ++key) map[row][key] = uint8_t(35 + key);
+    Tpercmapdocument library(percmaplibrarypath());
+    for (int i = 0; i < 3; ++i) writepercmaplibrary(library, "Kit " + std::to_string(i), map);
+    library.save(percmaplibrarypath());
+    const std::string before = documenttest::readfile(path("PercMap.xml"));
+    Tpercmapdocument more(percmaplibrarypath());
+    writepercmaplibrary(more, "Orchestra", map);
+    documenttest::withinfilesize(before.size() / 2, [&] {
+        EXPECT_THROW(more.save(percmaplibrarypath()), std::exception);
+        return 0;
+    });
+    EXPECT_EQ(documenttest::readfile(path("PercMap.xml")), before);
+}
+
 TEST_F(Percmaplibrary, EntriesOutsideTheMapAreSkipped)
 {
     documenttest::writefile(path("PercMap.xml"),

@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -220,6 +222,24 @@ TEST_F(Tunings, DeletingTakesTheExactNameAndReplacingKeepsThePlace)
     int code = -1;
     xmllint({"--noout", QString::fromStdString(path())}, &code);
     EXPECT_EQ(code, 0);
+}
+
+// A disk that fills while the library is written leaves the tunings there were.
+TEST_F(Tunings, AWriteThatFailsKeepsTheLibraryAsItWas)
+{
+    for (int i = 0; i < 40; ++i) addtuning(path(), "Tuning " + std::to_string(i), guitar, 0);
+    const std::string before = documenttest::readfile(path());
+    for (const auto &write : std::vector<std::function<void()>>{
+             [&] { addtuning(path(), "Banjo", Ttabpitches{67, 50, 55, 59, 62}, 1); },
+             [&] { replacetuning(path(), "Tuning 3", "Lute", guitar, 0); },
+             [&] { deletetuning(path(), "Tuning 0"); }}) {
+        documenttest::withinfilesize(before.size() / 2, [&] {
+            EXPECT_THROW(write(), std::exception);
+            return 0;
+        });
+        EXPECT_EQ(documenttest::readfile(path()), before);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Tablib.xml")});
 }
 
 TEST_F(Tunings, ByteListTexts)
