@@ -40,9 +40,10 @@ void Tfilehistory::addtohistory(const std::string &path)
         const std::string folder = std::filesystem::path(path).parent_path().string();
         if (!folder.empty()) filedirectory = folder + "/";
     }
-    if (!entries_.empty() && sameidentnocase(entries_.front(), path)) return;
+    // Names that differ only in case are two files here.
+    if (!entries_.empty() && entries_.front() == path) return;
     if (!scoreextension(path)) return;
-    std::erase_if(entries_, [&](const std::string &e) { return sameidentnocase(e, path); });
+    std::erase_if(entries_, [&](const std::string &e) { return e == path; });
     entries_.insert(entries_.begin(), path);
     cut();
     lastfile = path;

@@ -582,12 +582,13 @@ TEST_F(Frame, HistoryKeepsTheNineMostRecentScores)
         TMainForm form({});
         form.FormActivate();
         for (int i = 1; i <= 10; ++i) form.addtohistory("/scores/piece" + std::to_string(i) + ".SVQ");
-        form.addtohistory("/scores/PIECE5.svq");     // the same file in other case moves to the front
+        form.addtohistory("/scores/piece5.SVQ");     // the same file moves to the front
+        form.addtohistory("/scores/PIECE5.svq");     // another file: names differ in case here
         form.addtohistory("/scores/Backup of x.SVB"); // backups are never added
         form.addtohistory("/scores/notes.txt");
         ASSERT_EQ(form.history.entries().size(), 9u);
         EXPECT_EQ(form.history.entries()[0], "/scores/PIECE5.svq");
-        EXPECT_EQ(form.history.entries()[1], "/scores/piece10.SVQ");
+        EXPECT_EQ(form.history.entries()[1], "/scores/piece5.SVQ");
         // The File menu numbers the entries 1 to 9.
         int items = 0;
         for (QAction *a : form.filemenu->actions())
@@ -595,9 +596,9 @@ TEST_F(Frame, HistoryKeepsTheNineMostRecentScores)
         EXPECT_EQ(items, 9);
         form.FormClose();
     }
-    const std::vector<std::string> expected = {"/scores/PIECE5.svq",  "/scores/piece10.SVQ", "/scores/piece9.SVQ",
-                                               "/scores/piece8.SVQ",  "/scores/piece7.SVQ",  "/scores/piece6.SVQ",
-                                               "/scores/piece4.SVQ",  "/scores/piece3.SVQ",  "/scores/piece2.SVQ"};
+    const std::vector<std::string> expected = {"/scores/PIECE5.svq",  "/scores/piece5.SVQ",  "/scores/piece10.SVQ",
+                                               "/scores/piece9.SVQ",  "/scores/piece8.SVQ",  "/scores/piece7.SVQ",
+                                               "/scores/piece6.SVQ",  "/scores/piece4.SVQ",  "/scores/piece3.SVQ"};
     for (int n = 1; n <= 9; ++n) EXPECT_EQ(stored("Files", std::to_string(n)), expected[std::size_t(n - 1)]) << n;
     EXPECT_EQ(stored("Files", "10"), "<missing>");
 
