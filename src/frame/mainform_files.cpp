@@ -212,8 +212,9 @@ void TMainForm::makehistorymenu()
     }
     if (history.entries().empty()) return;
     for (std::size_t i = 0; i < history.entries().size(); ++i) {
-        const QString caption =
-            QStringLiteral("&%1 %2").arg(i + 1).arg(QString::fromStdString(history.entries()[i]));
+        // An ampersand in a path is part of the name, not an access key.
+        const QString caption = QStringLiteral("&%1 %2").arg(i + 1).arg(
+            QString::fromStdString(history.entries()[i]).replace(QLatin1Char('&'), QStringLiteral("&&")));
         auto *item = new QAction(caption, filemenu);
         item->setProperty("historyentry", int(i));
         item->setEnabled(!child_);

@@ -609,6 +609,21 @@ TEST_F(Frame, HistoryKeepsTheNineMostRecentScores)
     EXPECT_TRUE(again.history.lastfile.empty());
 }
 
+// A history item shows its path as it is: an ampersand in a name is no
+// access key.
+TEST_F(Frame, HistoryItemsShowTheirPathsAsTheyAre)
+{
+    TMainForm form({});
+    form.FormActivate();
+    form.addtohistory("/scores/Rock & Roll&Blues.SVQ");
+    form.addtohistory("/scores/Minuet.SVQ");
+    std::vector<std::string> shown;
+    for (QAction *a : form.filemenu->actions())
+        if (a->property("historyentry").isValid()) shown.push_back(a->iconText().toStdString());
+    EXPECT_EQ(shown, (std::vector<std::string>{"1 /scores/Minuet.SVQ", "2 /scores/Rock & Roll&Blues.SVQ"}));
+    form.FormClose();
+}
+
 TEST_F(Frame, HistoryItemOfAMissingFileSaysHowToCheckTheList)
 {
     TMainForm form({});
