@@ -113,6 +113,12 @@ bool runprintjob(Tscore &score, const Tsession &session, const Tprintchoice &cho
         platform::selectprinter(names[choice.printerindex]);
     }
     const Tprintsequence q = buildpagesequence(choice, platform::printercancopy());
+    // A page the score does not have would come out as a blank sheet; a
+    // choice that holds none of its pages starts no job.
+    std::vector<int> pages;
+    for (const int page : q.pages)
+        if (page >= 1 && page <= int(score.scorepagecount)) pages.push_back(page);
+    if (pages.empty()) return true;
     if (!checkprinterlimits(score)) return false;
     // Past the check against the printer's own paper, the job is on the
     // score's paper where the driver can take it.
@@ -144,12 +150,11 @@ bool runprintjob(Tscore &score, const Tsession &session, const Tprintchoice &cho
     const int destwidth = static_cast<int>(roundeven(w * xdpi)), destheight = static_cast<int>(roundeven(h * ydpi));
     const int offsetx = static_cast<int>(pagedata.pagemeasure(3, 2)), offsety = static_cast<int>(pagedata.pagemeasure(2, 2));
 
-    const int count = static_cast<int>(q.pages.size());
+    const int count = static_cast<int>(pages.size());
     std::unique_ptr<Tinfosimpleprogress> ownprogress;
     if (!progress) progress = (ownprogress = std::make_unique<Tinfosimpleprogress>()).get();
     for (int k = 0; k < count; ++k) {
-        const int page = q.pages[k];
-        if (page <= 0) continue;
+        const int page = pages[size_t(k)];
         char text[80];
         std::snprintf(text, sizeof text, loadstr(msgpreparingpage).c_str(), k + 1, count);
         progress->settext(text);

@@ -151,6 +151,20 @@ TEST_F(PrintRun, OddPagesOfARangeAndTheJobName)
     EXPECT_TRUE(info.contains(QStringLiteral("Title:           SV8:score.svq"))) << info.toStdString();
 }
 
+// Pages outside the score print no sheets: a range past its end gives only
+// the pages it holds, and a choice that holds none sends no job at all.
+TEST_F(PrintRun, PagesOutsideTheScorePrintNoSheets)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) GTEST_SKIP() << "poppler-utils missing";
+    sv::runprintjob(score, session, choice(1, true, false, 2, 3, 7, 3, 4), "score.svq");
+    EXPECT_EQ(printedpages(), (std::vector<int>{3, 4}));
+    QFile::remove(QString::fromStdString(path("printed.pdf")));
+    for (const sv::Tprintchoice &c : {choice(1, true, false, 2, 3, 3, 2, 4), choice(2, true, false, 2, 6, 9, 3, 4)}) {
+        sv::runprintjob(score, session, c, "score.svq");
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(path("printed.pdf")))) << sv::printstatustext(c);
+    }
+}
+
 TEST_F(PrintRun, RefusedLimitsPrintNothing)
 {
     score.pagesetup.width = 9;
