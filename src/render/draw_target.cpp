@@ -7,8 +7,10 @@
 
 #include "model/presets.h"
 #include "model/score.h"
+#include "platform/filenames.h"
 #include "platform/resources.h"
 #include "services/rounding.h"
+#include "services/textcodec.h"
 #include "model/session.h"
 
 #include <QDateTime>
@@ -363,14 +365,16 @@ void drawghoststave(const Tscore &score, uint16_t stave, int x1, int y, uint32_t
 void setheaderfootervalues(const Tscore &score, int32_t page)
 {
     hfpagenumber = page;
-    const QFileInfo info(QString::fromStdString(openeddocumentpath));
-    hffilename = info.fileName().toStdString().substr(0, 32);
-    hffilepath = openeddocumentpath.substr(0, 255);
+    // Into the score's character set before cutting: texts are single bytes
+    // a letter, so a name in any script shows its letters.
+    const QString path = platform::filenametext(openeddocumentpath);
+    hffilename = fromqstring(QFileInfo(path).fileName()).substr(0, 32);
+    hffilepath = fromqstring(path).substr(0, 255);
     const QDateTime now = QDateTime::currentDateTime();
     const QLocale locale;
-    hflongdate = locale.toString(now.date(), QLocale::LongFormat).toStdString().substr(0, 32);
-    hfshortdate = locale.toString(now.date(), QLocale::ShortFormat).toStdString().substr(0, 16);
-    hftime = locale.toString(now.time(), QLocale::ShortFormat).toStdString().substr(0, 16);
+    hflongdate = fromqstring(locale.toString(now.date(), QLocale::LongFormat)).substr(0, 32);
+    hfshortdate = fromqstring(locale.toString(now.date(), QLocale::ShortFormat)).substr(0, 16);
+    hftime = fromqstring(locale.toString(now.time(), QLocale::ShortFormat)).substr(0, 16);
     hflastpage = std::to_string(static_cast<int>(score.scorepagecount) + score.scoreoptions.startpage - 1).substr(0, 7);
 }
 

@@ -1,6 +1,7 @@
 #include "renderfixture.h"
 
 #include "platform/resources.h"
+#include "services/textcodec.h"
 #include "model/session.h"
 
 using namespace sv;
@@ -238,6 +239,15 @@ TEST_F(GlyphDraw, HeaderFooterValues)
     EXPECT_FALSE(hftime.empty());
     EXPECT_DOUBLE_EQ(pow15(4.0), 8.0);
     EXPECT_DOUBLE_EQ(pow15(-4.0), 8.0);
+
+    // The values go into texts of the score's character set: a name in any
+    // script shows as its letters, cut after 32 of them, not of its bytes.
+    const QString folder = QStringLiteral("/home/u/Lieder f\u00fcr K\u00e4the/");
+    const QString name = QStringLiteral("Menuett f\u00fcr K\u00e4the und die Sonntagsschule.svq");
+    openeddocumentpath = (folder + name).toStdString();
+    setheaderfootervalues(score, 1);
+    EXPECT_EQ(toqstring(hffilename), name.left(32));
+    EXPECT_EQ(toqstring(hffilepath), folder + name);
 }
 
 TEST_F(GlyphDraw, GlyphBoxTableDescribesThePictures)
