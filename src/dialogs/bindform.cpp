@@ -14,6 +14,7 @@
 #include "services/libraryfiles.h"
 #include "services/mydialoglib.h"
 #include "services/terminology.h"
+#include "services/textcodec.h"
 #include "services/ui/explainhelp.h"
 #include "services/ui/radiogroup.h"
 
@@ -46,7 +47,8 @@ constexpr uint8_t fixedvolumeinstruments[] = {7, 11, 17, 20, 21, 23, 110};
 
 bool istab(int type) { return type >= 2 && type <= 4; }
 
-QString q(const std::string &s) { return QString::fromStdString(s); }
+// Names and texts are the score's (single bytes a letter).
+QString q(const std::string &s) { return toqstring(s); }
 
 std::string ordinal(int n)
 {
@@ -454,7 +456,7 @@ void Tbindform::setvolume(int quiet)
 
 bool Tbindform::barnumbers() const { return cbbarnums->isChecked(); }
 void Tbindform::setbarnumbers(bool on) { cbbarnums->setChecked(on); }
-std::string Tbindform::stavename() const { return edStavename->text().toStdString(); }
+std::string Tbindform::stavename() const { return fromqstring(edStavename->text()); }
 void Tbindform::setstavename(const std::string &name) { edStavename->setText(q(name)); }
 bool Tbindform::replicate() const { return cbreplicate->isChecked(); }
 
@@ -672,7 +674,7 @@ bool Tbindform::tuningmatcheslibrary()
         Ttabpitches pitches{};
         uint8_t clef = 0;
         try {
-            if (findtuning(librarypath(), lbTunings->item(i)->text().toStdString(), pitches, clef) != 0) return false;
+            if (findtuning(librarypath(), fromqstring(lbTunings->item(i)->text()), pitches, clef) != 0) return false;
         } catch (const std::exception &) {
             return false;
         }
@@ -696,7 +698,7 @@ void Tbindform::usetuning(bool ask)
                               "recalculated unless you Cancel from this screen.",
                               mtconfirmation, mbyes | mbno, 0, false) != mryes)
         return;
-    const std::string name = item->text().toStdString();
+    const std::string name = fromqstring(item->text());
     Ttabpitches pitches{};
     uint8_t clef = 0;
     bool ok = false;
@@ -718,7 +720,7 @@ void Tbindform::deletetuning()
         showmessageboxcentred("Delete library tuning", "", "No tuning selected.", mterror, mbok, 0, false);
         return;
     }
-    const std::string name = item->text().toStdString();
+    const std::string name = fromqstring(item->text());
     if (showmessageboxcentred(name, "",
                               "Delete tuning for this instrument?\n\n(The deletion is immediate and does not wait for "
                               "OK on the main menu.)",
@@ -732,7 +734,7 @@ void Tbindform::deletetuning()
 void Tbindform::savetuning()
 {
     for (int i = 0; i < lbTunings->count(); ++i) {
-        const std::string name = lbTunings->item(i)->text().toStdString();
+        const std::string name = fromqstring(lbTunings->item(i)->text());
         Ttabpitches pitches{};
         uint8_t clef = 0;
         findtuning(librarypath(), name, pitches, clef);
@@ -749,7 +751,7 @@ void Tbindform::savetuning()
     askforstringordefault("Tuning storing", "Name of tuning", "", name);
     if (trimspaces(name, true, true).empty()) return;
     for (int i = 0; i < lbTunings->count(); ++i) {
-        const std::string old = lbTunings->item(i)->text().toStdString();
+        const std::string old = fromqstring(lbTunings->item(i)->text());
         if (uppertrimmed(old) != uppertrimmed(name)) continue;
         if (showmessageboxcentred("TAB tuning", "",
                                   "Tuning exists. Do you wish to overwrite the existing tuning of this name?",

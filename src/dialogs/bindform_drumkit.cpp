@@ -12,6 +12,7 @@
 #include "services/mydialoglib.h"
 #include "services/strings.h"
 #include "services/terminology.h"
+#include "services/textcodec.h"
 #include "services/ui/radiogroup.h"
 
 #include <QFileInfo>
@@ -64,7 +65,7 @@ void libraryfailed(const std::exception &e)
 std::vector<std::string> listednames(const QListWidget *list)
 {
     std::vector<std::string> names;
-    for (int i = 0; i < list->count(); ++i) names.push_back(list->item(i)->text().toStdString());
+    for (int i = 0; i < list->count(); ++i) names.push_back(fromqstring(list->item(i)->text()));
     return names;
 }
 
@@ -169,7 +170,7 @@ void Tbindform::fillpercmaps()
     if (QFileInfo::exists(QString::fromStdString(percmaplibrarypath()))) {
         try {
             for (const std::string &n : librarynames(Tpercmapdocument(percmaplibrarypath())))
-                lbstdperc->addItem(QString::fromStdString(n));
+                lbstdperc->addItem(toqstring(n));
         } catch (const std::exception &) {
             lbstdperc->clear();
         }
@@ -184,7 +185,7 @@ void Tbindform::stdpercclick()
     QListWidgetItem *item = lbstdperc->currentItem();
     if (!item || !item->isSelected()) return;
     try {
-        if (usepercmapfromlibrary(item->text().toStdString(), percmap)) redrawdrumkit();
+        if (usepercmapfromlibrary(fromqstring(item->text()), percmap)) redrawdrumkit();
     } catch (const std::exception &e) {
         libraryfailed(e);
     }
@@ -200,7 +201,7 @@ void Tbindform::bbsavePercClick()
         libraryfailed(e);
     }
     if (index < 0) return;
-    if (index >= lbstdperc->count()) lbstdperc->addItem(QString::fromStdString(names[size_t(index)]));
+    if (index >= lbstdperc->count()) lbstdperc->addItem(toqstring(names[size_t(index)]));
     lbstdperc->setCurrentRow(index);
 }
 
@@ -209,7 +210,7 @@ void Tbindform::bbdelpercClick()
     QListWidgetItem *item = lbstdperc->currentItem();
     if (!item || !item->isSelected()) return;
     try {
-        if (!deletepercmapfromlibrary(item->text().toStdString())) return;
+        if (!deletepercmapfromlibrary(fromqstring(item->text()))) return;
     } catch (const std::exception &e) {
         libraryfailed(e);
         return;

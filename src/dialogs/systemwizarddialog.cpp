@@ -8,6 +8,7 @@
 #include "model/presets.h"
 #include "model/rangequeries.h"
 #include "model/session.h"
+#include "platform/filenames.h"
 #include "services/library1.h"
 #include "services/messages.h"
 #include "services/mydialoglib.h"
@@ -59,7 +60,8 @@ constexpr uint8_t clefcodes[8] = {clefnone, cleftreble, clefbass, cleftreble, cl
 constexpr const char *clefcaptions[8] = {"N&one", "&Treble", "Bas&s", "Treble+&8", "A&lto", "T&enor", "Ne&utral 1",
                                          "Neutral &2"};
 
-QString q(const std::string &s) { return QString::fromStdString(s); }
+// Names and titles are the score's texts (single bytes a letter).
+QString q(const std::string &s) { return toqstring(s); }
 
 // The General MIDI name of a program without its leading number word.
 QString instrumentcaption(const Tscore &score, int program)
@@ -252,15 +254,15 @@ TSysWizdialog::TSysWizdialog(Tscore &score, uint16_t cursorstave, QWidget *paren
             const QString title = QInputDialog::getItem(this, QStringLiteral("Scorevane Template Selection"),
                                                         QStringLiteral("Available templates"), titles, 0, false, &ok);
             const int i = int(titles.indexOf(title));
-            if (ok && i >= 0) file = q(templatepath(templatelist[size_t(i)]));
+            if (ok && i >= 0) file = platform::filenametext(templatepath(templatelist[size_t(i)]));
         } else {
             file = QFileDialog::getOpenFileName(this, QStringLiteral("Scorevane System Wizard"), QString(),
                                                 QStringLiteral("Scorevane files (*.SVQ *.svq);;Scorevane backup "
                                                                "files (*.SVB *.svb)"));
         }
         if (file.isEmpty()) return;
-        setsourcefile(file.toStdString());
-        if (loadsource(file.toStdString())) showpage(1);
+        setsourcefile(platform::filenamebytes(file));
+        if (loadsource(platform::filenamebytes(file))) showpage(1);
         else setsourcechoice(wsemptysystem);
     });
     auto changed = [this] {
@@ -363,7 +365,7 @@ void TSysWizdialog::setsourcechoice(int choice)
 void TSysWizdialog::setsourcefile(const std::string &name)
 {
     sourcename = name;
-    labSource->setText(name.empty() ? QString() : QStringLiteral("Source filename: ") + q(name));
+    labSource->setText(name.empty() ? QString() : QStringLiteral("Source filename: ") + platform::filenametext(name));
 }
 
 int TSysWizdialog::findstave(const std::string &name) const
@@ -511,7 +513,7 @@ void TSysWizdialog::fromcontrols()
 {
     Twizardstave st = wizardstave(current);
     const Twizardstave before = st;
-    if (!edName->isReadOnly()) st.name = edName->text().toStdString();
+    if (!edName->isReadOnly()) st.name = fromqstring(edName->text());
     st.bracket = cbBracket->isChecked();
     st.bracketdown = cbBracketdown->isChecked();
     st.brace = cbBrace->isChecked();

@@ -6,6 +6,7 @@
 #include "model/common.h"
 #include "services/library1.h"
 #include "services/mydialoglib.h"
+#include "services/textcodec.h"
 #include "services/ui/explainhelp.h"
 
 #include <QHBoxLayout>
@@ -78,7 +79,7 @@ void TTemplateSelect::FormActivate()
 {
     std::sort(templatelist.begin(), templatelist.end());
     lbdescription->clear();
-    for (const std::string &line : templatelist) lbdescription->addItem(QString::fromStdString(templatetitle(line)));
+    for (const std::string &line : templatelist) lbdescription->addItem(toqstring(templatetitle(line)));
     if (lbdescription->count() > 0) lbdescription->setCurrentRow(0);
 }
 

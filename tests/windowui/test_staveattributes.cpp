@@ -17,6 +17,7 @@
 #include "playback/ui/instrumentform.h"
 #include "services/libraryfiles.h"
 #include "services/mydialoglib.h"
+#include "services/textcodec.h"
 #include "services/ui/radiogroup.h"
 #include "window/commands_objects.h"
 #include "window/commands_stave.h"
@@ -154,6 +155,19 @@ TEST_F(Staveattributes, OkWritesTheAnswersIntoTheCursorStaveAsOneUndoStep)
         EXPECT_FALSE(c.changed()) << "one undo step takes it back";
         window->setmodified(false);
     }
+}
+
+// Names are the score's texts: one with letters outside ASCII shows them,
+// comes back unchanged through OK, and a typed one is stored as drawn.
+TEST_F(Staveattributes, NamesInAnyLetterShowAndComeBackAsTheyAre)
+{
+    score.staves[1]->sname = std::string("Fl\xf6te \xe0 bec");
+    QString shown;
+    rundialog([&shown](Tbindform &d) { shown = d.edStavename->text(); });
+    EXPECT_EQ(shown.toStdString(), "Fl\u00f6te \u00e0 bec");
+    EXPECT_EQ(score.staves[1]->sname.str(), "Fl\xf6te \xe0 bec");
+    rundialog([](Tbindform &d) { d.edStavename->setText(QStringLiteral("Hautbois d\u2019amour \u00e9")); });
+    EXPECT_EQ(toqstring(score.staves[1]->sname.view()).toStdString(), "Hautbois d\u2019amour \u00e9");
 }
 
 TEST_F(Staveattributes, CancelLeavesTheSavedScoreAsItWas)
