@@ -3,6 +3,7 @@
 #include "dialogs/tuningeditor.h"
 #include "model/score.h"
 #include "services/mydialoglib.h"
+#include "services/textcodec.h"
 #include "services/ui/explainhelp.h"
 #include "services/ui/radiogroup.h"
 
@@ -154,7 +155,7 @@ int TTABtoolsform::stavesize() const { return rgStaveSize->itemindex() - 2; }
 std::string TTABtoolsform::focusedname() const
 {
     const QListWidgetItem *item = lbNames->currentItem();
-    return item ? item->text().toStdString() : std::string();
+    return item ? fromqstring(item->text()) : std::string();
 }
 
 void TTABtoolsform::matchstandard()
@@ -185,7 +186,7 @@ void TTABtoolsform::formactivate()
     for (int s = 1; s <= score_.stavecount; ++s) {
         if (!score_.staves[s]) continue;
         const std::string name = score_.staves[s]->sname.str();
-        if (!name.empty() && seen.insert(name).second) lbNames->addItem(QString::fromStdString(name));
+        if (!name.empty() && seen.insert(name).second) lbNames->addItem(toqstring(name));
     }
     for (int s = 1; s <= score_.stavecount; ++s) {
         const Tstaverecord *r = score_.staves[s].get();

@@ -143,6 +143,20 @@ TEST_F(Tabtuning, DoItWithoutStringsWarnsAndCancelCloses)
     EXPECT_EQ(d.result(), QDialog::Accepted);
 }
 
+// The staves are listed by the names they show, and the one chosen is the
+// stave's own name, whatever its letters.
+TEST_F(Tabtuning, StaveNamesAreListedAsShownAndChosenAsStored)
+{
+    svtest::plainstave(score, 100, 1).sname = std::string("Fl\xf6te");
+    svtest::plainstave(score, 200, 1).sname = std::string("Viola");
+    TTABtoolsform d(score);
+    d.show();
+    ASSERT_EQ(d.lbNames->count(), 2);
+    EXPECT_EQ(d.lbNames->item(0)->text().toStdString(), "Fl\u00f6te");
+    d.lbNames->setCurrentRow(0);
+    EXPECT_EQ(d.focusedname(), "Fl\xf6te");
+}
+
 class Tuninglibrary : public svtest::Scoretest {
 protected:
     void SetUp() override
