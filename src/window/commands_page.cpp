@@ -310,7 +310,7 @@ const Tcommandrow pagerows[] = {
     {"DefineHeadersFooters", "Page1", 8040, "", "&Headers and footers", "", false,
      [](TMDIChild &w) { acHeadFootExecute(w); },
      rule::musicready},
-    {"acPageNum", "Page1", 8050, "", "Page &numbers...", "", false,
+    {"acPageNum", "Page1", 8050, "", "Page &numbers...", "Ctrl+F2", false,
      [](TMDIChild &w) { acPageNumExecute(w); },
      nullptr, Tundokind::nostep},
     {"AdjustStaveverticalspacing1", "Page1", 8070, "", "&Adjust vertical stave spacing", "", false,

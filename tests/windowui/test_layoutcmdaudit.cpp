@@ -1,0 +1,106 @@
+// The Page, System and Bar commands and the bar checks as the user reaches
+// them: their keys, the questions they ask and what they leave behind, on
+// scores of several staves.
+#include "windowfixture.h"
+
+#include "model/undo.h"
+#include "model/systems.h"
+#include "services/mydialoglib.h"
+#include "window/commands_bar.h"
+
+#include <QAction>
+#include <QKeySequence>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace sv;
+
+class Layoutcmdaudit : public svtest::WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        resetmydialoglib();
+        createsuppressedmessages();
+    }
+    void TearDown() override
+    {
+        resetundo(doc);
+        resetmydialoglib();
+        WindowTest::TearDown();
+    }
+    void load(const char *fixture)
+    {
+        ASSERT_TRUE(svtool::openscore(doc, session, std::string(SV_FIXTURES "/") + fixture));
+        resetundo(doc);
+        doc.journal.levels = 20;
+        undoopen(doc.journal);
+        open();
+        window->enablemenusbymode();
+    }
+    QAction *item(const char *name) { return window->action(QString::fromLatin1(name)); }
+};
+
+// Each key reaches its command and no other item of the window.
+TEST_F(Layoutcmdaudit, EachLayoutKeyReachesItsCommandAlone)
+{
+    load("voice-and-piano-key-change-plain.svq");
+    struct Case {
+        const char *key;
+        const char *command;
+    };
+    const Case cases[] = {
+        {"Ctrl+F2", "acPageNum"},       {"Ctrl+F5", "miStrongRepaginate"}, {"Ctrl+N", "AppendNewSystem"},
+        {"Ctrl+J", "acJustifyall"},     {"Ctrl+F7", "acReflow"},           {"F6", "acBarNeaten"},
+        {"Shift+F6", "NeatenBars"},     {"Ctrl+F6", "Neatenwholescore1"},  {"Shift+F7", "acRenBars"},
+        {"Shift+F8", "acBarcheck"},
+    };
+    const QList<QAction *> all = window->findChildren<QAction *>();
+    for (const Case &c : cases) {
+        const QKeySequence key(QString::fromLatin1(c.key));
+        QStringList owners;
+        for (QAction *a : all)
+            if (a->shortcuts().contains(key)) owners << a->objectName();
+        EXPECT_EQ(owners.join(QLatin1Char(',')).toStdString(), c.command) << c.key;
+    }
+}
+
+// The bar to go to is asked for again until the text is a number; Cancel
+// goes nowhere.
+TEST_F(Layoutcmdaudit, GoToBarAsksAgainUntilTheTextIsANumber)
+{
+    load("voice-and-piano-key-change-plain.svq");
+    item("acRenBars")->trigger();
+    session.currentstave = 1;
+    session.cursorx = 40;
+    struct Case {
+        std::vector<std::optional<std::string>> typed;
+        size_t asked;
+        bool moved;
+    };
+    const Case cases[] = {
+        {{std::string("two"), std::string(" "), std::string("3")}, 3, true},
+        {{std::string("3x"), std::nullopt}, 2, false},
+        {{std::nullopt}, 1, false},
+    };
+    for (const Case &c : cases) {
+        hooks.messages.clear();
+        hooks.inputs.clear();
+        hooks.inputanswers.assign(c.typed.begin(), c.typed.end());
+        session.currentstave = 1;
+        session.cursorx = 40;
+        item("miBarnumber")->trigger();
+        ASSERT_EQ(hooks.inputs.size(), c.asked);
+        for (const auto &in : hooks.inputs) {
+            EXPECT_EQ(in.caption, "Goto Bar Number");
+            EXPECT_EQ(in.prompt, "Enter bar number to go to");
+        }
+        EXPECT_TRUE(hooks.messages.empty()) << hooks.messages[0].text;
+        EXPECT_EQ(session.cursorx != 40, c.moved) << c.asked;
+    }
+}
+
+} // namespace
