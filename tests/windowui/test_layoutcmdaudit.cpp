@@ -6,11 +6,16 @@
 #include "model/undo.h"
 #include "model/systems.h"
 #include "services/mydialoglib.h"
+#include "dialogs/layoutchange.h"
+#include "print/ui/pagelayoutdialog.h"
 #include "window/commands_bar.h"
+#include "window/commands_page.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QKeySequence>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -28,6 +33,7 @@ protected:
     }
     void TearDown() override
     {
+        TMDIChild::dialogrunner = nullptr;
         resetundo(doc);
         resetmydialoglib();
         WindowTest::TearDown();
@@ -100,6 +106,36 @@ TEST_F(Layoutcmdaudit, GoToBarAsksAgainUntilTheTextIsANumber)
         }
         EXPECT_TRUE(hooks.messages.empty()) << hooks.messages[0].text;
         EXPECT_EQ(session.cursorx != 40, c.moved) << c.asked;
+    }
+}
+
+// "Abandon. Do not change the plate layout or stave size.": a stave size
+// chosen in the page layout goes back with the page set-up.
+TEST_F(Layoutcmdaudit, AbandoningTheLayoutChangeKeepsTheOldStaveSize)
+{
+    load("voice-and-piano-key-change-plain.svq");
+    const double scale = score.stavescale;
+    const Tpagesetup setup = score.pagesetup;
+    std::vector<int32_t> widths;
+    for (const int closed : {int(mrok), int(QDialog::Rejected)}) {
+        widths.clear();
+        TMDIChild::dialogrunner = [&](QDialog &d) {
+            if (auto *layout = dynamic_cast<TPageLayout2 *>(&d)) {
+                layout->show();
+                layout->rbStave[8]->click();
+                return int(mrok);
+            }
+            if (auto *change = dynamic_cast<TLayoutchange *>(&d)) {
+                change->setchosenaction(0);
+                return closed;
+            }
+            return int(QDialog::Rejected);
+        };
+        item("Stavesizeitem")->trigger();
+        EXPECT_DOUBLE_EQ(score.stavescale, scale) << closed;
+        EXPECT_EQ(std::memcmp(&score.pagesetup, &setup, sizeof setup), 0) << closed;
+        EXPECT_FALSE(canundo(doc.journal)) << closed;
+        EXPECT_FALSE(window->modified()) << closed;
     }
 }
 
