@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QKeySequence>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -48,6 +49,18 @@ protected:
         window->enablemenusbymode();
     }
     QAction *item(const char *name) { return window->action(QString::fromLatin1(name)); }
+    // Every stave's objects by kind and x, in order.
+    std::vector<std::vector<std::pair<int, int>>> placing() const
+    {
+        std::vector<std::vector<std::pair<int, int>>> all;
+        for (uint16_t s = 1; s <= score.stavecount; ++s) {
+            all.emplace_back();
+            const Tstaverecord &r = *score.staves[s];
+            for (int k = 1; k <= r.nobj; ++k)
+                if (r.objects[k].typ != oknothing) all.back().emplace_back(int(r.objects[k].typ), r.objects[k].x);
+        }
+        return all;
+    }
 };
 
 // Each key reaches its command and no other item of the window.
@@ -106,6 +119,50 @@ TEST_F(Layoutcmdaudit, GoToBarAsksAgainUntilTheTextIsANumber)
         }
         EXPECT_TRUE(hooks.messages.empty()) << hooks.messages[0].text;
         EXPECT_EQ(session.cursorx != 40, c.moved) << c.asked;
+    }
+}
+
+// A bar moved across the break leaves both systems as neatening leaves
+// them, from either stave of the voice and piano, as one step.
+TEST_F(Layoutcmdaudit, ABarMovedAcrossTheBreakLeavesBothSystemsNeat)
+{
+    load("voice-and-piano-key-change-plain.svq");
+    // The second bar's last column of both systems pushed left, out of
+    // its neatened place.
+    for (uint16_t s = 1; s <= score.stavecount; ++s)
+        for (int k = 1; k <= score.staves[s]->nobj; ++k)
+            if (Tobjectrecord &o = score.staves[s]->objects[k]; o.typ == oknote && o.x == 375) o.x = 340;
+    const auto original = placing();
+    // Neatening twice may move a column by a unit of rounding.
+    const auto near = [](const auto &a, const auto &b) {
+        if (a.size() != b.size()) return false;
+        for (size_t s = 0; s < a.size(); ++s) {
+            if (a[s].size() != b[s].size()) return false;
+            for (size_t k = 0; k < a[s].size(); ++k)
+                if (a[s][k].first != b[s][k].first || std::abs(a[s][k].second - b[s][k].second) > 1) return false;
+        }
+        return true;
+    };
+    struct Case {
+        const char *command;
+        uint16_t cursor;
+    };
+    for (const Case c : {Case{"acMoveLastDown", 1}, Case{"acMoveLastDown", 3}, Case{"acMoveFirstUp", 4},
+                         Case{"acMoveFirstUp", 5}}) {
+        session.currentstave = c.cursor;
+        window->enablemenusbymode();
+        item(c.command)->trigger();
+        const auto moved = placing();
+        ASSERT_NE(moved, original) << c.command;
+        EXPECT_EQ(session.currentstave, c.cursor) << c.command;
+        for (const uint16_t s : {uint16_t(1), uint16_t(4)}) {
+            session.currentstave = s;
+            item("NeatenBars")->trigger();
+            EXPECT_TRUE(near(placing(), moved)) << c.command << " from " << c.cursor << ": system of " << s;
+            undolaststep(doc, session);
+        }
+        undolaststep(doc, session);
+        EXPECT_EQ(placing(), original) << c.command << ": one step";
     }
 }
 
