@@ -87,6 +87,34 @@ TEST_F(Layoutcmdaudit, EachLayoutKeyReachesItsCommandAlone)
     }
 }
 
+// Ctrl+N appends a copy of the last system in the Music and Keyboard modes,
+// as one step, and nowhere else.
+TEST_F(Layoutcmdaudit, CtrlNAppendsASystemInTheMusicAndKeyboardModes)
+{
+    load("satb-treble-tenor-plain.svq");
+    const uint16_t staves = score.stavecount;
+    struct Case {
+        uint8_t mode;
+        bool adds;
+    };
+    for (const Case c : {Case{emmusic, true}, Case{emkeyboard, true}, Case{emselecting, false},
+                         Case{emsymbol, false}}) {
+        window->setmode(c.mode);
+        window->enablemenusbymode();
+        QAction *append = nullptr;
+        for (QAction *a : window->findChildren<QAction *>())
+            if (a->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+N")))) append = a;
+        ASSERT_NE(append, nullptr) << int(c.mode);
+        if (append->isEnabled()) append->trigger();
+        EXPECT_EQ(score.stavecount, c.adds ? 2 * staves : staves) << int(c.mode);
+        if (c.adds) {
+            undolaststep(doc, session);
+            EXPECT_EQ(score.stavecount, staves) << int(c.mode) << ": one step";
+        }
+        window->setmode(emmusic);
+    }
+}
+
 // The bar to go to is asked for again until the text is a number; Cancel
 // goes nowhere.
 TEST_F(Layoutcmdaudit, GoToBarAsksAgainUntilTheTextIsANumber)
