@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QMenu>
 #include <QKeySequence>
 
 #include <cstdlib>
@@ -191,6 +192,30 @@ TEST_F(Layoutcmdaudit, ABarMovedAcrossTheBreakLeavesBothSystemsNeat)
         }
         undolaststep(doc, session);
         EXPECT_EQ(placing(), original) << c.command << ": one step";
+    }
+}
+
+// A page break after a system sends the next system to the next page and
+// ticks the item; chosen again it takes the break away.
+TEST_F(Layoutcmdaudit, PageBreakAfterASystemStartsTheNextOnANewPage)
+{
+    load("voice-and-piano-key-change-plain.svq");
+    ASSERT_EQ(score.staves[4]->pagen, 1);
+    QAction *pagebreak = item("miPageBreakAfter");
+    struct Case {
+        bool broken;
+        uint8_t lowerpage;
+    };
+    for (const Case c : {Case{true, 2}, Case{false, 1}}) {
+        session.currentstave = 3;
+        Q_EMIT window->menu(QStringLiteral("pumstave"))->aboutToShow();
+        ASSERT_TRUE(pagebreak->isEnabled());
+        pagebreak->trigger();
+        EXPECT_EQ(score.staves[3]->pagebreak, c.broken);
+        EXPECT_EQ(pagebreak->isChecked(), c.broken);
+        for (uint16_t s = 4; s <= 6; ++s) EXPECT_EQ(score.staves[s]->pagen, c.lowerpage) << s;
+        for (uint16_t s = 1; s <= 3; ++s) EXPECT_EQ(score.staves[s]->pagen, 1) << s;
+        EXPECT_TRUE(window->modified());
     }
 }
 
