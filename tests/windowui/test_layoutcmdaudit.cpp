@@ -7,6 +7,7 @@
 #include "model/systems.h"
 #include "services/mydialoglib.h"
 #include "dialogs/layoutchange.h"
+#include "dialogs/neatendialogs.h"
 #include "print/ui/pagelayoutdialog.h"
 #include "window/commands_bar.h"
 #include "window/commands_page.h"
@@ -50,6 +51,14 @@ protected:
         window->enablemenusbymode();
     }
     QAction *item(const char *name) { return window->action(QString::fromLatin1(name)); }
+    // The second bar's last column of both systems pushed left, out of its
+    // neatened place.
+    void unneaten()
+    {
+        for (uint16_t s = 1; s <= score.stavecount; ++s)
+            for (int k = 1; k <= score.staves[s]->nobj; ++k)
+                if (Tobjectrecord &o = score.staves[s]->objects[k]; o.typ == oknote && o.x == 375) o.x = 340;
+    }
     // Every stave's objects by kind and x, in order.
     std::vector<std::vector<std::pair<int, int>>> placing() const
     {
@@ -156,11 +165,7 @@ TEST_F(Layoutcmdaudit, GoToBarAsksAgainUntilTheTextIsANumber)
 TEST_F(Layoutcmdaudit, ABarMovedAcrossTheBreakLeavesBothSystemsNeat)
 {
     load("voice-and-piano-key-change-plain.svq");
-    // The second bar's last column of both systems pushed left, out of
-    // its neatened place.
-    for (uint16_t s = 1; s <= score.stavecount; ++s)
-        for (int k = 1; k <= score.staves[s]->nobj; ++k)
-            if (Tobjectrecord &o = score.staves[s]->objects[k]; o.typ == oknote && o.x == 375) o.x = 340;
+    unneaten();
     const auto original = placing();
     // Neatening twice may move a column by a unit of rounding.
     const auto near = [](const auto &a, const auto &b) {
@@ -190,6 +195,54 @@ TEST_F(Layoutcmdaudit, ABarMovedAcrossTheBreakLeavesBothSystemsNeat)
             EXPECT_TRUE(near(placing(), moved)) << c.command << " from " << c.cursor << ": system of " << s;
             undolaststep(doc, session);
         }
+        undolaststep(doc, session);
+        EXPECT_EQ(placing(), original) << c.command << ": one step";
+    }
+}
+
+// Each neatening command reaches the systems of its extent and no other,
+// each as one step, with its once-only warning.
+TEST_F(Layoutcmdaudit, NeateningReachesTheSystemsOfItsExtent)
+{
+    load("voice-and-piano-key-change-plain.svq");
+    unneaten();
+    const auto original = placing();
+    struct Case {
+        const char *command;
+        int extent; // chosen in the dialog, -1 without one
+        uint16_t cursor;
+        bool upper, lower;
+        const char *warning;
+    };
+    const Case cases[] = {
+        {"NeatenBars", -1, 1, true, false, ""},
+        {"NeatenBars", -1, 6, false, true, ""},
+        {"acBarNeaten", 0, 5, false, true, ""},
+        {"acBarNeaten", 2, 5, true, false, ""},
+        {"acBarNeaten", 3, 1, true, true, ""},
+        {"miNeatenthispage", -1, 1, true, true, "EVERY system on this page"},
+        {"Neatenwholescore1", -1, 4, true, true, "EVERY system in the piece"},
+    };
+    for (const Case &c : cases) {
+        createsuppressedmessages();
+        hooks.messages.clear();
+        session.currentstave = c.cursor;
+        TMDIChild::dialogrunner = [&c](QDialog &d) {
+            auto *form = dynamic_cast<TNeatendlg2 *>(&d);
+            if (!form || c.extent < 0) return int(QDialog::Rejected);
+            form->extents[size_t(c.extent)]->click();
+            return int(mrok);
+        };
+        item(c.command)->trigger();
+        const auto after = placing();
+        bool upper = false, lower = false;
+        for (size_t s = 0; s < 3; ++s) upper = upper || after[s] != original[s];
+        for (size_t s = 3; s < 6; ++s) lower = lower || after[s] != original[s];
+        EXPECT_EQ(upper, c.upper) << c.command << " " << c.extent << " from " << c.cursor;
+        EXPECT_EQ(lower, c.lower) << c.command << " " << c.extent << " from " << c.cursor;
+        bool warned = false;
+        for (const auto &m : hooks.messages) warned = warned || m.text.find(c.warning) != std::string::npos;
+        EXPECT_TRUE(*c.warning == 0 ? hooks.messages.empty() : warned) << c.command;
         undolaststep(doc, session);
         EXPECT_EQ(placing(), original) << c.command << ": one step";
     }
