@@ -248,6 +248,40 @@ TEST_F(Layoutcmdaudit, NeateningReachesTheSystemsOfItsExtent)
     }
 }
 
+// Aligning by time brings one column of the cursor's system back together
+// as one step; a system of one stave is refused with a note.
+TEST_F(Layoutcmdaudit, AlignNotesByTimeJoinsTheColumnsOfTheCursorsSystem)
+{
+    load("voice-and-piano-key-change-plain.svq");
+    // The voice's note of one column pushed off its column, in both systems.
+    const auto noteat = [this](uint16_t s, int x) -> Tobjectrecord * {
+        for (int k = 1; k <= score.staves[s]->nobj; ++k)
+            if (score.staves[s]->objects[k].typ == oknote && score.staves[s]->objects[k].x == x)
+                return &score.staves[s]->objects[k];
+        return nullptr;
+    };
+    for (const uint16_t s : {uint16_t(1), uint16_t(4)}) noteat(s, 375)->x = 355;
+    const auto original = placing();
+    session.currentstave = 2;
+    item("acTimeAlign")->trigger();
+    const Tstaverecord &voice = *score.staves[1], &piano = *score.staves[2], &lower = *score.staves[4];
+    EXPECT_EQ(voice.objects[8].x, piano.objects[7].x) << "the column joined";
+    EXPECT_EQ(lower.objects[8].x, 355) << "the other system as it was";
+    EXPECT_TRUE(window->modified());
+    undolaststep(doc, session);
+    EXPECT_EQ(placing(), original) << "one step";
+
+    // Systems of one stave: nothing to align, and the user is told so
+    // whatever the user level.
+    for (uint16_t s = 1; s <= score.stavecount; ++s) score.staves[s]->join = false;
+    userlevel = 4;
+    hooks.messages.clear();
+    item("acTimeAlign")->trigger();
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].text, "Aligning notes by time has no effect on systems of only one stave.");
+    EXPECT_FALSE(canundo(doc.journal));
+}
+
 // A page break after a system sends the next system to the next page and
 // ticks the item; chosen again it takes the break away.
 TEST_F(Layoutcmdaudit, PageBreakAfterASystemStartsTheNextOnANewPage)
