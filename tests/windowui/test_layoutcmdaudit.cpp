@@ -43,11 +43,7 @@ protected:
     }
     void load(const char *fixture)
     {
-        ASSERT_TRUE(svtool::openscore(doc, session, std::string(SV_FIXTURES "/") + fixture));
-        resetundo(doc);
-        doc.journal.levels = 20;
-        undoopen(doc.journal);
-        open();
+        WindowTest::load(fixture);
         window->enablemenusbymode();
     }
     QAction *item(const char *name) { return window->action(QString::fromLatin1(name)); }
