@@ -332,4 +332,31 @@ TEST_F(Layoutcmdaudit, AbandoningTheLayoutChangeKeepsTheOldStaveSize)
     }
 }
 
+// A short bar of the piano's right hand, whose barlines are the voice's, is
+// reported under a press in that bar of that stave only.
+TEST_F(Layoutcmdaudit, ASingleBarCheckFindsTheShortBarUnderThePressOnly)
+{
+    load("voice-and-piano-key-change-plain.svq");
+    // The second bar of the right hand loses its first note.
+    Tstaverecord &right = *score.staves[2];
+    ASSERT_EQ(right.objects[6].x, 315);
+    right.objects[6].typ = oknothing;
+    struct Case {
+        uint16_t stave;
+        int x;
+        bool reported;
+    };
+    const Case cases[] = {{2, 350, true}, {2, 200, false}, {2, 480, false}, {1, 350, false},
+                          {3, 350, false}, {5, 350, false}};
+    for (const Case &c : cases) {
+        hooks.messages.clear();
+        window->mousedownpoint = QPoint(c.x, score.staves[c.stave]->sy);
+        item("miCheckbarlength")->trigger();
+        ASSERT_EQ(hooks.messages.size(), 1u);
+        EXPECT_EQ(hooks.messages[0].text.starts_with("Mismatch in bar length:"), c.reported)
+            << "stave " << c.stave << " at " << c.x << ": " << hooks.messages[0].text;
+        EXPECT_EQ(hooks.messages[0].kind, mtinformation);
+    }
+}
+
 } // namespace
