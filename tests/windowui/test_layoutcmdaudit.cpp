@@ -4,13 +4,10 @@
 #include "windowfixture.h"
 
 #include "model/undo.h"
-#include "model/systems.h"
 #include "services/mydialoglib.h"
 #include "dialogs/layoutchange.h"
 #include "dialogs/neatendialogs.h"
 #include "print/ui/pagelayoutdialog.h"
-#include "window/commands_bar.h"
-#include "window/commands_page.h"
 
 #include <QAction>
 #include <QDialog>
