@@ -16,6 +16,7 @@
 #include "model/modelhelpers.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
+#include "model/tristate.h"
 #include "model/undo.h"
 #include "operations/staveservices.h"
 #include "layout/neatenrange.h"
@@ -159,14 +160,11 @@ void acRenBarsExecute(TMDIChild &w)
 
 void miBarnumberClick(TMDIChild &w)
 {
-    std::string value;
-    if (!askforstring(loadstr(msggotobarcaption), loadstr(msggotobarprompt), value)) return;
-    try {
-        const long n = std::stol(value);
-        if (n >= 0 && n <= 65535) w.gotobar(uint16_t(n));
-    } catch (const std::exception &) {
-        showmessagebox("Input error", loadstr(msgbadnumber), mterror, mbok);
-    }
+    std::string text;
+    int32_t n = 0;
+    bool confirmed = false;
+    askinteger(loadstr(msggotobarcaption), loadstr(msggotobarprompt), text, n, confirmed);
+    if (confirmed && n >= 0 && n <= 65535) w.gotobar(uint16_t(n));
 }
 
 void acMoveLastDownExecute(TMDIChild &w)
@@ -294,7 +292,7 @@ const Tcommandrow barrows[] = {
     {"acBarmaintain", "miBarMaintenance1", 7030, "", "Bar &maintenance", "", false,
      [](TMDIChild &w) { acBarmaintainExecute(w); },
      nullptr, Tundokind::step},
-    {"acRenBars", "miBarMaintenance1", 7040, "miBarMaintenance2", "&Bar numbering", "", false,
+    {"acRenBars", "miBarMaintenance1", 7040, "miBarMaintenance2", "&Bar numbering", "Shift+F7", false,
      [](TMDIChild &w) { acRenBarsExecute(w); },
      nullptr, Tundokind::step},
     {"acmultbarcompress", "Bars1", 7050, "", "&Compress multi-bar rests", "", false,

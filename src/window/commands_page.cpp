@@ -124,8 +124,9 @@ double maxfittingscale(Tscore &score)
 
 namespace {
 
-// As applylayoutwidth; the repagination joins the caller's edit.
-void settlelayoutwidth(TMDIChild &w, int32_t newwidth, int32_t oldwidth, const Tpagesetup &oldsetup, bool redraw)
+// As applylayoutwidth; the repagination joins the caller's edit. False when
+// the user abandoned the change and the old set-up is back.
+bool settlelayoutwidth(TMDIChild &w, int32_t newwidth, int32_t oldwidth, const Tpagesetup &oldsetup, bool redraw)
 {
     Tscore &score = w.score();
     if (newwidth != oldwidth) {
@@ -144,24 +145,25 @@ void settlelayoutwidth(TMDIChild &w, int32_t newwidth, int32_t oldwidth, const T
             const int choice = layoutchange(w, oldwidth, need, newwidth);
             if (choice <= 0 || choice > 4) {
                 score.pagesetup = oldsetup;
-                return;
+                return false;
             }
             if (choice == 2 || choice == 3) changestavewidths(score, newwidth - oldwidth, choice == 3);
             if (choice == 4 && reflowscore(w.document(), w.session(), 1, score.stavecount, 0, score.stavescale,
                                            score.stavescale, newwidth - 5) == -1) {
                 score.pagesetup = oldsetup;
-                return;
+                return false;
             }
         }
     }
     w.gotopage(1, false);
     if (!w.setuppageimage()) {
         showmessagebox("Page size change", loadstr(msgbitmapfailed), mterror, mbok);
-        return;
+        return true;
     }
     w.setplatesize();
     repaginate(w.document(), w.session(), pageimageheight(score));
     if (redraw) w.drawall(1);
+    return true;
 }
 
 } // namespace
@@ -227,7 +229,11 @@ void acPageLayoutExecute(TMDIChild &w)
         return;
     }
     setstavescale(score, score.stavescale);
-    settlelayoutwidth(w, usablepagewidth(score.pagesetup, score.stavescale), oldwidth, old, false);
+    // Abandoning keeps the stave size too, as the choice says.
+    if (!settlelayoutwidth(w, usablepagewidth(score.pagesetup, score.stavescale), oldwidth, old, false)) {
+        setstavescale(score, oldscale);
+        return;
+    }
     if (std::memcmp(&score.pagesetup, &old, sizeof old) == 0 && score.stavescale == oldscale) return;
     staves.commit(Tedit::redrawpage);
     if (score.pagesetup.headm == 0) deletestavezerotexts(score, w.session(), okheadertext);
@@ -310,7 +316,7 @@ const Tcommandrow pagerows[] = {
     {"DefineHeadersFooters", "Page1", 8040, "", "&Headers and footers", "", false,
      [](TMDIChild &w) { acHeadFootExecute(w); },
      rule::musicready},
-    {"acPageNum", "Page1", 8050, "", "Page &numbers...", "", false,
+    {"acPageNum", "Page1", 8050, "", "Page &numbers...", "Ctrl+F2", false,
      [](TMDIChild &w) { acPageNumExecute(w); },
      nullptr, Tundokind::nostep},
     {"AdjustStaveverticalspacing1", "Page1", 8070, "", "&Adjust vertical stave spacing", "", false,

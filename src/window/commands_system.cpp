@@ -141,6 +141,9 @@ void acTimeAlignExecute(TMDIChild &w)
 
 namespace {
 
+// A system is appended while music is shown, typed or played in.
+bool musicorkeyboard(const Tmenustate &m) { return m.mode == emmusic || m.mode == emkeyboard; }
+
 const Tcommandrow systemrows[] = {
     {"acnewsystembelow", "Staves1", 6110, "", "New system &below", "", false,
      [](TMDIChild &w) { acnewsystembelowExecute(w); },
@@ -156,10 +159,10 @@ const Tcommandrow systemrows[] = {
      nullptr, Tundokind::step},
     {"AppendNewSystem", "Staves1", 6150, "", "Append &new system", "Ctrl+N", false,
      [](TMDIChild &w) { acNewsystemExecute(w); },
-     rule::musicmode, Tundokind::step},
+     musicorkeyboard, Tundokind::step},
     {"PlaceAnotherSystem", "Staves1", 6160, "", "&Another system", "", false,
      [](TMDIChild &w) { acNewsystemExecute(w); },
-     rule::musicmode, Tundokind::step},
+     musicorkeyboard, Tundokind::step},
     {"pushleft", "Staves1", 6170, "", "Compre&ss left or right", "", false,
      [](TMDIChild &w) { w.pushleftClick(); },
      rule::musicmode},

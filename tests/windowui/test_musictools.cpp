@@ -50,15 +50,6 @@ protected:
         resetmydialoglib();
         WindowTest::TearDown();
     }
-    void load(const char *fixture)
-    {
-        ASSERT_TRUE(svtool::openscore(doc, session, std::string(SV_FIXTURES "/") + fixture));
-        // Opening a score starts its own journal.
-        resetundo(doc);
-        doc.journal.levels = 20;
-        undoopen(doc.journal);
-        open();
-    }
     // The score as the program would save it, without its time stamp and
     // the glyph numbers drawing leaves on objects.
     std::string saved()

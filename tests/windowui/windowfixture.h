@@ -12,6 +12,7 @@
 #include "model/common.h"
 #include "model/extents.h"
 #include "model/presets.h"
+#include "model/undo.h"
 #include "render/draw.h"
 #include "render/editmarks.h"
 #include "services/programstate.h"
@@ -80,6 +81,16 @@ protected:
         return *window;
     }
     QImage page() const { return window->pageimage.image().convertToFormat(QImage::Format_RGB32); }
+    // A fixture score opened as the program opens it, in the window.
+    void load(const char *fixture)
+    {
+        ASSERT_TRUE(svtool::openscore(doc, session, std::string(SV_FIXTURES "/") + fixture));
+        // Opening a score starts its own journal.
+        sv::resetundo(doc);
+        doc.journal.levels = 20;
+        sv::undoopen(doc.journal);
+        open();
+    }
 
     Scriptedhooks hooks;
     std::unique_ptr<sv::TMDIChild> window;
