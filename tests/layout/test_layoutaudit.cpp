@@ -116,4 +116,37 @@ TEST_F(Layoutaudit, RepaginatingAValidMultiPageScoreChangesNothing)
     }
 }
 
+// Strong repagination over systems of three staves: a page break after a
+// system starts the next on a new page although it would fit, and a system
+// too tall for a fresh page is named by its first and last stave.
+TEST_F(Layoutaudit, StrongRepaginationBreaksAndNamesTallSystemsByTheirStaves)
+{
+    struct Case {
+        double paperheight; // inches
+        uint16_t breakafter;
+        std::vector<int> pages;
+        std::vector<std::string> messages;
+    };
+    const std::string hangs = " is too large to fit on page 2.\n\nThe system hangs off the bottom.";
+    const Case cases[] = {
+        {11.69, 0, {1, 1, 1, 1, 1, 1}, {"Page count is now 1"}},
+        {11.69, 3, {1, 1, 1, 2, 2, 2}, {"Page count is now 2"}},
+        {3.5, 0, {1, 1, 1, 2, 2, 2}, {"System of staves 4-6" + hangs, "Page count is now 2"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.paperheight << " inches, break after " << c.breakafter);
+        ASSERT_TRUE(open("voice-and-piano-key-change-plain.svq"));
+        score.pagesetup.height = c.paperheight;
+        if (c.breakafter) score.staves[c.breakafter]->pagebreak = true;
+        EXPECT_EQ(strongrepaginate(doc, 30, Tedit::unrecorded), c.pages.back());
+        EXPECT_EQ(pages(), c.pages);
+        EXPECT_EQ(messagetexts(), c.messages);
+        if (c.pages[3] == 1)
+            EXPECT_EQ(score.staves[4]->miny, score.staves[3]->maxy + 30);
+        else
+            EXPECT_EQ(score.staves[4]->miny, 25);
+        EXPECT_EQ(score.scoreoptions.lsg, 30);
+    }
+}
+
 } // namespace
