@@ -1,5 +1,8 @@
 // Pagination and compression read against systems of several staves.
 #include "documents/openscore.h"
+#include "layout/barqueries.h"
+#include "layout/justify.h"
+#include "layout/objectextents.h"
 #include "layout/pagination.h"
 #include "model/common.h"
 #include "model/edit.h"
@@ -11,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -146,6 +151,91 @@ TEST_F(Layoutaudit, StrongRepaginationBreaksAndNamesTallSystemsByTheirStaves)
         else
             EXPECT_EQ(score.staves[4]->miny, 25);
         EXPECT_EQ(score.scoreoptions.lsg, 30);
+    }
+}
+
+// Justifying the first system of voice and piano, and of two voices on a
+// stave, to a right end 100 units further: the closing barline meets the new
+// end, notes that stood in one column on any stave of the system stay in one
+// column, the signatures left of the music stay, the next system does not move.
+TEST_F(Layoutaudit, JustifyingASystemKeepsItsStavesInColumns)
+{
+    for (const char *name : {"voice-and-piano-key-change-plain.svq", "hymn-two-voices-a-stave-voltas-plain.svq"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(open(name));
+        const uint16_t l = laststaveofsystem(score, 1);
+        for (uint16_t s = 1; s <= l; ++s) score.staves[s]->maxx = int16_t(score.staves[s]->maxx + 100);
+        const int32_t x0 = firstmusicx(score, 1, l);
+        std::vector<std::vector<int>> before;
+        for (uint16_t s = 1; s <= score.stavecount; ++s) {
+            before.emplace_back();
+            for (int k = 1; k <= lastobject(*score.staves[s]); ++k) before.back().push_back(score.staves[s]->objects[k].x);
+        }
+        ASSERT_EQ(justifysystem(doc, session, 1, x0, true), 1);
+        EXPECT_TRUE(links.messages.empty());
+        const Tstaverecord &top = *score.staves[1];
+        int closing = 0;
+        for (int k = 1; k <= lastobject(top); ++k)
+            if (top.objects[k].typ == okbarline) closing = k;
+        EXPECT_EQ(objectrightx(score, 1, closing, false), top.maxx);
+        std::map<int, int> columns;
+        int moved = 0;
+        for (uint16_t s = 1; s <= score.stavecount; ++s)
+            for (int k = 1; k <= lastobject(*score.staves[s]); ++k) {
+                const Tobjectrecord &o = score.staves[s]->objects[k];
+                const int was = before[s - 1][size_t(k - 1)];
+                if (s > l || was <= x0) {
+                    EXPECT_EQ(o.x, was) << "stave " << s << " object " << k;
+                    continue;
+                }
+                moved += o.x != was;
+                if (o.typ != oknote) continue;
+                const auto [at, fresh] = columns.emplace(was, o.x);
+                EXPECT_EQ(at->second, o.x) << "stave " << s << " object " << k << " from " << was;
+            }
+        EXPECT_GT(moved, 0);
+    }
+}
+
+// What the measure counts: a key signature 5 units more than its edge,
+// never an immobile or continued text; an object beyond the page warns.
+TEST_F(Layoutaudit, JustifyMeasuresByKindAndWarnsOffThePaper)
+{
+    struct Case {
+        const char *what;
+        uint8_t kind;
+        uint8_t textflags;
+        int x;
+        int extra;       // added to the object's right edge in the measure
+        bool counted;    // the object is the rightmost of the measure
+        bool offpaper;
+    };
+    const Case cases[] = {
+        {"key signature", okkeysig, 0, 600, 5, true, false},
+        {"immobile text", oktext, taimmobile, 900, 0, false, false},
+        {"continued text", oktext, tacontinuation, 900, 0, false, false},
+        {"note off the page", oknote, 0, 1300, 0, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        resetscore(doc, session);
+        createstavezero(score);
+        links.messages.clear();
+        score.scoreoptions.platewidth = 1200;
+        Tstaverecord &a = addstave();
+        a.maxx = 1000;
+        addnote(a, 300, 0);
+        Tobjectrecord &o = c.kind == oknote ? addnote(a, c.x, 2) : add(a, c.kind, c.x, a.sy);
+        if (c.kind == oktext) o.text.tatt = c.textflags;
+        const int32_t right = c.counted ? objectrightx(score, 1, 2, false) + c.extra : objectrightx(score, 1, 1, false);
+        const double factor = double(1000 - 100) / double(right - 100);
+        ASSERT_EQ(justifysystem(doc, session, 1, 100, true), 1);
+        EXPECT_EQ(a.objects[1].x, int(std::nearbyint(200 * factor)) + 100);
+        if (c.offpaper)
+            EXPECT_EQ(messagetexts(), std::vector<std::string>{"Objects have gone off the paper during this Justify.\r\r"
+                                                               "You may like to Undo before the objects are lost."});
+        else
+            EXPECT_TRUE(links.messages.empty());
     }
 }
 
