@@ -3,6 +3,7 @@
 #include "layout/barqueries.h"
 #include "layout/justify.h"
 #include "layout/objectextents.h"
+#include "layout/systemops.h"
 #include "layout/pagination.h"
 #include "model/common.h"
 #include "model/edit.h"
@@ -237,6 +238,40 @@ TEST_F(Layoutaudit, JustifyMeasuresByKindAndWarnsOffThePaper)
         else
             EXPECT_TRUE(links.messages.empty());
     }
+}
+
+// Pages count on past 255: the block's target goes to the next or previous
+// page by its number, here systems of a voice and a piano stave a page.
+TEST_F(Layoutaudit, BlockTargetMovesPageByPagePast255)
+{
+    for (int page = 1; page <= 300; ++page) {
+        for (bool join : {true, false}) {
+            Tstaverecord &r = addstave(join);
+            r.pagen = uint16_t(page);
+        }
+        score.staves[score.stavecount]->pagebreak = true;
+    }
+    score.scorepagecount = 300;
+    struct Hooks : Tsystemhooks {
+        int32_t shifted = 0, shown = 0;
+        void shiftblocktarget(int32_t n) override { shifted += n; }
+        void showpage(int32_t p) override { shown = p; }
+    } hooks;
+    installsystemhooks(&hooks);
+    struct Case {
+        int from, direction, to; // pages; to 0: the target stays
+    };
+    for (const Case &c : {Case{1, 1, 2}, Case{255, 1, 256}, Case{256, 1, 257}, Case{257, -1, 256},
+                          Case{300, 1, 0}, Case{1, -1, 0}}) {
+        SCOPED_TRACE(testing::Message() << "page " << c.from << " by " << c.direction);
+        hooks.shifted = hooks.shown = 0;
+        session.block.firststave = session.block.laststave = 1;
+        session.block.targetfirststave = uint16_t(2 * c.from - 1);
+        moveblocktargetpage(score, session, c.direction);
+        EXPECT_EQ(hooks.shifted, c.to ? 2 * (c.to - c.from) : 0);
+        EXPECT_EQ(hooks.shown, c.to);
+    }
+    installsystemhooks(nullptr);
 }
 
 } // namespace
