@@ -274,4 +274,34 @@ TEST_F(Layoutaudit, BlockTargetMovesPageByPagePast255)
     installsystemhooks(nullptr);
 }
 
+// Respacing a page of four voice-and-piano systems moves each system whole:
+// its staves keep their distances, the first and last systems stay, and the
+// gaps (or the distances between system tops) come out equal to truncation.
+TEST_F(Layoutaudit, RespacingAPageMovesSystemsWhole)
+{
+    for (bool equaldistances : {false, true}) {
+        SCOPED_TRACE(equaldistances ? "equal distances" : "equal gaps");
+        ASSERT_TRUE(open("voice-and-piano-key-change-plain.svq"));
+        repeatsystems(2);
+        // Uneven gaps: the second system up by 50, the third down by 30.
+        for (uint16_t s = 4; s <= 6; ++s) shiftstave(score, s, -50);
+        for (uint16_t s = 7; s <= 9; ++s) shiftstave(score, s, 30);
+        const std::vector<int> before = ys();
+        respacestaves(doc, 1, equaldistances);
+        EXPECT_TRUE(links.messages.empty());
+        const std::vector<int> after = ys();
+        for (int f : {0, 3, 6, 9}) {
+            for (int k = 1; k < 3; ++k) EXPECT_EQ(after[size_t(f + k)] - after[size_t(f)], before[size_t(f + k)] - before[size_t(f)]);
+            if (f == 0 || f == 9) EXPECT_EQ(after[size_t(f)], before[size_t(f)]);
+        }
+        std::vector<int> spans;
+        for (uint16_t f : {1, 4, 7})
+            spans.push_back(equaldistances ? score.staves[f + 3]->sy - score.staves[f]->sy
+                                           : score.staves[f + 3]->miny - score.staves[f + 2]->maxy);
+        EXPECT_LE(spans[0], spans[2]);
+        EXPECT_LE(spans[2] - spans[0], 2);
+        EXPECT_EQ(spans[0], spans[1]);
+    }
+}
+
 } // namespace
