@@ -2,10 +2,12 @@
 #include "documents/openscore.h"
 #include "layout/barqueries.h"
 #include "layout/justify.h"
+#include "layout/neaten.h"
 #include "layout/objectextents.h"
 #include "layout/systemops.h"
 #include "layout/pagination.h"
 #include "model/common.h"
+#include "model/compact.h"
 #include "model/edit.h"
 #include "model/extents.h"
 #include "model/presets.h"
@@ -301,6 +303,51 @@ TEST_F(Layoutaudit, RespacingAPageMovesSystemsWhole)
         EXPECT_LE(spans[0], spans[2]);
         EXPECT_LE(spans[2] - spans[0], 2);
         EXPECT_EQ(spans[0], spans[1]);
+    }
+}
+
+// A first bar of full-bar rests on every stave of the system takes part in
+// the neatening as crotchet rests and gets its full-bar rests back, each in
+// the middle of its bar; voice and piano, and the four-part choir.
+TEST_F(Layoutaudit, AFirstBarOfRestsKeepsItsRestsAndCentresThem)
+{
+    for (const char *name : {"voice-and-piano-key-change-plain.svq", "satb-treble-tenor-plain.svq"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(open(name));
+        const uint16_t l = laststaveofsystem(score, 1);
+        const int32_t bar = firstbarlinex(score, 1);
+        std::vector<int> rests;
+        for (uint16_t s = 1; s <= l; ++s) {
+            Tstaverecord &r = *score.staves[s];
+            int rest = 0;
+            for (int k = 1; k <= lastobject(r); ++k) {
+                Tobjectrecord &o = r.objects[k];
+                if (o.typ != oknote || o.x >= bar) continue;
+                if (rest) {
+                    o.typ = oknothing;
+                    continue;
+                }
+                o.note.rest = true;
+                o.note.d = uint8_t(score.scoreoptions.fullbarrest);
+                o.note.dots = 0;
+                rest = k;
+            }
+            ASSERT_NE(rest, 0) << s;
+            compactstave(score, session, s, false);
+            for (int k = 1; k <= lastobject(r); ++k)
+                if (r.objects[k].typ == oknote && r.objects[k].x < bar) rest = k;
+            rests.push_back(rest);
+        }
+        respacesystem(score, session, 1, score.scoreoptions.proximity, 0.5);
+        EXPECT_EQ(session.selectioncount, 0);
+        const int32_t barafter = firstbarlinex(score, 1);
+        for (uint16_t s = 1; s <= l; ++s) {
+            const Tobjectrecord &o = score.staves[s]->objects[rests[s - 1]];
+            ASSERT_EQ(o.typ, oknote) << s;
+            EXPECT_TRUE(o.note.rest) << s;
+            EXPECT_EQ(o.note.d, score.scoreoptions.fullbarrest) << s;
+            EXPECT_EQ(o.x, (barafter + musicstartx(score, s)) / 2) << s;
+        }
     }
 }
 
