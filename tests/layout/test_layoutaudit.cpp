@@ -5,6 +5,8 @@
 #include "layout/neaten.h"
 #include "layout/objectextents.h"
 #include "layout/systemops.h"
+#include "layout/timealign.h"
+#include "layout/timepositions.h"
 #include "layout/pagination.h"
 #include "model/common.h"
 #include "model/compact.h"
@@ -347,6 +349,59 @@ TEST_F(Layoutaudit, AFirstBarOfRestsKeepsItsRestsAndCentresThem)
             EXPECT_TRUE(o.note.rest) << s;
             EXPECT_EQ(o.note.d, score.scoreoptions.fullbarrest) << s;
             EXPECT_EQ(o.x, (barafter + musicstartx(score, s)) / 2) << s;
+        }
+    }
+}
+
+// Aligned by time, the notes that start at one time stand at one x on every
+// stave of the system, bar by bar, and the barlines keep their places: voice
+// and piano, the four-part choir, the trio and two voices on a stave.
+TEST_F(Layoutaudit, AligningByTimePutsEachTimeInOneColumn)
+{
+    for (const char *name : {"voice-and-piano-key-change-plain.svq", "satb-treble-tenor-plain.svq",
+                             "trio-treble-alto-bass-d-major-plain.svq", "hymn-two-voices-a-stave-voltas-plain.svq"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(open(name));
+        resettimealign();
+        const uint16_t l = laststaveofsystem(score, 1);
+        std::vector<int> barlines;
+        for (int k = 1; k <= lastobject(*score.staves[1]); ++k)
+            if (score.staves[1]->objects[k].typ == okbarline) barlines.push_back(score.staves[1]->objects[k].x);
+        // Every stave below the first put a few units off its columns,
+        // each note with its accidentals, none across a barline.
+        for (uint16_t s = 2; s <= l; ++s) {
+            const int dx = s % 2 ? 5 : -5;
+            Tstaverecord &r = *score.staves[s];
+            for (int k = 1; k <= lastobject(r); ++k) {
+                Tobjectrecord &o = r.objects[k];
+                if (o.typ != oknote && o.typ != okaccidental) continue;
+                const bool clear = std::none_of(barlines.begin(), barlines.end(),
+                                                [&](int b) { return std::abs(o.x + dx - b) < 12; });
+                if (clear) o.x = int16_t(o.x + dx);
+            }
+        }
+        timealign(score, session, 1, 3, 0);
+        std::vector<int> after;
+        for (int k = 1; k <= lastobject(*score.staves[1]); ++k)
+            if (score.staves[1]->objects[k].typ == okbarline) after.push_back(score.staves[1]->objects[k].x);
+        EXPECT_EQ(after, barlines);
+        int32_t from = firstmusicx(score, 1, l);
+        for (int bar : after) {
+            std::map<long, std::pair<int, uint16_t>> at; // time in millionths -> x, stave
+            for (uint16_t s = 1; s <= l; ++s) {
+                Tobjectset got;
+                timestaveobjects(score, session, s, from, bar, false, 0, false, got);
+                const Tstaverecord &r = *score.staves[s];
+                for (int k = 1; k <= lastobject(r); ++k) {
+                    const Tobjectrecord &o = r.objects[k];
+                    if (o.typ != oknote || o.note.nsize != 0 || o.x < from || o.x > bar) continue;
+                    const long t = std::lround(o.timepos * 1e6);
+                    const auto [it, fresh] = at.emplace(t, std::make_pair(int(o.x), s));
+                    if (!fresh && it->second.second != s)
+                        EXPECT_EQ(o.x, it->second.first) << "time " << o.timepos << " stave " << s << " against stave " << it->second.second << " bar ending " << bar;
+                }
+            }
+            from = bar;
         }
     }
 }
