@@ -1,6 +1,7 @@
 // Pagination and compression read against systems of several staves.
 #include "documents/openscore.h"
 #include "layout/barqueries.h"
+#include "layout/inkcolumns.h"
 #include "layout/justify.h"
 #include "layout/neaten.h"
 #include "layout/objectextents.h"
@@ -403,6 +404,49 @@ TEST_F(Layoutaudit, AligningByTimePutsEachTimeInOneColumn)
             }
             from = bar;
         }
+    }
+}
+
+// Bars justified by ink share the system's width by the ink of all its
+// staves: each bar's barline goes to its share of the width by the black
+// counted over voice and piano (or the trio), the last bar ends at the
+// stave's right end, and the ink of the system keeps its width.
+TEST_F(Layoutaudit, BarsJustifiedByInkCountTheInkOfEveryStave)
+{
+    const Tkindset kinds = kindset({okclef, okkeysig, oktimesig, okbarline, oknote, okaccidental});
+    for (const char *name : {"voice-and-piano-key-change-plain.svq", "trio-treble-alto-bass-d-major-plain.svq"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(open(name));
+        const uint16_t l = laststaveofsystem(score, 1);
+        // The lowest stave's last bar made denser: the bars' ink then
+        // differs from the top stave's.
+        std::vector<int> x{firstmusicx(score, 1, l)};
+        for (int k = 1; k <= lastobject(*score.staves[1]); ++k)
+            if (score.staves[1]->objects[k].typ == okbarline) x.push_back(score.staves[1]->objects[k].x);
+        const size_t n = x.size() - 1;
+        ASSERT_GE(n, 2u);
+        for (int d : {6, 12, 18}) addnote(*score.staves[l], x[n - 1] + d, 0).note.s = 0;
+        compactstave(score, session, l, false);
+        std::vector<int32_t> black(n + 1, 0);
+        int32_t total = 0, before = 0;
+        for (size_t k = 1; k <= n; ++k) {
+            occupiedcolumnsshared(score, session, 1, l, x[k - 1], x[k] - 1, kinds, black[k], false);
+            total += black[k];
+        }
+        occupiedcolumnsshared(score, session, 1, l, 0, score.staves[1]->maxx, kinds, before, false);
+        std::vector<int> y(n + 1);
+        y[0] = x[0];
+        y[n] = score.staves[1]->maxx;
+        const double ratio = double(total) / double(y[n] - y[0]);
+        for (size_t k = 1; k < n; ++k) y[k] = y[k - 1] + int(std::nearbyint(black[k] / ratio));
+        justifybarsbyink(score, session, 1, kinds);
+        std::vector<int> after{y[0]};
+        for (int k = 1; k <= lastobject(*score.staves[1]); ++k)
+            if (score.staves[1]->objects[k].typ == okbarline) after.push_back(score.staves[1]->objects[k].x);
+        EXPECT_EQ(after, y);
+        int32_t inked = 0;
+        occupiedcolumnsshared(score, session, 1, l, 0, score.staves[1]->maxx, kinds, inked, false);
+        EXPECT_EQ(inked, before);
     }
 }
 
