@@ -4,6 +4,7 @@
 #include "layout/inkcolumns.h"
 #include "layout/justify.h"
 #include "layout/neaten.h"
+#include "layout/reflowbars.h"
 #include "layout/objectextents.h"
 #include "layout/systemops.h"
 #include "layout/timealign.h"
@@ -14,6 +15,7 @@
 #include "model/edit.h"
 #include "model/extents.h"
 #include "model/presets.h"
+#include "model/stavelookups.h"
 #include "model/systems.h"
 #include "model/undo.h"
 #include "../model/scorebuilder.h"
@@ -447,6 +449,48 @@ TEST_F(Layoutaudit, BarsJustifiedByInkCountTheInkOfEveryStave)
         int32_t inked = 0;
         occupiedcolumnsshared(score, session, 1, l, 0, score.staves[1]->maxx, kinds, inked, false);
         EXPECT_EQ(inked, before);
+    }
+}
+
+// Staves squeezed to a shorter right end keep the ink of a key change
+// whole, its cancelling naturals with it: voice and piano change from three
+// flats to C after the second barline, the first note after it close by,
+// and the system is squeezed hard; each note stays clear of the naturals.
+TEST_F(Layoutaudit, SqueezedStavesKeepAKeyChangesNaturals)
+{
+    ASSERT_TRUE(open("voice-and-piano-key-change-plain.svq"));
+    const uint16_t l = laststaveofsystem(score, 1);
+    std::vector<int> bars;
+    for (int k = 1; k <= lastobject(*score.staves[1]); ++k)
+        if (score.staves[1]->objects[k].typ == okbarline) bars.push_back(score.staves[1]->objects[k].x);
+    ASSERT_GE(bars.size(), 3u);
+    std::vector<std::pair<int, int>> keys; // key and the note after it, per stave
+    for (uint16_t s = 1; s <= l; ++s) {
+        Tstaverecord &r = *score.staves[s];
+        int note = 0;
+        for (int k = 1; k <= lastobject(r) && !note; ++k)
+            if (r.objects[k].typ == oknote && r.objects[k].x > bars[1]) note = k;
+        ASSERT_NE(note, 0) << s;
+        Tobjectrecord &key = add(r, okkeysig, bars[1] + 4, r.sy);
+        key.keysig.ks = 0;
+        key.sy = nosymbol;
+        compactstave(score, session, s, false);
+        int k = 0, n = 0;
+        for (int j = 1; j <= lastobject(r); ++j) {
+            if (r.objects[j].typ == okkeysig && r.objects[j].x == bars[1] + 4) k = j;
+            if (!n && k && r.objects[j].typ == oknote) n = j;
+        }
+        ASSERT_TRUE(k && n) << s;
+        const int32_t width = keysigwidth(score, s, k, packedkeysignature(r.objects[k]));
+        ASSERT_GT(width, keywidth(packedkeysignature(r.objects[k]))) << "the naturals widen it";
+        r.objects[n].x = int16_t(r.objects[k].x + width + 8);
+        keys.emplace_back(k, n);
+    }
+    const int32_t right = score.staves[1]->maxx;
+    squeezestaves(score, 1, l, right, score.staves[1]->minx + (right - score.staves[1]->minx) / 3);
+    for (uint16_t s = 1; s <= l; ++s) {
+        const auto [k, n] = keys[s - 1];
+        EXPECT_GE(objectleftx(score, s, n, true, false), objectrightx(score, s, k, false)) << "stave " << s;
     }
 }
 
