@@ -1,6 +1,7 @@
 // Pagination and compression read against systems of several staves.
 #include "documents/openscore.h"
 #include "layout/barqueries.h"
+#include "layout/bartools.h"
 #include "layout/inkcolumns.h"
 #include "layout/justify.h"
 #include "layout/neaten.h"
@@ -491,6 +492,42 @@ TEST_F(Layoutaudit, SqueezedStavesKeepAKeyChangesNaturals)
     for (uint16_t s = 1; s <= l; ++s) {
         const auto [k, n] = keys[s - 1];
         EXPECT_GE(objectleftx(score, s, n, true, false), objectrightx(score, s, k, false)) << "stave " << s;
+    }
+}
+
+// Before a system in another key every stave of the system before it ends
+// with the new key, the lower staves as the first, in one column after the
+// system's last barline (which its first stave holds); a second run adds
+// nothing. Voice and piano and the trio, each system after the first in
+// four sharps.
+TEST_F(Layoutaudit, CourtesyKeysEndEveryStaveOfTheSystem)
+{
+    for (const char *name : {"voice-and-piano-key-change-plain.svq", "trio-treble-alto-bass-d-major-plain.svq"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(open(name));
+        repeatsystems(2);
+        const uint16_t l = laststaveofsystem(score, 1);
+        for (uint16_t s = l + 1; s <= score.stavecount; ++s)
+            for (int k = 1; k <= lastobject(*score.staves[s]); ++k)
+                if (score.staves[s]->objects[k].typ == okkeysig) score.staves[s]->objects[k].keysig.ks = 4;
+        for (int run = 1; run <= 2; ++run) {
+            addcourtesykeysignatures(doc, session, 1, uint16_t(score.stavecount));
+            int32_t closing = INT32_MIN;
+            for (int k = 1; k <= lastobject(*score.staves[1]); ++k)
+                if (score.staves[1]->objects[k].typ == okbarline) closing = score.staves[1]->objects[k].x;
+            std::vector<int> at;
+            for (uint16_t s = 1; s <= l; ++s) {
+                const Tstaverecord &r = *score.staves[s];
+                std::vector<const Tobjectrecord *> keys;
+                for (int k = 1; k <= lastobject(r); ++k)
+                    if (r.objects[k].typ == okkeysig && r.objects[k].x > closing) keys.push_back(&r.objects[k]);
+                ASSERT_EQ(keys.size(), 1u) << "stave " << s << " run " << run;
+                EXPECT_EQ(keys[0]->keysig.ks, 4) << s;
+                EXPECT_TRUE(keys[0]->keysig.nat) << s;
+                at.push_back(keys[0]->x);
+            }
+            EXPECT_EQ(std::vector<int>(at.size(), at[0]), at) << "one column";
+        }
     }
 }
 
