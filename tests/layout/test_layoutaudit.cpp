@@ -67,18 +67,15 @@ protected:
             }
         for (uint32_t s = 1; s <= score.stavecount; ++s) score.staves[s]->pagen = 1;
     }
-    std::vector<int> pages() const
+    // One value of every stave, in order.
+    template <typename F> std::vector<int> perstave(F value) const
     {
         std::vector<int> v;
-        for (uint32_t s = 1; s <= score.stavecount; ++s) v.push_back(score.staves[s]->pagen);
+        for (uint32_t s = 1; s <= score.stavecount; ++s) v.push_back(int(value(*score.staves[s])));
         return v;
     }
-    std::vector<int> ys() const
-    {
-        std::vector<int> v;
-        for (uint32_t s = 1; s <= score.stavecount; ++s) v.push_back(score.staves[s]->sy);
-        return v;
-    }
+    std::vector<int> pages() const { return perstave([](const Tstaverecord &r) { return r.pagen; }); }
+    std::vector<int> ys() const { return perstave([](const Tstaverecord &r) { return r.sy; }); }
 };
 
 // A score already cut into pages is left alone by the next repagination:
