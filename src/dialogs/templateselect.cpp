@@ -43,6 +43,7 @@ TTemplateSelect::TTemplateSelect(Tscore &score, QWidget *parent) : TKitDialog(pa
         for (int y = 25; y <= 75; y += 5) p.drawLine(16, y, 64, y);
     }
     picture->setPixmap(QPixmap::fromImage(image));
+    picture->installEventFilter(this);
     right->addWidget(picture);
     bbexplain = makeexplainbutton(this);
     bbdelete = new QPushButton(QStringLiteral("&Delete"));
@@ -134,6 +135,15 @@ void TTemplateSelect::bbWizardClick()
     if (wizard->operation != wizoperationfinished) return;
     buildwizardscore(score_, *wizard, spacing);
     done(3);
+}
+
+bool TTemplateSelect::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == picture && event->type() == QEvent::MouseButtonDblClick) {
+        Image2DblClick();
+        return true;
+    }
+    return TKitDialog::eventFilter(watched, event);
 }
 
 void TTemplateSelect::Image2DblClick() { showinfomessage("Milk chocolate or plain, filled or empty?"); }

@@ -44,6 +44,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // A double click on the picture.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
 } // namespace sv

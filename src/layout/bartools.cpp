@@ -72,12 +72,14 @@ void appendkeysignatureafterlastbarline(Tscore &score, int8_t key, uint16_t s)
 {
     Tstaverecord *r = stavefor(score, s);
     if (!r) return;
+    // The barlines of a system stand on its first stave only.
     int32_t b = 0;
-    for (int i = lastobject(*r); i >= 1; --i)
-        if (r->objects[i].typ == okbarline) {
-            b = objectrightx(score, s, i, false);
-            break;
-        }
+    for (const uint16_t t : {s, firststaveofsystem(score, s)}) {
+        const Tstaverecord &u = *score.staves[t];
+        for (int i = lastobject(u); i >= 1 && b == 0; --i)
+            if (u.objects[i].typ == okbarline) b = objectrightx(score, t, i, false);
+        if (b != 0) break;
+    }
     if (b <= 0 || r->nobj >= maxobjects) return;
     if (key < -7 || key > 7) throw std::range_error("key signature outside -7..7");
     Tobjectrecord &o = r->objects[++r->nobj];
@@ -105,10 +107,13 @@ void addcourtesykeysignatures(Tdocument &doc, const Tsession &session, uint16_t 
     Tscore &score = doc.score;
     if (first < 1 || last < first || last > score.stavecount) return;
     Tedit edit(doc, first, last, uorange);
-    for (uint16_t s = first; s <= last && s >= first; ++s) {
-        endingcourtesykey(score, s);
-        if (isfirstofsystem(score, s)) justifysystem(doc, session, s, musicstartx(score, s), false);
-        if (s == 0xFFFF) break;
+    for (uint32_t s = first; s <= last;) {
+        // Every stave's key first, then the system justified once: keys
+        // added after it would stand off the column of the first stave's.
+        const uint32_t end = std::min<uint32_t>(laststaveofsystem(score, uint16_t(s)), last);
+        for (uint32_t t = s; t <= end; ++t) endingcourtesykey(score, uint16_t(t));
+        if (isfirstofsystem(score, uint16_t(s))) justifysystem(doc, session, uint16_t(s), musicstartx(score, uint16_t(s)), false);
+        s = end + 1;
     }
     edit.commit(Tedit::redrawnone);
 }

@@ -101,12 +101,8 @@ void compressstep(Tdocument &doc, const Tsession &session, uint16_t s, uint8_t d
         done = false;
         return;
     }
-    if (interactive) {
-        layouthooks().movemouseto(target, score.staves[s]->sy);
-        // The step is taken as the drag begins.
-        Tedit step(doc, f, l, f == l ? uoinplace : uorange);
-        step.commit(Tedit::redrawnone);
-    }
+    // The release records the one undo step; a step here would undo nothing.
+    if (interactive) layouthooks().movemouseto(target, score.staves[s]->sy);
     if (!any) return;
     const Tstaverecord &head = *score.staves[f];
     columnmaphigh = pageimagewidth(score);

@@ -241,12 +241,17 @@ void relayout(Tscore &score, uint16_t first, uint16_t last, int32_t w, const Tba
 {
     std::vector<int32_t> newcol(std::size_t(w) + 1);
     for (int32_t c = 0; c <= w; ++c) newcol[c] = c;
-    double pos = newx[firstbar];
+    // The walk starts at the first limit's column, which may lie left of
+    // its old place (the music start before the first note's room): it
+    // lands as far left of the new place, so each barline meets its own.
+    const int32_t lead = p[firstbar] - oldx[firstbar];
+    double pos = newx[firstbar] + lead;
     double f = 1;
     for (int32_t k = firstbar + 1; k <= lastbar; ++k) {
         const int32_t black = countcolumns(occupied, p[k - 1], p[k] - 1);
-        const int32_t olddiff = oldx[k] - oldx[k - 1];
-        f = olddiff == black ? 1.0 : double(newx[k] - newx[k - 1] - black) / double(olddiff - black);
+        const int32_t from = k == firstbar + 1 ? lead : 0;
+        const int32_t olddiff = oldx[k] - oldx[k - 1] - from;
+        f = olddiff == black ? 1.0 : double(newx[k] - newx[k - 1] - from - black) / double(olddiff - black);
         for (int32_t c = p[k - 1]; c < p[k]; ++c) {
             const bool inside = c >= 0 && c <= w;
             if (inside) newcol[c] = roundeven32(pos);

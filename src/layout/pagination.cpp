@@ -41,11 +41,11 @@ bool needscut(const Tscore &score, int32_t height)
         const Tstaverecord &r = *score.staves[s];
         if (r.miny < 0 || r.maxy > height) return true;
         if (!islastofsystem(score, uint16_t(s)) || s == score.stavecount) continue;
-        if (!r.pagebreak) {
-            if (systemheight(score, uint16_t(s + 1)) + r.maxy + 30 > height) return true;
-        } else if (score.staves[s + 1]->pagen == r.pagen) {
-            return true;
-        }
+        // A system that already begins the next page needs no room here:
+        // measured against this page, every page end would ask for a cut,
+        // and the cut packs former pages 10 units under their neighbours.
+        if (score.staves[s + 1]->pagen != r.pagen) continue;
+        if (r.pagebreak || systemheight(score, uint16_t(s + 1)) + r.maxy + 30 > height) return true;
     }
     return false;
 }

@@ -271,7 +271,8 @@ void squeezestaves(Tscore &score, uint16_t first, uint16_t last, int32_t oldrigh
                 markglyph(x, clefsymbolnumber(o.clef));
                 break;
             case okkeysig:
-                mark(x, x + keywidth(packedkeysignature(o)) + 10);
+                // A key change's ink holds the naturals that cancel the key before it.
+                mark(x, x + keysigwidth(score, uint16_t(s), i, packedkeysignature(o)) + 10);
                 break;
             case oktimesig: {
                 const uint8_t g = o.timesig.spec == 1 ? 19 : o.timesig.spec == 2 ? 20 : 17;

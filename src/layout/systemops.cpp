@@ -263,7 +263,7 @@ void moveblocktargetpage(Tscore &score, const Tsession &session, int32_t d)
     const int32_t page = score.staves[block.targetfirststave]->pagen;
     if ((d < 0 && page <= 1) || (d > 0 && page >= score.scorepagecount)) return;
     const int32_t next = page + (d > 0 ? 1 : d < 0 ? -1 : 0);
-    const int32_t target = firststaveonpage(score, uint8_t(next));
+    const int32_t target = firststaveonpage(score, uint16_t(next));
     if (target >= 1 && target <= score.stavecount) hooks->shiftblocktarget(target - block.targetfirststave);
     hooks->showpage(next);
 }

@@ -306,16 +306,7 @@ void TMDIChild::MainImageMouseMove(uint8_t shift, int32_t x, int32_t y)
         break;
     case emcompressing:
         scrollpointintoview(QPoint(x, y));
-        if ((shift & ssleft) && compressdirection == 0) {
-            bool acted = false;
-            if (x > session.cursorx + 5) {
-                compressstep(document(), session, session.currentstave, 2, session.cursorx, acted, true, true);
-                if (acted) compressdirection = 2;
-            } else if (x < session.cursorx - 5) {
-                compressstep(document(), session, session.currentstave, 1, session.cursorx, acted, true, true);
-                if (acted) compressdirection = 1;
-            }
-        }
+        if (shift & ssleft) compressdrag(document(), session, x);
         break;
     case emdragging: {
         bool atlimit = false;
@@ -563,6 +554,12 @@ void TMDIChild::MainImageMouseUp(int button, uint8_t shift, int32_t x, int32_t y
         }
         setmode(emmusic);
         drawall(uint16_t(shownpage));
+        break;
+    case emcompressing:
+        compressatx(document(), session, x);
+        // The limit line goes with the page drawn again.
+        drawall(uint16_t(shownpage));
+        drawfocus(true);
         break;
     case emjustify:
         if (button == 0) {
