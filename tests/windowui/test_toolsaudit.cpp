@@ -1,0 +1,139 @@
+// The Tools menu's commands as the window runs them, on scores of several
+// staves: what they leave in the score and what the page then shows.
+#include "windowfixture.h"
+
+#include "dialogs/tabtoolsform.h"
+#include "model/undo.h"
+#include "services/mydialoglib.h"
+#include "window/commands_musictools.h"
+
+#include <QPushButton>
+
+#include <functional>
+
+namespace {
+
+using namespace sv;
+
+class Toolsaudit : public svtest::WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        resetmydialoglib();
+        createsuppressedmessages();
+    }
+    void TearDown() override
+    {
+        TMDIChild::dialogrunner = nullptr;
+        resetundo(doc);
+        resetmydialoglib();
+        WindowTest::TearDown();
+    }
+    void load(const char *fixture)
+    {
+        ASSERT_TRUE(svtool::openscore(doc, session, std::string(SV_FIXTURES "/") + fixture));
+        resetundo(doc);
+        doc.journal.levels = 20;
+        undoopen(doc.journal);
+        open();
+    }
+    // Runs the command with the dialog of type D answered by the script.
+    template <class D> void rundialog(const std::function<void()> &command, const std::function<int(D &)> &script)
+    {
+        int shown = 0;
+        TMDIChild::dialogrunner = [&](QDialog &d) {
+            auto *dialog = dynamic_cast<D *>(&d);
+            if (!dialog) return int(QDialog::Rejected);
+            ++shown;
+            dialog->show();
+            return script(*dialog);
+        };
+        command();
+        TMDIChild::dialogrunner = nullptr;
+        ASSERT_EQ(shown, 1);
+    }
+};
+
+// The pixels a stave's margin label adds to the page drawn without it.
+QImage labelink(TMDIChild &w, uint16_t s)
+{
+    w.screenmarks = 0;
+    w.drawall(1);
+    const QImage plain = w.pageimage.image().convertToFormat(QImage::Format_RGB32);
+    w.screenmarks = 1;
+    w.drawstaveinfo(s, 0, 0, false);
+    const QImage marked = w.pageimage.image().convertToFormat(QImage::Format_RGB32);
+    QImage ink(plain.size(), QImage::Format_Mono);
+    ink.fill(0);
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x)
+            if (marked.pixel(x, y) != plain.pixel(x, y)) ink.setPixel(x, y, 1);
+    return ink;
+}
+
+// A lead sheet given a guitar TAB stave with note values through the TAB
+// tools: the TAB stave's label says TAB once, and ends before the first
+// rhythm symbol standing in the same rows.
+TEST_F(Toolsaudit, ATabStavesLabelNamesItOnceAndClearsItsFirstRhythmSymbol)
+{
+    load("lead-sheet-e-minor-chord-names-plain.svq");
+    score.staves[1]->sname = "Stave 1";
+    session.currentstave = 1;
+    rundialog<TTABtoolsform>([&] { miTABtoolsClick(*window); },
+                             [](TTABtoolsform &d) {
+                                 d.settuning(standardtunings[0].pitches);
+                                 EXPECT_TRUE(d.durations());
+                                 return int(mrok);
+                             });
+    ASSERT_EQ(score.stavecount, 2);
+    ASSERT_EQ(score.staves[2]->stype, 3);
+    EXPECT_EQ(score.staves[2]->sname.str(), "Stave 1 (TAB)") << "the stored name is the music stave's and TAB";
+
+    // Names that differ only by the TAB word a TAB stave's mark already
+    // shows draw the same label; on a music stave the word is the user's.
+    struct Case {
+        uint16_t stave;
+        const char *name, *other;
+        bool same;
+    } cases[] = {
+        {2, "Stave 1 (TAB)", "Stave 1", true},
+        {2, " (TAB)", "", true},
+        {1, "Stave 1 (TAB)", "Stave 1", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " / " + c.other);
+        const std::string keep = score.staves[c.stave]->sname.str();
+        score.staves[c.stave]->sname = c.name;
+        const QImage a = labelink(*window, c.stave);
+        score.staves[c.stave]->sname = c.other;
+        const QImage b = labelink(*window, c.stave);
+        score.staves[c.stave]->sname = keep;
+        EXPECT_EQ(a == b, c.same);
+    }
+
+    // The label's rows and right end, and the first ink of the page drawn
+    // without it to the label's right in those rows.
+    window->screenmarks = 0;
+    window->drawall(1);
+    const QImage plain = window->pageimage.image().convertToFormat(QImage::Format_RGB32);
+    const QImage ink = labelink(*window, 2);
+    int top = ink.height(), bottom = -1, left = ink.width(), right = -1;
+    for (int y = 0; y < ink.height(); ++y)
+        for (int x = 0; x < ink.width(); ++x)
+            if (ink.pixelIndex(x, y)) {
+                top = std::min(top, y), bottom = std::max(bottom, y);
+                left = std::min(left, x), right = std::max(right, x);
+            }
+    ASSERT_GE(bottom, 0) << "a label is drawn";
+    const QRgb paper = plain.pixel(left, top);
+    int firstink = plain.width();
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x < firstink; ++x)
+            if (plain.pixel(x, y) != paper) firstink = x;
+    ASSERT_LT(firstink, plain.width()) << "a rhythm symbol stands in the label's rows";
+    EXPECT_LT(right + 2, firstink) << "label from x " << left << " to " << right << ", rows " << top << " to "
+                                   << bottom;
+}
+
+} // namespace
