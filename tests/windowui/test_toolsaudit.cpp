@@ -3,17 +3,43 @@
 #include "windowfixture.h"
 
 #include "dialogs/tabtoolsform.h"
+#include "dialogs/tidydialog.h"
 #include "model/undo.h"
 #include "services/mydialoglib.h"
 #include "window/commands_musictools.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
 
 #include <functional>
 
 namespace {
 
 using namespace sv;
+
+// The tidy choices the frame would keep between runs.
+struct Toolstidyframe : Tframehooks {
+    uint8_t range = 1;
+    int32_t actions = 0;
+    bool report = true;
+    Toolstidyframe() { installframehooks(this); }
+    ~Toolstidyframe() override { installframehooks(nullptr); }
+    void tidysettings(uint8_t &r, int32_t &a, bool &w) override
+    {
+        r = range;
+        a = actions;
+        w = report;
+    }
+    void settidysettings(uint8_t r, int32_t a, bool w) override
+    {
+        range = r;
+        actions = a;
+        report = w;
+    }
+};
 
 class Toolsaudit : public svtest::WindowTest {
 protected:
@@ -53,6 +79,42 @@ protected:
         TMDIChild::dialogrunner = nullptr;
         ASSERT_EQ(shown, 1);
     }
+    // The score as it would be saved, without its time stamp.
+    std::string saved()
+    {
+        const std::string file = dir.filePath(QStringLiteral("saved.svq")).toStdString();
+        writepreparedscorefile(score, file, 0, score.stavecount, false, false, false, -1);
+        QFile f(QString::fromStdString(file));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        std::string text;
+        for (const QByteArray &line : f.readAll().split('\n'))
+            if (!line.contains("datestamp") && !line.contains(" memory ")) text += line.toStdString() + "\n";
+        return text;
+    }
+    // Runs Tidy tools with exactly these passes over the range chosen.
+    void tidy(int32_t bits, int range)
+    {
+        rundialog<TformTidy>([&] { window->action("acTidyTools")->trigger(); },
+                             [&](TformTidy &d) {
+                                 d.alloff->click();
+                                 for (size_t b = 0; b < d.boxes.size(); ++b)
+                                     if (bits >> b & 1) d.boxes[b]->setChecked(true);
+                                 d.ranges[size_t(range)]->setChecked(true);
+                                 d.cbReport->setChecked(true);
+                                 d.ok->click();
+                                 return d.result();
+                             });
+    }
+    std::vector<int32_t> notexs(uint16_t s) const
+    {
+        std::vector<int32_t> v;
+        const Tstaverecord &r = *score.staves[s];
+        for (int k = 1; k <= r.nobj; ++k)
+            if (r.objects[k].typ == oknote) v.push_back(r.objects[k].x);
+        return v;
+    }
+    QTemporaryDir dir;
+    Toolstidyframe tidyframe;
 };
 
 // The pixels a stave's margin label adds to the page drawn without it.
@@ -134,6 +196,46 @@ TEST_F(Toolsaudit, ATabStavesLabelNamesItOnceAndClearsItsFirstRhythmSymbol)
     ASSERT_LT(firstink, plain.width()) << "a rhythm symbol stands in the label's rows";
     EXPECT_LT(right + 2, firstink) << "label from x " << left << " to " << right << ", rows " << top << " to "
                                    << bottom;
+}
+
+// Justifying and aligning work on whole systems: a range that holds only
+// part of a voice-and-piano system still moves the system as one, reports
+// it, and is undone as one.
+TEST_F(Toolsaudit, TidyingPartOfASystemMovesReportsAndUndoesTheWholeSystem)
+{
+    load("voice-and-piano-key-change-plain.svq");
+    // The second system's left hand has its fourth note a hair right of its
+    // column.
+    score.staves[6]->objects[7].x += 3;
+    struct Case {
+        const char *what;
+        uint16_t stave;
+        int32_t bits;
+        const char *report;
+    } cases[] = {
+        {"justify from the first piano's upper stave", 2, 4, "1 system justified."},
+        {"align from the second voice", 4, 8, "Fixup Note Alignment: 1 note moved slightly."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = saved();
+        const uint16_t voice = c.stave <= 3 ? 1 : 4;
+        session.currentstave = c.stave;
+        hooks.messages.clear();
+        tidy(c.bits, 0);
+        ASSERT_EQ(hooks.messages.size(), 1u);
+        EXPECT_EQ(hooks.messages[0].text, c.report);
+        EXPECT_FALSE(saved() == before) << "the system is changed";
+        if (c.bits == 4) {
+            EXPECT_NE(notexs(voice + 1).back(), 645) << "the piano is justified";
+            EXPECT_EQ(notexs(voice).back(), notexs(voice + 1).back()) << "voice and piano keep their last column";
+        }
+        EXPECT_EQ(notexs(voice + 1), notexs(voice + 2)) << "the piano's hands keep their columns";
+        hooks.answers.push_back(mrok);
+        ASSERT_TRUE(window->acUndo->isEnabled());
+        window->acUndo->trigger();
+        EXPECT_TRUE(saved() == before) << "one Undo gives back every stave of the system";
+    }
 }
 
 } // namespace
