@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -236,6 +237,17 @@ TEST_F(Toolsaudit, TidyingPartOfASystemMovesReportsAndUndoesTheWholeSystem)
         window->acUndo->trigger();
         EXPECT_TRUE(saved() == before) << "one Undo gives back every stave of the system";
     }
+}
+
+// Each tidy option a letter of its own, Alt and that key ticking it.
+TEST_F(Toolsaudit, EveryTidyOptionHasItsAccessKey)
+{
+    TformTidy d;
+    const char *keys[12] = {"Alt+R", "Alt+T", "Alt+J", "Alt+F", "Alt+I", "Alt+E",
+                            "Alt+D", "Alt+G", "Alt+/", "Alt+C", "Alt+U", ""};
+    for (size_t b = 0; b < d.boxes.size(); ++b)
+        EXPECT_EQ(QKeySequence::mnemonic(d.boxes[b]->text()).toString().toStdString(), keys[b])
+            << d.boxes[b]->text().toStdString();
 }
 
 } // namespace
