@@ -4,6 +4,8 @@
 
 #include "dialogs/tabtoolsform.h"
 #include "dialogs/tidydialog.h"
+#include "layout/macrocommands.h"
+#include "model/systems.h"
 #include "model/undo.h"
 #include "services/mydialoglib.h"
 #include "window/commands_musictools.h"
@@ -248,6 +250,35 @@ TEST_F(Toolsaudit, EveryTidyOptionHasItsAccessKey)
     for (size_t b = 0; b < d.boxes.size(); ++b)
         EXPECT_EQ(QKeySequence::mnemonic(d.boxes[b]->text()).toString().toStdString(), keys[b])
             << d.boxes[b]->text().toStdString();
+}
+
+// A stave deleted by the command list after a scan import leaves the
+// systems around it as they were, whichever stave of its system it was.
+TEST_F(Toolsaudit, DeletingAStaveByCommandLeavesTheOtherSystemsApart)
+{
+    struct Case {
+        const char *line;
+        std::vector<std::pair<int, int>> systems;
+    } cases[] = {
+        {"DELSTAVE 4", {{1, 3}, {4, 5}}}, // the second system's voice
+        {"delstave 3", {{1, 2}, {3, 5}}}, // the first system's left hand
+        {"DELSTAVE 2", {{1, 2}, {3, 5}}}, // the first system's right hand
+        {"DELSTAVE 1", {{1, 2}, {3, 5}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        ASSERT_TRUE(svtool::openscore(doc, session, SV_FIXTURES "/voice-and-piano-key-change-plain.svq"));
+        play1macro(doc, session, c.line);
+        ASSERT_EQ(score.stavecount, 5);
+        std::vector<std::pair<int, int>> systems;
+        for (uint16_t s = 1; s <= score.stavecount;) {
+            uint16_t first = 0, last = 0;
+            systemextent(score, s, first, last);
+            systems.emplace_back(first, last);
+            s = uint16_t(last + 1);
+        }
+        EXPECT_EQ(systems, c.systems);
+    }
 }
 
 } // namespace
