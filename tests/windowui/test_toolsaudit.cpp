@@ -4,15 +4,18 @@
 
 #include "dialogs/tabtoolsform.h"
 #include "dialogs/tidydialog.h"
+#include "dialogs/xposeform.h"
 #include "layout/macrocommands.h"
 #include "model/systems.h"
 #include "model/undo.h"
 #include "services/mydialoglib.h"
+#include "window/commands_info.h"
 #include "window/commands_musictools.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QKeySequence>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -278,6 +281,113 @@ TEST_F(Toolsaudit, DeletingAStaveByCommandLeavesTheOtherSystemsApart)
             s = uint16_t(last + 1);
         }
         EXPECT_EQ(systems, c.systems);
+    }
+}
+
+// The repairs of Tools > Other: each in that submenu by its caption, and
+// the hints the status line shows for them.
+TEST_F(Toolsaudit, TheRepairCommandsSitInTheOtherToolsMenuWithTheirHints)
+{
+    stave(100);
+    extents();
+    debugoptions.set(size_t('+' - ' '));
+    TMDIChild &w = open();
+    debugoptions.reset();
+    struct Item {
+        const char *name, *caption, *hint;
+    } items[] = {
+        {"miDeleteoffscreenobjects", "Delete off-screen objects", nullptr},
+        {"miSeparateHyphensinLyrics", "Separate hyphens in lyrics", nullptr},
+        {"acUniformHairpins", "Uniform hairpins", nullptr},
+        {"miDelDuplicFermata", "Delete duplicate fermata",
+         "Scanning soimetimes produces multiple fermata. Delete them here."},
+        {"acHuntthepiano", "Hunt the piano", nullptr},
+        {"micourtesykeysigchanges", "Add courtesy keysig changes at stave end", nullptr},
+        {"miCompressFontlist", "Compress font list", nullptr},
+        {"miGuesstexttypesfromscratch", "Guess text types from scratch",
+         "Text is classified by the program according to function. This will re-evaluate the functions"},
+        {"acTidyTools", "Ti&dy tools...", "Tools to tidy the score"},
+        {"FormatforGHB1", "Format for &GHB", "GHB is Great Highland bagpipes"},
+    };
+    for (const Item &i : items) {
+        SCOPED_TRACE(i.name);
+        QAction *a = w.action(QString::fromLatin1(i.name));
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->text().toStdString(), i.caption);
+        if (std::string(i.caption).find('&') == std::string::npos) EXPECT_TRUE(w.menu("MItoolsOther")->actions().contains(a));
+        if (i.hint) EXPECT_EQ(a->statusTip().toStdString(), i.hint);
+    }
+}
+
+// The information items stand in the menus of what they tell about; the
+// barline's own menu tells about that barline.
+TEST_F(Toolsaudit, InformationItemsSitInTheMenusOfWhatTheyDescribe)
+{
+    Tstaverecord &r = stave(100);
+    Tobjectrecord &b = svtest::add(r, okbarline, 200, r.sy);
+    b.barline.bn = 3;
+    extents();
+    TMDIChild &w = open();
+    struct Item {
+        const char *name, *menu;
+    } items[] = {
+        {"InformationItem", "File1"},
+        {"InformationItem", "pumpage"},
+        {"midiagnostic", "pumpage"},
+        {"mibarInformation", "pumbarline"},
+    };
+    for (const Item &i : items)
+        EXPECT_TRUE(w.menu(i.menu)->actions().contains(w.action(i.name))) << i.name << " in " << i.menu;
+    EXPECT_EQ(w.action("midiagnostic")->statusTip().toStdString(), "page setup");
+
+    session.selectioncount = 0;
+    session.focusstave = 1;
+    session.focusobject = r.nobj;
+    hooks.messages.clear();
+    mibarInformationClick(w);
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].text, barlineinformation(score, 1, r.nobj));
+    EXPECT_NE(hooks.messages[0].text.find("Bar number        = 3"), std::string::npos);
+}
+
+// Transposing and the TAB tools are chosen with every stave's name in the
+// margin; afterwards the page is back to the marks the user had.
+TEST_F(Toolsaudit, StaveChoosingDialogsShowTheStaveNamesWhileOpen)
+{
+    load("voice-and-piano-key-change-plain.svq");
+    session.currentstave = 1;
+    window->screenmarks = 0;
+    window->drawall(1);
+    const QImage plain = page();
+    // The voice's label stands above its stave, where nothing else is drawn.
+    const auto names = [&] { return svtest::differing(page(), plain, 0, 150 - 17); };
+    ASSERT_EQ(names(), 0) << "no names without the marks";
+    struct Case {
+        const char *what;
+        std::function<void()> run;
+    } cases[] = {
+        {"transpose, cancelled",
+         [this, &names] {
+             rundialog<TXposeForm>([this] { acTransposeExecute(*window); },
+                                   [&](TXposeForm &) {
+                                       EXPECT_GT(names(), 0);
+                                       return int(QDialog::Rejected);
+                                   });
+         }},
+        {"TAB tools, cancelled",
+         [this, &names] {
+             rundialog<TTABtoolsform>([this] { miTABtoolsClick(*window); },
+                                      [&](TTABtoolsform &) {
+                                          EXPECT_GT(names(), 0);
+                                          return int(mrcancel);
+                                      });
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.run();
+        EXPECT_EQ(window->screenmarks, 0);
+        EXPECT_TRUE(page() == plain) << "the names go with the dialog";
     }
 }
 
