@@ -1,6 +1,6 @@
 // The Tools menu's commands as the window runs them, on scores of several
 // staves: what they leave in the score and what the page then shows.
-#include "windowfixture.h"
+#include "dialogfixture.h"
 
 #include "dialogs/tabtoolsform.h"
 #include "dialogs/tidydialog.h"
@@ -26,76 +26,18 @@ namespace {
 
 using namespace sv;
 
-// The tidy choices the frame would keep between runs.
-struct Toolstidyframe : Tframehooks {
-    uint8_t range = 1;
-    int32_t actions = 0;
-    bool report = true;
-    Toolstidyframe() { installframehooks(this); }
-    ~Toolstidyframe() override { installframehooks(nullptr); }
-    void tidysettings(uint8_t &r, int32_t &a, bool &w) override
-    {
-        r = range;
-        a = actions;
-        w = report;
-    }
-    void settidysettings(uint8_t r, int32_t a, bool w) override
-    {
-        range = r;
-        actions = a;
-        report = w;
-    }
-};
-
-class Toolsaudit : public svtest::WindowTest {
+class Toolsaudit : public svtest::DialogTest {
 protected:
     void SetUp() override
     {
-        WindowTest::SetUp();
+        DialogTest::SetUp();
         resetmydialoglib();
         createsuppressedmessages();
     }
     void TearDown() override
     {
-        TMDIChild::dialogrunner = nullptr;
-        resetundo(doc);
         resetmydialoglib();
-        WindowTest::TearDown();
-    }
-    void load(const char *fixture)
-    {
-        ASSERT_TRUE(svtool::openscore(doc, session, std::string(SV_FIXTURES "/") + fixture));
-        resetundo(doc);
-        doc.journal.levels = 20;
-        undoopen(doc.journal);
-        open();
-    }
-    // Runs the command with the dialog of type D answered by the script.
-    template <class D> void rundialog(const std::function<void()> &command, const std::function<int(D &)> &script)
-    {
-        int shown = 0;
-        TMDIChild::dialogrunner = [&](QDialog &d) {
-            auto *dialog = dynamic_cast<D *>(&d);
-            if (!dialog) return int(QDialog::Rejected);
-            ++shown;
-            dialog->show();
-            return script(*dialog);
-        };
-        command();
-        TMDIChild::dialogrunner = nullptr;
-        ASSERT_EQ(shown, 1);
-    }
-    // The score as it would be saved, without its time stamp.
-    std::string saved()
-    {
-        const std::string file = dir.filePath(QStringLiteral("saved.svq")).toStdString();
-        writepreparedscorefile(score, file, 0, score.stavecount, false, false, false, -1);
-        QFile f(QString::fromStdString(file));
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        std::string text;
-        for (const QByteArray &line : f.readAll().split('\n'))
-            if (!line.contains("datestamp") && !line.contains(" memory ")) text += line.toStdString() + "\n";
-        return text;
+        DialogTest::TearDown();
     }
     // Runs Tidy tools with exactly these passes over the range chosen.
     void tidy(int32_t bits, int range)
@@ -119,8 +61,7 @@ protected:
             if (r.objects[k].typ == oknote) v.push_back(r.objects[k].x);
         return v;
     }
-    QTemporaryDir dir;
-    Toolstidyframe tidyframe;
+    svtest::Tidyframe tidyframe;
 };
 
 // The pixels a stave's margin label adds to the page drawn without it.
@@ -145,7 +86,7 @@ QImage labelink(TMDIChild &w, uint16_t s)
 // rhythm symbol standing in the same rows.
 TEST_F(Toolsaudit, ATabStavesLabelNamesItOnceAndClearsItsFirstRhythmSymbol)
 {
-    load("lead-sheet-e-minor-chord-names-plain.svq");
+    loadfixture("lead-sheet-e-minor-chord-names-plain.svq");
     score.staves[1]->sname = "Stave 1";
     session.currentstave = 1;
     rundialog<TTABtoolsform>([&] { miTABtoolsClick(*window); },
@@ -209,7 +150,7 @@ TEST_F(Toolsaudit, ATabStavesLabelNamesItOnceAndClearsItsFirstRhythmSymbol)
 // it, and is undone as one.
 TEST_F(Toolsaudit, TidyingPartOfASystemMovesReportsAndUndoesTheWholeSystem)
 {
-    load("voice-and-piano-key-change-plain.svq");
+    loadfixture("voice-and-piano-key-change-plain.svq");
     // The second system's left hand has its fourth note a hair right of its
     // column.
     score.staves[6]->objects[7].x += 3;
@@ -354,7 +295,7 @@ TEST_F(Toolsaudit, InformationItemsSitInTheMenusOfWhatTheyDescribe)
 // margin; afterwards the page is back to the marks the user had.
 TEST_F(Toolsaudit, StaveChoosingDialogsShowTheStaveNamesWhileOpen)
 {
-    load("voice-and-piano-key-change-plain.svq");
+    loadfixture("voice-and-piano-key-change-plain.svq");
     session.currentstave = 1;
     window->screenmarks = 0;
     window->drawall(1);
