@@ -32,7 +32,7 @@ TformTidy::TformTidy(QWidget *parent) : TKitDialog(parent)
                                   QStringLiteral("N&eaten Accidentals"),
                                   QStringLiteral("&Delete full %1 rests").arg(bar),
                                   QStringLiteral("Neaten Systems on pa&ge"),
-                                  QStringLiteral("Place inter-system separators (&&//)"),
+                                  QStringLiteral("Place inter-system separators (&//)"),
                                   QStringLiteral("&Correct Chord Emphases"),
                                   QStringLiteral("&Uniform internal system "),
                                   QStringLiteral("Neaten Hyphens in Lyrics")};

@@ -139,7 +139,9 @@ bool runcleanupline(Tdocument &doc, Tsession &session, const std::string &line)
 bool deletestaveat(Tscore &score, uint16_t s)
 {
     if (!isstave(score, s) || score.stavecount <= 1) return false;
-    if (s > 1 && score.staves[s - 1]) {
+    // Only a stave of the same system takes over the flags: the last stave
+    // of the system above would join it to this one.
+    if (s > 1 && score.staves[s - 1] && score.staves[s - 1]->join) {
         Tstaverecord &before = *score.staves[s - 1];
         before.join = score.staves[s]->join;
         before.brackdown = score.staves[s]->brackdown;

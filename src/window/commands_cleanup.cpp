@@ -21,7 +21,10 @@
 #include "services/strings.h"
 #include "services/uihooks.h"
 
+#include <QAction>
+
 #include <string>
+#include <utility>
 #include <utility>
 #include <vector>
 
@@ -150,6 +153,19 @@ void miGuesstexttypesfromscratchClick(TMDIChild &w)
     }
     showmessagebox(heading, std::to_string(n) + " text type" + pluralsuffix(n) + " actually needed changing",
                    mtinformation, mbok);
+}
+
+void installcleanupcommands(TMDIChild &w)
+{
+    const std::pair<const char *, const char *> hints[] = {
+        {"miDelDuplicFermata", "Scanning soimetimes produces multiple fermata. Delete them here."},
+        {"miGuesstexttypesfromscratch",
+         "Text is classified by the program according to function. This will re-evaluate the functions"},
+        {"acTidyTools", "Tools to tidy the score"},
+        {"midiagnostic", "page setup"},
+        {"FormatforGHB1", "GHB is Great Highland bagpipes"}};
+    for (const auto &[name, hint] : hints)
+        if (QAction *a = w.action(QString::fromLatin1(name))) a->setStatusTip(QString::fromLatin1(hint));
 }
 
 namespace {

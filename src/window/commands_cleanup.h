@@ -13,5 +13,8 @@ void miDelDuplicFermataClick(TMDIChild &w);
 void acHuntthepianoExecute(TMDIChild &w);
 // Clears and guesses again the function of every text of a chosen extent.
 void miGuesstexttypesfromscratchClick(TMDIChild &w);
+// The status-line hints of these commands and of the other Tools items
+// that have one.
+void installcleanupcommands(TMDIChild &w);
 
 } // namespace sv

@@ -103,10 +103,14 @@ void mibarInformationClick(TMDIChild &w)
 {
     Tscore &score = w.score();
     Tsession &session = w.session();
-    if (session.selectioncount == 0) return;
-    showmessagebox(capitalisefirst(termbar()) + " information",
-                   barlineinformation(score, session.selection[1].stave, session.selection[1].object), mtinformation,
-                   mbok);
+    // From the barline's own menu with nothing selected: that barline.
+    uint16_t s = 0;
+    int k = 0;
+    if (session.selectioncount > 0) s = session.selection[1].stave, k = session.selection[1].object;
+    else if (session.focusstave >= 0 && session.focusobject >= 0) s = uint16_t(session.focusstave), k = session.focusobject;
+    const std::string text = barlineinformation(score, s, k);
+    if (text.empty()) return;
+    showmessagebox(capitalisefirst(termbar()) + " information", text, mtinformation, mbok);
 }
 
 void midiagnosticClick(TMDIChild &w)
@@ -169,13 +173,13 @@ void acInfoScoreExecute(TMDIChild &w)
 namespace {
 
 const Tcommandrow inforows[] = {
-    {"InformationItem", "File1", 1230, "", "&Information...", "", false,
+    {"InformationItem", "File1,pumpage", 1230, "", "&Information...", "", false,
      [](TMDIChild &w) { acInfoScoreExecute(w); },
      rule::scoreshownready, Tundokind::nostep},
-    {"mibarInformation", "Bars1", 7120, "", "Advanced information", "", false,
+    {"mibarInformation", "pumbarline", 7120, "", "Advanced information", "", false,
      [](TMDIChild &w) { mibarInformationClick(w); },
      nullptr},
-    {"midiagnostic", "Tools1", 9190, "", "Diagnostic", "", false,
+    {"midiagnostic", "pumpage", 9190, "", "Diagnostic", "", false,
      [](TMDIChild &w) { midiagnosticClick(w); },
      nullptr},
     {"miTextInformation", "pumtext", 10100, "", "Information", "", false,

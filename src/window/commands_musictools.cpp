@@ -19,6 +19,33 @@
 
 namespace sv {
 
+namespace {
+
+// While a dialog chooses staves, every stave shows its name and type beside
+// it; afterwards the page goes back to the marks the user had.
+class Tstavenamesshown {
+public:
+    explicit Tstavenamesshown(TMDIChild &w) : w_(w), keep_(w.screenmarks)
+    {
+        w_.screenmarks |= 1;
+        if (w_.screenmarks != keep_) w_.drawall(uint16_t(w_.shownpage));
+    }
+    ~Tstavenamesshown()
+    {
+        if (w_.screenmarks == keep_) return;
+        w_.screenmarks = keep_;
+        w_.drawall(uint16_t(w_.shownpage));
+    }
+    Tstavenamesshown(const Tstavenamesshown &) = delete;
+    Tstavenamesshown &operator=(const Tstavenamesshown &) = delete;
+
+private:
+    TMDIChild &w_;
+    const uint8_t keep_;
+};
+
+} // namespace
+
 void FormatforGHB1Click(TMDIChild &w)
 {
     Tscore &score = w.score();
@@ -66,6 +93,7 @@ void acTransposeExecute(TMDIChild &w)
         edit.commit(choice.extent == 0 ? Tedit::redrawrange : Tedit::redrawpage);
         return true;
     };
+    const Tstavenamesshown names(w);
     TXposeForm dialog(score, cursor, apply, &w);
     w.showdialog(dialog);
 }
@@ -75,6 +103,7 @@ void miTABtoolsClick(TMDIChild &w)
     Tscore &score = w.score();
     const uint16_t c = w.session().currentstave;
     if (!isstave(score, c)) return;
+    const Tstavenamesshown names(w);
     TTABtoolsform d(score, &w);
     Ttabpitches tuning{};
     std::copy(std::begin(score.staves[c]->tabp), std::end(score.staves[c]->tabp), tuning.begin());

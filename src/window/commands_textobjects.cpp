@@ -416,7 +416,7 @@ const Tcommandrow textobjectsrows[] = {
     {"miCentertext", "Edit1", 2110, "", "Centralise text", "", false,
      [](TMDIChild &w) { centretextobject(w); },
      nullptr, Tundokind::step},
-    {"miCompressFontlist", "Tools1", 9200, "", "Compress font list", "", false,
+    {"miCompressFontlist", "MItoolsOther", 9305, "", "Compress font list", "", false,
      [](TMDIChild &w) { miCompressFontlistClick(w); },
      nullptr, Tundokind::nostep},
     {"miEnharmonicchange", "pumtext", 10110, "", "Enharmonic change", "", false,

@@ -109,8 +109,13 @@ void acTidyToolsExecute(TMDIChild &w)
     uint16_t first = 0, last = 0;
     tidyrangestaves(w, range, first, last);
     if (first < 1 || last < first || last > score.stavecount) return;
+    // Justifying and aligning move every stave of a system, also those
+    // outside a range that begins or ends inside one: the step holds them.
+    uint16_t from = first, to = last, unused = 0;
+    systemextent(score, first, from, unused);
+    systemextent(score, last, unused, to);
     // The passes' own edits join this one.
-    Tedit edit(w.document(), first, last, uorange);
+    Tedit edit(w.document(), from, to, uorange);
 
     const std::string bar = termbar();
     std::string text;
@@ -140,7 +145,8 @@ void acTidyToolsExecute(TMDIChild &w)
     if (bits & tbjustify)
         for (uint16_t s = first; s <= last; ++s) {
             justifysystem(w.document(), w.session(), s, 0, false);
-            justified += isfirstofsystem(score, s);
+            // A range begun inside a system justifies that system too.
+            justified += isfirstofsystem(score, s) || s == first;
         }
     const bool music = rangehasnotes(score, first, last);
     if ((bits & tbalign) && music)

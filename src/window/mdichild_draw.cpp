@@ -166,7 +166,12 @@ void TMDIChild::drawstaveinfo(uint16_t s, uint32_t colour, uint32_t shade, bool 
     Canvas &page = pageimage.canvas();
     const int x = r.minx + 2, y = r.sy - doublestavespacing(sc, s) - 29;
     Font big{"Arial", 10, 0, 1, colour};
-    const std::string name = r.sname.size() ? r.sname.str() : "(Unnamed)";
+    // A TAB stave is named after its music stave with " (TAB)" added, and the
+    // mark after the name says TAB again: the name is shown without it.
+    std::string name = r.sname.str();
+    const bool tab = r.stype >= 2 && r.stype <= 4;
+    if (tab && name.ends_with(" (TAB)")) name.resize(name.size() - 6);
+    if (name.empty()) name = "(Unnamed)";
     drawscaledtext(page, name, big, x, y, colour, 1.0f, xorflag, false);
     const Font keep = page.font;
     page.font = big;

@@ -35,6 +35,7 @@
 #include "services/pagedata.h"
 #include "services/programstate.h"
 #include "services/textcodec.h"
+#include "window/commands_cleanup.h"
 #include "window/commands_edit.h"
 #include "window/commands_objects.h"
 #include "window/commands_notes.h"
@@ -157,6 +158,7 @@ void TMDIChild::formcreate()
     installpropertiescommands(*this);
     installviewcommands(*this);
     connectfilecommands(*this);
+    installcleanupcommands(*this);
     menu(QStringLiteral("Mode1"))->menuAction()->setVisible(false);
     menu(QStringLiteral("View1"))->menuAction()->setVisible(true);
 

@@ -428,7 +428,7 @@ TEST_F(Commandregistry, TheObjectPopupsKeepTheirOrder)
          "miksEnharmonicChange"},
         {"pumTimeSig", "miTimeSigGA - acVisible acsetGA acDelFocusobject acFocusGuide acProperties"},
         {"pumbarline",
-         "miBarlineGA acchecklastbar miBarlinenumberIs - miBarNormal miBarDouble miBarRepeatstart miBarRepeatend "
+         "miBarlineGA acchecklastbar mibarInformation miBarlinenumberIs - miBarNormal miBarDouble miBarRepeatstart miBarRepeatend "
          "miBarRepeatboth miBarEndsection miBarDotted miBarDoubledotted miBarHalf - miIndependent miSystembarline - "
          "acVisible acsetGA acDelFocusobject acFocusGuide acProperties"},
         {"pumtwiddly", "miArpUp miArpDown - acsetGA acDelFocusobject acFocusGuide acProperties"},

@@ -69,7 +69,7 @@ protected:
 // Each key reaches its command and no other item of the window.
 TEST_F(Layoutcmdaudit, EachLayoutKeyReachesItsCommandAlone)
 {
-    load("voice-and-piano-key-change-plain.svq");
+    loadfixture("voice-and-piano-key-change-plain.svq");
     struct Case {
         const char *key;
         const char *command;
@@ -94,7 +94,7 @@ TEST_F(Layoutcmdaudit, EachLayoutKeyReachesItsCommandAlone)
 // as one step, and nowhere else.
 TEST_F(Layoutcmdaudit, CtrlNAppendsASystemInTheMusicAndKeyboardModes)
 {
-    load("satb-treble-tenor-plain.svq");
+    loadfixture("satb-treble-tenor-plain.svq");
     const uint16_t staves = score.stavecount;
     struct Case {
         uint8_t mode;
@@ -122,7 +122,7 @@ TEST_F(Layoutcmdaudit, CtrlNAppendsASystemInTheMusicAndKeyboardModes)
 // goes nowhere.
 TEST_F(Layoutcmdaudit, GoToBarAsksAgainUntilTheTextIsANumber)
 {
-    load("voice-and-piano-key-change-plain.svq");
+    loadfixture("voice-and-piano-key-change-plain.svq");
     item("acRenBars")->trigger();
     session.currentstave = 1;
     session.cursorx = 40;
@@ -157,7 +157,7 @@ TEST_F(Layoutcmdaudit, GoToBarAsksAgainUntilTheTextIsANumber)
 // them, from either stave of the voice and piano, as one step.
 TEST_F(Layoutcmdaudit, ABarMovedAcrossTheBreakLeavesBothSystemsNeat)
 {
-    load("voice-and-piano-key-change-plain.svq");
+    loadfixture("voice-and-piano-key-change-plain.svq");
     unneaten();
     const auto original = placing();
     // Neatening twice may move a column by a unit of rounding.
@@ -197,7 +197,7 @@ TEST_F(Layoutcmdaudit, ABarMovedAcrossTheBreakLeavesBothSystemsNeat)
 // each as one step, with its once-only warning.
 TEST_F(Layoutcmdaudit, NeateningReachesTheSystemsOfItsExtent)
 {
-    load("voice-and-piano-key-change-plain.svq");
+    loadfixture("voice-and-piano-key-change-plain.svq");
     unneaten();
     const auto original = placing();
     struct Case {
@@ -245,7 +245,7 @@ TEST_F(Layoutcmdaudit, NeateningReachesTheSystemsOfItsExtent)
 // as one step; a system of one stave is refused with a note.
 TEST_F(Layoutcmdaudit, AlignNotesByTimeJoinsTheColumnsOfTheCursorsSystem)
 {
-    load("voice-and-piano-key-change-plain.svq");
+    loadfixture("voice-and-piano-key-change-plain.svq");
     // The voice's note of one column pushed off its column, in both systems.
     const auto noteat = [this](uint16_t s, int x) -> Tobjectrecord * {
         for (int k = 1; k <= score.staves[s]->nobj; ++k)
@@ -279,7 +279,7 @@ TEST_F(Layoutcmdaudit, AlignNotesByTimeJoinsTheColumnsOfTheCursorsSystem)
 // ticks the item; chosen again it takes the break away.
 TEST_F(Layoutcmdaudit, PageBreakAfterASystemStartsTheNextOnANewPage)
 {
-    load("voice-and-piano-key-change-plain.svq");
+    loadfixture("voice-and-piano-key-change-plain.svq");
     ASSERT_EQ(score.staves[4]->pagen, 1);
     QAction *pagebreak = item("miPageBreakAfter");
     struct Case {
@@ -303,7 +303,7 @@ TEST_F(Layoutcmdaudit, PageBreakAfterASystemStartsTheNextOnANewPage)
 // chosen in the page layout goes back with the page set-up.
 TEST_F(Layoutcmdaudit, AbandoningTheLayoutChangeKeepsTheOldStaveSize)
 {
-    load("voice-and-piano-key-change-plain.svq");
+    loadfixture("voice-and-piano-key-change-plain.svq");
     const double scale = score.stavescale;
     const Tpagesetup setup = score.pagesetup;
     std::vector<int32_t> widths;
@@ -333,7 +333,7 @@ TEST_F(Layoutcmdaudit, AbandoningTheLayoutChangeKeepsTheOldStaveSize)
 // reported under a press in that bar of that stave only.
 TEST_F(Layoutcmdaudit, ASingleBarCheckFindsTheShortBarUnderThePressOnly)
 {
-    load("voice-and-piano-key-change-plain.svq");
+    loadfixture("voice-and-piano-key-change-plain.svq");
     // The second bar of the right hand loses its first note.
     Tstaverecord &right = *score.staves[2];
     ASSERT_EQ(right.objects[6].x, 315);

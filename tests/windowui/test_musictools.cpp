@@ -68,21 +68,6 @@ protected:
                         "\n";
         return text;
     }
-    // Runs the command with the dialog of type D answered by the script.
-    template <class D> void rundialog(const std::function<void()> &command, const std::function<int(D &)> &script)
-    {
-        int shown = 0;
-        TMDIChild::dialogrunner = [&](QDialog &d) {
-            auto *dialog = dynamic_cast<D *>(&d);
-            if (!dialog) return int(QDialog::Rejected);
-            ++shown;
-            dialog->show();
-            return script(*dialog);
-        };
-        command();
-        TMDIChild::dialogrunner = nullptr;
-        EXPECT_EQ(shown, 1);
-    }
     void undo()
     {
         ASSERT_TRUE(window->acUndo->isEnabled());
@@ -100,7 +85,7 @@ protected:
 
 TEST_F(Musictools, HalvingAndDoublingTheWholeScoreIsOneUndoStep)
 {
-    load("six-eight-and-common-time-plain.svq");
+    loadfixture("six-eight-and-common-time-plain.svq");
     const std::string before = saved();
     doubleextent = 1;
     const struct {
@@ -123,7 +108,7 @@ TEST_F(Musictools, HalvingAndDoublingTheWholeScoreIsOneUndoStep)
 
 TEST_F(Musictools, NoAtTheDoublingWarningLeavesTheDialogOpenAndAbortChangesNothing)
 {
-    load("six-eight-and-common-time-plain.svq");
+    loadfixture("six-eight-and-common-time-plain.svq");
     const std::string before = saved();
     session.currentstave = 1;
     doubleextent = 1;
@@ -148,7 +133,7 @@ TEST_F(Musictools, NoAtTheDoublingWarningLeavesTheDialogOpenAndAbortChangesNothi
 
 TEST_F(Musictools, PianoReductionAddsTwoStavesAndOneUndoTakesThemAway)
 {
-    load("satb-treble-tenor-plain.svq");
+    loadfixture("satb-treble-tenor-plain.svq");
     const std::string before = saved();
     pianoextent = 1;
     reducetype = 0;

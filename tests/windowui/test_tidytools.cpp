@@ -18,26 +18,6 @@ namespace {
 
 using namespace sv;
 
-struct Tidyframe : Tframehooks {
-    uint8_t range = 1;
-    int32_t actions = 0;
-    bool report = true;
-    Tidyframe() { installframehooks(this); }
-    ~Tidyframe() override { installframehooks(nullptr); }
-    void tidysettings(uint8_t &r, int32_t &a, bool &w) override
-    {
-        r = range;
-        a = actions;
-        w = report;
-    }
-    void settidysettings(uint8_t r, int32_t a, bool w) override
-    {
-        range = r;
-        actions = a;
-        report = w;
-    }
-};
-
 class Tidytools : public svtest::WindowTest {
 protected:
     void SetUp() override
@@ -74,7 +54,7 @@ protected:
             return tidy.result();
         };
     }
-    Tidyframe frame;
+    svtest::Tidyframe frame;
 };
 
 TEST_F(Tidytools, StemsThatNeedNoChangeArePerfectAndLeaveNoUndoStep)

@@ -17,15 +17,18 @@
 #include "render/editmarks.h"
 #include "services/programstate.h"
 #include "model/session.h"
+#include "model/undo.h"
 #include "window/windowhooks.h"
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -81,8 +84,9 @@ protected:
         return *window;
     }
     QImage page() const { return window->pageimage.image().convertToFormat(QImage::Format_RGB32); }
-    // A fixture score opened as the program opens it, in the window.
-    void load(const char *fixture)
+    // A fixture score opened as the program opens it, with a fresh journal
+    // of 20 steps, in a new window.
+    void loadfixture(const char *fixture)
     {
         ASSERT_TRUE(svtool::openscore(doc, session, std::string(SV_FIXTURES "/") + fixture));
         // Opening a score starts its own journal.
@@ -91,9 +95,45 @@ protected:
         sv::undoopen(doc.journal);
         open();
     }
+    // Runs the command with the dialog of type D answered by the script.
+    template <class D> void rundialog(const std::function<void()> &command, const std::function<int(D &)> &script)
+    {
+        int shown = 0;
+        sv::TMDIChild::dialogrunner = [&](QDialog &d) {
+            auto *dialog = dynamic_cast<D *>(&d);
+            if (!dialog) return int(QDialog::Rejected);
+            ++shown;
+            dialog->show();
+            return script(*dialog);
+        };
+        command();
+        sv::TMDIChild::dialogrunner = nullptr;
+        EXPECT_EQ(shown, 1);
+    }
 
     Scriptedhooks hooks;
     std::unique_ptr<sv::TMDIChild> window;
+};
+
+// The tidy choices the frame keeps between runs.
+struct Tidyframe : sv::Tframehooks {
+    uint8_t range = 1;
+    int32_t actions = 0;
+    bool report = true;
+    Tidyframe() { sv::installframehooks(this); }
+    ~Tidyframe() override { sv::installframehooks(nullptr); }
+    void tidysettings(uint8_t &r, int32_t &a, bool &w) override
+    {
+        r = range;
+        a = actions;
+        w = report;
+    }
+    void settidysettings(uint8_t r, int32_t a, bool w) override
+    {
+        range = r;
+        actions = a;
+        report = w;
+    }
 };
 
 // A score file opened as the program opens it and written again as plain
