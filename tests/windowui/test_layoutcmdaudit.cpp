@@ -38,9 +38,9 @@ protected:
         resetmydialoglib();
         WindowTest::TearDown();
     }
-    void load(const char *fixture)
+    void loadfixture(const char *fixture)
     {
-        WindowTest::load(fixture);
+        WindowTest::loadfixture(fixture);
         window->enablemenusbymode();
     }
     QAction *item(const char *name) { return window->action(QString::fromLatin1(name)); }
