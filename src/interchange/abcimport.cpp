@@ -276,42 +276,46 @@ void startabcstave(Tabcconversion &cv, Tstaverecord &r, int n, bool showmeter)
     if (n == 1) addtitleandcomposer(cv, r);
 }
 
-// The notes (not rests) of the stave by their x, each chord's in the
-// order of its objects.
+bool isoverlay(const std::vector<uint8_t> &parts, int k) { return size_t(k) < parts.size() && parts[size_t(k)] >= 2; }
+
+// The notes (not rests) of the stave by their x and voice (an overlay's
+// notes apart from the line's own), each chord's in the order of its objects.
 class Tchordsbyx {
 public:
-    explicit Tchordsbyx(const Tstaverecord &r)
+    Tchordsbyx(const Tstaverecord &r, const std::vector<uint8_t> &parts) : parts_(parts)
     {
-        std::vector<std::pair<int32_t, int>> notes;
+        std::vector<std::pair<int64_t, int>> notes;
         for (int k = 1; k <= r.nobj; ++k) {
             const Tobjectrecord &o = r.objects[k];
-            if (o.typ == oknote && !o.note.rest) notes.push_back({o.x, k});
+            if (o.typ == oknote && !o.note.rest) notes.push_back({key(o.x, k), k});
         }
         std::sort(notes.begin(), notes.end());
         for (const auto &[x, k] : notes) {
-            xs_.push_back(x);
+            keys_.push_back(x);
             objects_.push_back(k);
         }
     }
-    // The chord at x; empty where no note stands.
-    std::span<const int> at(int32_t x) const
+    // The chord of note k.
+    std::span<const int> at(const Tstaverecord &r, int k) const
     {
-        const auto [from, to] = std::equal_range(xs_.begin(), xs_.end(), x);
-        return {objects_.data() + (from - xs_.begin()), size_t(to - from)};
+        const auto [from, to] = std::equal_range(keys_.begin(), keys_.end(), key(r.objects[k].x, k));
+        return {objects_.data() + (from - keys_.begin()), size_t(to - from)};
     }
     // Each chord in turn, from the left.
     template <class F> void each(F &&f) const
     {
-        for (size_t i = 0; i < xs_.size();) {
+        for (size_t i = 0; i < keys_.size();) {
             size_t j = i;
-            while (j < xs_.size() && xs_[j] == xs_[i]) ++j;
+            while (j < keys_.size() && keys_[j] == keys_[i]) ++j;
             f(std::span<const int>(objects_.data() + i, j - i));
             i = j;
         }
     }
 
 private:
-    std::vector<int32_t> xs_;
+    int64_t key(int32_t x, int k) const { return int64_t(x) * 2 + (isoverlay(parts_, k) ? 1 : 0); }
+    const std::vector<uint8_t> &parts_;
+    std::vector<int64_t> keys_;
     std::vector<int> objects_;
 };
 
@@ -350,14 +354,14 @@ void linkabcstemends(Tstaverecord &r, const Tchordsbyx &byx)
     });
 }
 
-void setabcstems(Tstaverecord &r)
+void setabcstems(Tstaverecord &r, const std::vector<uint8_t> &parts)
 {
-    const Tchordsbyx byx(r);
+    const Tchordsbyx byx(r, parts);
     for (int k = 1; k <= r.nobj; ++k) {
         const Tobjectrecord &o = r.objects[k];
         if (o.typ != oknote || o.note.rest || o.note.b_rt) continue;
         // The chord's note that holds its beam links speaks for it.
-        if (abcbeamholder(r, byx.at(o.x)) != k) continue;
+        if (abcbeamholder(r, byx.at(r, k)) != k) continue;
         std::vector<int> group;
         Tobjectset seen;
         for (int g = k; g >= 1 && g <= r.nobj && !seen.test(size_t(g)); g = r.objects[g].note.b_lf) {
@@ -369,7 +373,7 @@ void setabcstems(Tstaverecord &r)
         // Every note of the group's chords counts.
         std::vector<int> concerned;
         for (int g : group) {
-            const std::span<const int> chord = byx.at(r.objects[g].x);
+            const std::span<const int> chord = byx.at(r, g);
             concerned.insert(concerned.end(), chord.begin(), chord.end());
         }
         int h = INT_MIN, l = INT_MAX, above = 0, belowcount = 0;
@@ -388,8 +392,10 @@ void setabcstems(Tstaverecord &r)
             stem = above > belowcount ? 1 : 0;
         else
             stem = h >= -l ? 1 : 0;
+        // Under an overlay the line's own voice stands stem up, the overlay stem down.
+        if (size_t(k) < parts.size() && parts[size_t(k)]) stem = parts[size_t(k)] >= 2 ? 1 : 0;
         for (int g : group) {
-            for (int c : byx.at(r.objects[g].x)) r.objects[c].note.s = stem;
+            for (int c : byx.at(r, g)) r.objects[c].note.s = stem;
             r.objects[g].note.s = stem;
         }
     }
@@ -462,7 +468,7 @@ void addabcbarline(Tabcconversion &cv, Tstaverecord &r, const Tabcevent &e)
     // An ending carried from the line before ends on this line.
     if (cv.pendingending && !cv.endingclose) cv.endingclose = endingcloses(cv, 0, cv.pendingending);
     if (cv.pendingending && at == cv.endingclose) {
-        setabcstems(r);
+        setabcstems(r, cv.parts);
         if (Tobjectrecord *line = appendobject(cv, r)) {
             line->typ = okline;
             line->x = int16_t(cv.endingstartx + 2);
@@ -798,7 +804,9 @@ void addabcnoteobject(Tabcconversion &cv, Tstaverecord &r, Tabcevent &e, int tie
         // The beam joins the first notes of chords: a chord's links stay on one note.
         int from = prev;
         for (int k = 1; k < prev && from == prev; ++k)
-            if (r.objects[k].typ == oknote && !r.objects[k].note.rest && r.objects[k].x == r.objects[prev].x) from = k;
+            if (r.objects[k].typ == oknote && !r.objects[k].note.rest && r.objects[k].x == r.objects[prev].x &&
+                isoverlay(cv.parts, k) == isoverlay(cv.parts, prev))
+                from = k;
         prev = from;
         Tnotedata &pn = r.objects[prev].note;
         if (n.d > 3 && pn.d > 3 && !n.rest && (!e.grace || pn.nsize == 1)) {
@@ -1154,6 +1162,44 @@ void separatetupletbrackets(Tstaverecord &r, std::vector<Ttupletbracket> bracket
     }
 }
 
+// Where a note of an overlay sounding at `time` stands: under the line's
+// own note of that time, else between the notes either side.
+int32_t overlayxat(const Tabcconversion &cv, double time)
+{
+    const auto &points = cv.mainpoints;
+    const auto after = std::find_if(points.begin(), points.end(), [time](const auto &p) { return p.time > time - 1e-6; });
+    if (after != points.end() && std::abs(after->time - time) < 1e-6) return after->x;
+    if (after == points.begin()) return after == points.end() ? cv.runningx + cv.notespacing : after->x;
+    const auto &left = *(after - 1);
+    if (after == points.end())
+        return left.x + int32_t(std::lround(cv.notespacing * (time - left.time) / std::max(left.length, 0.125)));
+    return left.x + int32_t(std::lround((after->x - left.x) * (time - left.time) / (after->time - left.time)));
+}
+
+// Event e's note made (its objects from `first` on): the line's own voice
+// notes its time and x; an overlay's note moves, with its accidental, sign
+// and chord name, under the note of its time, and the line's voice goes on
+// from where it stood.
+void timeabcevent(Tabcconversion &cv, Tstaverecord &r, const Tabcevent &e, int first, int32_t overlayx)
+{
+    const Tnotedata &n = r.objects[e.object].note;
+    const double length = e.grace || e.chordstate == 2 ? 0 : noteduration(n, true);
+    if (!e.overlay) {
+        if (length > 0) cv.mainpoints.push_back({cv.linetime, length, r.objects[e.object].x, e.object});
+        cv.linetime += length;
+        return;
+    }
+    const int32_t dx = overlayx - r.objects[e.object].x;
+    for (int k = first; k <= r.nobj; ++k) {
+        r.objects[k].x = int16_t(r.objects[k].x + dx);
+        cv.parts[size_t(k)] = 2;
+    }
+    cv.overlaytime += length;
+    // An overlay that outlasts the line's voice keeps its bar line after it.
+    cv.mainx = std::max(cv.mainx, overlayx);
+    cv.runningx = cv.mainx;
+}
+
 // One stave of the events now in the event list; the slurs opened at the
 // events of runon run on to the next stave.
 void buildabcstave(Tabcconversion &cv, Tabcstaves &built, int n, bool firstline, const std::vector<int> &runon)
@@ -1181,11 +1227,28 @@ void buildabcstave(Tabcconversion &cv, Tabcstaves &built, int n, bool firstline,
         cv.repeatcarried = true;
     }
     if (cv.reader.events[0].barafter != abcnobar) addabcbarline(cv, r, cv.reader.events[0]);
+    cv.mainpoints.clear();
+    cv.parts.assign(size_t(maxobjects) + 1, 0);
+    cv.linetime = cv.barstarttime = cv.anchortime = cv.overlaytime = 0;
+    cv.inoverlay = cv.longoverlay = false;
     int tuplets = 0;
+    int32_t overlayx = 0;  // where the overlay's chord being read stands
     for (int i = 1; i <= cv.reader.eventcount && !cv.stavefull; ++i) {
         Tabcevent &e = cv.reader.events[size_t(i)];
         const bool isnote = e.letter != 0;
-        if (isnote && e.chordstate != 2) {
+        const int firstobject = r.nobj + 1;
+        if (e.overlay && !cv.inoverlay) cv.mainx = cv.runningx;
+        if (!e.overlay && cv.inoverlay) cv.runningx = cv.mainx;
+        cv.inoverlay = e.overlay != 0;
+        if (e.overlay && e.overlaystart) {
+            cv.longoverlay = e.overlaystart == 2;
+            cv.overlaytime = cv.longoverlay ? cv.anchortime : cv.barstarttime;
+            for (const auto &point : cv.mainpoints)
+                if (point.time >= cv.overlaytime - 1e-6) cv.parts[size_t(point.object)] = 1;
+        }
+        if (!e.overlay && e.overlayanchor) cv.anchortime = cv.linetime;
+        if (e.overlay && isnote && e.chordstate != 2) overlayx = overlayxat(cv, cv.overlaytime);
+        if (isnote && e.chordstate != 2 && !e.overlay) {
             const int32_t x = clearabcevent(cv, r, i);
             // Chord names above the stave keep apart: the note moves on.
             if (annotationshown(cv, i)) {
@@ -1199,7 +1262,7 @@ void buildabcstave(Tabcconversion &cv, Tabcstaves &built, int n, bool firstline,
         }
         if (isnote && e.accidental != abcnoaccidental) addabcaccidental(cv, r, e);
         const Tabcevent &before = cv.reader.events[size_t(i - 1)];
-        addabcnoteobject(cv, r, e, i > 1 && before.tie ? before.object : 0);
+        addabcnoteobject(cv, r, e, i > 1 && before.tie && before.overlay == e.overlay ? before.object : 0);
         if (!isnote && !e.keychange && !e.clefchange && e.object) cv.reader.metershown = e.newmeter;
         // A tie at the end of the line before reaches this line's first note.
         // A tie reaches only a note of its own pitch; to another it is lost.
@@ -1213,8 +1276,20 @@ void buildabcstave(Tabcconversion &cv, Tabcstaves &built, int n, bool firstline,
         if (isnote && e.roll && e.chordstate != 2 && e.decoration == abcnodecoration)
             addabcsymbol(cv, r, e, rollsymbol);
         if (annotationshown(cv, i)) addabcannotation(cv, r, e);
-        if (e.barafter != abcnobar) addabcbarline(cv, r, e);
+        if (isnote && e.object && r.objects[e.object].typ == oknote)
+            timeabcevent(cv, r, e, firstobject, overlayx);
         tuplets = std::max<int>(tuplets, e.tupletnumber);
+        if (e.barafter != abcnobar && e.overlay) {
+            // An overlay's bar line is its bar's, after the line's own voice;
+            // one that runs on from "(&" meets the bar lines already drawn.
+            cv.runningx = cv.mainx;
+            cv.inoverlay = false;
+            if (cv.longoverlay) continue;
+        }
+        if (e.barafter != abcnobar) {
+            addabcbarline(cv, r, e);
+            cv.barstarttime = cv.linetime;
+        }
     }
     cv.tiecarried = false;
     for (int i = cv.reader.eventcount; i >= 1; --i) {
@@ -1233,7 +1308,7 @@ void buildabcstave(Tabcconversion &cv, Tabcstaves &built, int n, bool firstline,
         if (i >= 1 && i <= cv.reader.eventcount && e.object && e.letter && e.letter != 'Z')
             addslurhalf(cv, r, e.object, true);
     }
-    setabcstems(r);
+    setabcstems(r, cv.parts);
     placeabcsymbols(r);
     std::vector<Ttupletbracket> brackets;
     for (int t = 1; t <= tuplets; ++t) {

@@ -799,4 +799,52 @@ TEST_F(Abc2midi, EveryOneVoiceTuneWithoutOrnamentsPlaysAbc2midisPitches)
     EXPECT_GT(played, 50);
 }
 
+
+// A voice overlaid on a bar ('&') sounds with that bar, as abc2midi plays
+// it, and stands as a second voice under the line's own: at every x holding
+// notes of both, the top note's stem is up and the lowest note's down.
+TEST_F(Abc2midi, OverlaidVoicesSoundWithTheBarTheyOverlay)
+{
+    const QString abc2midi = QStandardPaths::findExecutable("abc2midi");
+    ASSERT_FALSE(abc2midi.isEmpty()) << "abc2midi (Debian abcmidi, installed by scripts/deps.sh) is needed";
+    Tcorpusrun run;
+    QTemporaryDir dir;
+    const char *const cases[] = {
+        "cdef&ABcd|gfed|",                // one overlay, note for note
+        "efga&FGAB&CDEF|c4|",             // two overlays
+        "c2 d2&ABcB|e4|",                 // overlay notes between the line's own
+        "[CE]2 G2&G,4|c/d/e/f/ g2&E2 C2|", // chords, beamed notes
+        "GA&EF|Bc d2&G2 B,2|",            // an overlay in a bar with no bar line before it
+    };
+    for (const char *music : cases) {
+        SCOPED_TRACE(music);
+        const std::vector<std::string> lines = svtest::textlines(std::string("X:1\nM:C\nL:1/4\nK:C\n") + music + "\n");
+        std::vector<int> theirs;
+        ASSERT_TRUE(abc2midipitches(abc2midi, lines, dir.path(), theirs));
+        ASSERT_TRUE(importedastheeditor(run.hooks, lines, dir.path()));
+        const std::string ourfile = (dir.path() + "/ours.mid").toStdString();
+        ASSERT_TRUE(buildmidiwithoutundo(score, ourfile, playedoptions()));
+        const std::vector<int> ours = pitchsequence(readall(QString::fromStdString(ourfile)));
+        EXPECT_TRUE(samepitches(ours, theirs)) << firstdifference(ours, theirs);
+        int shared = 0;
+        for (int s = 1; s <= score.stavecount; ++s) {
+            std::map<int32_t, std::vector<const Tnotedata *>> byx;
+            for (int k = 1; k <= score.staves[s]->nobj; ++k) {
+                const Tobjectrecord &o = score.staves[s]->objects[k];
+                if (o.typ == oknote && !o.note.rest && o.note.nsize == 0) byx[o.x].push_back(&o.note);
+            }
+            for (auto &[x, notes] : byx) {
+                if (notes.size() < 2) continue;
+                const auto [low, high] = std::minmax_element(notes.begin(), notes.end(), [](auto a, auto b) { return a->p < b->p; });
+                if ((*low)->s == (*high)->s) continue;
+                ++shared;
+                EXPECT_EQ((*high)->s, 0) << "x " << x;
+                EXPECT_EQ((*low)->s, 1) << "x " << x;
+            }
+        }
+        EXPECT_GT(shared, 0) << "no x holds the two voices";
+    }
+    resetscore(doc, session);
+}
+
 } // namespace
