@@ -504,8 +504,9 @@ std::string playeddifference(const Ttune &t)
             return "grace notes before a note shortened by '<', which abc2midi leaves out";
         if (std::regex_search(m, std::regex(":\\|\\s*[0-9][^|]*:\\|")))
             return "a repeat end after a second-time bar, which repeats once more";
-        if (m.find('&') != std::string::npos || m.find("[V:") != std::string::npos)
-            return "voices or overlays, which the conversion does not take";
+        if (m.find("(&") != std::string::npos)
+            return "an overlay from '(&' on, which abc2midi starts with its bar and abcm2ps where it is written";
+        if (m.find("[V:") != std::string::npos) return "voices, which the conversion does not take";
         if (m.find('~') != std::string::npos || std::regex_search(line, std::regex("![a-z]*(trill|roll|turn|mordent|prall)")) ||
             std::regex_search(m, std::regex("[TMP][_=^]?[A-Ga-g]")))
             return "ornaments, which the score plays by its own figures";
@@ -714,7 +715,12 @@ TEST_F(Abc2midi, EveryTuneAbc2midiPlaysIsPlayedWithItsPitches)
 // ornaments) and R: fields.
 std::vector<std::string> withoutornaments(const std::vector<std::string> &lines)
 {
-    static const std::regex decorations("![^!]*!|\\+[^+ ]*[^A-Ga-g,'^_=0-9/+ ][^+ ]*\\+|\\{[^}]*\\}|~|[~.HJLMNOPRSTuv]*[HJLMNOPRSTuv](?=[._=^]*[A-Ga-g\\[(])");
+    // Named decorations and graces first: a letter before "!b!A" decorates the A.
+    static const std::regex named("![^!]*!|\\+[^+ ]*[^A-Ga-g,'^_=0-9/+ ][^+ ]*\\+|\\{[^}]*\\}");
+    static const std::regex letters("~|[~.HJLMNOPRSTuv]*[HJLMNOPRSTuv](?=[._=^]*[A-Ga-g\\[(])");
+    const auto decorations = [](const std::string &text) {
+        return std::regex_replace(std::regex_replace(text, named, ""), letters, "");
+    };
     std::vector<std::string> out;
     for (const std::string &line : lines) {
         if (line.rfind("R:", 0) == 0) continue;
@@ -728,7 +734,7 @@ std::vector<std::string> withoutornaments(const std::vector<std::string> &lines)
         while (at < line.size()) {
             const size_t quote = line.find('"', at);
             const size_t end = quote == std::string::npos ? line.size() : line.find('"', quote + 1);
-            plain += std::regex_replace(line.substr(at, std::min(quote, line.size()) - at), decorations, "");
+            plain += decorations(line.substr(at, std::min(quote, line.size()) - at));
             if (quote == std::string::npos) break;
             const size_t close = end == std::string::npos ? line.size() : end + 1;
             plain += line.substr(quote, close - quote);
