@@ -658,22 +658,51 @@ void addcurve(Tabcconversion &cv, Tstaverecord &r, const std::array<std::pair<in
     }
 }
 
-// A slur as a curve of its own: on the heads' side, under the notes when
-// both lie below the middle line (stems up).
-void addslurcurve(Tabcconversion &cv, Tstaverecord &r, int a, int b)
+using Tcurvepoints = std::array<std::pair<int32_t, int32_t>, 3>;
+
+// How far past the straight line between a curve's ends (x0, y0) and
+// (x1, y1) its middle anchor goes, under or over, so that the curve passes
+// the heads, and the stems that point its way, of the notes between; at
+// least `least`. The curve is taken as a parabola through its anchors.
+double curvelift(const Tstaverecord &r, int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool under, double least)
 {
-    const Tobjectrecord from = r.objects[a], to = r.objects[b];
-    const bool under = from.note.p < 0 && to.note.p < 0;
-    const int32_t clear = under ? 16 : -16;
-    const int32_t outer = under ? std::max(from.y, to.y) + 26 : std::min(from.y, to.y) - 26;
-    addcurve(cv, r, {{{from.x, from.y + clear}, {(from.x + to.x) / 2, outer}, {to.x, to.y + clear}}});
+    const int sign = under ? 1 : -1;
+    double lift = least;
+    for (int k = 1; k <= r.nobj; ++k) {
+        const Tobjectrecord &o = r.objects[k];
+        if (o.typ != oknote || o.x <= std::min(x0, x1) || o.x >= std::max(x0, x1) || x0 == x1) continue;
+        const double u = std::clamp(double(o.x - x0) / double(x1 - x0), 0.15, 0.85);
+        const double line = y0 + (y1 - y0) * u;
+        const bool stemside = !o.note.rest && (under ? o.note.s == 1 : o.note.s == 0);
+        const int32_t ink = o.y + sign * (stemside ? 38 : 14);
+        lift = std::max(lift, sign * (ink - line) / (4 * u * (1 - u)));
+    }
+    return lift;
+}
+
+// A slur as a curve of its own lies on the heads' side, as ties and slurs
+// held by links do: under only when the stems at both ends are up. An end
+// whose stem points to that side starts past the stem's end and its beam.
+Tcurvepoints slurcurvepoints(const Tstaverecord &r, int a, int b)
+{
+    const Tobjectrecord &from = r.objects[a], &to = r.objects[b];
+    const bool under = from.note.s == 0 && to.note.s == 0;
+    const auto endy = [under](const Tobjectrecord &o) {
+        const bool stemside = !under && o.note.s == 0;
+        return o.y + (under ? 16 : stemside ? -38 : -16);
+    };
+    const int32_t fromy = endy(from), toy = endy(to);
+    const double mean = (fromy + toy) / 2.0;
+    const double outer = under ? std::max(double(std::max(fromy, toy) + 10), mean + curvelift(r, from.x, fromy, to.x, toy, true, 10))
+                               : std::min(double(std::min(fromy, toy) - 10), mean - curvelift(r, from.x, fromy, to.x, toy, false, 10));
+    return {{{from.x, fromy}, {(from.x + to.x) / 2, int32_t(std::lround(outer))}, {to.x, toy}}};
 }
 
 // The half of a slur that runs on from note a to the stave's end (toend),
-// or comes in from its start to note a.
-void addslurhalf(Tabcconversion &cv, Tstaverecord &r, int a, bool toend)
+// or comes in from its start to note a: on its head's side.
+Tcurvepoints slurhalfpoints(const Tstaverecord &r, int a, bool toend)
 {
-    const Tobjectrecord note = r.objects[a];
+    const Tobjectrecord &note = r.objects[a];
     int32_t other = note.x;
     for (int k = 1; k <= r.nobj; ++k) {
         const Tobjectrecord &o = r.objects[k];
@@ -681,10 +710,38 @@ void addslurhalf(Tabcconversion &cv, Tstaverecord &r, int a, bool toend)
         other = toend ? std::max<int32_t>(other, o.x) : std::min<int32_t>(other, o.x);
     }
     other = toend ? std::max(other + 4, note.x + 24) : std::min(other - 16, note.x - 24);
-    const bool under = note.note.p < 0;
-    const int32_t clear = under ? 16 : -16, outer = note.y + (under ? 26 : -26);
-    const std::pair<int32_t, int32_t> here{note.x, note.y + clear}, there{other, note.y + clear};
-    addcurve(cv, r, {{toend ? here : there, {(note.x + other) / 2, outer}, toend ? there : here}});
+    const bool under = note.note.s == 0;
+    const int32_t y = note.y + (under ? 16 : -16);
+    const double lift = curvelift(r, note.x, y, other, y, under, 10);
+    const int32_t outer = y + int32_t(std::lround(under ? lift : -lift));
+    const std::pair<int32_t, int32_t> here{note.x, y}, there{other, y};
+    return {{toend ? here : there, {(note.x + other) / 2, outer}, toend ? there : here}};
+}
+
+void addslurcurve(Tabcconversion &cv, Tstaverecord &r, int a, int b)
+{
+    cv.slurcurves.push_back({r.nobj + 1, a, b, false});
+    addcurve(cv, r, slurcurvepoints(r, a, b));
+}
+
+void addslurhalf(Tabcconversion &cv, Tstaverecord &r, int a, bool toend)
+{
+    cv.slurcurves.push_back({r.nobj + 1, a, 0, toend});
+    addcurve(cv, r, slurhalfpoints(r, a, toend));
+}
+
+// The stave's slur curves laid again once its stems are set.
+void placeabcslurcurves(Tabcconversion &cv, Tstaverecord &r)
+{
+    for (const Tabcconversion::Tslurcurve &c : cv.slurcurves) {
+        if (c.first < 1 || c.first + 2 > r.nobj || r.objects[c.first].typ != okcurve) continue;
+        const Tcurvepoints points = c.b ? slurcurvepoints(r, c.a, c.b) : slurhalfpoints(r, c.a, c.toend);
+        for (int i = 0; i < 3; ++i) {
+            r.objects[c.first + i].x = int16_t(points[size_t(i)].first);
+            r.objects[c.first + i].y = points[size_t(i)].second;
+        }
+    }
+    cv.slurcurves.clear();
 }
 
 // The slur from the note of event opening to the note just made.
@@ -1228,6 +1285,7 @@ void buildabcstave(Tabcconversion &cv, Tabcstaves &built, int n, bool firstline,
     }
     if (cv.reader.events[0].barafter != abcnobar) addabcbarline(cv, r, cv.reader.events[0]);
     cv.mainpoints.clear();
+    cv.slurcurves.clear();
     cv.parts.assign(size_t(maxobjects) + 1, 0);
     cv.linetime = cv.barstarttime = cv.anchortime = cv.overlaytime = 0;
     cv.inoverlay = cv.longoverlay = false;
@@ -1309,6 +1367,7 @@ void buildabcstave(Tabcconversion &cv, Tabcstaves &built, int n, bool firstline,
             addslurhalf(cv, r, e.object, true);
     }
     setabcstems(r, cv.parts);
+    placeabcslurcurves(cv, r);
     placeabcsymbols(r);
     std::vector<Ttupletbracket> brackets;
     for (int t = 1; t <= tuplets; ++t) {

@@ -89,6 +89,15 @@ struct Tabcconversion {
     double linetime = 0, barstarttime = 0, anchortime = 0, overlaytime = 0;
     int32_t mainx = 0;  // the line's own voice's running x while an overlay is built
     bool inoverlay = false, longoverlay = false;
+
+    // Slurs drawn as curves of their own on the stave being built: the
+    // curve's first anchor and the notes it joins (b 0: a half, running on
+    // to the stave's end or in from its start).
+    struct Tslurcurve {
+        int first, a, b;
+        bool toend;
+    };
+    std::vector<Tslurcurve> slurcurves;
 };
 
 inline constexpr int abcmaxstaves = 255;
