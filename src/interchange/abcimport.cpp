@@ -711,10 +711,19 @@ Tcurvepoints slurhalfpoints(const Tstaverecord &r, int a, bool toend)
     }
     other = toend ? std::max(other + 4, note.x + 24) : std::min(other - 16, note.x - 24);
     const bool under = note.note.s == 0;
-    const int32_t y = note.y + (under ? 16 : -16);
-    const double lift = curvelift(r, note.x, y, other, y, under, 10);
-    const int32_t outer = y + int32_t(std::lround(under ? lift : -lift));
-    const std::pair<int32_t, int32_t> here{note.x, y}, there{other, y};
+    const int sign = under ? 1 : -1;
+    const int32_t y = note.y + sign * 16;
+    // The free end stands as far out as the heads between reach, so the
+    // curve runs along them rather than arching up from its note.
+    int32_t far = y;
+    for (int k = 1; k <= r.nobj; ++k) {
+        const Tobjectrecord &o = r.objects[k];
+        if (o.typ == oknote && !o.note.rest && o.x > std::min<int32_t>(note.x, other) && o.x < std::max<int32_t>(note.x, other))
+            far = sign * (o.y + sign * 14 - far) > 0 ? o.y + sign * 14 : far;
+    }
+    const double lift = curvelift(r, note.x, y, other, far, under, 10);
+    const int32_t outer = (y + far) / 2 + int32_t(std::lround(sign * lift));
+    const std::pair<int32_t, int32_t> here{note.x, y}, there{other, far};
     return {{toend ? here : there, {(note.x + other) / 2, outer}, toend ? there : here}};
 }
 
