@@ -765,7 +765,9 @@ TEST_F(Abc2midi, EveryOneVoiceTuneWithoutOrnamentsPlaysAbc2midisPitches)
             });
             if (!onevoice) continue;
             const std::string name = t.book + " X:" + std::to_string(t.number);
-            const std::vector<std::string> lines = withoutornaments(t.lines);
+            std::vector<std::string> lines = withoutornaments(t.lines);
+            // A drone is abc2midi's accompaniment, no note of the tune.
+            std::erase_if(lines, [](const std::string &l) { return l.rfind("%%MIDI drone", 0) == 0; });
             std::vector<int> theirs;
             ASSERT_TRUE(abc2midipitches(abc2midi, lines, dir.path(), theirs)) << name;
             if (theirs.empty()) continue;
