@@ -276,42 +276,46 @@ void startabcstave(Tabcconversion &cv, Tstaverecord &r, int n, bool showmeter)
     if (n == 1) addtitleandcomposer(cv, r);
 }
 
-// The notes (not rests) of the stave by their x, each chord's in the
-// order of its objects.
+bool isoverlay(const std::vector<uint8_t> &parts, int k) { return size_t(k) < parts.size() && parts[size_t(k)] >= 2; }
+
+// The notes (not rests) of the stave by their x and voice (an overlay's
+// notes apart from the line's own), each chord's in the order of its objects.
 class Tchordsbyx {
 public:
-    explicit Tchordsbyx(const Tstaverecord &r)
+    Tchordsbyx(const Tstaverecord &r, const std::vector<uint8_t> &parts) : parts_(parts)
     {
-        std::vector<std::pair<int32_t, int>> notes;
+        std::vector<std::pair<int64_t, int>> notes;
         for (int k = 1; k <= r.nobj; ++k) {
             const Tobjectrecord &o = r.objects[k];
-            if (o.typ == oknote && !o.note.rest) notes.push_back({o.x, k});
+            if (o.typ == oknote && !o.note.rest) notes.push_back({key(o.x, k), k});
         }
         std::sort(notes.begin(), notes.end());
         for (const auto &[x, k] : notes) {
-            xs_.push_back(x);
+            keys_.push_back(x);
             objects_.push_back(k);
         }
     }
-    // The chord at x; empty where no note stands.
-    std::span<const int> at(int32_t x) const
+    // The chord of note k.
+    std::span<const int> at(const Tstaverecord &r, int k) const
     {
-        const auto [from, to] = std::equal_range(xs_.begin(), xs_.end(), x);
-        return {objects_.data() + (from - xs_.begin()), size_t(to - from)};
+        const auto [from, to] = std::equal_range(keys_.begin(), keys_.end(), key(r.objects[k].x, k));
+        return {objects_.data() + (from - keys_.begin()), size_t(to - from)};
     }
     // Each chord in turn, from the left.
     template <class F> void each(F &&f) const
     {
-        for (size_t i = 0; i < xs_.size();) {
+        for (size_t i = 0; i < keys_.size();) {
             size_t j = i;
-            while (j < xs_.size() && xs_[j] == xs_[i]) ++j;
+            while (j < keys_.size() && keys_[j] == keys_[i]) ++j;
             f(std::span<const int>(objects_.data() + i, j - i));
             i = j;
         }
     }
 
 private:
-    std::vector<int32_t> xs_;
+    int64_t key(int32_t x, int k) const { return int64_t(x) * 2 + (isoverlay(parts_, k) ? 1 : 0); }
+    const std::vector<uint8_t> &parts_;
+    std::vector<int64_t> keys_;
     std::vector<int> objects_;
 };
 
@@ -350,14 +354,14 @@ void linkabcstemends(Tstaverecord &r, const Tchordsbyx &byx)
     });
 }
 
-void setabcstems(Tstaverecord &r)
+void setabcstems(Tstaverecord &r, const std::vector<uint8_t> &parts)
 {
-    const Tchordsbyx byx(r);
+    const Tchordsbyx byx(r, parts);
     for (int k = 1; k <= r.nobj; ++k) {
         const Tobjectrecord &o = r.objects[k];
         if (o.typ != oknote || o.note.rest || o.note.b_rt) continue;
         // The chord's note that holds its beam links speaks for it.
-        if (abcbeamholder(r, byx.at(o.x)) != k) continue;
+        if (abcbeamholder(r, byx.at(r, k)) != k) continue;
         std::vector<int> group;
         Tobjectset seen;
         for (int g = k; g >= 1 && g <= r.nobj && !seen.test(size_t(g)); g = r.objects[g].note.b_lf) {
@@ -369,7 +373,7 @@ void setabcstems(Tstaverecord &r)
         // Every note of the group's chords counts.
         std::vector<int> concerned;
         for (int g : group) {
-            const std::span<const int> chord = byx.at(r.objects[g].x);
+            const std::span<const int> chord = byx.at(r, g);
             concerned.insert(concerned.end(), chord.begin(), chord.end());
         }
         int h = INT_MIN, l = INT_MAX, above = 0, belowcount = 0;
@@ -388,8 +392,10 @@ void setabcstems(Tstaverecord &r)
             stem = above > belowcount ? 1 : 0;
         else
             stem = h >= -l ? 1 : 0;
+        // Under an overlay the line's own voice stands stem up, the overlay stem down.
+        if (size_t(k) < parts.size() && parts[size_t(k)]) stem = parts[size_t(k)] >= 2 ? 1 : 0;
         for (int g : group) {
-            for (int c : byx.at(r.objects[g].x)) r.objects[c].note.s = stem;
+            for (int c : byx.at(r, g)) r.objects[c].note.s = stem;
             r.objects[g].note.s = stem;
         }
     }
@@ -462,7 +468,7 @@ void addabcbarline(Tabcconversion &cv, Tstaverecord &r, const Tabcevent &e)
     // An ending carried from the line before ends on this line.
     if (cv.pendingending && !cv.endingclose) cv.endingclose = endingcloses(cv, 0, cv.pendingending);
     if (cv.pendingending && at == cv.endingclose) {
-        setabcstems(r);
+        setabcstems(r, cv.parts);
         if (Tobjectrecord *line = appendobject(cv, r)) {
             line->typ = okline;
             line->x = int16_t(cv.endingstartx + 2);
@@ -652,22 +658,51 @@ void addcurve(Tabcconversion &cv, Tstaverecord &r, const std::array<std::pair<in
     }
 }
 
-// A slur as a curve of its own: on the heads' side, under the notes when
-// both lie below the middle line (stems up).
-void addslurcurve(Tabcconversion &cv, Tstaverecord &r, int a, int b)
+using Tcurvepoints = std::array<std::pair<int32_t, int32_t>, 3>;
+
+// How far past the straight line between a curve's ends (x0, y0) and
+// (x1, y1) its middle anchor goes, under or over, so that the curve passes
+// the heads, and the stems that point its way, of the notes between; at
+// least `least`. The curve is taken as a parabola through its anchors.
+double curvelift(const Tstaverecord &r, int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool under, double least)
 {
-    const Tobjectrecord from = r.objects[a], to = r.objects[b];
-    const bool under = from.note.p < 0 && to.note.p < 0;
-    const int32_t clear = under ? 16 : -16;
-    const int32_t outer = under ? std::max(from.y, to.y) + 26 : std::min(from.y, to.y) - 26;
-    addcurve(cv, r, {{{from.x, from.y + clear}, {(from.x + to.x) / 2, outer}, {to.x, to.y + clear}}});
+    const int sign = under ? 1 : -1;
+    double lift = least;
+    for (int k = 1; k <= r.nobj; ++k) {
+        const Tobjectrecord &o = r.objects[k];
+        if (o.typ != oknote || o.x <= std::min(x0, x1) || o.x >= std::max(x0, x1) || x0 == x1) continue;
+        const double u = std::clamp(double(o.x - x0) / double(x1 - x0), 0.15, 0.85);
+        const double line = y0 + (y1 - y0) * u;
+        const bool stemside = !o.note.rest && (under ? o.note.s == 1 : o.note.s == 0);
+        const int32_t ink = o.y + sign * (stemside ? 38 : 14);
+        lift = std::max(lift, sign * (ink - line) / (4 * u * (1 - u)));
+    }
+    return lift;
+}
+
+// A slur as a curve of its own lies on the heads' side, as ties and slurs
+// held by links do: under only when the stems at both ends are up. An end
+// whose stem points to that side starts past the stem's end and its beam.
+Tcurvepoints slurcurvepoints(const Tstaverecord &r, int a, int b)
+{
+    const Tobjectrecord &from = r.objects[a], &to = r.objects[b];
+    const bool under = from.note.s == 0 && to.note.s == 0;
+    const auto endy = [under](const Tobjectrecord &o) {
+        const bool stemside = !under && o.note.s == 0;
+        return o.y + (under ? 16 : stemside ? -38 : -16);
+    };
+    const int32_t fromy = endy(from), toy = endy(to);
+    const double mean = (fromy + toy) / 2.0;
+    const double outer = under ? std::max(double(std::max(fromy, toy) + 10), mean + curvelift(r, from.x, fromy, to.x, toy, true, 10))
+                               : std::min(double(std::min(fromy, toy) - 10), mean - curvelift(r, from.x, fromy, to.x, toy, false, 10));
+    return {{{from.x, fromy}, {(from.x + to.x) / 2, int32_t(std::lround(outer))}, {to.x, toy}}};
 }
 
 // The half of a slur that runs on from note a to the stave's end (toend),
-// or comes in from its start to note a.
-void addslurhalf(Tabcconversion &cv, Tstaverecord &r, int a, bool toend)
+// or comes in from its start to note a: on its head's side.
+Tcurvepoints slurhalfpoints(const Tstaverecord &r, int a, bool toend)
 {
-    const Tobjectrecord note = r.objects[a];
+    const Tobjectrecord &note = r.objects[a];
     int32_t other = note.x;
     for (int k = 1; k <= r.nobj; ++k) {
         const Tobjectrecord &o = r.objects[k];
@@ -675,10 +710,47 @@ void addslurhalf(Tabcconversion &cv, Tstaverecord &r, int a, bool toend)
         other = toend ? std::max<int32_t>(other, o.x) : std::min<int32_t>(other, o.x);
     }
     other = toend ? std::max(other + 4, note.x + 24) : std::min(other - 16, note.x - 24);
-    const bool under = note.note.p < 0;
-    const int32_t clear = under ? 16 : -16, outer = note.y + (under ? 26 : -26);
-    const std::pair<int32_t, int32_t> here{note.x, note.y + clear}, there{other, note.y + clear};
-    addcurve(cv, r, {{toend ? here : there, {(note.x + other) / 2, outer}, toend ? there : here}});
+    const bool under = note.note.s == 0;
+    const int sign = under ? 1 : -1;
+    const int32_t y = note.y + sign * 16;
+    // The free end stands as far out as the heads between reach, so the
+    // curve runs along them rather than arching up from its note.
+    int32_t far = y;
+    for (int k = 1; k <= r.nobj; ++k) {
+        const Tobjectrecord &o = r.objects[k];
+        if (o.typ == oknote && !o.note.rest && o.x > std::min<int32_t>(note.x, other) && o.x < std::max<int32_t>(note.x, other))
+            far = sign * (o.y + sign * 14 - far) > 0 ? o.y + sign * 14 : far;
+    }
+    const double lift = curvelift(r, note.x, y, other, far, under, 10);
+    const int32_t outer = (y + far) / 2 + int32_t(std::lround(sign * lift));
+    const std::pair<int32_t, int32_t> here{note.x, y}, there{other, far};
+    return {{toend ? here : there, {(note.x + other) / 2, outer}, toend ? there : here}};
+}
+
+void addslurcurve(Tabcconversion &cv, Tstaverecord &r, int a, int b)
+{
+    cv.slurcurves.push_back({r.nobj + 1, a, b, false});
+    addcurve(cv, r, slurcurvepoints(r, a, b));
+}
+
+void addslurhalf(Tabcconversion &cv, Tstaverecord &r, int a, bool toend)
+{
+    cv.slurcurves.push_back({r.nobj + 1, a, 0, toend});
+    addcurve(cv, r, slurhalfpoints(r, a, toend));
+}
+
+// The stave's slur curves laid again once its stems are set.
+void placeabcslurcurves(Tabcconversion &cv, Tstaverecord &r)
+{
+    for (const Tabcconversion::Tslurcurve &c : cv.slurcurves) {
+        if (c.first < 1 || c.first + 2 > r.nobj || r.objects[c.first].typ != okcurve) continue;
+        const Tcurvepoints points = c.b ? slurcurvepoints(r, c.a, c.b) : slurhalfpoints(r, c.a, c.toend);
+        for (int i = 0; i < 3; ++i) {
+            r.objects[c.first + i].x = int16_t(points[size_t(i)].first);
+            r.objects[c.first + i].y = points[size_t(i)].second;
+        }
+    }
+    cv.slurcurves.clear();
 }
 
 // The slur from the note of event opening to the note just made.
@@ -798,7 +870,9 @@ void addabcnoteobject(Tabcconversion &cv, Tstaverecord &r, Tabcevent &e, int tie
         // The beam joins the first notes of chords: a chord's links stay on one note.
         int from = prev;
         for (int k = 1; k < prev && from == prev; ++k)
-            if (r.objects[k].typ == oknote && !r.objects[k].note.rest && r.objects[k].x == r.objects[prev].x) from = k;
+            if (r.objects[k].typ == oknote && !r.objects[k].note.rest && r.objects[k].x == r.objects[prev].x &&
+                isoverlay(cv.parts, k) == isoverlay(cv.parts, prev))
+                from = k;
         prev = from;
         Tnotedata &pn = r.objects[prev].note;
         if (n.d > 3 && pn.d > 3 && !n.rest && (!e.grace || pn.nsize == 1)) {
@@ -1154,6 +1228,44 @@ void separatetupletbrackets(Tstaverecord &r, std::vector<Ttupletbracket> bracket
     }
 }
 
+// Where a note of an overlay sounding at `time` stands: under the line's
+// own note of that time, else between the notes either side.
+int32_t overlayxat(const Tabcconversion &cv, double time)
+{
+    const auto &points = cv.mainpoints;
+    const auto after = std::find_if(points.begin(), points.end(), [time](const auto &p) { return p.time > time - 1e-6; });
+    if (after != points.end() && std::abs(after->time - time) < 1e-6) return after->x;
+    if (after == points.begin()) return after == points.end() ? cv.runningx + cv.notespacing : after->x;
+    const auto &left = *(after - 1);
+    if (after == points.end())
+        return left.x + int32_t(std::lround(cv.notespacing * (time - left.time) / std::max(left.length, 0.125)));
+    return left.x + int32_t(std::lround((after->x - left.x) * (time - left.time) / (after->time - left.time)));
+}
+
+// Event e's note made (its objects from `first` on): the line's own voice
+// notes its time and x; an overlay's note moves, with its accidental, sign
+// and chord name, under the note of its time, and the line's voice goes on
+// from where it stood.
+void timeabcevent(Tabcconversion &cv, Tstaverecord &r, const Tabcevent &e, int first, int32_t overlayx)
+{
+    const Tnotedata &n = r.objects[e.object].note;
+    const double length = e.grace || e.chordstate == 2 ? 0 : noteduration(n, true);
+    if (!e.overlay) {
+        if (length > 0) cv.mainpoints.push_back({cv.linetime, length, r.objects[e.object].x, e.object});
+        cv.linetime += length;
+        return;
+    }
+    const int32_t dx = overlayx - r.objects[e.object].x;
+    for (int k = first; k <= r.nobj; ++k) {
+        r.objects[k].x = int16_t(r.objects[k].x + dx);
+        cv.parts[size_t(k)] = 2;
+    }
+    cv.overlaytime += length;
+    // An overlay that outlasts the line's voice keeps its bar line after it.
+    cv.mainx = std::max(cv.mainx, overlayx);
+    cv.runningx = cv.mainx;
+}
+
 // One stave of the events now in the event list; the slurs opened at the
 // events of runon run on to the next stave.
 void buildabcstave(Tabcconversion &cv, Tabcstaves &built, int n, bool firstline, const std::vector<int> &runon)
@@ -1181,11 +1293,29 @@ void buildabcstave(Tabcconversion &cv, Tabcstaves &built, int n, bool firstline,
         cv.repeatcarried = true;
     }
     if (cv.reader.events[0].barafter != abcnobar) addabcbarline(cv, r, cv.reader.events[0]);
+    cv.mainpoints.clear();
+    cv.slurcurves.clear();
+    cv.parts.assign(size_t(maxobjects) + 1, 0);
+    cv.linetime = cv.barstarttime = cv.anchortime = cv.overlaytime = 0;
+    cv.inoverlay = cv.longoverlay = false;
     int tuplets = 0;
+    int32_t overlayx = 0;  // where the overlay's chord being read stands
     for (int i = 1; i <= cv.reader.eventcount && !cv.stavefull; ++i) {
         Tabcevent &e = cv.reader.events[size_t(i)];
         const bool isnote = e.letter != 0;
-        if (isnote && e.chordstate != 2) {
+        const int firstobject = r.nobj + 1;
+        if (e.overlay && !cv.inoverlay) cv.mainx = cv.runningx;
+        if (!e.overlay && cv.inoverlay) cv.runningx = cv.mainx;
+        cv.inoverlay = e.overlay != 0;
+        if (e.overlay && e.overlaystart) {
+            cv.longoverlay = e.overlaystart == 2;
+            cv.overlaytime = cv.longoverlay ? cv.anchortime : cv.barstarttime;
+            for (const auto &point : cv.mainpoints)
+                if (point.time >= cv.overlaytime - 1e-6) cv.parts[size_t(point.object)] = 1;
+        }
+        if (!e.overlay && e.overlayanchor) cv.anchortime = cv.linetime;
+        if (e.overlay && isnote && e.chordstate != 2) overlayx = overlayxat(cv, cv.overlaytime);
+        if (isnote && e.chordstate != 2 && !e.overlay) {
             const int32_t x = clearabcevent(cv, r, i);
             // Chord names above the stave keep apart: the note moves on.
             if (annotationshown(cv, i)) {
@@ -1199,7 +1329,7 @@ void buildabcstave(Tabcconversion &cv, Tabcstaves &built, int n, bool firstline,
         }
         if (isnote && e.accidental != abcnoaccidental) addabcaccidental(cv, r, e);
         const Tabcevent &before = cv.reader.events[size_t(i - 1)];
-        addabcnoteobject(cv, r, e, i > 1 && before.tie ? before.object : 0);
+        addabcnoteobject(cv, r, e, i > 1 && before.tie && before.overlay == e.overlay ? before.object : 0);
         if (!isnote && !e.keychange && !e.clefchange && e.object) cv.reader.metershown = e.newmeter;
         // A tie at the end of the line before reaches this line's first note.
         // A tie reaches only a note of its own pitch; to another it is lost.
@@ -1213,8 +1343,20 @@ void buildabcstave(Tabcconversion &cv, Tabcstaves &built, int n, bool firstline,
         if (isnote && e.roll && e.chordstate != 2 && e.decoration == abcnodecoration)
             addabcsymbol(cv, r, e, rollsymbol);
         if (annotationshown(cv, i)) addabcannotation(cv, r, e);
-        if (e.barafter != abcnobar) addabcbarline(cv, r, e);
+        if (isnote && e.object && r.objects[e.object].typ == oknote)
+            timeabcevent(cv, r, e, firstobject, overlayx);
         tuplets = std::max<int>(tuplets, e.tupletnumber);
+        if (e.barafter != abcnobar && e.overlay) {
+            // An overlay's bar line is its bar's, after the line's own voice;
+            // one that runs on from "(&" meets the bar lines already drawn.
+            cv.runningx = cv.mainx;
+            cv.inoverlay = false;
+            if (cv.longoverlay) continue;
+        }
+        if (e.barafter != abcnobar) {
+            addabcbarline(cv, r, e);
+            cv.barstarttime = cv.linetime;
+        }
     }
     cv.tiecarried = false;
     for (int i = cv.reader.eventcount; i >= 1; --i) {
@@ -1233,7 +1375,8 @@ void buildabcstave(Tabcconversion &cv, Tabcstaves &built, int n, bool firstline,
         if (i >= 1 && i <= cv.reader.eventcount && e.object && e.letter && e.letter != 'Z')
             addslurhalf(cv, r, e.object, true);
     }
-    setabcstems(r);
+    setabcstems(r, cv.parts);
+    placeabcslurcurves(cv, r);
     placeabcsymbols(r);
     std::vector<Ttupletbracket> brackets;
     for (int t = 1; t <= tuplets; ++t) {

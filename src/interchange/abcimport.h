@@ -77,6 +77,27 @@ struct Tabcconversion {
     int clefshift = 0;          // stave positions above the treble clef's for the clef in force
     int linedensity = 1;
     int32_t linelimit = 0;      // the width a line may take at the stave size; 0 no limit
+
+    // Voice overlays of the stave being built; times in crotchets from its start.
+    struct Tvoicepoint {
+        double time, length;
+        int32_t x;
+        int object;
+    };
+    std::vector<Tvoicepoint> mainpoints;  // the line's own voice: each note's or rest's start
+    std::vector<uint8_t> parts;           // by object: 0 alone, 1 the line's voice under an overlay, 2 an overlay
+    double linetime = 0, barstarttime = 0, anchortime = 0, overlaytime = 0;
+    int32_t mainx = 0;  // the line's own voice's running x while an overlay is built
+    bool inoverlay = false, longoverlay = false;
+
+    // Slurs drawn as curves of their own on the stave being built: the
+    // curve's first anchor and the notes it joins (b 0: a half, running on
+    // to the stave's end or in from its start).
+    struct Tslurcurve {
+        int first, a, b;
+        bool toend;
+    };
+    std::vector<Tslurcurve> slurcurves;
 };
 
 inline constexpr int abcmaxstaves = 255;

@@ -176,6 +176,10 @@ struct Tlinestate {
     int32_t microtone = 0;
     bool full = false;  // a further event found no room
     int chordopen = 0;  // the first event of the chord being read
+    uint8_t overlay = 0;       // the voice being read: 0 the line's own, n the nth overlay
+    uint8_t overlaystart = 0;  // for the next event: an overlay starts there (Tabcevent)
+    bool overlayanchor = false;  // "(&" read, its event not yet
+    bool longoverlay = false;    // between "(&" and "&)": bar lines go on in the overlay
 
     char32_t at(size_t k) const { return k < text.size() ? text[k] : 0; }
     Tabcevent &current() { return rd.events[size_t(rd.eventcount)]; }
@@ -254,6 +258,13 @@ void addnote(Tlinestate &st, char32_t c, char32_t before)
         }
     }
     st.indenominator = false;
+    e->overlay = st.overlay;
+    if (e->chordstate != 2) {
+        e->overlaystart = st.overlaystart;
+        e->overlayanchor = st.overlayanchor;
+        st.overlaystart = 0;
+        st.overlayanchor = false;
+    }
 }
 
 int digitat(const Tlinestate &st, size_t k)
@@ -349,6 +360,7 @@ void barline(Tlinestate &st, uint8_t code, size_t consumed)
     if ((before == 3 && code == 2) || (before == 4 && (code == 2 || code == 0)) || (before == 3 && code == 0))
         code = before == 3 && code == 0 ? 3 : 4;
     st.current().barafter = code;
+    if (!st.longoverlay) st.overlay = st.overlaystart = 0;
     st.i += consumed;
     const int d = digitat(st, st.i + 1);
     if (d >= 1) {
@@ -1012,8 +1024,27 @@ int parseabcline(Tabcreader &rd, const std::string &line, int /*density: spacing
             st.indenominator = true;
             break;
         case '(':
+            if (st.at(st.i + 1) == '&') {
+                // "(&": the overlays up to "&)" start here and may run over bar lines.
+                st.overlayanchor = st.longoverlay = true;
+                ++st.i;
+                break;
+            }
             // "(3" opens a tuplet, not a slur.
             if (!(st.at(st.i + 1) >= '1' && st.at(st.i + 1) <= '9')) st.slurs.push_back(rd.eventcount + 1);
+            break;
+        case '&':
+            st.joined = false;
+            if (st.at(st.i + 1) == ')') {
+                // "&)": the line's own voice goes on where it stopped.
+                st.overlay = st.overlaystart = 0;
+                st.longoverlay = false;
+                ++st.i;
+                break;
+            }
+            // Each '&' sets the time back to its bar's start: a further voice.
+            if (st.overlay < 255) ++st.overlay;
+            st.overlaystart = st.longoverlay ? 2 : 1;
             break;
         case ')': {
             Tabcevent &closing = st.current();
@@ -1143,7 +1174,7 @@ int parseabc(Tabcreader &rd, const std::vector<std::string> &lines, int density,
     int result = 0;
     bool bodystarted = false;
     bool musicmade = false;
-    bool intext = false;
+    std::string blockend;  // "%%endtext", "%%endsvg" ... while inside such a block
 
     for (size_t n = 0; n < lines.size(); ++n) {
         const int linenumber = int(n) + 1;
@@ -1151,10 +1182,11 @@ int parseabc(Tabcreader &rd, const std::vector<std::string> &lines, int density,
         // over several is read whole.
         const auto written = [&lines](size_t k) { return trimline(std::string_view(lines[k]).substr(0, 255)); };
         std::string line = written(n);
-        // The lines of a text block are words to print, not music.
-        if (line.rfind("%%begintext", 0) == 0) intext = true;
-        if (intext) {
-            if (line.rfind("%%endtext", 0) == 0) intext = false;
+        // The lines of a text, PostScript or SVG block are no music.
+        if (blockend.empty() && line.rfind("%%begin", 0) == 0 && line.size() > 7 && std::isalpha(uint8_t(line[7])))
+            blockend = "%%end" + line.substr(7, line.find_first_of(" \t", 7) - 7);
+        if (!blockend.empty()) {
+            if (line.rfind(blockend, 0) == 0) blockend.clear();
             continue;
         }
         // A field is a letter and a colon: a line opening with "::" or ":|"

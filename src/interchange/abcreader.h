@@ -59,6 +59,12 @@ struct Tabcevent {
     bool clefchange;        // an inline key field that names a clef
     Tabcclef newclef;
     bool barrest;           // 'Z': its length counts whole bars
+    // Voice overlay ('&'): 0 the line's own voice, n the bar's nth overlay;
+    // on an overlay's first event, 1 when it starts with its bar, 2 at the
+    // event after the last "(&".
+    uint8_t overlay;
+    uint8_t overlaystart;
+    bool overlayanchor;     // "(&" stands before this event
 };
 
 struct Tabcdecoration {

@@ -71,6 +71,8 @@ int abceventroom(const Tabcreader &rd, int i, int density)
     // A chord's further notes stand at its first note's x: only an
     // accidental of theirs takes room, a column beside the others.
     if (e.letter && e.chordstate == 2) return e.accidental != abcnoaccidental ? 10 : 0;
+    // An overlay's notes stand under the notes they sound with.
+    if (e.overlay) return 0;
     int room = notespacing(density);
     if (!e.letter) return room;
     // The conversion gives an accidental and a dot room of their own.

@@ -504,8 +504,9 @@ std::string playeddifference(const Ttune &t)
             return "grace notes before a note shortened by '<', which abc2midi leaves out";
         if (std::regex_search(m, std::regex(":\\|\\s*[0-9][^|]*:\\|")))
             return "a repeat end after a second-time bar, which repeats once more";
-        if (m.find('&') != std::string::npos || m.find("[V:") != std::string::npos)
-            return "voices or overlays, which the conversion does not take";
+        if (m.find("(&") != std::string::npos)
+            return "an overlay from '(&' on, which abc2midi starts with its bar and abcm2ps where it is written";
+        if (m.find("[V:") != std::string::npos) return "voices, which the conversion does not take";
         if (m.find('~') != std::string::npos || std::regex_search(line, std::regex("![a-z]*(trill|roll|turn|mordent|prall)")) ||
             std::regex_search(m, std::regex("[TMP][_=^]?[A-Ga-g]")))
             return "ornaments, which the score plays by its own figures";
@@ -714,7 +715,12 @@ TEST_F(Abc2midi, EveryTuneAbc2midiPlaysIsPlayedWithItsPitches)
 // ornaments) and R: fields.
 std::vector<std::string> withoutornaments(const std::vector<std::string> &lines)
 {
-    static const std::regex decorations("![^!]*!|\\+[^+ ]*[^A-Ga-g,'^_=0-9/+ ][^+ ]*\\+|\\{[^}]*\\}|~|[~.HJLMNOPRSTuv]*[HJLMNOPRSTuv](?=[._=^]*[A-Ga-g\\[(])");
+    // Named decorations and graces first: a letter before "!b!A" decorates the A.
+    static const std::regex named("![^!]*!|\\+[^+ ]*[^A-Ga-g,'^_=0-9/+ ][^+ ]*\\+|\\{[^}]*\\}");
+    static const std::regex letters("~|[~.HJLMNOPRSTuv]*[HJLMNOPRSTuv](?=[._=^]*[A-Ga-g\\[(])");
+    const auto decorations = [](const std::string &text) {
+        return std::regex_replace(std::regex_replace(text, named, ""), letters, "");
+    };
     std::vector<std::string> out;
     for (const std::string &line : lines) {
         if (line.rfind("R:", 0) == 0) continue;
@@ -728,7 +734,7 @@ std::vector<std::string> withoutornaments(const std::vector<std::string> &lines)
         while (at < line.size()) {
             const size_t quote = line.find('"', at);
             const size_t end = quote == std::string::npos ? line.size() : line.find('"', quote + 1);
-            plain += std::regex_replace(line.substr(at, std::min(quote, line.size()) - at), decorations, "");
+            plain += decorations(line.substr(at, std::min(quote, line.size()) - at));
             if (quote == std::string::npos) break;
             const size_t close = end == std::string::npos ? line.size() : end + 1;
             plain += line.substr(quote, close - quote);
@@ -759,7 +765,9 @@ TEST_F(Abc2midi, EveryOneVoiceTuneWithoutOrnamentsPlaysAbc2midisPitches)
             });
             if (!onevoice) continue;
             const std::string name = t.book + " X:" + std::to_string(t.number);
-            const std::vector<std::string> lines = withoutornaments(t.lines);
+            std::vector<std::string> lines = withoutornaments(t.lines);
+            // A drone is abc2midi's accompaniment, no note of the tune.
+            std::erase_if(lines, [](const std::string &l) { return l.rfind("%%MIDI drone", 0) == 0; });
             std::vector<int> theirs;
             ASSERT_TRUE(abc2midipitches(abc2midi, lines, dir.path(), theirs)) << name;
             if (theirs.empty()) continue;
@@ -797,6 +805,54 @@ TEST_F(Abc2midi, EveryOneVoiceTuneWithoutOrnamentsPlaysAbc2midisPitches)
     std::cout << "One-voice tunes without ornaments played: " << played << ", abc2midi's pitches: " << agreed << "\n"
               << table.str();
     EXPECT_GT(played, 50);
+}
+
+
+// A voice overlaid on a bar ('&') sounds with that bar, as abc2midi plays
+// it, and stands as a second voice under the line's own: at every x holding
+// notes of both, the top note's stem is up and the lowest note's down.
+TEST_F(Abc2midi, OverlaidVoicesSoundWithTheBarTheyOverlay)
+{
+    const QString abc2midi = QStandardPaths::findExecutable("abc2midi");
+    ASSERT_FALSE(abc2midi.isEmpty()) << "abc2midi (Debian abcmidi, installed by scripts/deps.sh) is needed";
+    Tcorpusrun run;
+    QTemporaryDir dir;
+    const char *const cases[] = {
+        "cdef&ABcd|gfed|",                // one overlay, note for note
+        "efga&FGAB&CDEF|c4|",             // two overlays
+        "c2 d2&ABcB|e4|",                 // overlay notes between the line's own
+        "[CE]2 G2&G,4|c/d/e/f/ g2&E2 C2|", // chords, beamed notes
+        "GA&EF|Bc d2&G2 B,2|",            // an overlay in a bar with no bar line before it
+    };
+    for (const char *music : cases) {
+        SCOPED_TRACE(music);
+        const std::vector<std::string> lines = svtest::textlines(std::string("X:1\nM:C\nL:1/4\nK:C\n") + music + "\n");
+        std::vector<int> theirs;
+        ASSERT_TRUE(abc2midipitches(abc2midi, lines, dir.path(), theirs));
+        ASSERT_TRUE(importedastheeditor(run.hooks, lines, dir.path()));
+        const std::string ourfile = (dir.path() + "/ours.mid").toStdString();
+        ASSERT_TRUE(buildmidiwithoutundo(score, ourfile, playedoptions()));
+        const std::vector<int> ours = pitchsequence(readall(QString::fromStdString(ourfile)));
+        EXPECT_TRUE(samepitches(ours, theirs)) << firstdifference(ours, theirs);
+        int shared = 0;
+        for (int s = 1; s <= score.stavecount; ++s) {
+            std::map<int32_t, std::vector<const Tnotedata *>> byx;
+            for (int k = 1; k <= score.staves[s]->nobj; ++k) {
+                const Tobjectrecord &o = score.staves[s]->objects[k];
+                if (o.typ == oknote && !o.note.rest && o.note.nsize == 0) byx[o.x].push_back(&o.note);
+            }
+            for (auto &[x, notes] : byx) {
+                if (notes.size() < 2) continue;
+                const auto [low, high] = std::minmax_element(notes.begin(), notes.end(), [](auto a, auto b) { return a->p < b->p; });
+                if ((*low)->s == (*high)->s) continue;
+                ++shared;
+                EXPECT_EQ((*high)->s, 0) << "x " << x;
+                EXPECT_EQ((*low)->s, 1) << "x " << x;
+            }
+        }
+        EXPECT_GT(shared, 0) << "no x holds the two voices";
+    }
+    resetscore(doc, session);
 }
 
 } // namespace

@@ -135,51 +135,79 @@ TEST_F(Abcclearance, AccidentalsKeepClearOfTheirChordAndOfWhatStandsBefore)
 }
 
 // Ties and slurs lie on the heads' side: none reaches a stem or runs under
-// a beam. Their ink is what the page loses when they are hidden.
+// a beam, whether a link holds them or they are curves of their own (a slur
+// over a tie, between notes of one pitch, or across a line's end). Their
+// ink is what the page loses when they are hidden.
 TEST_F(Abcclearance, TiesAndSlursKeepOffStemsAndBeams)
 {
-    const char *tunes[] = {
+    const struct {
+        const char *music;
+        int curves;  // slurs drawn as curves of their own
+    } tunes[] = {
         // Stems up, then stems down: a tie over a barline and within a bar.
-        "M:6/8\nL:1/8\nK:C\nA3-|A2 B c2-c|e3-|e3 G3-|G6|\n",
+        {"M:6/8\nL:1/8\nK:C\nA3-|A2 B c2-c|e3-|e3 G3-|G6|\n", 0},
         // Slurs over beamed notes either side of the middle line.
-        "M:6/8\nL:1/8\nK:C\n(ABc) (cBA)|(efg) (gfe)|(GAB) (dcB)|(E2F) (f2e)|\n",
+        {"M:6/8\nL:1/8\nK:C\n(ABc) (cBA)|(efg) (gfe)|(GAB) (dcB)|(E2F) (f2e)|\n", 0},
+        // Low notes beamed stem down with high ones: slurs between notes of
+        // one pitch, and a slur over a tie.
+        {"M:C\nL:1/8\nK:C\n(FF)ga (EE)ab|(F2-F2) g2a2|(CC)(CC) (e2f2)|\n", 5},
+        // Slurs that run on past a line's end, and come in at the next.
+        {"M:C\nL:1/8\nK:C\nagF(F agF(F|\nF)gaF F)gaf|(bagf edcB|\nA)BcG A2B2|\n", 6},
     };
-    for (const char *music : tunes) {
-        SCOPED_TRACE(music);
-        import(std::string("T:Links\n") + music);
+    for (const auto &tune : tunes) {
+        SCOPED_TRACE(tune.music);
+        import(std::string("T:Links\n") + tune.music);
         if (HasFatalFailure()) return;
-        const Tstaverecord &r = *score.staves[1];
-        int links = 0;
-        for (int k = 1; k <= r.nobj; ++k) links += r.objects[k].typ == oknote && r.objects[k].note.t_lf != 0;
-        EXPECT_GE(links, 4);
-        const auto drawn = [&] {
-            const Tpagelayout laid = layoutpage(score, session, 1);
-            Bitmap page(r.maxx + 200, r.sy + 200);
-            page.canvas().brush = Brush{0xFFFFFF, BrushStyle::Solid};
-            page.canvas().FillRect(0, 0, page.width(), page.height());
-            setrendertargets(&page.canvas(), nullptr, nullptr);
-            drawpageobjects(laid.score(), session, 1);
-            setrendertargets(nullptr, nullptr, nullptr);
-            return std::make_pair(std::move(page), laid.score().staves[1]->objects);
-        };
-        auto [withlinks, notes] = drawn();
-        for (int k = 1; k <= r.nobj; ++k)
-            if (score.staves[1]->objects[k].typ == oknote) score.staves[1]->objects[k].note.tieatt |= tieinvisible;
-        auto [without, unused] = drawn();
-        Tink linkink;
-        for (int y = 0; y < withlinks.height(); ++y)
-            for (int x = 0; x < withlinks.width(); ++x)
-                if (withlinks.canvas().pixel(x, y) != without.canvas().pixel(x, y)) linkink.emplace_back(x, y);
-        ASSERT_FALSE(linkink.empty());
-        // Each stem from a head's edge to its end, where a beam joins it.
-        for (int k = 1; k <= r.nobj; ++k) {
-            const Tobjectrecord &o = notes[size_t(k)];
-            if (o.typ != oknote || o.note.rest || o.note.stemendy == o.note.stemstarty) continue;
-            const Tnotedata &n = o.note;
-            const int up = n.stemendy < n.stemstarty ? -1 : 1;
-            Tink stem;
-            for (int y = n.stemstarty + 5 * up; y != n.stemendy + up; y += up) stem.emplace_back(n.stemendx, y);
-            EXPECT_GE(inkgap(linkink, stem), 2) << "stem of note " << k << " at " << o.x;
+        int links = 0, curves = 0;
+        for (uint16_t s = 1; s <= score.stavecount; ++s)
+            for (int k = 1; k <= score.staves[s]->nobj; ++k) {
+                const Tobjectrecord &o = score.staves[s]->objects[k];
+                links += o.typ == oknote && o.note.t_lf != 0;
+                curves += o.typ == okcurve && o.curve.c_lf == 0;
+            }
+        EXPECT_GE(links + curves, 4);
+        EXPECT_EQ(curves, tune.curves);
+        for (uint16_t s = 1; s <= score.stavecount; ++s) {
+            SCOPED_TRACE("stave " + std::to_string(s));
+            Tstaverecord &r = *score.staves[s];
+            const auto drawn = [&] {
+                const Tpagelayout laid = layoutpage(score, session, r.pagen);
+                Bitmap page(r.maxx + 200, r.sy + 200);
+                page.canvas().brush = Brush{0xFFFFFF, BrushStyle::Solid};
+                page.canvas().FillRect(0, 0, page.width(), page.height());
+                setrendertargets(&page.canvas(), nullptr, nullptr);
+                drawpageobjects(laid.score(), session, r.pagen);
+                setrendertargets(nullptr, nullptr, nullptr);
+                return std::make_pair(std::move(page), laid.score().staves[s]->objects);
+            };
+            auto [withlinks, notes] = drawn();
+            std::vector<uint8_t> saved;
+            for (int k = 1; k <= r.nobj; ++k) {
+                Tobjectrecord &o = r.objects[k];
+                if (o.typ == oknote) o.note.tieatt |= tieinvisible;
+                saved.push_back(o.gaset);
+                if (o.typ == okcurve) o.gaset |= gainvisible;
+            }
+            auto [without, unused] = drawn();
+            for (int k = 1; k <= r.nobj; ++k) {
+                r.objects[k].gaset = saved[size_t(k - 1)];
+                if (r.objects[k].typ == oknote) r.objects[k].note.tieatt &= uint8_t(~tieinvisible);
+            }
+            // Only this stave's band: the page holds the others too.
+            Tink linkink;
+            for (int y = std::max(0, r.sy - 90); y < std::min(withlinks.height(), r.sy + 90); ++y)
+                for (int x = 0; x < withlinks.width(); ++x)
+                    if (withlinks.canvas().pixel(x, y) != without.canvas().pixel(x, y)) linkink.emplace_back(x, y);
+            // Each stem from a head's edge to its end, where a beam joins it.
+            for (int k = 1; k <= r.nobj && !linkink.empty(); ++k) {
+                const Tobjectrecord &o = notes[size_t(k)];
+                if (o.typ != oknote || o.note.rest || o.note.stemendy == o.note.stemstarty) continue;
+                const Tnotedata &n = o.note;
+                const int up = n.stemendy < n.stemstarty ? -1 : 1;
+                Tink stem;
+                for (int y = n.stemstarty + 5 * up; y != n.stemendy + up; y += up) stem.emplace_back(n.stemendx, y);
+                EXPECT_GE(inkgap(linkink, stem), 2) << "stem of note " << k << " at " << o.x;
+            }
         }
     }
 }

@@ -127,6 +127,7 @@ TEST_F(Abcexport, MusicLinesOfTheImportComeBack)
         {"L:1/8\nK:C\n('FG) (,FG)|\n", "(FG) (FG)"},
         // A text block holds words, not notes.
         {"L:1/8\nK:C\n%%begintext\nHere is a text\n%%endtext\nCD|\n", "CD"},
+        {"L:1/8\nK:C\n%%beginsvg\n<text>&#xe000;</text>\n%%endsvg\n%%beginps nosvg\n/brace{G}!\n%%endps\nCD|\n", "CD"},
         // A fermata holds its note twice as long for every player.
         {"L:1/8\nK:C\n!fermata!B2 C HD|\n", "HB2 C HD"},
     };

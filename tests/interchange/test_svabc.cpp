@@ -584,6 +584,8 @@ const std::map<std::string, Tknown> knowndifferences = {
     {"hymn-two-voices-a-stave-voltas-plain.svq", {480, "the bass's minim under the tenor's crotchets: ABC gives a "
                                                         "chord one length, the shortest, so that the next column "
                                                         "starts in time; the minim sounds a crotchet"}},
+    {"temperament.abc:2", {0, "the bass's long C under each scale, written as an overlay ('&'): the export writes "
+                              "the two parts as chords of one length, the shortest, so the C sounds a crotchet"}},
     {"untidy-score-plain.svq", {3840, "the second system's notes stand out of line from stave to stave: the "
                                       "score plays them by their columns, abc2midi voice by voice"}},
 };
