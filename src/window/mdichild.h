@@ -638,6 +638,9 @@ public:
     int playnote(uint8_t key, uint8_t velocity) override;
     void notesoff();
     std::bitset<256> soundingnotes;
+    // The transposition the sounding notes were played with: the cursor may
+    // be on another stave by the time they end.
+    int soundingxpose = 0;
     bool noteoffwired = false;
     void startnoteofftimer();
     uint8_t feedbackchannel = 0;

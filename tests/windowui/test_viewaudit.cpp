@@ -1,0 +1,93 @@
+// The score window's view and playback commands read against what the user
+// sees and hears: audible feedback across staves of other transpositions,
+// the tool bar's restored buttons, the header strip's key, the play
+// commands and the follow marker, the page-top and page-bottom scrolling.
+#include "../support/scoretest.h"
+#include "keyfixture.h"
+
+#include "../support/scriptedhooks.h"
+#include "model/systems.h"
+#include "platform/midi.h"
+#include "playback/midiout.h"
+#include "window/commands_toolbar.h"
+
+#include <QAction>
+#include <QToolBar>
+
+#include <bitset>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace sv;
+using Midimessage = std::vector<uint8_t>;
+
+// Voice and piano: a voice stave that sounds an octave below its notes
+// above a piano brace.
+class Viewaudit : public svtest::Scoretest {
+protected:
+    svtest::Scriptedhooks hooks;
+    std::unique_ptr<TMDIChild> w;
+
+    void SetUp() override
+    {
+        svtest::resetforkeyentry(doc, session);
+        Tstaverecord &voice = svtest::plainstave(score, 100);
+        voice.xpose = -12;
+        voice.midiU = 54; // choir aahs
+        Tstaverecord &right = svtest::plainstave(score, 200);
+        Tstaverecord &left = svtest::plainstave(score, 280);
+        voice.join = right.join = true;
+        right.brace = true;
+        left.brackdown = true;
+        for (Tstaverecord *r : {&voice, &right, &left}) svtest::add(*r, okclef, 30, r->sy).clef.clef = cleftreble;
+        midioutput = std::make_unique<Tmidioutput>();
+        TMDIChild::feedbackdevice = platform::midioutputcount() - 1;
+    }
+    void TearDown() override
+    {
+        w.reset();
+        resetundo(doc);
+        midioutput.reset();
+        TMDIChild::feedbackdevice = 0;
+        resetdrawstate();
+        resetscore(doc, session);
+    }
+    void open() { svtest::openkeywindow(owneddocument, ownedsession, w); }
+};
+
+// A chord sounded on one stave is switched off at the keys it sounded at,
+// though the cursor went on to a stave of another transposition within the
+// half second.
+TEST_F(Viewaudit, FeedbackNotesEndAtTheKeysTheySoundedAt)
+{
+    open();
+    struct Case {
+        uint16_t sounded, cursorafter;
+        std::vector<int> heard;
+    } cases[] = {
+        {1, 2, {48, 52}}, // the voice an octave down, the piano at pitch
+        {2, 1, {60, 64}},
+        {1, 1, {48, 52}},
+    };
+    for (const Case &c : cases) {
+        session.currentstave = c.sounded;
+        platform::resetmidilog();
+        std::bitset<256> keys;
+        keys.set(60);
+        keys.set(64);
+        w->playheldnotes(c.sounded, keys, 100);
+        std::vector<Midimessage> on, off;
+        for (const Midimessage &m : platform::midilog())
+            if ((m[0] & 0xF0) == 0x90) on.push_back({0x80, m[1], 0});
+        session.currentstave = c.cursorafter;
+        platform::resetmidilog();
+        w->notesoff();
+        for (int k : c.heard) off.push_back({0x80, uint8_t(k), 0});
+        EXPECT_EQ(on, off) << "sounded on " << c.sounded;
+        EXPECT_EQ(platform::midilog(), off) << "sounded on " << c.sounded << ", cursor then on " << c.cursorafter;
+    }
+}
+
+} // namespace
