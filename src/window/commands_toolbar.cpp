@@ -135,9 +135,12 @@ void miRestoreallbuttons1Click(TMDIChild &w)
 {
     const bool restore = w.ToolBarLeft->isVisible();
     showsidetoolbar(w, !restore);
-    if (restore)
+    if (restore) {
         for (QAction *a : w.ToolBar1->actions())
             if (isbutton(w.ToolBar1, a)) a->setVisible(true);
+        // Or the next window hides them again.
+        invisibletools = hiddenbuttonlist(w);
+    }
     w.layoutboxes();
 }
 

@@ -54,7 +54,12 @@ protected:
         resetdrawstate();
         resetscore(doc, session);
     }
-    void open() { svtest::openkeywindow(owneddocument, ownedsession, w); }
+    void open()
+    {
+        svtest::openkeywindow(owneddocument, ownedsession, w);
+        w->resize(1000, 700);
+        w->show();
+    }
 };
 
 // A chord sounded on one stave is switched off at the keys it sounded at,
@@ -88,6 +93,31 @@ TEST_F(Viewaudit, FeedbackNotesEndAtTheKeysTheySoundedAt)
         EXPECT_EQ(on, off) << "sounded on " << c.sounded;
         EXPECT_EQ(platform::midilog(), off) << "sounded on " << c.sounded << ", cursor then on " << c.cursorafter;
     }
+}
+
+// Restored buttons stay restored in the next window.
+TEST_F(Viewaudit, RestoredButtonsStayInTheNextWindow)
+{
+    invisibletools.clear();
+    open();
+    const auto hide = [this](const char *name) {
+        toolbarstate(*w).clickedbuttonname = name;
+        acHideButExecute(*w);
+    };
+    const auto shown = [this](const char *name) {
+        const QAction *a = toolbaritem(w->ToolBar1, QString::fromLatin1(name));
+        return a && a->isVisible();
+    };
+    hide("tbtuplet");
+    hide("tbslur");
+    ASSERT_FALSE(shown("tbtuplet"));
+    w->ToolBarLeft->show();
+    miRestoreallbuttons1Click(*w);
+    ASSERT_TRUE(shown("tbtuplet"));
+    w.reset();
+    open();
+    for (const char *name : {"tbtuplet", "tbslur", "tbtriplets"}) EXPECT_TRUE(shown(name)) << name;
+    invisibletools.clear();
 }
 
 } // namespace
