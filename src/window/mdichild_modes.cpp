@@ -211,6 +211,7 @@ void TMDIChild::setcommandstates(uint8_t m)
     }
     if (m == emmusic) acHeadFoot->setData(47);
     if (headfoot(m)) acHeadFoot->setData(48);
+    acHeadFoot->setChecked(headfoot(m));
 }
 
 void TMDIChild::colourleftbar(uint8_t m)

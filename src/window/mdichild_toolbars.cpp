@@ -102,6 +102,8 @@ void TMDIChild::createmodecontrols()
     tbshape = makebutton(ToolBar1, "tbshape", QStringLiteral("Shape"), true);
     tbpreview = makebutton(ToolBar1, "tbpreview", QStringLiteral("Preview"), true);
     tbpreview->setToolTip(QStringLiteral("Preview this page"));
+    makebutton(ToolBar1, "tbHeadFoot", QStringLiteral("Header"), true)
+        ->setToolTip(QStringLiteral("Edit the header and footer"));
     tbexplain0 = makebutton(ToolBar1, "tbexplain0", QStringLiteral("?"));
 
     LabTexttype = new QLabel(QStringLiteral("Text"), toolbartext);

@@ -12,7 +12,10 @@
 #include "window/commands_toolbar.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QRadioButton>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <bitset>
 #include <memory>
@@ -118,6 +121,55 @@ TEST_F(Viewaudit, RestoredButtonsStayInTheNextWindow)
     open();
     for (const char *name : {"tbtuplet", "tbslur", "tbtriplets"}) EXPECT_TRUE(shown(name)) << name;
     invisibletools.clear();
+}
+
+// Alt+F3 and the tool bar's button enter the header or footer strip and
+// leave it; the button is down exactly while the strip is edited.
+TEST_F(Viewaudit, TheHeaderFooterKeyAndButtonEnterAndLeaveTheStrip)
+{
+    open();
+    QAction *keyed = nullptr;
+    for (QAction *a : w->findChildren<QAction *>())
+        if (a->shortcut() == QKeySequence(Qt::ALT | Qt::Key_F3)) keyed = a;
+    ASSERT_EQ(keyed, w->acHeadFoot);
+    EXPECT_EQ(keyed->text(), QStringLiteral("&Header/Footer"));
+    auto *button = w->ToolBar1->findChild<QToolButton *>(QStringLiteral("tbHeadFoot"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Edit the header and footer"));
+    struct Case {
+        const char *answer; // the chooser's radio button, or none for Cancel
+        uint8_t mode;
+    } cases[] = {{"rbheader", emhead}, {"rbfooter", emfoot}, {nullptr, emmusic}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer ? c.answer : "cancelled");
+        session.currentstave = 2;
+        session.cursorx = 150;
+        TMDIChild::dialogrunner = [&c](QDialog &d) {
+            if (!c.answer) return int(QDialog::Rejected);
+            d.findChild<QRadioButton *>(QString::fromLatin1(c.answer))->setChecked(true);
+            return int(QDialog::Accepted);
+        };
+        button->click();
+        EXPECT_EQ(session.editmode, c.mode);
+        EXPECT_EQ(button->isChecked(), c.mode != emmusic);
+        if (c.mode == emmusic) continue;
+        EXPECT_EQ(session.currentstave, 0);
+        button->click();
+        EXPECT_EQ(session.editmode, emmusic);
+        EXPECT_FALSE(button->isChecked());
+        EXPECT_EQ(session.currentstave, 2);
+        EXPECT_EQ(session.cursorx, 150);
+    }
+    // Left by another way, the button comes up too.
+    TMDIChild::dialogrunner = [](QDialog &d) {
+        d.findChild<QRadioButton *>(QStringLiteral("rbheader"))->setChecked(true);
+        return int(QDialog::Accepted);
+    };
+    w->acHeadFoot->trigger();
+    ASSERT_TRUE(button->isChecked());
+    w->setmode(emmusic);
+    EXPECT_FALSE(button->isChecked());
+    TMDIChild::dialogrunner = nullptr;
 }
 
 } // namespace
