@@ -87,6 +87,8 @@ void TMDIChild::createplayactions()
 
 void TMDIChild::acsoundExecute()
 {
+    // The pending note is not in the score: it goes, as with Escape.
+    if (session().inserting) escapekey();
     TPlayForm &form = playwindowform();
     if (form.isVisible()) {
         if (form.playing) form.stopplayback();

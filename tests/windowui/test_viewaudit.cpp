@@ -10,6 +10,7 @@
 #include "platform/midi.h"
 #include "playback/midiout.h"
 #include "window/commands_toolbar.h"
+#include "window/playwindow.h"
 
 #include <QAction>
 #include <QDialog>
@@ -170,6 +171,26 @@ TEST_F(Viewaudit, TheHeaderFooterKeyAndButtonEnterAndLeaveTheStrip)
     w->setmode(emmusic);
     EXPECT_FALSE(button->isChecked());
     TMDIChild::dialogrunner = nullptr;
+}
+
+// Play with a note still pending drops the note, as Escape would, before
+// the play window shows: what plays is what the score holds.
+TEST_F(Viewaudit, PlayDropsThePendingNoteFirst)
+{
+    svtest::note(*score.staves[2], 120, 0, 3);
+    open();
+    session.currentstave = 1;
+    session.cursorx = 200;
+    w->enternote('G', true);
+    ASSERT_TRUE(session.inserting);
+    const int before = score.staves[1]->nobj;
+    w->enablemenusbymode();
+    w->acsound->trigger();
+    EXPECT_FALSE(session.inserting);
+    EXPECT_EQ(score.staves[1]->nobj, before) << "nothing written";
+    ASSERT_NE(w->playform, nullptr);
+    EXPECT_TRUE(w->playform->isVisible());
+    w->playform->hide();
 }
 
 } // namespace
