@@ -291,4 +291,37 @@ TEST_F(Viewplay, TheLeftBarMarksEachSystemWhileItPlays)
     EXPECT_TRUE(barredsystems().empty()) << "no bar left behind";
 }
 
+// Top of page and Page bottom show the page's top or bottom, not only the
+// stave the cursor went to.
+TEST_F(Viewaudit, PageTopAndBottomShowTheEndsOfThePage)
+{
+    // A fourth stave far down the page, a system of its own.
+    svtest::add(svtest::plainstave(score, 1150), okclef, 30, 1150).clef.clef = cleftreble;
+    open();
+    w->resize(1000, 400);
+    ASSERT_GT(w->MainImage->height(), w->ScrollBox1->height() + 500) << "a page taller than the view";
+    bool atlimit = false;
+    const auto scrolledto = [&](int dy) {
+        do w->imagescroll(0, dy, atlimit);
+        while (!atlimit);
+        return w->MainImage->y();
+    };
+    const int top = scrolledto(40), bottom = scrolledto(-40);
+    struct Case {
+        uint16_t from;
+        const char *command;
+        uint16_t to;
+        int y;
+    } cases[] = {{4, "acPageTop", 1, top}, {1, "acPageBottom", 4, bottom}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        w->setcurrentstave(c.from, true);
+        w->showeditcursor(true, true);
+        ASSERT_NE(w->MainImage->y(), c.y);
+        w->action(QString::fromLatin1(c.command))->trigger();
+        EXPECT_EQ(session.currentstave, c.to);
+        EXPECT_EQ(w->MainImage->y(), c.y);
+    }
+}
+
 } // namespace
