@@ -14,6 +14,7 @@
 #include "platform/midi.h"
 #include "playback/midiout.h"
 #include "window/commands_toolbar.h"
+#include "window/commands_view.h"
 #include "window/playwindow.h"
 
 #include <QAction>
@@ -322,6 +323,25 @@ TEST_F(Viewaudit, PageTopAndBottomShowTheEndsOfThePage)
         EXPECT_EQ(session.currentstave, c.to);
         EXPECT_EQ(w->MainImage->y(), c.y);
     }
+}
+
+// The bagpipe option plays every stave in the pipes' implied key, a
+// semitone up; switched off, the key goes and the transposition stays.
+TEST_F(Viewaudit, BagpipeMusicSetsEveryStavesKeyAndTransposition)
+{
+    open();
+    struct Case {
+        bool on;
+        int xpose, key;
+    } cases[] = {{true, 1, 2}, {false, 1, 0}};
+    for (const Case &c : cases) {
+        setghbmusic(*w, c.on);
+        for (uint16_t s = 1; s <= score.stavecount; ++s) {
+            EXPECT_EQ(score.staves[s]->xpose, c.xpose) << "stave " << s << (c.on ? " on" : " off");
+            EXPECT_EQ(score.staves[s]->impliedkeysig, c.key) << "stave " << s << (c.on ? " on" : " off");
+        }
+    }
+    EXPECT_EQ(score.scoreoptions.spin, 0);
 }
 
 } // namespace
