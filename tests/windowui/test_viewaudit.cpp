@@ -344,4 +344,38 @@ TEST_F(Viewaudit, BagpipeMusicSetsEveryStavesKeyAndTransposition)
     EXPECT_EQ(score.scoreoptions.spin, 0);
 }
 
+// Every tool bar fades from its colour to white: across a bar wider than
+// tall, downwards along the side bar.
+TEST_F(Viewaudit, ToolBarsFadeFromTheirColourToWhite)
+{
+    open();
+    const auto near = [](QRgb a, QColor b) {
+        return std::abs(qRed(a) - b.red()) <= 6 && std::abs(qGreen(a) - b.green()) <= 6 &&
+               std::abs(qBlue(a) - b.blue()) <= 6;
+    };
+    const auto blend = [](QColor c, double f) {
+        return QColor(int(c.red() + (255 - c.red()) * f), int(c.green() + (255 - c.green()) * f),
+                      int(c.blue() + (255 - c.blue()) * f));
+    };
+    struct Case {
+        QToolBar *bar;
+        QSize size;
+        double from; // where along the bar the samples start: past its buttons
+    } cases[] = {{w->ToolBarempty, {400, 30}, 0.0}, {w->ToolBarLeft, {30, 800}, 0.6}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.bar->objectName().toStdString());
+        c.bar->resize(c.size);
+        const QImage image = c.bar->grab().toImage();
+        const QColor colour = c.bar->palette().color(QPalette::Window);
+        ASSERT_FALSE(near(colour.rgb(), Qt::white));
+        const bool across = c.size.width() > c.size.height();
+        const int length = across ? image.width() : image.height();
+        for (const double f : {c.from, (c.from + 1) / 2, 0.995}) {
+            const int at = int(f * (length - 1));
+            const QRgb pixel = across ? image.pixel(at, image.height() / 2) : image.pixel(image.width() / 2, at);
+            EXPECT_TRUE(near(pixel, blend(colour, f))) << f << ": " << std::hex << pixel;
+        }
+    }
+}
+
 } // namespace
