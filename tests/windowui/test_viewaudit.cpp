@@ -11,6 +11,9 @@
 #include "model/systems.h"
 #include "model/toolstate.h"
 #include "platform/sequencer.h"
+#include "services/messages.h"
+#include "services/myini.h"
+#include "services/strings.h"
 #include "platform/midi.h"
 #include "playback/midiout.h"
 #include "window/commands_toolbar.h"
@@ -18,11 +21,13 @@
 #include "window/playwindow.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QDialog>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -376,6 +381,32 @@ TEST_F(Viewaudit, ToolBarsFadeFromTheirColourToWhite)
             EXPECT_TRUE(near(pixel, blend(colour, f))) << f << ": " << std::hex << pixel;
         }
     }
+}
+
+// Ticking "Bare outline only" tells how to see the objects again, as
+// entering the preview with it ticked does.
+TEST_F(Viewaudit, BareOutlineSaysHowToSeeTheObjects)
+{
+    QTemporaryDir settings;
+    ASSERT_TRUE(settings.isValid());
+    opensettings(settings.filePath(QStringLiteral("preview.ini")).toStdString(), 1);
+    struct Close {
+        ~Close() { closesettings(); }
+    } close;
+    svtest::note(*score.staves[2], 120, 0, 3);
+    open();
+    w->setmode(empreview);
+    ASSERT_EQ(session.editmode, empreview);
+    auto *bare = w->findChild<QCheckBox *>(QStringLiteral("cbbareoutline"));
+    ASSERT_NE(bare, nullptr);
+    hooks.flashes.clear();
+    for (const bool tick : {true, false, true}) {
+        bare->click();
+        ASSERT_EQ(bare->isChecked(), tick);
+        EXPECT_EQ(readsettingbool("Preview", "Details", !tick), !tick);
+    }
+    EXPECT_EQ(hooks.flashes, (std::vector<std::string>(2, loadstr(msgdetails))));
+    w->setmode(emmusic);
 }
 
 } // namespace
