@@ -235,6 +235,8 @@ void TMDIChild::ScrollBox1MouseMove()
     if (session().focusstave >= 0 && session().focusobject > 0) {
         showfocusobject(inkcolour, false, false);
         mousedownx = mousedowny = -1;
+        // Back on the object, the pointer highlights it again.
+        hoverstave = hoverobject = -1;
     }
 }
 

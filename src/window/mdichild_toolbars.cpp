@@ -194,6 +194,7 @@ void TMDIChild::createmodecontrols()
     connect(TimerNovice, &QTimer::timeout, this, [this] { TimerNoviceTimer(); });
     TimerNovice->start();
     ScrollBox1->installEventFilter(this);
+    ScrollBox1->setMouseTracking(true);
     layoutboxes();
     activatetimer->start();
 }
@@ -322,6 +323,8 @@ void TMDIChild::showhinthandler(QWidget *control, bool &canshow, Thintinfo &info
 
 bool TMDIChild::eventFilter(QObject *watched, QEvent *event)
 {
+    // The page takes its own moves: these are beside it.
+    if (watched == ScrollBox1 && event->type() == QEvent::MouseMove) ScrollBox1MouseMove();
     if (watched == ScrollBox1 && event->type() == QEvent::ToolTip) {
         bool canshow = hintsshown;
         Thintinfo info;

@@ -4,9 +4,12 @@
 // commands and the follow marker, the page-top and page-bottom scrolling.
 #include "../support/scoretest.h"
 #include "keyfixture.h"
+#include "mousesend.h"
 
 #include "../support/scriptedhooks.h"
+#include "layout/drawprep.h"
 #include "layout/partcopies.h"
+#include "model/extents.h"
 #include "model/presets.h"
 #include "model/systems.h"
 #include "model/toolstate.h"
@@ -23,7 +26,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QDialog>
 #include <QRadioButton>
@@ -407,6 +412,42 @@ TEST_F(Viewaudit, BareOutlineSaysHowToSeeTheObjects)
     }
     EXPECT_EQ(hooks.flashes, (std::vector<std::string>(2, loadstr(msgdetails))));
     w->setmode(emmusic);
+}
+
+// The pointer leaving the page for the space around it takes the
+// highlight off the object it rested on; back on the object, it shows again.
+TEST_F(Viewaudit, LeavingThePageTakesTheHighlightOff)
+{
+    svtest::note(*score.staves[2], 120, 0, 3);
+    // Laid out as opening a score lays it out, for the pointer to find it.
+    for (uint16_t s = 1; s <= score.stavecount; ++s) updatestave(score, session, s);
+    writebacklayout(score, session);
+    open();
+    w->setmode(emmusic);
+    w->acToggleEdit->setChecked(true); // unlocked: the object under the pointer is open
+    const auto highlighted = [this] {
+        int n = 0;
+        for (int y = 185; y < 215; ++y)
+            for (int x = 105; x < 140; ++x) n += w->pageimage.canvas().pixel(x, y) == editcolour;
+        return n;
+    };
+    Qt::MouseButtons held;
+    const auto outside = [this](QPoint at) {
+        ASSERT_FALSE(w->MainImage->geometry().contains(at));
+        QCursor::setPos(w->ScrollBox1->mapToGlobal(at));
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), w->ScrollBox1->mapToGlobal(QPointF(at)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w->ScrollBox1, &move);
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        svtest::sendmouse(*w, held, QEvent::MouseMove, 122, 200, Qt::NoButton, Qt::NoModifier);
+        ASSERT_EQ(session.focusstave, 2);
+        ASSERT_GT(highlighted(), 0);
+        outside(QPoint(2, 2));
+        EXPECT_EQ(highlighted(), 0);
+        EXPECT_EQ(w->mousedownx, -1);
+    }
 }
 
 } // namespace
