@@ -450,4 +450,40 @@ TEST_F(Viewaudit, LeavingThePageTakesTheHighlightOff)
     }
 }
 
+// The page and score keys: each reaches its command, which goes where it
+// says on a score of two pages.
+TEST_F(Viewaudit, PageAndScoreKeysGoWhereTheySay)
+{
+    svtest::add(svtest::plainstave(score, 100, 2), okclef, 30, 100).clef.clef = cleftreble;
+    score.scorepagecount = 2;
+    open();
+    struct Case {
+        QKeySequence key;
+        const char *hint;
+        int page;
+        uint16_t stave;
+        uint8_t mode;
+    } cases[] = {
+        {QKeySequence(Qt::ALT | Qt::Key_PageDown), "Go to next page", 2, 4, emmusic},
+        {QKeySequence(Qt::ALT | Qt::Key_PageUp), "Go to previous page", 1, 1, emmusic},
+        {QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_PageDown), "Go to end", 2, 4, emmusic},
+        {QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_PageUp), "Go to top", 1, 1, emmusic},
+        {QKeySequence(Qt::ALT | Qt::Key_F5), "Preview this page pair", 1, 1, empreview},
+        {QKeySequence(Qt::ALT | Qt::Key_F5), "Preview this page pair", 1, 1, emmusic},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key.toString().toStdString());
+        w->enablemenusbymode();
+        QAction *keyed = nullptr;
+        for (QAction *a : w->findChildren<QAction *>())
+            if (a->shortcut() == c.key && a->isEnabled()) keyed = a;
+        ASSERT_NE(keyed, nullptr);
+        EXPECT_EQ(keyed->statusTip().toStdString(), c.hint);
+        keyed->trigger();
+        EXPECT_EQ(w->shownpage, c.page);
+        EXPECT_EQ(session.currentstave, c.stave);
+        EXPECT_EQ(session.editmode, c.mode);
+    }
+}
+
 } // namespace
