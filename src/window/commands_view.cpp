@@ -148,7 +148,7 @@ void installviewcommands(TMDIChild &w)
 namespace {
 
 const Tcommandrow viewrows[] = {
-    {"acInvisible", "Edit1", 2050, "tbInvisible", "Show &invisible objects", "Ctrl+Y", true,
+    {"acInvisible", "Edit1", 2050, "tbInvisible", "Show &invisible", "Ctrl+Y", true,
      [](TMDIChild &w) { acInvisibleExecute(w); },
      nullptr},
     {"miScreeninfo", "View1", 2060, "", "Screen &information", "", true,
