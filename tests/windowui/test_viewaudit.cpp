@@ -19,6 +19,7 @@
 #include "services/strings.h"
 #include "platform/midi.h"
 #include "playback/midiout.h"
+#include "window/commands_sound.h"
 #include "window/commands_toolbar.h"
 #include "window/commands_view.h"
 #include "window/playwindow.h"
@@ -483,6 +484,46 @@ TEST_F(Viewaudit, PageAndScoreKeysGoWhereTheySay)
         EXPECT_EQ(w->shownpage, c.page);
         EXPECT_EQ(session.currentstave, c.stave);
         EXPECT_EQ(session.editmode, c.mode);
+    }
+}
+
+// A chord let go on the keyboard: with the hymn button down on the piano's
+// upper stave it is shared by both hands; with the tab spacing the cursor
+// goes to the system's next note, not to a full-bar rest, then on by the
+// keyboard spacing.
+TEST_F(Viewaudit, AKeyboardChordIsWrittenAndTheCursorMovesOn)
+{
+    const auto notesat = [this](uint16_t s, int x) {
+        int n = 0;
+        for (int k = 1; k <= score.staves[s]->nobj; ++k)
+            n += score.staves[s]->objects[k].typ == oknote && score.staves[s]->objects[k].x == x;
+        return n;
+    };
+    struct Case {
+        bool hymn;
+        int32_t spacing;
+        int upper, lower; // notes written at x 200 on the piano's staves
+        int32_t cursorafter;
+    } cases[] = {{true, 30, 2, 2, 270}, {false, -1, 4, 0, 300}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.hymn ? "hymn" : "tab spacing");
+        TearDown();
+        SetUp();
+        svtest::note(*score.staves[1], 260, 0, 3);
+        Tobjectrecord &rest = svtest::note(*score.staves[3], 230, 0, score.scoreoptions.fullbarrest);
+        rest.note.rest = true;
+        open();
+        session.editmode = emkeyboard;
+        session.currentstave = 2;
+        session.cursorx = 200;
+        w->action(QStringLiteral("tbhymnstem"))->setChecked(c.hymn);
+        w->midinotespacing = c.spacing;
+        for (int key : {43, 48, 64, 67}) midiinputevent(*w, 0, 0x90, uint8_t(key), 80);
+        for (int key : {43, 48, 64, 67}) midiinputevent(*w, 0, 0x80, uint8_t(key), 0);
+        timeredrawTimer(*w);
+        EXPECT_EQ(notesat(2, 200), c.upper);
+        EXPECT_EQ(notesat(3, 200), c.lower);
+        EXPECT_EQ(session.cursorx, c.cursorafter);
     }
 }
 
