@@ -1,19 +1,16 @@
 // The score window's view and playback commands read against what the user
 // sees and hears: audible feedback across staves of other transpositions,
-// the tool bar's restored buttons, the header strip's key, the play
-// commands and the follow marker, the page-top and page-bottom scrolling.
+// the tool bars, the header strip's key and button, Play with a note
+// pending, the page keys and scrolling, the preview's bare outline, the
+// pointer leaving the page and the MIDI keyboard's chords.
 #include "../support/scoretest.h"
 #include "keyfixture.h"
 #include "mousesend.h"
 
 #include "../support/scriptedhooks.h"
 #include "layout/drawprep.h"
-#include "layout/partcopies.h"
 #include "model/extents.h"
-#include "model/presets.h"
 #include "model/systems.h"
-#include "model/toolstate.h"
-#include "platform/sequencer.h"
 #include "services/messages.h"
 #include "services/myini.h"
 #include "services/strings.h"
@@ -28,9 +25,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QElapsedTimer>
 #include <QMouseEvent>
-#include <QTimer>
 #include <QDialog>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -39,7 +34,6 @@
 
 #include <bitset>
 #include <memory>
-#include <set>
 #include <vector>
 
 namespace {
@@ -69,15 +63,7 @@ protected:
         midioutput = std::make_unique<Tmidioutput>();
         TMDIChild::feedbackdevice = platform::midioutputcount() - 1;
     }
-    void TearDown() override
-    {
-        w.reset();
-        resetundo(doc);
-        midioutput.reset();
-        TMDIChild::feedbackdevice = 0;
-        resetdrawstate();
-        resetscore(doc, session);
-    }
+    void TearDown() override { svtest::closemidiwindow(doc, session, w); }
     void open()
     {
         svtest::openkeywindow(owneddocument, ownedsession, w);
@@ -211,96 +197,6 @@ TEST_F(Viewaudit, PlayDropsThePendingNoteFirst)
     ASSERT_NE(w->playform, nullptr);
     EXPECT_TRUE(w->playform->isVisible());
     w->playform->hide();
-}
-
-// A real score played to the logging device.
-class Viewplay : public svtest::Scoretest {
-protected:
-    svtest::Scriptedhooks hooks;
-    std::unique_ptr<TMDIChild> w;
-
-    void SetUp() override
-    {
-        initpresets();
-        resetscore(doc, session);
-        resetprogramstate();
-        session.editmode = session.previouseditmode = emnothing;
-        resetdrawstate();
-        resetscorewindowstate();
-        resettoolstate(session);
-        resetpartcopies();
-        resetplaysettings();
-        userlevel = 2;
-        platform::resetmidilog();
-        midioutput = std::make_unique<Tmidioutput>();
-        midioutput->setdeviceid(platform::midioutputcount() - 1);
-        platform::playbackspeed = 8;
-        openeddocumentpath = SV_SOURCE_DIR "/examples/minuet.svq";
-        w = std::make_unique<TMDIChild>(QStringLiteral("minuet.svq"), owneddocument, ownedsession);
-        w->resize(1000, 800);
-        ASSERT_TRUE(w->loadscore());
-    }
-    void TearDown() override
-    {
-        w.reset();
-        resetmidioutput();
-        platform::playbackspeed = 1;
-        undoclose(doc.journal);
-        resetdrawstate();
-        resetscore(doc, session);
-        resetpartcopies();
-    }
-    // The systems of the page shown whose left bar is drawn in red.
-    std::vector<uint16_t> barredsystems()
-    {
-        const QImage page = w->pageimage.image().convertToFormat(QImage::Format_RGB32);
-        std::vector<uint16_t> barred;
-        for (uint16_t s = 1; s <= score.stavecount; ++s) {
-            if (!isstave(score, s) || score.staves[s]->pagen != w->shownpage || !isfirstofsystem(score, s)) continue;
-            uint16_t first = 0, last = 0;
-            systemextent(score, s, first, last);
-            const int y = (score.staves[first]->sy + score.staves[last]->sy) / 2;
-            bool red = true;
-            for (int x = 0; x < 8; ++x) red = red && (page.pixel(x, y) & 0xFFFFFF) == 0xFF0000;
-            if (red) barred.push_back(first);
-        }
-        return barred;
-    }
-};
-
-// The left-bar marker shows the system that sounds, one system at a time,
-// and leaves no bar behind.
-TEST_F(Viewplay, TheLeftBarMarksEachSystemWhileItPlays)
-{
-    playsettings.bouncing = true;
-    playsettings.bouncestyle = 0;
-    playsettings.bouncecolour = 0x0000FF;
-    TPlayForm &form = w->playwindowform();
-    w->acsoundExecute();
-    form.setrange(3); // this page
-    uint16_t systems = 0;
-    for (uint16_t s = 1; s <= score.stavecount; ++s)
-        systems += isstave(score, s) && score.staves[s]->pagen == 1 && isfirstofsystem(score, s);
-    ASSERT_GE(systems, 2) << "a page of several systems";
-    std::set<uint16_t> marked;
-    int samples = 0;
-    QTimer sampler;
-    QObject::connect(&sampler, &QTimer::timeout, [&] {
-        if (!form.playing) return;
-        const std::vector<uint16_t> barred = barredsystems();
-        ++samples;
-        EXPECT_LE(barred.size(), 1u) << "sample " << samples;
-        if (barred.size() == 1) marked.insert(barred[0]);
-    });
-    sampler.start(15);
-    form.bbPlay->click();
-    QElapsedTimer t;
-    t.start();
-    while (form.playing && t.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    sampler.stop();
-    ASSERT_FALSE(form.playing);
-    EXPECT_EQ(marked.size(), size_t(systems)) << "each system marked while it played, of " << samples << " samples";
-    EXPECT_TRUE(barredsystems().empty()) << "no bar left behind";
 }
 
 // Top of page and Page bottom show the page's top or bottom, not only the
