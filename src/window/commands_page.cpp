@@ -328,7 +328,7 @@ const Tcommandrow pagerows[] = {
     {"miPageBreakAfter", "pumstave", 8090, "", "Page break after", "", true,
      [](TMDIChild &w) { miPageBreakAfterClick(w); },
      nullptr, Tundokind::step},
-    {"acHeadFoot", "", 0, "", "&Header and footer", "", false,
+    {"acHeadFoot", "", 0, "", "&Header/Footer", "Alt+F3", true,
      [](TMDIChild &w) { acHeadFootExecute(w); },
      rule::textcommands},
 };

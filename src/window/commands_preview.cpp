@@ -127,6 +127,7 @@ QWidget *previewpanel(TMDIChild &w)
     QObject::connect(bare, &QCheckBox::clicked, &w, [&w](bool ticked) {
         writesettingbool("Preview", "Details", !ticked);
         steppreview(w, 0);
+        if (ticked) uihooks().showflash(loadstr(msgdetails));
     });
     QObject::connect(margins, &QCheckBox::clicked, &w, [&w](bool ticked) {
         writesettingbool("Preview", "Margins", ticked);

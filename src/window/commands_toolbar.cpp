@@ -81,7 +81,9 @@ void installtoolbarbuttons(TMDIChild &w)
                                std::pair{w.tbChordname2, "tbChordname2"}, std::pair{w.tbpreview, "tbpreview"},
                                std::pair{w.tbmidiin2, "tbmidiin2"},
                                std::pair{w.ToolBar1->findChild<QToolButton *>(QStringLiteral("tbChordname")),
-                                         "tbChordname"}})
+                                         "tbChordname"},
+                               std::pair{w.ToolBar1->findChild<QToolButton *>(QStringLiteral("tbHeadFoot")),
+                                         "acHeadFoot"}})
         rowbutton(w, button, row);
     installheldbuttons(w);
     for (const QString &name : QString::fromStdString(invisibletools).split(QLatin1Char(','), Qt::SkipEmptyParts))
@@ -135,9 +137,12 @@ void miRestoreallbuttons1Click(TMDIChild &w)
 {
     const bool restore = w.ToolBarLeft->isVisible();
     showsidetoolbar(w, !restore);
-    if (restore)
+    if (restore) {
         for (QAction *a : w.ToolBar1->actions())
             if (isbutton(w.ToolBar1, a)) a->setVisible(true);
+        // Or the next window hides them again.
+        invisibletools = hiddenbuttonlist(w);
+    }
     w.layoutboxes();
 }
 

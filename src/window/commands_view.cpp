@@ -66,9 +66,12 @@ void setghbmusic(TMDIChild &w, bool on)
     w.ghbmusic = on ? 1 : 0;
     score.scoreoptions.spin = on ? 1 : 0;
     score.scoreoptions.notspin = !on;
-    if (!on) return;
+    // The transposition stays when the option goes: only the key it plays in goes.
     for (uint16_t s = 1; s <= score.stavecount; ++s)
-        if (isstave(score, s)) score.staves[s]->xpose = 1;
+        if (isstave(score, s)) {
+            if (on) score.staves[s]->xpose = 1;
+            score.staves[s]->impliedkeysig = on ? 2 : 0;
+        }
 }
 
 void acOptionsExecute(TMDIChild &w, int page)
@@ -145,7 +148,7 @@ void installviewcommands(TMDIChild &w)
 namespace {
 
 const Tcommandrow viewrows[] = {
-    {"acInvisible", "Edit1", 2050, "tbInvisible", "Show &invisible objects", "Ctrl+Y", true,
+    {"acInvisible", "Edit1", 2050, "tbInvisible", "Show &invisible", "Ctrl+Y", true,
      [](TMDIChild &w) { acInvisibleExecute(w); },
      nullptr},
     {"miScreeninfo", "View1", 2060, "", "Screen &information", "", true,

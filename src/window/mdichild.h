@@ -183,6 +183,8 @@ public:
     unsigned shownpicture = ~0u; // the page image's picture repaintpage last asked for
     void imagescroll(int32_t dx, int32_t dy, bool &atlimit);
     void scrollpointintoview(QPoint p);
+    // How near the view's top or bottom edge a point brought into view may lie.
+    int scrollmargin = 50;
     bool isabovetheview(int32_t x, int32_t y) const;
     bool isbelowtheview(int32_t x, int32_t y) const;
     bool visiblecursorstave(uint16_t &stave) const;
@@ -638,6 +640,9 @@ public:
     int playnote(uint8_t key, uint8_t velocity) override;
     void notesoff();
     std::bitset<256> soundingnotes;
+    // The transposition the sounding notes were played with: the cursor may
+    // be on another stave by the time they end.
+    int soundingxpose = 0;
     bool noteoffwired = false;
     void startnoteofftimer();
     uint8_t feedbackchannel = 0;
@@ -672,6 +677,7 @@ public:
     void acTopExecute();
     void acEndExecute();
     void acPageTopExecute();
+    void movecursorstavetopageend(uint16_t s);
     void acPageBottomExecute();
     void acPreviewExecute();
     void miGotoStaveNamedClick();

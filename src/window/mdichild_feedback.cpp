@@ -83,6 +83,7 @@ int TMDIChild::playheldnotes(uint16_t s, const std::bitset<256> &keys, uint8_t v
     const Tstaverecord &r = *sc.staves[s];
     const uint8_t instrument = r.midiU;
     if (instrument == 129) return 0;
+    soundingxpose = r.xpose;
     if (instrument < 130) {
         const int program = instrument == 0 ? 0 : instrument - 1;
         sendfeedback(uint8_t(0xC0 | feedbackchannel), program, 0);
@@ -119,17 +120,15 @@ int TMDIChild::playnote(uint8_t key, uint8_t velocity)
 
 void TMDIChild::notesoff()
 {
-    Tscore &sc = score();
     if (timernoteoff) timernoteoff->stop();
     if (!midioutput) return;
     selectmidioutput(feedbackdevice);
-    const int xpose = isstave(sc, session().currentstave) ? sc.staves[session().currentstave]->xpose : 0;
     for (int k = 1; k <= 127; ++k) {
         if (!soundingnotes.test(size_t(k))) continue;
         // The channel they sounded on: a percussion sound since then must not
         // leave them hanging.
         if (noteofftag != 255)
-            sendfeedback(uint8_t(0x80 | noteofftag), k + xpose, 0);
+            sendfeedback(uint8_t(0x80 | noteofftag), k + soundingxpose, 0);
         else
             for (int c = 0; c <= 5; ++c) sendfeedback(uint8_t(0x80 | c), k, 0);
     }

@@ -85,16 +85,25 @@ void TMDIChild::gotoendstave(uint16_t s)
 void TMDIChild::acTopExecute() { gotoendstave(1); }
 void TMDIChild::acEndExecute() { gotoendstave(score().stavecount); }
 
+// With a margin of half the page the view goes on to the page's end.
+void TMDIChild::movecursorstavetopageend(uint16_t s)
+{
+    const int kept = scrollmargin;
+    scrollmargin = pageimage.height() / 2;
+    movecursorstave(int32_t(s) - int32_t(session().currentstave));
+    scrollmargin = kept;
+}
+
 void TMDIChild::acPageTopExecute()
 {
     const uint16_t first = firststaveonpage(score(), uint16_t(shownpage));
-    if (first >= 1 && first < session().currentstave) movecursorstave(int32_t(first) - int32_t(session().currentstave));
+    if (first >= 1 && first < session().currentstave) movecursorstavetopageend(first);
 }
 
 void TMDIChild::acPageBottomExecute()
 {
     const uint16_t last = laststaveonpage(score(), uint16_t(shownpage));
-    if (last >= 1 && last > session().currentstave) movecursorstave(int32_t(last) - int32_t(session().currentstave));
+    if (last >= 1 && last > session().currentstave) movecursorstavetopageend(last);
 }
 
 void TMDIChild::acPreviewExecute()
@@ -226,6 +235,8 @@ void TMDIChild::ScrollBox1MouseMove()
     if (session().focusstave >= 0 && session().focusobject > 0) {
         showfocusobject(inkcolour, false, false);
         mousedownx = mousedowny = -1;
+        // Back on the object, the pointer highlights it again.
+        hoverstave = hoverobject = -1;
     }
 }
 

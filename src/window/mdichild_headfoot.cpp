@@ -151,14 +151,17 @@ void acHeadFootExecute(TMDIChild &w)
     Tsession &session = w.session();
     if (session.editmode == emmusic) {
         TchooseHF dialog(w.score().pagesetup, unitsoption, &w);
-        if (w.showdialog(dialog) != mrok) return;
-        if (dialog.headerchosen()) beginheadfoot(w, true);
-        else if (dialog.footerchosen()) beginheadfoot(w, false);
+        if (w.showdialog(dialog) == mrok) {
+            if (dialog.headerchosen()) beginheadfoot(w, true);
+            else if (dialog.footerchosen()) beginheadfoot(w, false);
+        }
     } else if (session.editmode == emhead || session.editmode == emfoot) {
         w.leaveheaderfooterview();
         w.showeditcursor(true, true);
         uihooks().showstatusline();
     }
+    // The click toggled the button by itself: the mode decides.
+    w.acHeadFoot->setChecked(session.editmode == emhead || session.editmode == emfoot);
 }
 
 } // namespace sv

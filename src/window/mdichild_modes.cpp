@@ -162,6 +162,10 @@ void TMDIChild::createmodeactions()
     acPrevPage = rowaction(this, "acPrevPage");
     acTop = rowaction(this, "acTop");
     acEnd = rowaction(this, "acEnd");
+    for (const auto &[a, hint] : {std::pair{acNextpage, "Go to next page"}, std::pair{acPrevPage, "Go to previous page"},
+                                  std::pair{acTop, "Go to top"}, std::pair{acEnd, "Go to end"},
+                                  std::pair{acPreview, "Preview this page pair"}})
+        a->setStatusTip(QString::fromLatin1(hint));
     acsound = rowaction(this, "acsound");
     acDelstave = rowaction(this, "acDelstave");
     acDelsystem = rowaction(this, "acDelsystem");
@@ -211,6 +215,7 @@ void TMDIChild::setcommandstates(uint8_t m)
     }
     if (m == emmusic) acHeadFoot->setData(47);
     if (headfoot(m)) acHeadFoot->setData(48);
+    acHeadFoot->setChecked(headfoot(m));
 }
 
 void TMDIChild::colourleftbar(uint8_t m)
@@ -730,21 +735,21 @@ const Tcommandrow moderows[] = {
     {"acShape", "", 0, "", "S&hape", "Ctrl+F10", true,
      [](TMDIChild &w) { w.acShapeExecute(); },
      rule::musiccommands},
-    {"acPreview", "", 0, "", "Pre&view", "", false,
+    {"acPreview", "", 0, "", "Pre&view", "Alt+F5", false,
      [](TMDIChild &w) { w.acPreviewExecute(); },
      rule::previewcommand},
     // The button stays enabled in every mode; the command acts in music and preview only.
     {"tbpreview", "", 0, "", "Preview", "", true, [](TMDIChild &w) { w.acPreviewExecute(); }, nullptr},
-    {"acNextpage", "", 0, "", "&Next page", "", false,
+    {"acNextpage", "", 0, "", "&Next page", "Alt+PgDown", false,
      [](TMDIChild &w) { w.acNextpageExecute(); },
      rule::nextpage},
-    {"acPrevPage", "", 0, "", "&Previous page", "", false,
+    {"acPrevPage", "", 0, "", "&Previous page", "Alt+PgUp", false,
      [](TMDIChild &w) { w.acPrevPageExecute(); },
      rule::previouspage},
-    {"acTop", "", 0, "", "Top", "", false,
+    {"acTop", "", 0, "", "Top", "Shift+Ctrl+PgUp", false,
      [](TMDIChild &w) { w.acTopExecute(); },
      rule::notfirststave},
-    {"acEnd", "", 0, "", "End", "", false,
+    {"acEnd", "", 0, "", "End", "Shift+Ctrl+PgDown", false,
      [](TMDIChild &w) { w.acEndExecute(); },
      rule::notlaststave},
     {"Pagenumber1", "", 0, "", "&Page number...", "", false,

@@ -278,8 +278,8 @@ void TMDIChild::scrollpointintoview(QPoint p)
     bool atlimit = false;
     auto boxpoint = [&] { return MainImage->mapTo(ScrollBox1, p); };
     const int boxw = ScrollBox1->width(), boxh = ScrollBox1->height();
-    while (!atlimit && boxpoint().y() < viewmarginy) imagescroll(0, step, atlimit);
-    while (!atlimit && boxpoint().y() > boxh - viewmarginy) imagescroll(0, -step, atlimit);
+    while (!atlimit && boxpoint().y() < scrollmargin) imagescroll(0, step, atlimit);
+    while (!atlimit && boxpoint().y() > boxh - scrollmargin) imagescroll(0, -step, atlimit);
     if (!narrow) {
         while (!atlimit && boxpoint().x() < viewmarginx) imagescroll(step, 0, atlimit);
         while (!atlimit && boxpoint().x() > boxw - viewmarginx) imagescroll(-step, 0, atlimit);

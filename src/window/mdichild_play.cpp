@@ -87,6 +87,8 @@ void TMDIChild::createplayactions()
 
 void TMDIChild::acsoundExecute()
 {
+    // The pending note is not in the score: it goes, as with Escape.
+    if (session().inserting) escapekey();
     TPlayForm &form = playwindowform();
     if (form.isVisible()) {
         if (form.playing) form.stopplayback();
@@ -207,7 +209,14 @@ void TMDIChild::playmarker(bool run, uint16_t startstave, const std::vector<Tpla
         focussuppressed = true;
         gotostave(startstave, true, true);
         const int32_t style = playsettings.bouncestyle;
-        if (style == 0) leftbar(sc, startstave, playsettings.bouncecolour);
+        if (style == 0) {
+            // The start system's bar is the mark of its first event: drawn
+            // again it would go, and stay away while that system plays.
+            leftbar(sc, startstave, playsettings.bouncecolour);
+            uint16_t first = 0, last = 0;
+            systemextent(sc, startstave, first, last);
+            lastmarkedstave = marked = first;
+        }
         const std::vector<Tplayposition> &events = positions;
         for (size_t i = 0; i < events.size(); ++i) {
             uint16_t first = 0, last = 0;

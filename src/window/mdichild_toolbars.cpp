@@ -21,6 +21,8 @@
 #include <QFontDatabase>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolBar>
@@ -38,6 +40,24 @@ QColor qcolour(uint32_t bgr)
     return QColor(int(bgr & 0xFF), int(bgr >> 8 & 0xFF), int(bgr >> 16 & 0xFF));
 }
 
+// Each bar fades from its colour to white along its length.
+class Tbargradient : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint) return false;
+        auto *bar = static_cast<QToolBar *>(watched);
+        const QRect r = bar->rect();
+        const bool across = r.width() > r.height();
+        QLinearGradient fade(r.topLeft(), across ? r.topRight() : r.bottomLeft());
+        fade.setColorAt(0, bar->palette().color(QPalette::Window));
+        fade.setColorAt(1, Qt::white);
+        QPainter(bar).fillRect(r, fade);
+        return true;
+    }
+};
+
 QToolBar *makebar(TMDIChild *w, const char *name, uint32_t colour, Qt::Orientation orientation = Qt::Horizontal)
 {
     auto *bar = new QToolBar(w);
@@ -49,6 +69,7 @@ QToolBar *makebar(TMDIChild *w, const char *name, uint32_t colour, Qt::Orientati
     QPalette p = bar->palette();
     p.setColor(QPalette::Window, qcolour(colour));
     bar->setPalette(p);
+    bar->installEventFilter(new Tbargradient(bar));
     bar->hide();
     return bar;
 }
@@ -102,6 +123,8 @@ void TMDIChild::createmodecontrols()
     tbshape = makebutton(ToolBar1, "tbshape", QStringLiteral("Shape"), true);
     tbpreview = makebutton(ToolBar1, "tbpreview", QStringLiteral("Preview"), true);
     tbpreview->setToolTip(QStringLiteral("Preview this page"));
+    makebutton(ToolBar1, "tbHeadFoot", QStringLiteral("Header"), true)
+        ->setToolTip(QStringLiteral("Edit the header and footer"));
     tbexplain0 = makebutton(ToolBar1, "tbexplain0", QStringLiteral("?"));
 
     LabTexttype = new QLabel(QStringLiteral("Text"), toolbartext);
@@ -171,6 +194,7 @@ void TMDIChild::createmodecontrols()
     connect(TimerNovice, &QTimer::timeout, this, [this] { TimerNoviceTimer(); });
     TimerNovice->start();
     ScrollBox1->installEventFilter(this);
+    ScrollBox1->setMouseTracking(true);
     layoutboxes();
     activatetimer->start();
 }
@@ -299,6 +323,8 @@ void TMDIChild::showhinthandler(QWidget *control, bool &canshow, Thintinfo &info
 
 bool TMDIChild::eventFilter(QObject *watched, QEvent *event)
 {
+    // The page takes its own moves: these are beside it.
+    if (watched == ScrollBox1 && event->type() == QEvent::MouseMove) ScrollBox1MouseMove();
     if (watched == ScrollBox1 && event->type() == QEvent::ToolTip) {
         bool canshow = hintsshown;
         Thintinfo info;

@@ -9,6 +9,7 @@
 #include "model/noteentry.h"
 #include "model/presets.h"
 #include "model/undo.h"
+#include "playback/midiout.h"
 #include "render/draw.h"
 #include "render/editmarks.h"
 #include "services/mydialoglib.h"
@@ -54,6 +55,18 @@ inline void openkeywindow(const std::shared_ptr<sv::Tdocument> &document,
     w = std::make_unique<sv::TMDIChild>(QStringLiteral("a.svq"), document, session);
     ASSERT_TRUE(w->setuppageimage());
     w->drawall(1);
+}
+
+// The window closed, the MIDI output it sounded through gone, the program
+// state as the next test expects it.
+inline void closemidiwindow(sv::Tdocument &doc, sv::Tsession &session, std::unique_ptr<sv::TMDIChild> &w)
+{
+    w.reset();
+    sv::resetundo(doc);
+    sv::midioutput.reset();
+    sv::TMDIChild::feedbackdevice = 0;
+    sv::resetdrawstate();
+    sv::resetscore(doc, session);
 }
 
 } // namespace svtest

@@ -66,15 +66,7 @@ protected:
         session.editmode = emkeyboard;
         platform::resetmidilog();
     }
-    void TearDown() override
-    {
-        w.reset();
-        resetundo(doc);
-        midioutput.reset();
-        TMDIChild::feedbackdevice = 0;
-        resetdrawstate();
-        resetscore(doc, session);
-    }
+    void TearDown() override { svtest::closemidiwindow(doc, session, w); }
     void play(std::initializer_list<std::array<int, 3>> messages)
     {
         for (const auto &m : messages) midiinputevent(*w, 0, uint8_t(m[0]), uint8_t(m[1]), uint8_t(m[2]));

@@ -47,6 +47,7 @@
 #include <QToolButton>
 
 #include <fstream>
+#include <set>
 
 namespace {
 
@@ -369,6 +370,54 @@ TEST_F(Play, MarkerStylesShowAndRemoveThemselves)
         w->drawmarker(first, last, x);
         EXPECT_EQ(w->pageimage.image() == before, c.removedbysecond) << "style " << c.style;
     }
+}
+
+// The left-bar marker shows the system that sounds, one system at a time,
+// and leaves no bar behind.
+TEST_F(Play, TheLeftBarMarksEachSystemWhileItPlays)
+{
+    // The systems of the page shown whose left bar is drawn in red.
+    const auto barredsystems = [this] {
+        const QImage page = w->pageimage.image().convertToFormat(QImage::Format_RGB32);
+        std::vector<uint16_t> barred;
+        for (uint16_t s = 1; s <= score.stavecount; ++s) {
+            if (!isstave(score, s) || score.staves[s]->pagen != w->shownpage || !isfirstofsystem(score, s)) continue;
+            uint16_t first = 0, last = 0;
+            systemextent(score, s, first, last);
+            const int y = (score.staves[first]->sy + score.staves[last]->sy) / 2;
+            bool red = true;
+            for (int x = 0; x < 8; ++x) red = red && (page.pixel(x, y) & 0xFFFFFF) == 0xFF0000;
+            if (red) barred.push_back(first);
+        }
+        return barred;
+    };
+    platform::playbackspeed = 8;
+    playsettings.bouncing = true;
+    playsettings.bouncestyle = 0;
+    playsettings.bouncecolour = 0x0000FF;
+    TPlayForm &form = w->playwindowform();
+    w->acsoundExecute();
+    form.setrange(3); // this page
+    uint16_t systems = 0;
+    for (uint16_t s = 1; s <= score.stavecount; ++s)
+        systems += isstave(score, s) && score.staves[s]->pagen == 1 && isfirstofsystem(score, s);
+    ASSERT_GE(systems, 2) << "a page of several systems";
+    std::set<uint16_t> marked;
+    int samples = 0;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        if (!form.playing) return;
+        const std::vector<uint16_t> barred = barredsystems();
+        ++samples;
+        EXPECT_LE(barred.size(), 1u) << "sample " << samples;
+        if (barred.size() == 1) marked.insert(barred[0]);
+    });
+    sampler.start(15);
+    form.bbPlay->click();
+    ASSERT_TRUE(waitfor([&] { return !form.playing; }, 60000));
+    sampler.stop();
+    EXPECT_EQ(marked.size(), size_t(systems)) << "each system marked while it played, of " << samples << " samples";
+    EXPECT_TRUE(barredsystems().empty()) << "no bar left behind";
 }
 
 } // namespace
