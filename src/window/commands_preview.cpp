@@ -3,6 +3,7 @@
 #include "model/common.h"
 #include "model/systems.h"
 #include "render/draw.h"
+#include "render/pagefurniture.h"
 #include "services/messages.h"
 #include "services/myini.h"
 #include "services/programstate.h"
@@ -30,7 +31,7 @@ QCheckBox *checkbox(TMDIChild &w, const char *name) { return static_cast<QCheckB
 
 bool gutteronleft(const Tscore &score, bool right) { return right || !score.pagesetup.facing; }
 
-int scaled(double inches) { return int(std::lround(inches * previewstate.scale)); }
+int scaled(double inches) { return int(std::lround(inches * previewscale)); }
 
 void drawside(TMDIChild &w, bool right, int32_t page)
 {
@@ -183,10 +184,10 @@ void showpreview(TMDIChild &w, int32_t page)
     const int panelh = panel->height();
     const double W = w.ScrollBox1->width(), H = w.ScrollBox1->height() - panelh;
     const Tpagesetup &p = score.pagesetup;
-    previewstate.scale = previewstate.twopages ? std::min((W - 120) / (2 * p.width), (H - 80) / p.height)
-                                               : std::min((W - 80) / p.width, (H - 80) / p.height);
-    previewstate.scale = std::max(previewstate.scale, 1.0);
-    const int iw = int(std::lround(p.width * previewstate.scale)), ih = int(std::lround(p.height * previewstate.scale));
+    previewscale = previewstate.twopages ? std::min((W - 120) / (2 * p.width), (H - 80) / p.height)
+                                  : std::min((W - 80) / p.width, (H - 80) / p.height);
+    previewscale = std::max(previewscale, 1.0);
+    const int iw = int(std::lround(p.width * previewscale)), ih = int(std::lround(p.height * previewscale));
     QLabel *left = previewimage(w, false), *right = previewimage(w, true);
     left->resize(iw, ih);
     right->resize(iw, ih);

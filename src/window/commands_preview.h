@@ -17,7 +17,6 @@ struct Tscore;
 struct Tpreviewstate {
     // The page on the left; 0 leaves the left side empty.
     int32_t page = 0;
-    double scale = 0;
     bool twopages = false;
 };
 extern Tpreviewstate previewstate;
