@@ -38,12 +38,27 @@ void TMDIChild::showeditcursor(bool show, bool scroll)
     repaintpage();
 }
 
+bool TMDIChild::focusonshownpage()
+{
+    Tsession &se = session();
+    const Tscore &sc = score();
+    if (se.focusstave < 1 || !isstave(sc, uint16_t(se.focusstave))) return true;
+    const Tstaverecord &r = *sc.staves[se.focusstave];
+    if (se.focusobject < 1 || se.focusobject > r.nobj || se.focusobject >= objectslots || r.pagen == shownpage)
+        return true;
+    se.focusstave = se.focusobject = -1;
+    return false;
+}
+
 uint8_t TMDIChild::showfocusobject(uint32_t colour, bool erase, bool xorflag)
 {
     const bool hide = session().editmode != emmovingobject && cursorshown;
     if (hide) showeditcursor(false, false);
-    const Tpagelayout laid = layoutfocus(score(), session());
-    const uint8_t result = redrawfocusobject(laid.score(), session(), shownpage, colour, erase, xorflag);
+    uint8_t result = 0;
+    if (focusonshownpage()) {
+        const Tpagelayout laid = layoutfocus(score(), session());
+        result = redrawfocusobject(laid.score(), session(), colour, erase, xorflag);
+    }
     if (hide) showeditcursor(true, true);
     repaintpage();
     return result;
