@@ -4,7 +4,6 @@
 
 #include "layout/drawprep.h"
 #include "model/common.h"
-#include "model/notequeries.h"
 #include "model/session.h"
 #include "model/systems.h"
 #include "render/draw.h"
@@ -14,7 +13,6 @@
 #include "render/pagefurniture.h"
 #include "services/programstate.h"
 
-#include <optional>
 
 namespace sv {
 
@@ -79,15 +77,9 @@ void TMDIChild::showcurrentobject(bool show)
     const bool hadfocus = cursorshown;
     if (hadfocus) drawfocus(false);
     {
-        // Shown from the score with the pending object standing in its slot
-        // for the moment, and a copy of the session the note's beam may
-        // change.
-        std::optional<Tpendingview> view;
-        if (session().inserttemplate.typ != okbarline) view.emplace(score(), session());
-        const int slot = view ? view->slot() : 0;
-        Tsession local = session();
-        const Tpagelayout laid = layoutcurrentobject(score(), local, slot, show);
-        sv::showcurrentobject(laid.score(), local, slot, show);
+        int slot = 0;
+        const Tpagelayout laid = layoutcurrentobject(score(), session(), show, slot);
+        sv::showcurrentobject(laid.score(), session(), slot, show);
     }
     if (hadfocus) drawfocus(true);
     repaintpage();
