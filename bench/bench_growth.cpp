@@ -198,7 +198,7 @@ void BM_Growth_Reflow(benchmark::State &state)
         state.PauseTiming();
         buildpages(doc, session, int(state.range(0)));
         state.ResumeTiming();
-        if (sv::reflowscore(doc, session, 1, score.stavecount, 0, score.stavescale, score.stavescale, score.staves[1]->maxx) < 0)
+        if (sv::reflowscore(doc, session, score.stavescale, score.staves[1]->maxx) < 0)
             state.SkipWithError("the reflow was refused");
     }
     // The bars the reflow moved, counted again on its result.

@@ -105,7 +105,7 @@ void BM_ReflowHundredPages(benchmark::State &state)
         state.PauseTiming();
         buildscore(doc, session);
         state.ResumeTiming();
-        const int32_t scheme = sv::reflowscore(doc, session, 1, score.stavecount, 0, 0.3, 0.3, score.staves[1]->maxx);
+        const int32_t scheme = sv::reflowscore(doc, session, 0.3, score.staves[1]->maxx);
         if (scheme < 0) state.SkipWithError("the reflow was refused");
         pages = score.scorepagecount;
         staves = score.stavecount;

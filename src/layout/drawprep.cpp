@@ -312,7 +312,7 @@ void laynearx(Tscore &score, const Tsession &session, uint16_t s, int32_t x, Tki
     preparenear(score, session, s, x, 10, kinds, 0);
 }
 
-void laycurrentobject(Tscore &score, Tsession &session, int slot, bool show)
+void laycurrentobject(Tscore &score, const Tsession &session, int slot, bool show)
 {
     const uint16_t s = session.currentstave;
     if (!isstave(score, s)) return;
@@ -424,9 +424,13 @@ Tpagelayout layoutnearby(const Tscore &score, const Tsession &session, uint16_t 
     return laidaround(score, s, [&](Tscore &laid) { laynearby(laid, session, s, i, distance, kinds); });
 }
 
-Tpagelayout layoutcurrentobject(const Tscore &score, Tsession &session, int slot, bool show)
+Tpagelayout layoutcurrentobject(const Tscore &score, const Tsession &session, bool show, int &slot)
 {
-    return laidaround(score, session.currentstave, [&](Tscore &laid) { laycurrentobject(laid, session, slot, show); });
+    slot = 0;
+    return laidaround(score, session.currentstave, [&](Tscore &laid) {
+        if (session.inserttemplate.typ != okbarline) slot = placepending(laid, session);
+        laycurrentobject(laid, session, slot, show);
+    });
 }
 
 Tpagelayout layoutghost(const Tscore &score, const Tsession &session, uint16_t s, const Tobjectrecord &t, int &slot)

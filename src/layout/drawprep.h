@@ -82,11 +82,11 @@ Tpagelayout layoutchordset(const Tscore &score, const Tsession &session, uint16_
 Tpagelayout layoutchordat(const Tscore &score, const Tsession &session, uint16_t s, int32_t x);
 // Objects near object i (redrawnearbyobjects).
 Tpagelayout layoutnearby(const Tscore &score, const Tsession &session, uint16_t s, int i, int distance, Tkindset kinds);
-// The pending insertion as drawcurrentobject draws it, from a score holding
-// it in `slot` (a Tpendingview's). A pending note joining a chord takes over
-// the chord's beam there and in the session handed in, which is the
-// drawing's own copy.
-Tpagelayout layoutcurrentobject(const Tscore &score, Tsession &session, int slot, bool show);
+// The pending insertion as drawcurrentobject draws it: placed in the copy
+// in `slot` where completing it stores it (0: a barline, or no slot free,
+// drawn as a ghost), a pending note joining a chord taking over the chord's
+// beam there.
+Tpagelayout layoutcurrentobject(const Tscore &score, const Tsession &session, bool show, int &slot);
 // Record t as the object after the last of stave s, in `slot` (0: the stave
 // is full).
 Tpagelayout layoutghost(const Tscore &score, const Tsession &session, uint16_t s, const Tobjectrecord &t, int &slot);

@@ -1078,11 +1078,11 @@ void finishreflow(Tdocument &doc, Tsession &session, double lastfraction)
 
 } // namespace
 
-int32_t reflowscore(Tdocument &doc, Tsession &session, uint16_t first, uint16_t last, int32_t showsizes,
-                    double stavesizeshown, double currentstavesize, int32_t rightend)
+int32_t reflowscore(Tdocument &doc, Tsession &session, double stavesize, int32_t rightend)
 {
     Tscore &score = doc.score;
-    if (first < 1 || last > score.stavecount || first > last) return -1;
+    const uint16_t first = 1, last = score.stavecount;
+    if (last < first) return -1;
     // The finish limits every stave to the plate; music placed beyond it
     // would be dropped there, so the systems are built to fit it.
     const int32_t plate = platewidth(score) - 5;
@@ -1150,9 +1150,8 @@ int32_t reflowscore(Tdocument &doc, Tsession &session, uint16_t first, uint16_t 
     char extra[64];
     std::snprintf(extra, sizeof extra, "Currently there are %d systems", int(bars.systemcount));
     choice.extra = extra;
-    choice.showsizes = showsizes != 0;
-    choice.stavesizeshown = stavesizeshown;
-    choice.currentstavesize = currentstavesize;
+    choice.stavesizeshown = stavesize;
+    choice.currentstavesize = stavesize;
     choice.bars = &bars;
     int chosen = -1;
     const int result = reflowdialogs().choosescheme(score, choice, chosen);

@@ -185,14 +185,14 @@ void fitsystems(Tdocument &doc, const Tsession &session, int32_t rightend, doubl
 
 // ---- The engine
 
-// Reflows staves first..last (the whole score) to the right end: checks,
-// preparation, the scheme chosen in the Reflow dialog, the rebuild, the
-// repairs and repagination. Returns the chosen scheme's number (from 1;
-// also when the user then declines to go on), or -1 when a check refused,
-// a question was declined or the dialog was cancelled. Whatever the
-// preparation changed is taken back when no rebuild follows. The cursor
+// Reflows the whole score to the right end: checks, preparation, the
+// scheme chosen in the Reflow dialog, the rebuild, the repairs and
+// repagination. The dialog's paper and stave size group stays hidden, its
+// stave sizes holding `stavesize`. Returns the chosen scheme's number (from
+// 1; also when the user then declines to go on), or -1 when a check
+// refused, a question was declined or the dialog was cancelled. Whatever
+// the preparation changed is taken back when no rebuild follows. The cursor
 // stave is kept within the score.
-int32_t reflowscore(Tdocument &doc, Tsession &session, uint16_t first, uint16_t last, int32_t showsizes,
-                    double stavesizeshown, double currentstavesize, int32_t rightend);
+int32_t reflowscore(Tdocument &doc, Tsession &session, double stavesize, int32_t rightend);
 
 } // namespace sv

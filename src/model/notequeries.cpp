@@ -124,17 +124,17 @@ void takechordbeam(Tscore &score, const Tsession &session, uint16_t s, int last)
 
 } // namespace
 
-void placependingnote(Tscore &score, Tsession &session, uint16_t s, int32_t x, bool show)
+void placependingnote(Tscore &score, const Tsession &session, uint16_t s, int32_t x, bool show)
 {
     Tstaverecord *r = stavep(score, s);
     if (!r || s == 0) return;
-    Tobjectrecord &t = session.inserttemplate;
+    Tobjectrecord t = session.inserttemplate;
     if (gatherchordbeamlinks(score, s, x, t.note.s) && session.inserting && r->nobj >= 1)
         t = r->objects[lastobject(*r)];
     if (session.inserting && r->nobj >= 1) r->objects[lastobject(*r)] = t;
     const int last = lastobject(*r);
     if (show && session.inserting && last >= 1 && last < objectslots) {
-        r->objects[last] = session.inserttemplate;
+        r->objects[last] = t;
         takechordbeam(score, session, s, last);
     }
     invalidatechordstems(score, s, x);
@@ -285,82 +285,11 @@ Tscratchscore scratchscore(const Tscore &score, uint16_t from, uint16_t to)
     return held;
 }
 
-namespace {
-
-// Stand-in records kept for reuse: copying into a kept record costs no
-// allocation.
-std::vector<std::unique_ptr<Tstaverecord>> &standinrecords()
+Tplacedpending placedpending(const Tscore &score, const Tsession &session)
 {
-    static std::vector<std::unique_ptr<Tstaverecord>> kept;
-    return kept;
-}
-
-bool crossesstaves(const Tnotedata &n) { return n.b_bup || n.b_bdn || n.boup || n.bodn; }
-
-} // namespace
-
-namespace {
-
-// The view standing in the score now: one placing inside another would place
-// the object twice, so the inner one shows what the outer placed.
-const Tpendingview *&activeview()
-{
-    static const Tpendingview *active = nullptr;
-    return active;
-}
-
-} // namespace
-
-Tpendingview::Tpendingview(Tscore &score, const Tsession &session) : score_(score)
-{
-    if (activeview() && &activeview()->score_ == &score) {
-        slot_ = activeview()->slot();
-        return;
-    }
-    activeview() = this;
-    const uint16_t s = session.currentstave;
-    if (!isstave(score, s)) return;
-    const Tobjectrecord &t = session.inserttemplate;
-    const auto add = [&](uint16_t u) {
-        if (!isstave(score, u) || count_ == int(staves_.size())) return;
-        for (int i = 0; i < count_; ++i)
-            if (staves_[size_t(i)] == u) return;
-        staves_[size_t(count_++)] = u;
-    };
-    add(s);
-    if (t.typ == oknote && !t.note.rest) {
-        // Beams reach the staves either side, and a tie from the previous
-        // system writes there.
-        bool crossing = crossesstaves(t.note);
-        const Tstaverecord &r = *score.staves[s];
-        for (int k = 1; k <= lastobject(r) && !crossing; ++k)
-            crossing = r.objects[k].typ == oknote && crossesstaves(r.objects[k].note);
-        if (crossing) {
-            add(uint16_t(s - 1));
-            add(uint16_t(s + 1));
-        }
-        if (t.note.t_lf == tieacrosssystem) add(prevsystemstave(score, s));
-    }
-    auto &kept = standinrecords();
-    for (int i = 0; i < count_; ++i) {
-        std::unique_ptr<Tstaverecord> standin;
-        if (!kept.empty()) {
-            standin = std::move(kept.back());
-            kept.pop_back();
-            *standin = *score.staves[staves_[size_t(i)]];
-        } else {
-            standin = std::make_unique<Tstaverecord>(*score.staves[staves_[size_t(i)]]);
-        }
-        own_[size_t(i)] = std::exchange(score.staves[staves_[size_t(i)]], std::move(standin));
-    }
-    slot_ = placepending(score, session);
-}
-
-Tpendingview::~Tpendingview()
-{
-    if (activeview() == this) activeview() = nullptr;
-    for (int i = count_ - 1; i >= 0; --i)
-        standinrecords().push_back(std::exchange(score_.staves[staves_[size_t(i)]], std::move(own_[size_t(i)])));
+    Tplacedpending placed{scratchscore(score, session.currentstave)};
+    placed.slot = placepending(*placed.score, session);
+    return placed;
 }
 
 void unifychordduration(Tscore &score, uint16_t s, int32_t x, uint8_t stem)

@@ -21,12 +21,11 @@ int chordmainnote(const Tscore &score, uint16_t s, int32_t x, uint8_t stem);
 // Beam links held by other members move to the main note; true when one
 // moved.
 bool gatherchordbeamlinks(Tscore &score, uint16_t s, int32_t x, uint8_t stem);
-// Before the pending note (held in the last slot of s of a score the
-// pending insertion was placed in, placepending) is drawn with the chord at
-// x it joins: a beam link the chord gathers onto it goes back into the
-// template, the template stands in the slot, with `show` it takes over the
-// chord's beam, and the chord is marked for a fresh layout.
-void placependingnote(Tscore &score, Tsession &session, uint16_t s, int32_t x, bool show);
+// Before the pending note (held in the last slot of s of a copy the pending
+// insertion was placed in, placepending) is drawn with the chord at x it
+// joins: a beam link the chord gathers onto it stays on it, with `show` it
+// takes over the chord's beam, and the chord is marked for a fresh layout.
+void placependingnote(Tscore &score, const Tsession &session, uint16_t s, int32_t x, bool show);
 
 // Puts the pending insertion where completing it stores it: the slot after
 // the cursor stave's last object. The links a pending note holds (its
@@ -49,28 +48,16 @@ Tscratchscore scratchscore(const Tscore &score, uint16_t around);
 // The same around the staves from..to.
 Tscratchscore scratchscore(const Tscore &score, uint16_t from, uint16_t to);
 
-// The pending insertion placed in the score for as long as this lives, to be
-// drawn and asked about. The staves placing it writes (the cursor stave,
-// those its beams and ties reach) stand in the score as scratch copies and
-// the score's own records come back when it ends, so they never hold it.
-// One at a time: a second on the same score would place it twice.
-class Tpendingview {
-public:
-    Tpendingview(Tscore &score, const Tsession &session);
-    ~Tpendingview();
-    Tpendingview(const Tpendingview &) = delete;
-    Tpendingview &operator=(const Tpendingview &) = delete;
-    Tscore &score() { return score_; }
+// The pending insertion placed where completing it stores it, in a copy
+// around the cursor stave (its system and one either side, which hold every
+// stave its beams and ties reach), to be drawn, asked about or edited by a
+// dialog: the score's own records never hold it.
+struct Tplacedpending {
+    Tscratchscore score;
     // The pending object's slot on the cursor stave; 0 when none.
-    int slot() const { return slot_; }
-
-private:
-    Tscore &score_;
-    std::array<uint16_t, 4> staves_{};
-    std::array<std::unique_ptr<Tstaverecord>, 4> own_;
-    int count_ = 0;
-    int slot_ = 0;
+    int slot = 0;
 };
+Tplacedpending placedpending(const Tscore &score, const Tsession &session);
 // Every note of the chord takes the chord's largest duration code.
 void unifychordduration(Tscore &score, uint16_t s, int32_t x, uint8_t stem);
 // Automatic stem of a beamed note from the notes of its beam on s.

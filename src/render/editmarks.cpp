@@ -163,18 +163,13 @@ void showcurrentobject(const Tscore &score, const Tsession &session, int slot, b
     drawcurrentobject(score, session, slot, show, false);
 }
 
-uint8_t redrawfocusobject(const Tscore &score, Tsession &session, int shownpage, uint32_t colour, bool erase,
-                          bool xorflag)
+uint8_t redrawfocusobject(const Tscore &score, const Tsession &session, uint32_t colour, bool erase, bool xorflag)
 {
     if (!validstave(score, session.focusstave)) return 0;
     const uint16_t s = uint16_t(session.focusstave);
     const Tstaverecord &r = *score.staves[s];
     const int i = session.focusobject;
     if (i < 1 || i > r.nobj || i >= objectslots) return 0;
-    if (r.pagen != shownpage) {
-        session.focusstave = session.focusobject = -1;
-        return 0;
-    }
     if (erase) colour = papercolour;
     const Tobjectrecord &o = r.objects[i];
     uint8_t result = 0;

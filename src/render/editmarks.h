@@ -28,15 +28,13 @@ void drawinsertionghost(const Tscore &score, const Tsession &session, const Tobj
                         uint32_t colour, bool xorflag);
 // The insertion template on the cursor stave: the Putative colour when
 // shown, the paper colour when hidden; a note with the chord it joins. The
-// score holds the pending object in `slot` (a Tpendingview's, laid out by
-// layoutcurrentobject); with no slot it is drawn as a ghost.
+// layout (layoutcurrentobject) holds the pending object in `slot`; with no
+// slot it is drawn as a ghost.
 void drawcurrentobject(const Tscore &score, const Tsession &session, int slot, bool show, bool xorflag);
 void showcurrentobject(const Tscore &score, const Tsession &session, int slot, bool show);
-// The focus object (and its chord) in the colour, or erased; nothing when
-// its stave is not on the shown page (the focus is then cleared). Returns
-// the white-out byte of a drawn shape.
-uint8_t redrawfocusobject(const Tscore &score, Tsession &session, int shownpage, uint32_t colour, bool erase,
-                          bool xorflag);
+// The focus object (and its chord) in the colour, or erased. Returns the
+// white-out byte of a drawn shape.
+uint8_t redrawfocusobject(const Tscore &score, const Tsession &session, uint32_t colour, bool erase, bool xorflag);
 // The session's editobject, dragged in the Edit mode.
 void drawdraggedobject(const Tscore &score, const Tsession &session, uint32_t colour, bool xorflag);
 // Selection entry k (1-based); undraw puts it back in its normal colour.

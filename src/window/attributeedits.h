@@ -3,6 +3,8 @@
 // No change code goes into every selected object. One routine per kind;
 // each creates its dialog, shows it once and frees it, and sets changed
 // when the dialog ended with OK (the key signature also needs a valid key).
+// `score` is the window's, or the copy a pending object is placed in
+// (Tpendingdialog), which the routines edit without an undo step.
 #pragma once
 
 #include "model/common.h"
@@ -15,23 +17,23 @@ class TMDIChild;
 struct Tscore;
 struct Tsession;
 
-void editclefs(TMDIChild &w, bool &changed);
-void editkeysignatures(TMDIChild &w, bool &changed);
-void edittimesignatures(TMDIChild &w, bool &changed);
+void editclefs(TMDIChild &w, Tscore &score, bool &changed);
+void editkeysignatures(TMDIChild &w, Tscore &score, bool &changed);
+void edittimesignatures(TMDIChild &w, Tscore &score, bool &changed);
 // Properties only: Alter attributes has no barline dialog.
-void editbarline(TMDIChild &w, bool &changed);
-void editnotes(TMDIChild &w, bool &changed);
-void editaccidentals(TMDIChild &w, bool &changed);
-void editlines(TMDIChild &w, bool &changed);
-void editcurves(TMDIChild &w, bool &changed);
-void editarpeggios(TMDIChild &w, bool &changed);
-void edittexts(TMDIChild &w, bool &changed);
-void edithairpins(TMDIChild &w, bool &changed);
-void edittempos(TMDIChild &w, bool &changed);
+void editbarline(TMDIChild &w, Tscore &score, bool &changed);
+void editnotes(TMDIChild &w, Tscore &score, bool &changed);
+void editaccidentals(TMDIChild &w, Tscore &score, bool &changed);
+void editlines(TMDIChild &w, Tscore &score, bool &changed);
+void editcurves(TMDIChild &w, Tscore &score, bool &changed);
+void editarpeggios(TMDIChild &w, Tscore &score, bool &changed);
+void edittexts(TMDIChild &w, Tscore &score, bool &changed);
+void edithairpins(TMDIChild &w, Tscore &score, bool &changed);
+void edittempos(TMDIChild &w, Tscore &score, bool &changed);
 
 // Runs the routine of the kind; a kind without one changes nothing. With
 // properties false the barline has no routine.
-void editattributes(TMDIChild &w, uint8_t kind, bool properties, bool &changed);
+void editattributes(TMDIChild &w, Tscore &score, uint8_t kind, bool properties, bool &changed);
 bool hasattributeroutine(uint8_t kind, bool properties);
 
 // Equal kinds, or two of the text kinds 16, 20, 21, 22.

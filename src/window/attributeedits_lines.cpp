@@ -61,9 +61,8 @@ bool leveloctaveline(const Tlinedata &l)
 
 } // namespace
 
-void editlines(TMDIChild &w, bool &changed)
+void editlines(TMDIChild &w, Tscore &score, bool &changed)
 {
-    Tscore &score = w.score();
     changed = false;
     int lines = 0, arrowed = 0;
     foreachselected(score, w.session(), okline, [&](Tobjectrecord &o) {
@@ -107,9 +106,8 @@ void editlines(TMDIChild &w, bool &changed)
     changed = true;
 }
 
-void editcurves(TMDIChild &w, bool &changed)
+void editcurves(TMDIChild &w, Tscore &score, bool &changed)
 {
-    Tscore &score = w.score();
     changed = false;
     TCurvattDlg d(score, w.session(), &w);
     if (w.showdialog(d) != mrok) return;
@@ -140,10 +138,9 @@ void editcurves(TMDIChild &w, bool &changed)
     changed = true;
 }
 
-void edithairpins(TMDIChild &w, bool &changed)
+void edithairpins(TMDIChild &w, Tscore &score, bool &changed)
 {
     Tsession &session = w.session();
-    Tscore &score = w.score();
     changed = false;
     if (session.selectioncount == 0 && session.focusstave >= 1 && session.focusstave <= score.stavecount &&
         score.staves[session.focusstave] && session.focusobject >= 1 &&

@@ -173,10 +173,9 @@ int setpercussionmapbyname(Tscore &score, uint16_t s, uint16_t last, uint8_t hea
 
 } // namespace
 
-void editnotes(TMDIChild &w, bool &changed)
+void editnotes(TMDIChild &w, Tscore &score, bool &changed)
 {
     Tsession &session = w.session();
-    Tscore &score = w.score();
     changed = false;
     TNoteAttForm dialog(score, session, &w);
     TNoteAttForm::hear = [&w](uint8_t key) { w.playnote(key, 127); };

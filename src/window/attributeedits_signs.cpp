@@ -1,6 +1,6 @@
 // The property dialogs of clefs, key and time signatures, barlines,
 // accidentals, arpeggiando and tempo marks, and what their answers write
-// into the selected objects. A pending insertion is edited in place without
+// into the selected objects. A pending insertion is edited in its copy without
 // an undo step; anything else is one edit, taken only on OK.
 #include "window/attributeedits.h"
 
@@ -95,9 +95,8 @@ void foreachentry(Tscore &score, const Tsession &session, F write)
 
 } // namespace
 
-void editclefs(TMDIChild &w, bool &changed)
+void editclefs(TMDIChild &w, Tscore &score, bool &changed)
 {
-    Tscore &score = w.score();
     changed = false;
     Tclefattr d(score, w.session(), &w);
     if (w.showdialog(d) != mrok) return;
@@ -116,9 +115,8 @@ void editclefs(TMDIChild &w, bool &changed)
     changed = true;
 }
 
-void editkeysignatures(TMDIChild &w, bool &changed)
+void editkeysignatures(TMDIChild &w, Tscore &score, bool &changed)
 {
-    Tscore &score = w.score();
     changed = false;
     TKeysigDialog d(score, w.session(), &w);
     if (w.showdialog(d) != mrok || !d.isvalid()) return;
@@ -150,10 +148,9 @@ void editkeysignatures(TMDIChild &w, bool &changed)
     changed = true;
 }
 
-void edittimesignatures(TMDIChild &w, bool &changed)
+void edittimesignatures(TMDIChild &w, Tscore &score, bool &changed)
 {
     Tsession &session = w.session();
-    Tscore &score = w.score();
     changed = false;
     if (session.selectioncount < 1) return;
     Ttimesigdialog d(score, session, &w);
@@ -192,10 +189,9 @@ void edittimesignatures(TMDIChild &w, bool &changed)
     edit->commit();
 }
 
-void editbarline(TMDIChild &w, bool &changed)
+void editbarline(TMDIChild &w, Tscore &score, bool &changed)
 {
     Tsession &session = w.session();
-    Tscore &score = w.score();
     changed = false;
     if (session.selectioncount < 1 && session.focusstave >= 1 && session.focusstave <= score.stavecount &&
         session.focusobject >= 1)
@@ -244,9 +240,8 @@ void editbarline(TMDIChild &w, bool &changed)
     edit.commit();
 }
 
-void editaccidentals(TMDIChild &w, bool &changed)
+void editaccidentals(TMDIChild &w, Tscore &score, bool &changed)
 {
-    Tscore &score = w.score();
     changed = false;
     Taccidattform d(score, w.session(), score.scoreoptions.quartertones, &w);
     if (w.showdialog(d) != mrok) return;
@@ -263,9 +258,8 @@ void editaccidentals(TMDIChild &w, bool &changed)
     changed = true;
 }
 
-void editarpeggios(TMDIChild &w, bool &changed)
+void editarpeggios(TMDIChild &w, Tscore &score, bool &changed)
 {
-    Tscore &score = w.score();
     changed = false;
     Twigdlg d(score, w.session(), &w);
     if (w.showdialog(d) != mrok) return;
@@ -282,9 +276,8 @@ void editarpeggios(TMDIChild &w, bool &changed)
     changed = true;
 }
 
-void edittempos(TMDIChild &w, bool &changed)
+void edittempos(TMDIChild &w, Tscore &score, bool &changed)
 {
-    Tscore &score = w.score();
     changed = false;
     Ttempodialog d(&w);
     Tobjectrecord *first = w.session().selectioncount >= 1 ? entryrecord(score, w.session(), 1) : nullptr;

@@ -15,10 +15,9 @@
 
 namespace sv {
 
-void edittexts(TMDIChild &w, bool &changed)
+void edittexts(TMDIChild &w, Tscore &score, bool &changed)
 {
     Tsession &session = w.session();
-    Tscore &score = w.score();
     changed = false;
     TTextAttDialog d(score, session, &w);
     d.choosefavourite = [&w](int &slot) { return showfavouritefonts(w, 0, slot) == mrok; };

@@ -51,15 +51,15 @@ void droppending(TMDIChild &w)
 }
 
 // The pending object as the only selection entry, edited by its dialog.
-void editpending(TMDIChild &w, void (*edit)(TMDIChild &, bool &), const char *heading, const char *word)
+void editpending(TMDIChild &w, void (*edit)(TMDIChild &, Tscore &, bool &), const char *heading, const char *word)
 {
     Tsession &session = w.session();
     if (!cursorrecord(w.score(), session)) return;
     bool confirmed = false;
     Tobjectrecord edited{};
     {
-        Tpendingdialog pending(w.document(), session);
-        edit(w, confirmed);
+        Tpendingdialog pending(w.score(), session);
+        edit(w, pending.score(), confirmed);
         edited = pending.edited();
     }
     if (confirmed) {
@@ -116,8 +116,8 @@ void placetimesignature(TMDIChild &w)
     bool chosen = false;
     int style = 0, upper = 0, lower = 0;
     {
-        Tpendingdialog pending(w.document(), session);
-        Ttimesigdialog d(w.score(), session, &w);
+        Tpendingdialog pending(w.score(), session);
+        Ttimesigdialog d(pending.score(), session, &w);
         setwidgetcolour(&d, defaultformcolour);
         chosen = w.showdialog(d) == mrok;
         style = d.timesigstyle();

@@ -148,8 +148,7 @@ bool settlelayoutwidth(TMDIChild &w, int32_t newwidth, int32_t oldwidth, const T
                 return false;
             }
             if (choice == 2 || choice == 3) changestavewidths(score, newwidth - oldwidth, choice == 3);
-            if (choice == 4 && reflowscore(w.document(), w.session(), 1, score.stavecount, 0, score.stavescale,
-                                           score.stavescale, newwidth - 5) == -1) {
+            if (choice == 4 && reflowscore(w.document(), w.session(), score.stavescale, newwidth - 5) == -1) {
                 score.pagesetup = oldsetup;
                 return false;
             }
@@ -192,8 +191,7 @@ void applystavesize(TMDIChild &w, bool redraw, double oldscale, double newscale,
     Tedit edit(w.document(), 0, 0, uowholescore);
     if (choice == 2 || choice == 3) changestavewidths(score, newwidth - oldwidth, choice == 3);
     setstavescale(score, newscale);
-    if (choice == 4 &&
-        reflowscore(w.document(), w.session(), 1, score.stavecount, 0, oldscale, oldscale, newwidth - 5) == -1) {
+    if (choice == 4 && reflowscore(w.document(), w.session(), oldscale, newwidth - 5) == -1) {
         edit.abandon();
         w.drawall(uint16_t(w.shownpage));
         return;

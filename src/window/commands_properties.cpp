@@ -82,27 +82,27 @@ bool hasattributeroutine(uint8_t kind, bool properties)
     return false;
 }
 
-void editattributes(TMDIChild &w, uint8_t kind, bool properties, bool &changed)
+void editattributes(TMDIChild &w, Tscore &score, uint8_t kind, bool properties, bool &changed)
 {
     changed = false;
     switch (Tobjectkind(kind)) {
-    case okclef: editclefs(w, changed); break;
-    case okkeysig: editkeysignatures(w, changed); break;
-    case oktimesig: edittimesignatures(w, changed); break;
+    case okclef: editclefs(w, score, changed); break;
+    case okkeysig: editkeysignatures(w, score, changed); break;
+    case oktimesig: edittimesignatures(w, score, changed); break;
     case okbarline:
-        if (properties) editbarline(w, changed);
+        if (properties) editbarline(w, score, changed);
         break;
-    case oknote: editnotes(w, changed); break;
-    case okaccidental: editaccidentals(w, changed); break;
-    case okline: editlines(w, changed); break;
-    case okcurve: editcurves(w, changed); break;
-    case okarpeggiando: editarpeggios(w, changed); break;
+    case oknote: editnotes(w, score, changed); break;
+    case okaccidental: editaccidentals(w, score, changed); break;
+    case okline: editlines(w, score, changed); break;
+    case okcurve: editcurves(w, score, changed); break;
+    case okarpeggiando: editarpeggios(w, score, changed); break;
     case oktext:
     case okheadertext:
     case okfootertext:
-    case okfulltext: edittexts(w, changed); break;
-    case okhairpin: edithairpins(w, changed); break;
-    case oktempo: edittempos(w, changed); break;
+    case okfulltext: edittexts(w, score, changed); break;
+    case okhairpin: edithairpins(w, score, changed); break;
+    case oktempo: edittempos(w, score, changed); break;
     case okcommontime: case okother: case oknothing: case okoldtext: case oktie: case oksymbol: case okdynamic:
     case okdrawobject: case okslur: case okstavename: case okarc: case okhairpinend: case okpatch: case okothersym:
         break;
@@ -116,15 +116,15 @@ void acPropertiesExecute(TMDIChild &w)
     if (score.stavecount == 0) return;
     bool changed = false;
     if (session.inserting && isstave(score, session.currentstave)) {
-        // The dialogs edit the pending object in a scratch copy of the score.
+        // The dialogs edit the pending object in a copy of the score.
         const int32_t oldstave = session.focusstave, oldobject = session.focusobject;
         Tobjectrecord edited{};
         {
-            Tpendingdialog pending(w.document(), session);
+            Tpendingdialog pending(score, session);
             if (!pending.slot()) return;
             session.focusstave = session.currentstave;
             session.focusobject = pending.slot();
-            editattributes(w, session.inserttemplate.typ, true, changed);
+            editattributes(w, pending.score(), session.inserttemplate.typ, true, changed);
             edited = pending.edited();
         }
         if (changed) {
@@ -148,7 +148,7 @@ void acPropertiesExecute(TMDIChild &w)
         editreach(score, lo, hi);
         std::optional<Tedit> edit;
         if (!ownstransaction(kind, true)) edit.emplace(w.document(), lo, hi, lo == hi ? uoinplace : uorange);
-        editattributes(w, kind, true, changed);
+        editattributes(w, score, kind, true, changed);
         initobjectrecord(session.inserttemplate);
         clearselection(session);
         if (changed) {
@@ -210,11 +210,11 @@ void acChgAttrExecute(TMDIChild &w)
     editreach(score, lo, hi);
     bool changed = false;
     if (ownstransaction(kind, false)) {
-        editattributes(w, kind, false, changed);
+        editattributes(w, score, kind, false, changed);
     } else {
         Tedit edit(w.document(), lo, hi, lo == hi ? uoinplace : uorange);
         const bool hasroutine = hasattributeroutine(kind, false);
-        editattributes(w, kind, false, changed);
+        editattributes(w, score, kind, false, changed);
         // A kind without a dialog still counts as one attribute change.
         if (changed || !hasroutine) edit.commit(kind == okcurve ? Tedit::redrawpage : Tedit::redrawrange);
     }

@@ -233,6 +233,9 @@ public:
     // The focus object in the colour (or erased), the cursor kept out of
     // its way outside the Edit-move mode; the white-out byte of a shape.
     uint8_t showfocusobject(uint32_t colour, bool erase, bool xorflag);
+    // False when the focus object stands on another page than the shown
+    // one: the focus is then cleared.
+    bool focusonshownpage();
     // The focus highlight in the Edit colour, or the object back in ink.
     void drawfocus(bool show);
     // The insertion ghost, with the focus highlight kept clear of it.

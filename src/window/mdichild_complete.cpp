@@ -351,9 +351,9 @@ void TMDIChild::beamkey()
                 n.b_lf = 0;
                 n.b_bup = n.b_bdn = false;
                 {
-                    Tpendingview view(sc, session);
-                    if (partner <= lastobject(*view.score().staves[ps])) {
-                        drawobject(layoutobject(view.score(), session, ps, partner, true).score(), session, ps, partner,
+                    const Tplacedpending placed = placedpending(sc, session);
+                    if (partner <= lastobject(*placed.score->staves[ps])) {
+                        drawobject(layoutobject(*placed.score, session, ps, partner, true).score(), session, ps, partner,
                                    inkcolour, false, true, false);
                     }
                 }
@@ -362,10 +362,10 @@ void TMDIChild::beamkey()
             } else {
                 int partner = 0;
                 {
-                    Tpendingview before(sc, session);
-                    partner = nearestbeamablenote(*before.score().staves[cs], n, session.cursorx);
+                    const Tplacedpending before = placedpending(sc, session);
+                    partner = nearestbeamablenote(*before.score->staves[cs], n, session.cursorx);
                     if (partner) {
-                        drawobject(layoutobject(before.score(), session, cs, partner).score(), session, cs, partner,
+                        drawobject(layoutobject(*before.score, session, cs, partner).score(), session, cs, partner,
                                    papercolour, false, false, false);
                     }
                 }
@@ -378,8 +378,8 @@ void TMDIChild::beamkey()
                 n.b_lf = uint8_t(partner);
                 {
                     // The group drawn again from the partner back to its start.
-                    Tpendingview view(sc, session);
-                    Tscore &vs = view.score();
+                    const Tplacedpending placed = placedpending(sc, session);
+                    const Tscore &vs = *placed.score;
                     uint16_t s = cs;
                     int k = partner;
                     for (int guard = 0; guard < 256 && k > 0 && isstave(vs, s) && k <= lastobject(*vs.staves[s]);
@@ -414,9 +414,9 @@ void TMDIChild::beamkey()
         }
     }
     if (rp) {
-        Tpendingview view(sc, session);
+        Tplacedpending placed = placedpending(sc, session);
         Tpagerect rect;
-        objectredrawrect(view.score(), session.currentstave, view.slot(),
+        objectredrawrect(*placed.score, session.currentstave, placed.slot,
                          Tpagepoint{session.inserttemplate.x, session.inserttemplate.y}, rect);
         pendingrect = QRect(QPoint(rect.left, rect.top), QPoint(rect.right, rect.bottom));
     }

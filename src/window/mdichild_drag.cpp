@@ -299,9 +299,9 @@ void TMDIChild::dragfocusobject(uint8_t shift, int32_t x, int32_t y)
     }
     if (kind == oknote || kind == okcurve) {
         showfocusobject(editcolour, false, false);
-    } else {
+    } else if (focusonshownpage()) {
         const Tpagelayout laid = layoutfocus(sc, session);
-        redrawfocusobject(laid.score(), session, shownpage, editcolour, false, false);
+        redrawfocusobject(laid.score(), session, editcolour, false, false);
     }
     session.tools.dragpoint = QPoint(x, y);
     repaintpage();

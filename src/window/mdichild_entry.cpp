@@ -44,17 +44,17 @@ Tstaverecord *cursorrecord(Tscore &score, const Tsession &session)
     return isstave(score, session.currentstave) ? score.staves[session.currentstave].get() : nullptr;
 }
 
-Tpendingdialog::Tpendingdialog(Tdocument &doc, Tsession &session)
-    : score_(doc.score), session_(session), view_(doc.score, session)
+Tpendingdialog::Tpendingdialog(const Tscore &score, Tsession &session)
+    : session_(session), placed_(placedpending(score, session))
 {
     clearselection(session);
-    if (view_.slot()) selectobject(session, session.currentstave, view_.slot());
+    if (placed_.slot) selectobject(session, session.currentstave, placed_.slot);
 }
 
 Tobjectrecord Tpendingdialog::edited() const
 {
-    if (!view_.slot() || !isstave(score_, session_.currentstave)) return session_.inserttemplate;
-    return score_.staves[session_.currentstave]->objects[view_.slot()];
+    if (!placed_.slot || !isstave(*placed_.score, session_.currentstave)) return session_.inserttemplate;
+    return placed_.score->staves[session_.currentstave]->objects[placed_.slot];
 }
 
 bool pendingkind(const Tsession &session, uint8_t kind)
@@ -202,13 +202,13 @@ void TMDIChild::enternote(char letter, bool plain)
     }
     // The chord sounds, and the room the pending object may move in is
     // measured, with the pending object in its place in a scratch copy.
-    Tpendingview view(sc, session);
+    Tplacedpending placed = placedpending(sc, session);
     if (!pendingkind(session, okaccidental)) {
-        if (feedbackon() && feedbacklevel != 0) soundnote(view.score(), session.currentstave, view.slot());
-        linkaccidentals(view.score(), session.currentstave);
+        if (feedbackon() && feedbacklevel != 0) soundnote(*placed.score, session.currentstave, placed.slot);
+        linkaccidentals(*placed.score, session.currentstave);
     }
     Tpagerect rect;
-    objectredrawrect(view.score(), session.currentstave, view.slot(),
+    objectredrawrect(*placed.score, session.currentstave, placed.slot,
                      Tpagepoint{session.inserttemplate.x, session.inserttemplate.y}, rect);
     pendingrect = QRect(QPoint(rect.left, rect.top), QPoint(rect.right, rect.bottom));
     redrawstavelines(sc, session, session.currentstave);

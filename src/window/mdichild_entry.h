@@ -22,24 +22,24 @@ uint8_t noteglyph(const Tnotedata &n);
 // The focus object when it exists (index above 0), else null.
 Tobjectrecord *focusrecord(Tscore &score, const Tsession &session);
 
-// While it lives the score holds the pending object in its slot (a
-// Tpendingview's stand-in), selected alone: the dialogs that edit what is
-// selected edit it there, and open no undo step while inserting. The score's
-// own records are not written.
+// The pending object placed in a copy of the score and selected alone
+// there while it lives: the dialogs that edit what is selected edit it in
+// that copy (score()), and open no undo step while inserting; edited() gives
+// the object back. The score's own records are not written.
 class Tpendingdialog {
 public:
-    Tpendingdialog(Tdocument &doc, Tsession &session);
+    Tpendingdialog(const Tscore &score, Tsession &session);
     Tpendingdialog(const Tpendingdialog &) = delete;
     Tpendingdialog &operator=(const Tpendingdialog &) = delete;
     // The pending object's slot; 0 when the stave had none free.
-    int slot() const { return view_.slot(); }
+    int slot() const { return placed_.slot; }
+    Tscore &score() { return *placed_.score; }
     // The pending object as the dialogs left it.
     Tobjectrecord edited() const;
 
 private:
-    const Tscore &score_;
     const Tsession &session_;
-    Tpendingview view_;
+    Tplacedpending placed_;
 };
 
 // The insertion point's step right after object t was stored on stave s:

@@ -392,7 +392,7 @@ void TMDIChild::acReflowExecute()
     // A refusal or a cancel changed nothing; a reflow is shown from page 1,
     // drawn once.
     const double scale = sc.stavescale;
-    if (reflowscore(document(), session(), 1, sc.stavecount, 0, scale, scale, sc.staves[1]->maxx) < 0)
+    if (reflowscore(document(), session(), scale, sc.staves[1]->maxx) < 0)
         return;
     gotopage(1, true);
 }

@@ -4,7 +4,6 @@
 
 #include "layout/drawprep.h"
 #include "model/common.h"
-#include "model/notequeries.h"
 #include "model/session.h"
 #include "model/systems.h"
 #include "render/draw.h"
@@ -14,7 +13,6 @@
 #include "render/pagefurniture.h"
 #include "services/programstate.h"
 
-#include <optional>
 
 namespace sv {
 
@@ -38,12 +36,27 @@ void TMDIChild::showeditcursor(bool show, bool scroll)
     repaintpage();
 }
 
+bool TMDIChild::focusonshownpage()
+{
+    Tsession &se = session();
+    const Tscore &sc = score();
+    if (se.focusstave < 1 || !isstave(sc, uint16_t(se.focusstave))) return true;
+    const Tstaverecord &r = *sc.staves[se.focusstave];
+    if (se.focusobject < 1 || se.focusobject > r.nobj || se.focusobject >= objectslots || r.pagen == shownpage)
+        return true;
+    se.focusstave = se.focusobject = -1;
+    return false;
+}
+
 uint8_t TMDIChild::showfocusobject(uint32_t colour, bool erase, bool xorflag)
 {
     const bool hide = session().editmode != emmovingobject && cursorshown;
     if (hide) showeditcursor(false, false);
-    const Tpagelayout laid = layoutfocus(score(), session());
-    const uint8_t result = redrawfocusobject(laid.score(), session(), shownpage, colour, erase, xorflag);
+    uint8_t result = 0;
+    if (focusonshownpage()) {
+        const Tpagelayout laid = layoutfocus(score(), session());
+        result = redrawfocusobject(laid.score(), session(), colour, erase, xorflag);
+    }
     if (hide) showeditcursor(true, true);
     repaintpage();
     return result;
@@ -64,15 +77,9 @@ void TMDIChild::showcurrentobject(bool show)
     const bool hadfocus = cursorshown;
     if (hadfocus) drawfocus(false);
     {
-        // Shown from the score with the pending object standing in its slot
-        // for the moment, and a copy of the session the note's beam may
-        // change.
-        std::optional<Tpendingview> view;
-        if (session().inserttemplate.typ != okbarline) view.emplace(score(), session());
-        const int slot = view ? view->slot() : 0;
-        Tsession local = session();
-        const Tpagelayout laid = layoutcurrentobject(score(), local, slot, show);
-        sv::showcurrentobject(laid.score(), local, slot, show);
+        int slot = 0;
+        const Tpagelayout laid = layoutcurrentobject(score(), session(), show, slot);
+        sv::showcurrentobject(laid.score(), session(), slot, show);
     }
     if (hadfocus) drawfocus(true);
     repaintpage();

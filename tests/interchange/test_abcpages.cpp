@@ -564,7 +564,7 @@ TEST_F(Abcpages, EveryExampleTuneReadsAsAPage)
         const auto before = meters(score);
         resetundo(doc);
         score.scoreoptions.platewidth = score.staves[1]->maxx;
-        reflowscore(doc, session, 1, score.stavecount, 0, 0.25, 0.25, score.staves[1]->maxx);
+        reflowscore(doc, session, 0.25, score.staves[1]->maxx);
         EXPECT_EQ(meters(score), before) << "reflow keeps every time signature";
         resetundo(doc);
 

@@ -16,7 +16,6 @@
 #include "model/session.h"
 #include "model/undo.h"
 #include "operations/enharmonic.h"
-#include "render/editmarks.h"
 #include "services/programstate.h"
 
 #include "../model/scorebuilder.h"
@@ -158,16 +157,6 @@ TEST_F(Handedsession, RoutinesReadAndChangeOnlyTheSessionTheyAreGiven)
              Tsession other = sessionat(1, 345);
              play1macro(doc, other, "NEATEN 1");
              EXPECT_EQ(window.xs, std::vector<int32_t>{345});
-         }},
-        {"a focus off the shown page is cleared in the given session",
-         [&] {
-             openstaves(1);
-             Tsession other = sessionat(1, 0);
-             other.focusstave = 1;
-             other.focusobject = 2;
-             EXPECT_EQ(redrawfocusobject(score, other, 2, editcolour, false, false), 0);
-             EXPECT_EQ(other.focusstave, -1);
-             EXPECT_EQ(other.focusobject, -1);
          }},
     };
     for (const svtest::Scorecase &c : cases) {

@@ -205,7 +205,7 @@ protected:
         for (int k = 1; k <= score.staves[s]->nobj; ++k) n += score.staves[s]->objects[k].typ == kind;
         return n;
     }
-    int32_t reflow() { return reflowscore(doc, session, 1, score.stavecount, 0, 0.3, 0.3, score.staves[1]->maxx); }
+    int32_t reflow() { return reflowscore(doc, session, 0.3, score.staves[1]->maxx); }
 
     Chooser chooser;
 };
@@ -426,9 +426,7 @@ TEST_F(Reflowscore, AKeyRestatedByTheUserTravelsWithItsBar)
             offered = c.schemes.size();
             return int(scheme);
         };
-        ASSERT_GT(reflowscore(doc, session, 1, score.stavecount, 0, score.stavescale, score.stavescale,
-                              score.staves[1]->maxx),
-                  0);
+        ASSERT_GT(reflowscore(doc, session, score.stavescale, score.staves[1]->maxx), 0);
         for (int part = 0; part < 2; ++part) {
             SCOPED_TRACE("part " + std::to_string(part + 1));
             const std::vector<Placedkey> keys = placedkeys(score, part);
@@ -570,7 +568,7 @@ TEST_F(Reflowscore, OneSystemSpreadIntoSeveralForANarrowerPage)
     int before = 0;
     const auto top = music(0, before);
     chooser.pick = anotherscheme;
-    ASSERT_GT(reflowscore(doc, session, 1, score.stavecount, 0, 0.3, 0.3, 450), 0);
+    ASSERT_GT(reflowscore(doc, session, 0.3, 450), 0);
     auto immobile = [&](uint16_t s) {
         int n = 0;
         for (int k = 1; k <= score.staves[s]->nobj; ++k) n += (score.staves[s]->objects[k].gaset & gaimmobile) != 0;

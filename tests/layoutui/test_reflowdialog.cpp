@@ -155,7 +155,7 @@ TEST_F(Reflowdialog, AbortInTheEngineTakesThePreparationBack)
     for (uint32_t s = 1; s <= score.stavecount; ++s) before.push_back(*score.staves[s]);
     installreflowforms(nullptr);
     clicklater("&Abort");
-    EXPECT_EQ(reflowscore(doc, session, 1, score.stavecount, 0, 0.3, 0.3, score.staves[1]->maxx), -1);
+    EXPECT_EQ(reflowscore(doc, session, 0.3, score.staves[1]->maxx), -1);
     installreflowdialogs(nullptr);
     ASSERT_EQ(score.stavecount, 2u);
     for (uint32_t s = 1; s <= score.stavecount; ++s) {
@@ -184,9 +184,7 @@ TEST_F(Reflowdialog, SchemesWorkedOutAgainFromTheReflowsBars)
         again = form->schemecount();
         form->reject();
     });
-    EXPECT_EQ(reflowscore(doc, session, 1, score.stavecount, 0, score.stavescale, score.stavescale,
-                          score.staves[1]->maxx),
-              -1);
+    EXPECT_EQ(reflowscore(doc, session, score.stavescale, score.staves[1]->maxx), -1);
     installreflowdialogs(nullptr);
     resetundo(doc);
     EXPECT_GT(offered, 1);

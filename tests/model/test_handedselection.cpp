@@ -140,7 +140,7 @@ TEST_F(Handedselection, RoutinesReadAndChangeOnlyTheScoreAndSessionTheyAreHanded
              h->staves[2]->objects[2].note.b_lf = 1;
              EXPECT_EQ(firstlinkedinset(*h, 2, 1, set), 2);
          }},
-        {"the pending object stands in a stand-in record of the held score, never in its own",
+        {"the pending object is placed in a copy of the held score, never in its own",
          [] {
              const auto h = heldscore();
              Tsession session = heldsession({});
@@ -150,10 +150,10 @@ TEST_F(Handedselection, RoutinesReadAndChangeOnlyTheScoreAndSessionTheyAreHanded
              session.inserttemplate.x = 700;
              const Tstaverecord *own = h->staves[3].get();
              {
-                 Tpendingview view(*h, session);
-                 EXPECT_EQ(view.slot(), 2);
-                 EXPECT_EQ(view.score().staves[3]->nobj, 2);
-                 EXPECT_EQ(view.score().staves[3]->objects[2].x, 700);
+                 const Tplacedpending placed = placedpending(*h, session);
+                 EXPECT_EQ(placed.slot, 2);
+                 EXPECT_EQ(placed.score->staves[3]->nobj, 2);
+                 EXPECT_EQ(placed.score->staves[3]->objects[2].x, 700);
                  EXPECT_EQ(own->nobj, 1);
              }
              EXPECT_EQ(h->staves[3].get(), own);

@@ -97,20 +97,20 @@ TEST_F(NoteQueries, PlacedPendingNoteIsAnsweredByItsPartners)
         const auto before = std::make_unique<Tstaveimage>();
         staveimage(a, *before);
         {
-            Tpendingview view(score, session);
-            ASSERT_EQ(view.slot(), 5) << c.name;
-            const Tstaverecord &v = *view.score().staves[1];
-            EXPECT_NE(&v, &a) << c.name << ": a stand-in, not the score's record";
+            const Tplacedpending placed = placedpending(score, session);
+            ASSERT_EQ(placed.slot, 5) << c.name;
+            const Tstaverecord &v = *placed.score->staves[1];
+            EXPECT_NE(&v, &a) << c.name << ": a copy, not the score's record";
             EXPECT_EQ(v.nobj, 5) << c.name;
             EXPECT_EQ(v.objects[5].note.p, 2) << c.name;
             EXPECT_EQ(v.objects[1].note.b_rt, 5) << c.name;
             EXPECT_EQ(v.objects[2].note.t_rt, 5) << c.name;
             EXPECT_EQ(v.objects[4].note.b_lf, c.chordlink) << c.name;
             EXPECT_EQ(v.objects[3].note.b_rt, c.formerpartner) << c.name;
-            // A view taken inside another shows what the outer one placed.
-            Tpendingview inner(score, session);
-            EXPECT_EQ(inner.slot(), 5) << c.name;
-            EXPECT_EQ(inner.score().staves[1]->nobj, 5) << c.name;
+            // One placed while another lives places it once too.
+            const Tplacedpending again = placedpending(score, session);
+            EXPECT_EQ(again.slot, 5) << c.name;
+            EXPECT_EQ(again.score->staves[1]->nobj, 5) << c.name;
         }
         EXPECT_EQ(score.staves[1].get(), &a) << c.name << ": the score's own record back";
         const auto after = std::make_unique<Tstaveimage>();
@@ -129,7 +129,7 @@ TEST_F(NoteQueries, PlacedPendingNoteIsAnsweredByItsPartners)
 
 // A pending note on the lower stave of the second system, tied from the
 // same part's last note in the system before: the tie shows there while the
-// note is drawn, in a stand-in, and that stave of the score never holds it.
+// note is drawn, in a copy, and that stave of the score never holds it.
 TEST_F(NoteQueries, APendingNoteTiedFromThePreviousSystemNeverWritesItsStave)
 {
     for (int system = 0; system < 2; ++system) {
@@ -159,9 +159,9 @@ TEST_F(NoteQueries, APendingNoteTiedFromThePreviousSystemNeverWritesItsStave)
     }
     const Tstaverecord *own = score.staves[2].get();
     {
-        Tpendingview view(score, session);
-        EXPECT_NE(view.slot(), 0);
-        const Tstaverecord &shown = *view.score().staves[2];
+        const Tplacedpending placed = placedpending(score, session);
+        EXPECT_NE(placed.slot, 0);
+        const Tstaverecord &shown = *placed.score->staves[2];
         EXPECT_NE(&shown, own) << "the stave the tie comes from is the score's own record";
         EXPECT_EQ(shown.objects[2].note.t_rt, tieacrosssystem) << "the tie is not shown";
         EXPECT_EQ(own->objects[2].note.t_rt, 0) << "the score's stave holds the pending tie";

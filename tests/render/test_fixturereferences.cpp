@@ -131,7 +131,7 @@ protected:
         got[name + " neaten"] = savedtext();
         if (!svtool::openscore(doc, session, path) || score.stavecount < 1) return;
         const int32_t scheme =
-            sv::reflowscore(doc, session, 1, score.stavecount, 0, score.stavescale, score.stavescale, score.staves[1]->maxx);
+            sv::reflowscore(doc, session, score.stavescale, score.staves[1]->maxx);
         got[name + " reflow"] = scheme < 0 ? "refused" : savedtext();
     }
 
@@ -199,7 +199,7 @@ protected:
         got["built open"] = savedtext();
         for (int p = 1; p <= 2; ++p) got["built page " + std::to_string(p)] = page(p);
         const int32_t scheme =
-            sv::reflowscore(doc, session, 1, score.stavecount, 0, score.stavescale, score.stavescale, score.staves[1]->maxx);
+            sv::reflowscore(doc, session, score.stavescale, score.staves[1]->maxx);
         got["built reflow"] = scheme < 0 ? "refused" : savedtext();
         for (int p = 1; p <= 2; ++p) got["built reflow page " + std::to_string(p)] = page(p);
     }

@@ -362,7 +362,7 @@ int reflow(sv::Tdocument &doc, sv::Tsession &session, const std::string &in, con
         std::cerr << "svdoc: " << in << ": no staves to reflow\n";
         return 1;
     }
-    const int32_t result = sv::reflowscore(doc, session, 1, score.stavecount, 0, score.stavescale, score.stavescale, score.staves[1]->maxx);
+    const int32_t result = sv::reflowscore(doc, session, score.stavescale, score.staves[1]->maxx);
     if (result < 0) {
         if (chooser.offered && std::size_t(scheme) > chooser.offered)
             std::cerr << "svdoc: no scheme " << scheme << " (" << chooser.offered << " offered)\n";

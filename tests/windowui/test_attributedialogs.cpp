@@ -85,7 +85,7 @@ protected:
 struct Okcase {
     const char *name;
     std::initializer_list<int> objects;
-    void (*routine)(TMDIChild &, bool &);
+    void (*routine)(TMDIChild &, Tscore &, bool &);
     std::function<void()> install;
     std::function<void()> check;
 };
@@ -233,7 +233,7 @@ TEST_F(Attributedialogs, OkWritesTheAnswerIntoEverySelectedObjectAsOneUndoStep)
         c.install();
         const int32_t records = doc.journal.recordcount;
         bool changed = false;
-        c.routine(*window, changed);
+        c.routine(*window, window->score(), changed);
         EXPECT_TRUE(changed);
         c.check();
         EXPECT_TRUE(window->modified());
@@ -250,7 +250,7 @@ TEST_F(Attributedialogs, CancelLeavesTheSavedScoreAsItWas)
     struct Cancelcase {
         const char *name;
         int object;
-        void (*routine)(TMDIChild &, bool &);
+        void (*routine)(TMDIChild &, Tscore &, bool &);
         std::function<void()> install;
     };
     using C = Attributedialogs;
@@ -292,7 +292,7 @@ TEST_F(Attributedialogs, CancelLeavesTheSavedScoreAsItWas)
         c.install();
         const int32_t records = doc.journal.recordcount;
         bool changed = true;
-        c.routine(*window, changed);
+        c.routine(*window, window->score(), changed);
         EXPECT_FALSE(changed);
         EXPECT_EQ(saved(), original);
         EXPECT_FALSE(window->modified());
@@ -311,7 +311,7 @@ TEST_F(Attributedialogs, ATimeSignatureChangeReachesTheOtherStavesNearItOnYes)
         Attributedialogs::answer<Ttimesigdialog>([](Ttimesigdialog &d) { choose(d.rgType, 2); },
                                [](Ttimesigdialog &d) { return d.bbOK; });
         bool changed = false;
-        edittimesignatures(*window, changed);
+        edittimesignatures(*window, window->score(), changed);
         ASSERT_EQ(hooks.messages.size(), 1u);
         EXPECT_EQ(hooks.messages[0].heading, "Time signature change");
         EXPECT_EQ(object(itime).timesig.spec, 2);
@@ -337,7 +337,7 @@ TEST_F(Attributedialogs, AWiderKeyMakesRoomOnEveryStaveOfTheSystem)
         },
         [](TKeysigDialog &d) { return d.bbOK; });
     bool changed = false;
-    editkeysignatures(*window, changed);
+    editkeysignatures(*window, window->score(), changed);
     ASSERT_EQ(object(ikey).keysig.ks, 7);
     EXPECT_GE(object(itime).x, keysignatureend(score, 1)) << "the time signature stands clear of the key";
     const int32_t moved1 = object(itime).x - time1, moved2 = object(3, 2).x - time2;
@@ -359,7 +359,7 @@ TEST_F(Attributedialogs, ABarlineWithANewForcedNumberRenumbersAndThroughGapNeeds
         },
         [](Tbarlineattr &d) { return d.bbOK; });
     bool changed = false;
-    editbarline(*window, changed);
+    editbarline(*window, window->score(), changed);
     EXPECT_TRUE(changed);
     EXPECT_EQ(object(ibarline).barline.fbn, 10);
     EXPECT_EQ(object(ibarline).barline.bn, 10) << "the bars were numbered again";
@@ -370,7 +370,7 @@ TEST_F(Attributedialogs, ABarlineWithANewForcedNumberRenumbersAndThroughGapNeeds
     hooks.answers = {mryes};
     answer<Tbarlineattr>([](Tbarlineattr &d) { d.cbThroughgap->setChecked(true); },
                          [](Tbarlineattr &d) { return d.bbOK; });
-    editbarline(*window, changed);
+    editbarline(*window, window->score(), changed);
     EXPECT_TRUE(score.staves[1]->bthru);
 }
 
@@ -395,7 +395,7 @@ TEST_F(Attributedialogs, RefusedOkKeepsTheDialogOpenUntilTheAnswerIsSound)
         return d.result();
     };
     bool changed = false;
-    editkeysignatures(*window, changed);
+    editkeysignatures(*window, window->score(), changed);
     EXPECT_TRUE(changed);
     EXPECT_EQ(object(ikey).keysig.ks, 0);
     EXPECT_EQ(object(iclef2).keysig.ks, 0);
@@ -417,7 +417,7 @@ TEST_F(Attributedialogs, AnAllaBreveShowsTwoTwoAndStoresFourFour)
         },
         [](Ttimesigdialog &d) { return d.bbOK; });
     bool changed = false;
-    edittimesignatures(*window, changed);
+    edittimesignatures(*window, window->score(), changed);
     EXPECT_EQ(object(itime).timesig.spec, 2);
     EXPECT_EQ(object(itime).timesig.top, 4);
     EXPECT_EQ(object(itime).timesig.bot, 4);

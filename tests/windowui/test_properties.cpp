@@ -8,6 +8,7 @@
 
 #include "../support/recordbuilders.h"
 #include "../support/scriptedhooks.h"
+#include "../support/stavebytes.h"
 #include "dialogs/bindform.h"
 #include "dialogs/clefattr.h"
 #include "dialogs/noteattributes.h"
@@ -424,6 +425,57 @@ TEST_F(Properties, PendingNoteIsEditedInPlace)
         EXPECT_EQ(session.inserttemplate.note.d, result == QDialog::Accepted ? 1 : length);
         EXPECT_TRUE(session.inserting);
         EXPECT_EQ(session.selectioncount, 0);
+        TearDown();
+    }
+}
+
+// A pending note on the piano stave of a voice-and-piano system, tied from
+// the piano's note before it and beamed up to the voice's note: the dialog
+// edits it where completing it would store it, partners answering, and the
+// answer comes back into the pending note alone; no stave of the score
+// changes in a byte.
+TEST_F(Properties, APendingNoteIsEditedInItsPlaceAndGivenBack)
+{
+    for (const int result : {int(QDialog::Accepted), int(QDialog::Rejected)}) {
+        SetUp();
+        Tstaverecord &voice = stave(100, true);
+        note(voice, 250, 1, 3).note.s = 1;
+        Tstaverecord &piano = stave(200);
+        note(piano, 250, 1, 3).note.s = 1;
+        open();
+        session.currentstave = 2;
+        session.cursorx = 300;
+        w->enternote('c', true);
+        ASSERT_TRUE(session.inserting);
+        Tnotedata &pendingnote = session.inserttemplate.note;
+        pendingnote.p = 1;
+        pendingnote.d = 3;
+        pendingnote.s = 1;
+        pendingnote.t_lf = 2;
+        pendingnote.b_lf = 2;
+        pendingnote.b_bup = true;
+        const std::vector<uint8_t> before[] = {svtest::stavebytes(voice), svtest::stavebytes(piano)};
+        const int32_t records = doc.journal.recordcount;
+        answernotes(
+            [](TNoteAttForm &f) {
+                EXPECT_EQ(f.tie(), 2) << "the dialog reads the pending note's tie in its place";
+                chooserow(f, 1);
+                f.rgHead->itembutton(2)->click();
+            },
+            result);
+        properties();
+        EXPECT_EQ(dialogs, 1);
+        const Tnotedata &back = session.inserttemplate.note;
+        EXPECT_EQ(back.d, result == QDialog::Accepted ? 1 : 3);
+        EXPECT_EQ(back.head, result == QDialog::Accepted ? 2 : 0);
+        EXPECT_EQ(back.t_lf, 2);
+        EXPECT_EQ(back.b_lf, 2);
+        EXPECT_TRUE(back.b_bup);
+        EXPECT_TRUE(session.inserting);
+        EXPECT_EQ(svtest::stavebytes(voice), before[0]) << "the voice's note never holds the beam";
+        EXPECT_EQ(svtest::stavebytes(piano), before[1]) << "the piano's stave never holds the note or its tie";
+        EXPECT_EQ(doc.journal.recordcount, records);
+        EXPECT_FALSE(w->modified());
         TearDown();
     }
 }

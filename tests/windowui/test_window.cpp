@@ -519,13 +519,16 @@ TEST_F(Marks, FocusSelectionAndDragHighlightsRemoveThemselves)
 
     session.focusstave = 1;
     session.focusobject = 2;
-    redrawfocusobject(score, session, 1, editcolour, false, true);
+    w.showfocusobject(editcolour, false, true);
     EXPECT_NE(w.pageimage.image(), page);
-    redrawfocusobject(score, session, 1, editcolour, false, true);
+    w.showfocusobject(editcolour, false, true);
     EXPECT_EQ(w.pageimage.image(), page) << "focus";
-    redrawfocusobject(score, session, 2, editcolour, false, true);
+    w.shownpage = 2;
+    w.showfocusobject(editcolour, false, true);
     EXPECT_EQ(session.focusstave, -1) << "a focus off the shown page is dropped";
+    EXPECT_EQ(session.focusobject, -1);
     EXPECT_EQ(w.pageimage.image(), page);
+    w.shownpage = 1;
 
     session.selection.assign(3, Tselectionentry{});
     session.selection[1] = {1, 1, 0};
