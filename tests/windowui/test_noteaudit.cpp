@@ -1,0 +1,166 @@
+// Note, tuplet, tempo and object commands of the score window on systems of
+// several staves: what each leaves on the stave, in the selection and in the
+// undo journal, and the placing of a new tempo mark.
+#include "../support/scoretest.h"
+#include "window/mdichild.h"
+
+#include "editfixture.h"
+
+#include "../support/recordbuilders.h"
+#include "../support/scriptedhooks.h"
+#include "dialogs/tempodialog.h"
+#include "dialogs/tupletform.h"
+#include "model/compact.h"
+#include "model/selection.h"
+#include "model/staves.h"
+#include "model/undo.h"
+#include "services/mydialoglib.h"
+#include "services/programstate.h"
+#include "services/strings.h"
+#include "window/commands_notes.h"
+#include "window/commands_sound.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QSpinBox>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace sv;
+using svtest::add;
+using svtest::note;
+
+class Noteaudit : public svtest::Windowcommandtest {
+protected:
+    Tstaverecord &stave(int sy, bool join = false)
+    {
+        Tstaverecord &r = svtest::pagestave(score, sy, join);
+        add(r, okclef, 30, sy).clef.clef = cleftreble;
+        return r;
+    }
+    void focus(int s, int k)
+    {
+        session.focusstave = s;
+        session.focusobject = k;
+        w->focusopen = true;
+    }
+    void select(std::initializer_list<std::pair<int, int>> objects)
+    {
+        clearselection(session);
+        for (const auto &[s, k] : objects) selectobject(session, s, k);
+    }
+    // The stave's objects as kind@x, in stave order.
+    std::string order(int s) const
+    {
+        std::string out;
+        const Tstaverecord &r = *score.staves[s];
+        for (int k = 1; k <= r.nobj; ++k) out += std::to_string(r.objects[k].typ) + "@" + std::to_string(r.objects[k].x) + " ";
+        return out;
+    }
+};
+
+// A voice and piano system: an accidental chosen from the note's menu is
+// put in drawing order at once, as every edit leaves its stave.
+TEST_F(Noteaudit, AnAccidentalFromTheNoteMenuLeavesItsStaveInOrder)
+{
+    Tstaverecord &voice = stave(100, true);
+    note(voice, 150, 0, 3);
+    note(voice, 250, 0, 3);
+    Tstaverecord &right = stave(200, true);
+    note(right, 150, -2, 3);
+    note(right, 250, -2, 3);
+    Tstaverecord &left = stave(300);
+    note(left, 150, 2, 3);
+    open();
+    const struct {
+        int stave, object;
+        const char *item;
+        int8_t kind;
+    } cases[] = {{1, 2, "miNoteSharp", 1}, {2, 3, "miNoteFlat", -1}, {3, 2, "minoteNatural", 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item);
+        Tstaverecord &r = *score.staves[c.stave];
+        const int32_t x = r.objects[c.object].x;
+        focus(c.stave, c.object);
+        const int32_t steps = doc.journal.recordcount;
+        w->action(QString::fromLatin1(c.item))->trigger();
+        const std::string left_as = order(c.stave);
+        // The focus is still the note, now holding the accidental.
+        const Tobjectrecord &n = r.objects[session.focusobject];
+        ASSERT_EQ(n.typ, oknote);
+        EXPECT_EQ(n.x, x);
+        ASSERT_NE(n.note.nalink, 0);
+        EXPECT_EQ(r.objects[n.note.nalink].typ, okaccidental);
+        EXPECT_EQ(r.objects[n.note.nalink].acc.atyp, c.kind);
+        compactstave(score, session, uint16_t(c.stave), false);
+        EXPECT_EQ(left_as, order(c.stave));
+        EXPECT_EQ(doc.journal.recordcount, steps + 1);
+    }
+}
+
+// The tuplet tool refused: the span is left as it was, the selection goes and
+// the window is back in Music, as after Cancel.
+TEST_F(Noteaudit, ATupletRefusedLeavesTheNotesAndEndsTheSelection)
+{
+    Tstaverecord &upper = stave(100, true);
+    note(upper, 100, 0, 4).note.s = 1;
+    note(upper, 160, 2, 4).note.s = 1;
+    Tstaverecord &lower = stave(200);
+    note(lower, 100, -4, 3);
+    open();
+    const struct {
+        int count;
+        bool accept;
+        const char *message;
+    } cases[] = {{6, true, "Not enough room to put in 5 notes."}, {3, false, nullptr}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.count);
+        w->setmode(emselecting);
+        select({{1, 2}, {1, 3}});
+        hooks.messages.clear();
+        const int32_t steps = doc.journal.recordcount;
+        const uint16_t dm = upper.objects[2].note.dm;
+        TMDIChild::dialogrunner = [&](QDialog &d) {
+            auto *form = dynamic_cast<TFormTuplet *>(&d);
+            if (!form || !c.accept) return int(QDialog::Rejected);
+            form->settupletnumber(c.count);
+            return int(QDialog::Accepted);
+        };
+        tbtupletClick(*w);
+        TMDIChild::dialogrunner = nullptr;
+        if (c.message) {
+            ASSERT_EQ(hooks.messages.size(), 1u);
+            EXPECT_EQ(hooks.messages[0].text, c.message);
+            EXPECT_EQ(hooks.messages[0].heading, "Tuplets");
+        }
+        EXPECT_EQ(upper.nobj, 3);
+        EXPECT_EQ(upper.objects[2].note.dm, dm);
+        EXPECT_EQ(doc.journal.recordcount, steps);
+        EXPECT_EQ(session.selectioncount, 0);
+        EXPECT_EQ(session.editmode, emmusic);
+    }
+}
+
+TEST_F(Noteaudit, TupletCommandsCarryTheirHints)
+{
+    stave(100);
+    open();
+    const std::pair<const char *, const char *> hints[] = {
+        {"tbtuplet", "Creates an exact number of notes between two chosen notes"},
+        {"tbtriplets", "Make triplets"},
+        {"acTripletise", "Make triplet sound length (x2/3)"},
+    };
+    for (const auto &[name, hint] : hints) {
+        QAction *a = w->action(QString::fromLatin1(name));
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_EQ(a->toolTip().toStdString(), hint) << name;
+    }
+}
+
+} // namespace
