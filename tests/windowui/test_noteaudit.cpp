@@ -163,4 +163,66 @@ TEST_F(Noteaudit, TupletCommandsCarryTheirHints)
     }
 }
 
+// A tempo mark asked for on the voice of voice and piano: the dialog starts
+// at crotchet = 120, OK leaves its answer to be placed above the stave and
+// tells a beginner how, Cancel leaves nothing pending; the selection goes.
+TEST_F(Noteaudit, ANewTempoMarkIsAskedForThenLeftToPlace)
+{
+    stave(100, true);
+    stave(200, true);
+    stave(300);
+    open();
+    const struct {
+        int level;
+        bool ok, told;
+    } cases[] = {{1, true, true}, {2, true, true}, {3, true, false}, {1, false, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.level << (c.ok ? " OK" : " Cancel"));
+        userlevel = c.level;
+        hooks.messages.clear();
+        session.currentstave = 1;
+        session.cursorx = 220;
+        select({{2, 1}});
+        Ttempodata shown{};
+        bool invisible = true;
+        TMDIChild::dialogrunner = [&](QDialog &d) {
+            auto *form = dynamic_cast<Ttempodialog *>(&d);
+            if (!form) return int(QDialog::Rejected);
+            shown = form->gettempo();
+            invisible = form->invisible();
+            if (!c.ok) return int(QDialog::Rejected);
+            form->seBPM->setValue(90);
+            form->cbInvisible->setChecked(true);
+            return int(QDialog::Accepted);
+        };
+        miAddTempoClick(*w);
+        TMDIChild::dialogrunner = nullptr;
+        EXPECT_EQ(shown.tdur, 3);
+        EXPECT_EQ(shown.tdots, 0);
+        EXPECT_EQ(shown.tbpm, 120);
+        EXPECT_EQ(shown.tetyp, 0);
+        EXPECT_FALSE(invisible);
+        EXPECT_EQ(session.selectioncount, 0);
+        EXPECT_EQ(session.inserting, c.ok);
+        const Tobjectrecord &t = session.inserttemplate;
+        if (c.ok) {
+            EXPECT_EQ(t.typ, oktempo);
+            EXPECT_EQ(t.tempo.tbpm, 90);
+            EXPECT_TRUE(t.gaset & gainvisible);
+            EXPECT_EQ(t.x, 220);
+            EXPECT_EQ(t.y, score.staves[1]->sy - doublestavespacing(score, 1) - 30);
+        } else {
+            EXPECT_EQ(t.typ, oknothing);
+        }
+        std::string told = loadstr(1105);
+        told.replace(told.find("%s"), 2, "tempo mark");
+        ASSERT_EQ(hooks.messages.size(), c.told ? 1u : 0u);
+        if (c.told) {
+            EXPECT_EQ(hooks.messages[0].text, told);
+            EXPECT_EQ(hooks.messages[0].heading, "Tempo object addition");
+        }
+        if (session.inserting) w->startinsertion(false);
+    }
+}
+
 } // namespace
