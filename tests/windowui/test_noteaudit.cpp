@@ -225,4 +225,53 @@ TEST_F(Noteaudit, ANewTempoMarkIsAskedForThenLeftToPlace)
     }
 }
 
+// Two voices on the right hand of a piano: reversing the stems of an
+// unbeamed note turns its own chord only, a beamed note its whole group,
+// and a group beamed across to the left hand is left alone.
+TEST_F(Noteaudit, ReversingStemsTurnsTheChordOrTheBeamGroupOnly)
+{
+    Tstaverecord &right = stave(100, true);
+    Tstaverecord &left = stave(200);
+    auto put = [](Tstaverecord &r, int x, int p, uint8_t d, uint8_t s) {
+        note(r, x, p, d).note.s = s;
+        return int(r.nobj);
+    };
+    const int lone = put(right, 150, 0, 3, 0), mate = put(right, 150, 2, 3, 0), under = put(right, 150, -4, 3, 1);
+    const int q1 = put(right, 200, 0, 4, 0), q2 = put(right, 230, 1, 4, 0), q2under = put(right, 230, -4, 4, 1);
+    const int far = put(right, 300, 0, 4, 0);
+    const int below = put(left, 330, 2, 4, 0);
+    right.objects[q1].note.b_rt = uint8_t(q2);
+    right.objects[q2].note.b_lf = uint8_t(q1);
+    right.objects[far].note.b_rt = uint8_t(below);
+    right.objects[far].note.bodn = true;
+    left.objects[below].note.b_lf = uint8_t(far);
+    left.objects[below].note.b_bup = true;
+    open();
+    auto stems = [&] {
+        std::string out;
+        for (int k : {lone, mate, under, q1, q2, q2under, far}) out += std::to_string(right.objects[k].note.s);
+        return out + "/" + std::to_string(left.objects[below].note.s);
+    };
+    const struct {
+        int focus;
+        const char *after;
+        bool step;
+    } cases[] = {
+        {lone, "1110010/0", true},     // the chord turns, the lower voice's note stays
+        {q2, "0011110/0", true},       // both quavers of the group, not the lower voice
+        {far, "0010010/0", false},    // beamed across the staves: nothing
+    };
+    const std::string before = stems();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.focus);
+        focus(1, c.focus);
+        const int32_t steps = doc.journal.recordcount;
+        w->action(QStringLiteral("miReversestemofall"))->trigger();
+        EXPECT_EQ(stems(), c.after);
+        EXPECT_EQ(doc.journal.recordcount, steps + (c.step ? 1 : 0));
+        if (c.step) undolaststep(doc, session);
+        EXPECT_EQ(stems(), before);
+    }
+}
+
 } // namespace
