@@ -28,6 +28,7 @@
 #include <QSpinBox>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -236,10 +237,10 @@ TEST_F(Noteaudit, ReversingStemsTurnsTheChordOrTheBeamGroupOnly)
         note(r, x, p, d).note.s = s;
         return int(r.nobj);
     };
-    const int lone = put(right, 150, 0, 3, 0), mate = put(right, 150, 2, 3, 0), under = put(right, 150, -4, 3, 1);
-    const int q1 = put(right, 200, 0, 4, 0), q2 = put(right, 230, 1, 4, 0), q2under = put(right, 230, -4, 4, 1);
-    const int far = put(right, 300, 0, 4, 0);
-    const int below = put(left, 330, 2, 4, 0);
+    int lone = put(right, 150, 0, 3, 0), mate = put(right, 150, 2, 3, 0), under = put(right, 150, -4, 3, 1);
+    int q1 = put(right, 200, 0, 4, 0), q2 = put(right, 230, 1, 4, 0), q2under = put(right, 230, -4, 4, 1);
+    int far = put(right, 300, 0, 4, 0);
+    int below = put(left, 330, 2, 4, 0);
     right.objects[q1].note.b_rt = uint8_t(q2);
     right.objects[q2].note.b_lf = uint8_t(q1);
     right.objects[far].note.b_rt = uint8_t(below);
@@ -247,6 +248,15 @@ TEST_F(Noteaudit, ReversingStemsTurnsTheChordOrTheBeamGroupOnly)
     left.objects[below].note.b_lf = uint8_t(far);
     left.objects[below].note.b_bup = true;
     open();
+    // Found again after opening, which puts the staves in drawing order.
+    auto at = [](const Tstaverecord &r, int x, int p) {
+        for (int k = 1; k <= r.nobj; ++k)
+            if (r.objects[k].typ == oknote && r.objects[k].x == x && r.objects[k].note.p == p) return k;
+        return 0;
+    };
+    lone = at(right, 150, 0), mate = at(right, 150, 2), under = at(right, 150, -4);
+    q1 = at(right, 200, 0), q2 = at(right, 230, 1), q2under = at(right, 230, -4), far = at(right, 300, 0);
+    below = at(left, 330, 2);
     auto stems = [&] {
         std::string out;
         for (int k : {lone, mate, under, q1, q2, q2under, far}) out += std::to_string(right.objects[k].note.s);
@@ -271,6 +281,59 @@ TEST_F(Noteaudit, ReversingStemsTurnsTheChordOrTheBeamGroupOnly)
         EXPECT_EQ(doc.journal.recordcount, steps + (c.step ? 1 : 0));
         if (c.step) undolaststep(doc, session);
         EXPECT_EQ(stems(), before);
+    }
+}
+
+// Two voices on a stave: the triplet, quintuplet and duplet buttons give
+// their ratio to the picked notes and their own chords, not to the other
+// voice at the same x, mark the group, and are taken back as one step.
+TEST_F(Noteaudit, TupletButtonsRatioThePickedChordsOnly)
+{
+    Tstaverecord &r = stave(100, true);
+    stave(200);
+    for (const auto &[x, p, d] : {std::tuple{150, 0, 4}, {150, 2, 4}, {180, 1, 4}, {210, 2, 4}, {150, -4, 3}})
+        note(r, x, p, uint8_t(d)).note.dm = 0x0101;
+    open();
+    // Found after opening, which puts the stave in drawing order.
+    auto at = [&r](int x, int p) {
+        for (int k = 1; k <= r.nobj; ++k)
+            if (r.objects[k].typ == oknote && r.objects[k].x == x && r.objects[k].note.p == p) return k;
+        return 0;
+    };
+    const int a = at(150, 0), amate = at(150, 2), b = at(180, 1), c = at(210, 2), lower = at(150, -4);
+    for (int k : {a, amate, b, c}) r.objects[k].note.s = 0;
+    r.objects[lower].note.s = 1;
+    r.objects[a].note.b_rt = uint8_t(b);
+    r.objects[b].note.b_lf = uint8_t(a);
+    r.objects[b].note.b_rt = uint8_t(c);
+    r.objects[c].note.b_lf = uint8_t(b);
+    const struct {
+        uint8_t a, b, n;
+    } cases[] = {{3, 2, 3}, {5, 4, 5}, {2, 3, 2}};
+    for (const auto &t : cases) {
+        SCOPED_TRACE(int(t.n));
+        w->setmode(emselecting);
+        select({{1, a}, {1, b}, {1, c}});
+        const int objects = r.nobj;
+        const int32_t steps = doc.journal.recordcount;
+        maketuplets(*w, t.a, t.b, t.n);
+        int notes = 0, marks = 0;
+        for (int k = 1; k <= r.nobj; ++k) {
+            const Tobjectrecord &o = r.objects[k];
+            if (k > objects) ++marks;
+            if (o.typ != oknote) continue;
+            ++notes;
+            const bool lowervoice = o.x == 150 && o.note.p == -4;
+            EXPECT_EQ(o.note.dm, lowervoice ? 0x0101 : uint16_t(t.a | t.b << 8)) << "p " << int(o.note.p);
+        }
+        EXPECT_EQ(notes, 5);
+        EXPECT_GE(marks, 1) << "the group is marked";
+        EXPECT_EQ(session.selectioncount, 0);
+        EXPECT_EQ(session.editmode, emmusic);
+        EXPECT_EQ(doc.journal.recordcount, steps + 1);
+        undolaststep(doc, session);
+        EXPECT_EQ(r.nobj, objects);
+        for (int k : {a, amate, b, c, lower}) EXPECT_EQ(r.objects[k].note.dm, 0x0101) << k;
     }
 }
 
