@@ -337,4 +337,35 @@ TEST_F(Noteaudit, TupletButtonsRatioThePickedChordsOnly)
     }
 }
 
+// Voice and piano over two systems: the enharmonic change of the right
+// hand's six flats follows that part into the next system, leaves the voice
+// and the left hand alone, and is undone as one step.
+TEST_F(Noteaudit, EnharmonicKeyChangeFollowsItsPartIntoTheNextSystem)
+{
+    const char *names[] = {"Voice", "Right", "Left"};
+    for (int system = 0; system < 2; ++system)
+        for (int part = 0; part < 3; ++part) {
+            Tstaverecord &r = stave(100 + 300 * system + 80 * part, part < 2);
+            r.sname = names[part];
+            add(r, okkeysig, 50, r.sy).keysig.ks = -6;
+            note(r, 150, 1, 3);
+        }
+    open();
+    auto keys = [this] {
+        std::string out;
+        for (int s = 1; s <= score.stavecount; ++s) out += std::to_string(score.staves[s]->objects[2].keysig.ks) + " ";
+        return out;
+    };
+    const std::string before = keys();
+    ASSERT_EQ(before, "-6 -6 -6 -6 -6 -6 ");
+    focus(2, 2);
+    ASSERT_FALSE(canundo(doc.journal));
+    w->action(QStringLiteral("miksEnharmonicChange"))->trigger();
+    EXPECT_EQ(keys(), "-6 6 -6 -6 6 -6 ");
+    EXPECT_TRUE(w->modified());
+    undolaststep(doc, session);
+    EXPECT_EQ(keys(), before);
+    EXPECT_FALSE(canundo(doc.journal));
+}
+
 } // namespace
