@@ -19,6 +19,7 @@
 #include "services/strings.h"
 #include "window/commands_notes.h"
 #include "window/commands_sound.h"
+#include "window/commands_stave.h"
 
 #include <gtest/gtest.h>
 
@@ -366,6 +367,37 @@ TEST_F(Noteaudit, EnharmonicKeyChangeFollowsItsPartIntoTheNextSystem)
     undolaststep(doc, session);
     EXPECT_EQ(keys(), before);
     EXPECT_FALSE(canundo(doc.journal));
+}
+
+// A four-part choir whose repeat barlines stand on the soprano stave only:
+// the stave menu of the alto offers the first- and second-time bars by the
+// repeat barlines either side of the press; plain barlines do not count.
+TEST_F(Noteaudit, TimeBarItemsFollowTheRepeatsAroundThePress)
+{
+    Tstaverecord &soprano = stave(100, true);
+    for (const auto &[x, kind] : {std::pair{150, 1}, {200, 2}, {350, 3}, {420, 1}})
+        add(soprano, okbarline, x, soprano.sy).barline.btyp = uint8_t(kind);
+    stave(180, true);
+    stave(260, true);
+    stave(340);
+    open();
+    const struct {
+        int x;
+        bool first, second;
+    } cases[] = {
+        {100, false, true},  // before the repeat start: no repeat behind
+        {300, true, false},  // inside the repeat
+        {350, true, true},   // on the repeat end
+        {450, false, true},  // after it: nothing ahead but a plain barline
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.x);
+        session.currentstave = 2;
+        w->mousedownpoint = QPoint(c.x, 180);
+        pumstavePopup(*w);
+        EXPECT_EQ(w->action(QStringLiteral("miMake1sttimebar"))->isEnabled(), c.first);
+        EXPECT_EQ(w->action(QStringLiteral("miMake2ndtimebar"))->isEnabled(), c.second);
+    }
 }
 
 } // namespace
