@@ -40,23 +40,6 @@ using svtest::note;
 
 class Noteaudit : public svtest::Windowcommandtest {
 protected:
-    Tstaverecord &stave(int sy, bool join = false)
-    {
-        Tstaverecord &r = svtest::pagestave(score, sy, join);
-        add(r, okclef, 30, sy).clef.clef = cleftreble;
-        return r;
-    }
-    void focus(int s, int k)
-    {
-        session.focusstave = s;
-        session.focusobject = k;
-        w->focusopen = true;
-    }
-    void select(std::initializer_list<std::pair<int, int>> objects)
-    {
-        clearselection(session);
-        for (const auto &[s, k] : objects) selectobject(session, s, k);
-    }
     // The stave's objects as kind@x, in stave order.
     std::string order(int s) const
     {

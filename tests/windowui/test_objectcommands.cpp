@@ -65,23 +65,6 @@ using svtest::note;
 
 class Objectcommands : public svtest::Windowcommandtest {
 protected:
-    Tstaverecord &stave(int sy)
-    {
-        Tstaverecord &r = svtest::pagestave(score, sy);
-        add(r, okclef, 30, sy).clef.clef = cleftreble;
-        return r;
-    }
-    void focus(int s, int k)
-    {
-        session.focusstave = s;
-        session.focusobject = k;
-        w->focusopen = true;
-    }
-    void select(std::initializer_list<std::pair<int, int>> objects)
-    {
-        clearselection(session);
-        for (const auto &[s, k] : objects) selectobject(session, s, k);
-    }
     std::string saved()
     {
         const std::string text = writepreparedscoretext(score, "a.svq", 0, score.stavecount, false, false, -1);
