@@ -67,35 +67,11 @@ bool setnoteaccidental(TMDIChild &w, int8_t kind)
     Tobjectrecord *o = focusnote(score, session);
     if (!o || kind < -4 || kind > 4) return false;
     const uint16_t s = uint16_t(session.focusstave);
-    Tstaverecord &r = *score.staves[s];
     Tedit edit(w.document(), s);
     resetchordaccidentals(score, s, o->x);
-    const uint8_t a = o->note.nalink;
-    if (a != 0) {
-        if (a > lastobject(r) || r.objects[a].typ != okaccidental) return false;
-        r.objects[a].acc.atyp = kind;
-        r.objects[a].sy = accidentalcodeglyph(kind);
-    } else {
-        if (!addnoteaccidental(score, s, session.focusobject, kind)) return false;
-        const uint8_t made = r.objects[session.focusobject].note.nalink;
-        r.objects[made].sy = accidentalcodeglyph(kind);
-        r.objects[made].acc.abrk = false;
-        r.objects[made].acc.asz = r.objects[session.focusobject].note.nsize;
-    }
-    arrangechordaccidentals(score, s, r.objects[session.focusobject].x);
-    if (a == 0) {
-        // The new accidental goes into drawing order; the focus follows its note.
-        const Tobjectrecord was = r.objects[session.focusobject];
-        compactstave(score, session, s, false);
-        for (int k = 1; k <= lastobject(r); ++k) {
-            const Tobjectrecord &o = r.objects[k];
-            if (o.typ == oknote && o.x == was.x && o.note.p == was.note.p && o.note.s == was.note.s &&
-                o.note.d == was.note.d && !o.note.rest) {
-                session.focusobject = k;
-                break;
-            }
-        }
-    }
+    const int k = setnoteaccidental(score, session, s, session.focusobject, kind);
+    if (k == 0) return false;
+    session.focusobject = k;
     edit.commit();
     w.updatenavigationactions();
     return true;

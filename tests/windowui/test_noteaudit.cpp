@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QCheckBox>
 #include <QListWidget>
 #include <QSpinBox>
@@ -50,9 +52,10 @@ protected:
     }
 };
 
-// A voice and piano system: an accidental chosen from the note's menu is
-// put in drawing order at once, as every edit leaves its stave.
-TEST_F(Noteaudit, AnAccidentalFromTheNoteMenuLeavesItsStaveInOrder)
+// A voice and piano system: an accidental given from the note's menu or by
+// its key is put in drawing order at once, as every edit leaves its stave,
+// at the size of its note, the focus staying on the note.
+TEST_F(Noteaudit, ANewNoteAccidentalIsPutInOrderAtItsNotesSize)
 {
     Tstaverecord &voice = stave(100, true);
     note(voice, 150, 0, 3);
@@ -62,27 +65,43 @@ TEST_F(Noteaudit, AnAccidentalFromTheNoteMenuLeavesItsStaveInOrder)
     note(right, 250, -2, 3);
     Tstaverecord &left = stave(300);
     note(left, 150, 2, 3);
+    note(left, 250, 2, 3);
     open();
+    voice.objects[3].note.nsize = 1; // a cue note
     const struct {
-        int stave, object;
-        const char *item;
+        int stave, x;
+        const char *item; // none: the key
+        int key;
         int8_t kind;
-    } cases[] = {{1, 2, "miNoteSharp", 1}, {2, 3, "miNoteFlat", -1}, {3, 2, "minoteNatural", 0}};
+    } cases[] = {{1, 150, "miNoteSharp", 0, 1},   {2, 250, "miNoteFlat", 0, -1}, {3, 150, "minoteNatural", 0, 0},
+                 {1, 250, nullptr, Qt::Key_S, 1}, {2, 150, nullptr, Qt::Key_V, -1}, {3, 250, nullptr, Qt::Key_N, 0}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.item);
+        SCOPED_TRACE(testing::Message() << c.stave << " " << c.x << " " << (c.item ? c.item : "key"));
         Tstaverecord &r = *score.staves[c.stave];
-        const int32_t x = r.objects[c.object].x;
-        focus(c.stave, c.object);
+        int k = 1;
+        while (k < r.nobj && (r.objects[k].typ != oknote || r.objects[k].x != c.x)) ++k;
+        ASSERT_EQ(r.objects[k].note.nalink, 0) << "no accidental yet";
+        const int32_t x = c.x;
+        const uint8_t size = r.objects[k].note.nsize;
+        focus(c.stave, k);
         const int32_t steps = doc.journal.recordcount;
-        w->action(QString::fromLatin1(c.item))->trigger();
+        if (c.item) {
+            w->action(QString::fromLatin1(c.item))->trigger();
+        } else {
+            for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent e(t, c.key, Qt::NoModifier, QString(QChar(char(c.key - Qt::Key_A + 'a'))));
+                QCoreApplication::sendEvent(w.get(), &e);
+            }
+        }
         const std::string left_as = order(c.stave);
-        // The focus is still the note, now holding the accidental.
         const Tobjectrecord &n = r.objects[session.focusobject];
         ASSERT_EQ(n.typ, oknote);
         EXPECT_EQ(n.x, x);
         ASSERT_NE(n.note.nalink, 0);
-        EXPECT_EQ(r.objects[n.note.nalink].typ, okaccidental);
-        EXPECT_EQ(r.objects[n.note.nalink].acc.atyp, c.kind);
+        const Tobjectrecord &a = r.objects[n.note.nalink];
+        EXPECT_EQ(a.typ, okaccidental);
+        EXPECT_EQ(a.acc.atyp, c.kind);
+        EXPECT_EQ(a.acc.asz, size);
         compactstave(score, session, uint16_t(c.stave), false);
         EXPECT_EQ(left_as, order(c.stave));
         EXPECT_EQ(doc.journal.recordcount, steps + 1);
