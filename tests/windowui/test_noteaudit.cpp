@@ -112,24 +112,35 @@ TEST_F(Noteaudit, ANewNoteAccidentalIsPutInOrderAtItsNotesSize)
 // the window is back in Music, as after Cancel.
 TEST_F(Noteaudit, ATupletRefusedLeavesTheNotesAndEndsTheSelection)
 {
-    Tstaverecord &upper = stave(100, true);
-    note(upper, 100, 0, 4).note.s = 1;
-    note(upper, 160, 2, 4).note.s = 1;
-    Tstaverecord &lower = stave(200);
-    note(lower, 100, -4, 3);
+    // The lower stave is one object short of full.
+    for (int sy : {100, 200}) {
+        Tstaverecord &r = stave(sy, sy == 100);
+        note(r, 100, 0, 4).note.s = 1;
+        note(r, 160, 2, 4).note.s = 1;
+    }
+    Tstaverecord &full = *score.staves[2];
+    for (int i = 0; full.nobj < maxobjects - 1; ++i) note(full, 200 + i, i % 7 - 3, 3);
     open();
+    ASSERT_EQ(full.nobj, maxobjects - 1);
     const struct {
-        int count;
+        int stave, count;
         bool accept;
-        const char *message;
-    } cases[] = {{6, true, "Not enough room to put in 5 notes."}, {3, false, nullptr}};
+        const char *heading;
+        std::string message;
+    } cases[] = {
+        {1, 6, true, "Tuplets", "Not enough room to put in 5 notes."},
+        {2, 3, true, "Stave full", loadstr(904)},
+        {1, 3, false, nullptr, ""},
+    };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.count);
+        SCOPED_TRACE(testing::Message() << c.stave << " " << c.count);
+        Tstaverecord &r = *score.staves[c.stave];
         w->setmode(emselecting);
-        select({{1, 2}, {1, 3}});
+        select({{c.stave, 2}, {c.stave, 3}});
         hooks.messages.clear();
+        const int objects = r.nobj;
         const int32_t steps = doc.journal.recordcount;
-        const uint16_t dm = upper.objects[2].note.dm;
+        const uint16_t dm = r.objects[2].note.dm;
         TMDIChild::dialogrunner = [&](QDialog &d) {
             auto *form = dynamic_cast<TFormTuplet *>(&d);
             if (!form || !c.accept) return int(QDialog::Rejected);
@@ -138,13 +149,13 @@ TEST_F(Noteaudit, ATupletRefusedLeavesTheNotesAndEndsTheSelection)
         };
         tbtupletClick(*w);
         TMDIChild::dialogrunner = nullptr;
-        if (c.message) {
+        if (c.heading) {
             ASSERT_EQ(hooks.messages.size(), 1u);
             EXPECT_EQ(hooks.messages[0].text, c.message);
-            EXPECT_EQ(hooks.messages[0].heading, "Tuplets");
+            EXPECT_EQ(hooks.messages[0].heading, c.heading);
         }
-        EXPECT_EQ(upper.nobj, 3);
-        EXPECT_EQ(upper.objects[2].note.dm, dm);
+        EXPECT_EQ(r.nobj, objects);
+        EXPECT_EQ(r.objects[2].note.dm, dm);
         EXPECT_EQ(doc.journal.recordcount, steps);
         EXPECT_EQ(session.selectioncount, 0);
         EXPECT_EQ(session.editmode, emmusic);
