@@ -8,12 +8,14 @@
 
 #include "../support/recordbuilders.h"
 #include "../support/scriptedhooks.h"
+#include "dialogs/swungdialog.h"
 #include "dialogs/tempodialog.h"
 #include "dialogs/tupletform.h"
 #include "model/compact.h"
 #include "model/selection.h"
 #include "model/staves.h"
 #include "model/undo.h"
+#include "operations/swing.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
 #include "services/strings.h"
@@ -410,6 +412,56 @@ TEST_F(Noteaudit, TimeBarItemsFollowTheRepeatsAroundThePress)
         pumstavePopup(*w);
         EXPECT_EQ(w->action(QStringLiteral("miMake1sttimebar"))->isEnabled(), c.first);
         EXPECT_EQ(w->action(QStringLiteral("miMake2ndtimebar"))->isEnabled(), c.second);
+    }
+}
+
+// Voice and piano over two systems, a beamed quaver pair on every stave:
+// the Swung Duplets ranges reach the duplet, its stave, the staves of its
+// name, its system or the whole score, each taken back as one step.
+TEST_F(Noteaudit, SwungDupletRangesReachTheirStaves)
+{
+    const char *names[] = {"Voice", "Right", "Left"};
+    for (int system = 0; system < 2; ++system)
+        for (int part = 0; part < 3; ++part) {
+            Tstaverecord &r = stave(100 + 300 * system + 80 * part, part < 2);
+            r.sname = names[part];
+            for (int x : {150, 180, 250, 280}) note(r, x, part, 4).note.dm = 0x0101;
+        }
+    open();
+    for (int s = 1; s <= score.stavecount; ++s)
+        for (int k : {2, 4}) {
+            Tnotedata &a = score.staves[s]->objects[k].note, &b = score.staves[s]->objects[k + 1].note;
+            a.b_rt = uint8_t(k + 1);
+            b.b_lf = uint8_t(k);
+        }
+    // Per stave: 2 both pairs swung, 1 the focus pair only, 0 none.
+    const struct {
+        int range;
+        const char *reached;
+    } cases[] = {{0, "010000"}, {1, "020000"}, {2, "020020"}, {3, "222000"}, {4, "222222"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.range);
+        focus(2, 3); // the second note of the right hand's first pair
+        TMDIChild::dialogrunner = [&](QDialog &d) {
+            auto *form = dynamic_cast<TFormSwung *>(&d);
+            if (!form) return int(QDialog::Rejected);
+            form->setrange(c.range);
+            form->rbtime1->click(); // hornpipe
+            return int(QDialog::Accepted);
+        };
+        acswungExecute(*w);
+        TMDIChild::dialogrunner = nullptr;
+        std::string reached;
+        for (int s = 1; s <= score.stavecount; ++s) {
+            const Tstaverecord &r = *score.staves[s];
+            const bool first = r.objects[2].note.dm == swingratio(75), second = r.objects[4].note.dm == swingratio(75);
+            reached += first && second ? '2' : first ? '1' : second ? '?' : '0';
+        }
+        EXPECT_EQ(reached, c.reached);
+        undolaststep(doc, session);
+        for (int s = 1; s <= score.stavecount; ++s)
+            for (int k = 2; k <= 5; ++k) EXPECT_EQ(score.staves[s]->objects[k].note.dm, 0x0101) << s << " " << k;
+        EXPECT_FALSE(canundo(doc.journal));
     }
 }
 
