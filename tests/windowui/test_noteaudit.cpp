@@ -20,6 +20,7 @@
 #include "services/programstate.h"
 #include "services/strings.h"
 #include "window/commands_notes.h"
+#include "window/commands_popup.h"
 #include "window/commands_sound.h"
 #include "window/commands_stave.h"
 
@@ -462,6 +463,31 @@ TEST_F(Noteaudit, SwungDupletRangesReachTheirStaves)
         for (int s = 1; s <= score.stavecount; ++s)
             for (int k = 2; k <= 5; ++k) EXPECT_EQ(score.staves[s]->objects[k].note.dm, 0x0101) << s << " " << k;
         EXPECT_FALSE(canundo(doc.journal));
+    }
+}
+
+// The size submenu ticks the one size nearest the symbol's, and only it.
+TEST_F(Noteaudit, TheSizeNearestTheSymbolsIsTicked)
+{
+    Tstaverecord &r = stave(100);
+    const struct {
+        int16_t omag;
+        const char *ticked;
+    } cases[] = {{0, "s100"}, {12, "s110"}, {14, "s115"}, {7, "s105"},  {-12, "s90"},
+                 {-13, "s85"}, {-25, "s75"}, {40, "s125"}, {-3, "s95"}};
+    for (const auto &c : cases) add(r, oksymbol, 40 + 30 * r.nobj, r.sy - 20).sy = 166;
+    open();
+    const char *items[] = {"s75", "s80", "s85", "s90", "s95", "s100", "s105", "s110", "s115", "s120", "s125"};
+    for (int k = 2; k <= r.nobj; ++k) {
+        const auto &c = cases[k - 2];
+        SCOPED_TRACE(c.omag);
+        r.objects[k].omag = c.omag;
+        ASSERT_TRUE(popupobjectmenu(*w, QPoint(10, 10), 1, k));
+        w->menu(QStringLiteral("pumSymbol"))->hide();
+        std::string ticked;
+        for (const char *item : items)
+            if (w->action(QString::fromLatin1(item))->isChecked()) ticked += item;
+        EXPECT_EQ(ticked, c.ticked);
     }
 }
 
