@@ -33,6 +33,7 @@
 #include <QListWidget>
 #include <QSpinBox>
 
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -45,6 +46,18 @@ using svtest::note;
 
 class Noteaudit : public svtest::Windowcommandtest {
 protected:
+    // Voice and piano over two systems, staves named Voice, Right and Left;
+    // fill is given each stave and its part (0, 1, 2).
+    void voiceandpianotwice(const std::function<void(Tstaverecord &, int)> &fill)
+    {
+        const char *names[] = {"Voice", "Right", "Left"};
+        for (int system = 0; system < 2; ++system)
+            for (int part = 0; part < 3; ++part) {
+                Tstaverecord &r = stave(100 + 300 * system + 80 * part, part < 2);
+                r.sname = names[part];
+                fill(r, part);
+            }
+    }
     // The stave's objects as kind@x, in stave order.
     std::string order(int s) const
     {
@@ -359,14 +372,10 @@ TEST_F(Noteaudit, TupletButtonsRatioThePickedChordsOnly)
 // and the left hand alone, and is undone as one step.
 TEST_F(Noteaudit, EnharmonicKeyChangeFollowsItsPartIntoTheNextSystem)
 {
-    const char *names[] = {"Voice", "Right", "Left"};
-    for (int system = 0; system < 2; ++system)
-        for (int part = 0; part < 3; ++part) {
-            Tstaverecord &r = stave(100 + 300 * system + 80 * part, part < 2);
-            r.sname = names[part];
-            add(r, okkeysig, 50, r.sy).keysig.ks = -6;
-            note(r, 150, 1, 3);
-        }
+    voiceandpianotwice([](Tstaverecord &r, int) {
+        add(r, okkeysig, 50, r.sy).keysig.ks = -6;
+        note(r, 150, 1, 3);
+    });
     open();
     auto keys = [this] {
         std::string out;
@@ -421,13 +430,9 @@ TEST_F(Noteaudit, TimeBarItemsFollowTheRepeatsAroundThePress)
 // name, its system or the whole score, each taken back as one step.
 TEST_F(Noteaudit, SwungDupletRangesReachTheirStaves)
 {
-    const char *names[] = {"Voice", "Right", "Left"};
-    for (int system = 0; system < 2; ++system)
-        for (int part = 0; part < 3; ++part) {
-            Tstaverecord &r = stave(100 + 300 * system + 80 * part, part < 2);
-            r.sname = names[part];
-            for (int x : {150, 180, 250, 280}) note(r, x, part, 4).note.dm = 0x0101;
-        }
+    voiceandpianotwice([](Tstaverecord &r, int part) {
+        for (int x : {150, 180, 250, 280}) note(r, x, part, 4).note.dm = 0x0101;
+    });
     open();
     for (int s = 1; s <= score.stavecount; ++s)
         for (int k : {2, 4}) {
