@@ -55,9 +55,12 @@ void TMDIChild::changeaccidental(int8_t code)
         Tedit edit(document(), s);
         showfocusobject(papercolour, true, false);
         resetchordaccidentals(sc, s, o->x);
-        if (const int k = setnoteaccidental(sc, session, s, session.focusobject, code)) session.focusobject = k;
+        const int k = setnoteaccidental(sc, session, s, session.focusobject, code);
+        if (k != 0) session.focusobject = k;
         o = focusrecord(sc, session);
         showfocusobject(editcolour, false, false);
+        // Refused (a full stave): the edit goes back and leaves no step.
+        if (k == 0) return;
         if (feedbackon() && feedbacklevel != 0) soundnote(sc, s, session.focusobject);
         edit.commit(Tedit::redrawnone);
     } else if (o->typ == okaccidental) {

@@ -124,6 +124,33 @@ TEST_F(Noteaudit, ANewNoteAccidentalIsPutInOrderAtItsNotesSize)
     }
 }
 
+// On a full stave neither the menu nor the key gives a note an accidental,
+// and neither leaves an undo step behind.
+TEST_F(Noteaudit, NoAccidentalOnAFullStaveAndNoStepLeft)
+{
+    Tstaverecord &r = stave(100, true);
+    stave(200);
+    for (int i = r.nobj; i < maxobjects; ++i) note(r, 40 + i * 2, i % 5, 3);
+    open();
+    ASSERT_EQ(r.nobj, maxobjects);
+    for (const char *how : {"miNoteSharp", "key"}) {
+        SCOPED_TRACE(how);
+        focus(1, 2);
+        const int32_t steps = doc.journal.recordcount;
+        if (std::string(how) == "key") {
+            for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent e(t, Qt::Key_S, Qt::NoModifier, QStringLiteral("s"));
+                QCoreApplication::sendEvent(w.get(), &e);
+            }
+        } else {
+            w->action(QString::fromLatin1(how))->trigger();
+        }
+        EXPECT_EQ(r.nobj, maxobjects);
+        EXPECT_EQ(r.objects[2].note.nalink, 0);
+        EXPECT_EQ(doc.journal.recordcount, steps);
+    }
+}
+
 // The tuplet tool refused: the span is left as it was, the selection goes and
 // the window is back in Music, as after Cancel.
 TEST_F(Noteaudit, ATupletRefusedLeavesTheNotesAndEndsTheSelection)
