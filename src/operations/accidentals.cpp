@@ -2,8 +2,11 @@
 
 #include "model/chordlayout.h"
 #include "model/chordsets.h"
+#include "model/compact.h"
 #include "model/modelhelpers.h"
+#include "model/noteentry.h"
 #include "model/presets.h"
+#include "operations/enharmonic.h"
 
 #include <algorithm>
 #include <array>
@@ -320,6 +323,38 @@ int clearuserplacedaccidentals(Tscore &score, uint16_t s)
         }
     }
     return count;
+}
+
+int setnoteaccidental(Tscore &score, const Tsession &session, uint16_t s, int k, int8_t kind)
+{
+    if (!isstave(score, s) || kind < -4 || kind > 4) return 0;
+    Tstaverecord &r = *score.staves[s];
+    if (k < 1 || k > lastobject(r) || r.objects[k].typ != oknote) return 0;
+    const uint8_t a = r.objects[k].note.nalink;
+    if (a != 0) {
+        if (a > lastobject(r) || r.objects[a].typ != okaccidental) return 0;
+        r.objects[a].acc.atyp = kind;
+        r.objects[a].sy = accidentalcodeglyph(kind);
+        arrangechordaccidentals(score, s, r.objects[k].x);
+        return k;
+    }
+    if (!addnoteaccidental(score, s, k, kind)) return 0;
+    Tobjectrecord &made = r.objects[r.objects[k].note.nalink];
+    made.sy = accidentalcodeglyph(kind);
+    made.acc.abrk = false;
+    made.acc.asz = r.objects[k].note.nsize;
+    arrangechordaccidentals(score, s, r.objects[k].x);
+    // Compaction puts the new accidental in drawing order and may move the
+    // note: it is found again by its place and shape.
+    const Tobjectrecord was = r.objects[k];
+    compactstave(score, session, s, false);
+    for (int j = 1; j <= lastobject(r); ++j) {
+        const Tobjectrecord &o = r.objects[j];
+        if (o.typ == oknote && !o.note.rest && o.x == was.x && o.note.p == was.note.p && o.note.s == was.note.s &&
+            o.note.d == was.note.d)
+            return j;
+    }
+    return k;
 }
 
 } // namespace sv

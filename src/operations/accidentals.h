@@ -9,6 +9,8 @@
 
 namespace sv {
 
+struct Tsession;
+
 // Glyph of an accidental type at normal size (asz 0) or any other size.
 uint8_t accidentalglyph(int8_t type, uint8_t size);
 // How far left of accidental b accidental a stands with a two-unit
@@ -38,5 +40,12 @@ int resetchordaccidentals(Tscore &score, uint16_t s, int32_t x);
 int resetaccidentalsofnote(Tscore &score, uint16_t s, int a);
 // Clears the hand-placed mark of every accidental; returns how many were set.
 int clearuserplacedaccidentals(Tscore &score, uint16_t s);
+
+// Gives note k of stave s an accidental of the kind (-4..4): the accidental
+// it links takes the kind, or, while the stave has room, a new one of the
+// note's size is added and the stave compacted into drawing order; the
+// chord's accidentals are laid out again. The note's index afterwards; 0
+// when refused (no note, a link to another kind, a full stave).
+int setnoteaccidental(Tscore &score, const Tsession &session, uint16_t s, int k, int8_t kind);
 
 } // namespace sv

@@ -67,22 +67,11 @@ bool setnoteaccidental(TMDIChild &w, int8_t kind)
     Tobjectrecord *o = focusnote(score, session);
     if (!o || kind < -4 || kind > 4) return false;
     const uint16_t s = uint16_t(session.focusstave);
-    Tstaverecord &r = *score.staves[s];
     Tedit edit(w.document(), s);
     resetchordaccidentals(score, s, o->x);
-    const uint8_t a = o->note.nalink;
-    if (a != 0) {
-        if (a > lastobject(r) || r.objects[a].typ != okaccidental) return false;
-        r.objects[a].acc.atyp = kind;
-        r.objects[a].sy = accidentalcodeglyph(kind);
-    } else {
-        if (!addnoteaccidental(score, s, session.focusobject, kind)) return false;
-        const uint8_t made = r.objects[session.focusobject].note.nalink;
-        r.objects[made].sy = accidentalcodeglyph(kind);
-        r.objects[made].acc.abrk = false;
-        r.objects[made].acc.asz = r.objects[session.focusobject].note.nsize;
-    }
-    arrangechordaccidentals(score, s, r.objects[session.focusobject].x);
+    const int k = setnoteaccidental(score, session, s, session.focusobject, kind);
+    if (k == 0) return false;
+    session.focusobject = k;
     edit.commit();
     w.updatenavigationactions();
     return true;
@@ -173,14 +162,16 @@ bool filltuplet(TMDIChild &w, const Ttupletchoice &choice)
     const int n1 = e1.object, n2 = e2.object;
     const int32_t x1 = r.objects[n1].x, x2 = r.objects[n2].x;
     const int count = choice.includelast ? choice.count - 2 : choice.count - 1;
-    if (x2 - x1 < 12 * choice.count) {
-        showmessagebox("Tuplets", "Not enough room to put in " + std::to_string(count) + " notes.", mterror, mbok);
+    // A refusal ends the command as Cancel does.
+    auto refuse = [&w, &session](const char *heading, const std::string &text) {
+        showmessagebox(heading, text, mterror, mbok);
+        w.setmode(emmusic);
+        clearselection(session);
         return false;
-    }
-    if (r.nobj + count > maxobjects) {
-        showmessagebox("Stave full", loadstr(msgstavetoocomplex), mterror, mbok);
-        return false;
-    }
+    };
+    if (x2 - x1 < 12 * choice.count)
+        return refuse("Tuplets", "Not enough room to put in " + std::to_string(count) + " notes.");
+    if (r.nobj + count > maxobjects) return refuse("Stave full", loadstr(msgstavetoocomplex));
     Tedit edit(w.document(), s);
     const Tnotedata first = r.objects[n1].note;
     const uint16_t ratio = uint16_t(choice.count | (choice.playedin << 8));
@@ -358,6 +349,7 @@ void installnotecommands(TMDIChild &w)
         w.tbtriplets->setToolTip(QStringLiteral("Make triplets"));
         rowbutton(w, w.tbtriplets, "tbtriplets");
     }
+    if (QAction *a = w.action(QStringLiteral("acTripletise"))) a->setToolTip(QStringLiteral("Make triplet sound length (x2/3)"));
     struct Ttuplet {
         const char *name, *text;
     };
@@ -374,6 +366,7 @@ void installnotecommands(TMDIChild &w)
         else w.ToolBar1->addWidget(b);
         rowbutton(w, b, t.name);
     }
+    if (w.tbtuplet) w.tbtuplet->setToolTip(QStringLiteral("Creates an exact number of notes between two chosen notes"));
     rowbutton(w, w.tbtuplet, "tbtuplet");
 }
 

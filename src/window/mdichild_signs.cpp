@@ -41,24 +41,6 @@ int8_t doubled(int8_t old, int8_t code)
     return code;
 }
 
-// Gives the focus note the accidental: its linked accidental object takes
-// the code, or a new one is added when the stave has room.
-bool setnoteaccidental(Tscore &score, uint16_t s, int k, int8_t code)
-{
-    Tstaverecord &r = *score.staves[s];
-    Tobjectrecord &o = r.objects[k];
-    if (o.typ != oknote) return false;
-    const uint8_t a = o.note.nalink;
-    if (a && a <= lastobject(r) && r.objects[a].typ == okaccidental) {
-        r.objects[a].acc.atyp = code;
-        r.objects[a].sy = accidentalcodeglyph(code);
-    } else if (addnoteaccidental(score, s, k, code)) {
-        r.objects[r.objects[k].note.nalink].sy = accidentalcodeglyph(code);
-    }
-    arrangechordaccidentals(score, s, o.x);
-    return true;
-}
-
 } // namespace
 
 void TMDIChild::changeaccidental(int8_t code)
@@ -73,9 +55,12 @@ void TMDIChild::changeaccidental(int8_t code)
         Tedit edit(document(), s);
         showfocusobject(papercolour, true, false);
         resetchordaccidentals(sc, s, o->x);
-        setnoteaccidental(sc, s, session.focusobject, code);
+        const int k = setnoteaccidental(sc, session, s, session.focusobject, code);
+        if (k != 0) session.focusobject = k;
         o = focusrecord(sc, session);
         showfocusobject(editcolour, false, false);
+        // Refused (a full stave): the edit goes back and leaves no step.
+        if (k == 0) return;
         if (feedbackon() && feedbacklevel != 0) soundnote(sc, s, session.focusobject);
         edit.commit(Tedit::redrawnone);
     } else if (o->typ == okaccidental) {

@@ -173,6 +173,25 @@ protected:
         leaveeditstate(doc, session);
     }
     void open() { openeditwindow(owneddocument, ownedsession, w); }
+    // A page stave at sy with a treble clef, bound to the next when join.
+    sv::Tstaverecord &stave(int sy, bool join = false)
+    {
+        sv::Tstaverecord &r = pagestave(score, sy, join);
+        add(r, sv::okclef, 30, sy).clef.clef = sv::cleftreble;
+        return r;
+    }
+    // Object k of stave s open under the pointer.
+    void focus(int s, int k)
+    {
+        session.focusstave = s;
+        session.focusobject = k;
+        w->focusopen = true;
+    }
+    void select(std::initializer_list<std::pair<int, int>> objects)
+    {
+        sv::clearselection(session);
+        for (const auto &[s, k] : objects) sv::selectobject(session, uint16_t(s), k);
+    }
 };
 
 } // namespace svtest

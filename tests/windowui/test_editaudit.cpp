@@ -53,17 +53,6 @@ using svtest::note;
 
 class Editaudit : public svtest::Windowcommandtest {
 protected:
-    Tstaverecord &stave(int sy, bool join = false)
-    {
-        Tstaverecord &r = svtest::pagestave(score, sy, join);
-        add(r, okclef, 30, sy).clef.clef = cleftreble;
-        return r;
-    }
-    void select(std::initializer_list<std::pair<int, int>> objects)
-    {
-        clearselection(session);
-        for (const auto &[s, k] : objects) selectobject(session, s, k);
-    }
     // The stave a link of note k of stave s reaches, by its side's flags.
     static int linkstave(int s, const Tnotedata &n, bool right)
     {

@@ -65,23 +65,6 @@ using svtest::note;
 
 class Objectcommands : public svtest::Windowcommandtest {
 protected:
-    Tstaverecord &stave(int sy)
-    {
-        Tstaverecord &r = svtest::pagestave(score, sy);
-        add(r, okclef, 30, sy).clef.clef = cleftreble;
-        return r;
-    }
-    void focus(int s, int k)
-    {
-        session.focusstave = s;
-        session.focusobject = k;
-        w->focusopen = true;
-    }
-    void select(std::initializer_list<std::pair<int, int>> objects)
-    {
-        clearselection(session);
-        for (const auto &[s, k] : objects) selectobject(session, s, k);
-    }
     std::string saved()
     {
         const std::string text = writepreparedscoretext(score, "a.svq", 0, score.stavecount, false, false, -1);
@@ -255,6 +238,7 @@ TEST_F(Objectcommands, TupletFillPutsNotesEvenlyOrRefusesANarrowSpan)
     five.playedin = 4;
     five.includelast = true;
     five.beamed = true;
+    select({{1, 2}, {1, 3}});
     ASSERT_TRUE(filltuplet(*w, five));
     ASSERT_EQ(r.nobj, 6);
     // The stave is kept in x order: the new notes stand between the two.
@@ -512,13 +496,16 @@ TEST_F(Objectcommands, FocusNoteAccidentalsFromTheAddMenu)
     focus(1, 2);
     w->action(QStringLiteral("miQuartersharp"))->trigger();
     ASSERT_EQ(r.nobj, 3);
-    EXPECT_EQ(r.objects[3].typ, okaccidental);
-    EXPECT_EQ(r.objects[3].acc.atyp, 3);
-    EXPECT_EQ(r.objects[2].note.nalink, 3);
-    focus(1, 2);
+    const int n = session.focusobject;
+    ASSERT_EQ(r.objects[n].typ, oknote);
+    const int a = r.objects[n].note.nalink;
+    ASSERT_NE(a, 0);
+    EXPECT_EQ(r.objects[a].typ, okaccidental);
+    EXPECT_EQ(r.objects[a].acc.atyp, 3);
+    focus(1, n);
     w->action(QStringLiteral("miThreequarterflat"))->trigger();
     EXPECT_EQ(r.nobj, 3) << "the accidental changes kind, no object is added";
-    EXPECT_EQ(r.objects[3].acc.atyp, -4);
+    EXPECT_EQ(r.objects[a].acc.atyp, -4);
 }
 
 TEST_F(Objectcommands, AccidentalOnAFullStaveLeavesNoStep)
