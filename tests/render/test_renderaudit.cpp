@@ -1,0 +1,149 @@
+// Ledger lines on hidden staves and the numbers over a system's barlines.
+#include "model/presets.h"
+#include "model/session.h"
+#include "render/notedraw.h"
+#include "render/objectdraw.h"
+#include "renderfixture.h"
+
+#include <set>
+
+using namespace sv;
+using sv::test::RenderTest;
+
+namespace {
+
+class RenderAudit : public RenderTest {
+protected:
+    Tstaverecord &st(int s = 1) { return *score.staves[s]; }
+    static std::set<uint32_t> colours(Bitmap &b, QRect r)
+    {
+        std::set<uint32_t> c;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (b.canvas().pixel(x, y) != 0xFFFFFF) c.insert(b.canvas().pixel(x, y));
+        return c;
+    }
+};
+
+// A note two ledger lines above the stave: the lines show on a visible
+// stave, in the Invisible colour on a hidden stave on screen, and not at all
+// on a hidden stave's printed page.
+TEST_F(RenderAudit, LedgerLinesOfAHiddenStaveStayOffThePrint)
+{
+    const struct {
+        bool hidden, printed;
+        std::set<uint32_t> ink;
+    } cases[] = {
+        {false, false, {0}},
+        {true, false, {invisiblecolour}},
+        {false, true, {0}},
+        {true, true, {}},
+    };
+    for (const auto &c : cases) {
+        fill(page, 0xFFFFFF);
+        fill(print, 0xFFFFFF);
+        rendertobitmap = c.printed;
+        st().invisible = c.hidden;
+        Tnotedata n{};
+        n.p = 8;
+        n.d = 3;
+        drawnotebody(score, session, 1, n, 100, 50, 68, 0, 0, 0, false, c.hidden);
+        EXPECT_EQ(colours(c.printed ? print : page, c.printed ? QRect(100, 150, 60, 120) : QRect(30, 50, 40, 40)),
+                  c.ink)
+            << c.hidden << c.printed;
+    }
+}
+
+// A system of three staves (a voice over a piano's two); numbers stand
+// about two spaces above each stave's top line.
+class BarNumbers : public RenderAudit {
+protected:
+    static constexpr int ys[3] = {60, 120, 180};
+    void SetUp() override
+    {
+        RenderAudit::SetUp();
+        Tstaverecord *second = appendstave(score);
+        Tstaverecord *third = appendstave(score);
+        st(1).sy = ys[0];
+        second->sy = ys[1];
+        third->sy = ys[2];
+        second->lines = third->lines = 5;
+        st(1).join = second->join = true;
+        score.scoreoptions.barnumtype = 3;
+    }
+    // The staves (1 to 3) with ink in the number's place, and its colours.
+    std::set<int> numbered(std::set<uint32_t> &inks)
+    {
+        std::set<int> staves;
+        for (int s = 1; s <= 3; ++s) {
+            const std::set<uint32_t> c = colours(page, QRect(125, ys[s - 1] - 40, 50, 23));
+            if (c.empty()) continue;
+            staves.insert(s);
+            inks.insert(c.begin(), c.end());
+        }
+        return staves;
+    }
+};
+
+TEST_F(BarNumbers, ShownByTheBarlineTheStaveAndTheScoreOption)
+{
+    const struct {
+        const char *name;
+        bool show;
+        uint16_t fbn, bn;
+        std::set<int> showbn;
+        uint8_t barnumtype;
+        std::set<int> expect;
+        std::set<uint32_t> ink;
+    } cases[] = {
+        {"shown on every stave", true, 0, 5, {1, 2, 3}, 3, {1, 2, 3}, {0}},
+        {"only staves that show numbers", true, 0, 5, {2}, 3, {2}, {0}},
+        {"not shown", false, 0, 5, {1, 2, 3}, 3, {}, {}},
+        {"bar 1", true, 0, 1, {1, 2, 3}, 3, {}, {}},
+        {"uncounted", true, 0, 0, {1, 2, 3}, 3, {}, {}},
+        {"numbers not above barlines", true, 0, 5, {1, 2, 3}, 2, {}, {}},
+        {"forced: first stave only, navy", false, 9, 9, {}, 3, {1}, {0x800000}},
+        {"forced bar 1", false, 1, 1, {}, 3, {}, {}},
+    };
+    for (const auto &c : cases) {
+        fill(page, 0xFFFFFF);
+        score.scoreoptions.barnumtype = c.barnumtype;
+        for (int s = 1; s <= 3; ++s) st(s).showbn = c.showbn.count(s) != 0;
+        Tbarlinedata b{};
+        b.show = c.show;
+        b.fbn = c.fbn;
+        b.bn = c.bn;
+        drawbarline(score, 1, b, 150, inkcolour, false);
+        std::set<uint32_t> inks;
+        EXPECT_EQ(numbered(inks), c.expect) << c.name;
+        EXPECT_EQ(inks, c.ink) << c.name;
+    }
+}
+
+// A boxed number is raised by 3 and framed a space wider on each side; the
+// box comes only with a number.
+TEST_F(BarNumbers, BoxedNumbersAreFramedAndRaised)
+{
+    st(1).showbn = true;
+    Tbarlinedata b{};
+    b.show = true;
+    b.bn = 7;
+    drawbarnumber(score, 1, 150, b, false, inkcolour);
+    const QRect plain = inkbox(page);
+    fill(page, 0xFFFFFF);
+    score.scoreoptions.boxedbarnums = true;
+    drawbarnumber(score, 1, 150, b, false, inkcolour);
+    const QRect boxed = inkbox(page);
+    ASSERT_FALSE(plain.isEmpty());
+    EXPECT_LE(boxed.top(), plain.top() - 3);
+    // The box's foot stays clear of the top line (44) the barline starts from.
+    EXPECT_LE(boxed.bottom(), ys[0] - 18);
+    EXPECT_LT(boxed.left(), plain.left() - 1);
+    EXPECT_GT(boxed.right(), plain.right() + 1);
+    fill(page, 0xFFFFFF);
+    b.bn = 1;
+    drawbarnumber(score, 1, 150, b, false, inkcolour);
+    EXPECT_TRUE(inkbox(page).isEmpty());
+}
+
+} // namespace
