@@ -1,5 +1,8 @@
-// Ledger lines on hidden staves and the numbers over a system's barlines.
+// String names of TAB staves, ledger lines on hidden staves and the numbers
+// over a system's barlines.
+#include "layout/notegeometry.h"
 #include "model/presets.h"
+#include "operations/tabstaves.h"
 #include "model/session.h"
 #include "render/notedraw.h"
 #include "render/objectdraw.h"
@@ -24,6 +27,45 @@ protected:
         return c;
     }
 };
+
+// Six strings tuned from the bottom: the names run from the top line down
+// in the reverse order of the tuning, so one string's sharp or flat shows
+// at that string's own line (lines at 76, 88, ... 136).
+TEST_F(RenderAudit, StringNamesRunFromTheTopLineDown)
+{
+    const uint8_t plain[6] = {40, 45, 50, 55, 59, 64};
+    const struct {
+        int string; // 0 the bottom string
+        uint8_t pitch;
+        int line; // 1 the top line
+    } cases[] = {{0, 42, 6}, {5, 70, 1}, {2, 49, 4}};
+    resettabstaves();
+    st().minx = 10;
+    st().maxx = 200;
+    st().stype = 4;
+    st().lines = 6;
+    st().tabsize = 0;
+    layoutstavelines(score, 1);
+    for (const auto &c : cases) {
+        std::copy(plain, plain + 6, st().tabp);
+        fill(page, 0xFFFFFF);
+        drawstavelines(score, session, st(), 0);
+        const QImage before = page.image().copy();
+        st().tabp[c.string] = c.pitch;
+        fill(page, 0xFFFFFF);
+        drawstavelines(score, session, st(), 0);
+        long sum = 0, n = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (page.image().pixel(x, y) != before.pixel(x, y)) {
+                    sum += y;
+                    ++n;
+                }
+        ASSERT_GT(n, 0) << c.string;
+        const int nearest = int((sum / n - 76 + 6) / 12) + 1;
+        EXPECT_EQ(nearest, c.line) << "string " << c.string;
+    }
+}
 
 // A note two ledger lines above the stave: the lines show on a visible
 // stave, in the Invisible colour on a hidden stave on screen, and not at all
