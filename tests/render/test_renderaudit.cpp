@@ -1,5 +1,5 @@
 // String names of TAB staves, ledger lines on hidden staves and the numbers
-// over a system's barlines.
+// over a system's barlines, and the barline's parts between the staves.
 #include "layout/notegeometry.h"
 #include "model/presets.h"
 #include "operations/tabstaves.h"
@@ -186,6 +186,55 @@ TEST_F(BarNumbers, BoxedNumbersAreFramedAndRaised)
     b.bn = 1;
     drawbarnumber(score, 1, 150, b, false, inkcolour);
     EXPECT_TRUE(inkbox(page).isEmpty());
+}
+
+// A single barline through a barline-through pair of staves, drawn in xor:
+// in the ink colour its silver gap part runs through the upper stave too and
+// changes what the stroke alone shows there; in the edit colour it stays
+// between the staves.
+TEST_F(BarNumbers, GapPartsSpanByTheColourGiven)
+{
+    const QRect upper(140, ys[0] - 10, 20, 20), between(140, ys[0] + 20, 20, 20);
+    const struct {
+        uint32_t colour;
+        bool throughupper;
+    } cases[] = {{inkcolour, true}, {editcolour, false}};
+    Tbarlinedata b{};
+    for (const auto &c : cases) {
+        st(1).bthru = false;
+        fill(page, 0xFFFFFF);
+        drawbarline(score, 1, b, 150, c.colour, true);
+        const QImage alone = page.image().copy(upper);
+        EXPECT_TRUE(colours(page, between).empty()) << c.colour;
+        st(1).bthru = true;
+        fill(page, 0xFFFFFF);
+        drawbarline(score, 1, b, 150, c.colour, true);
+        EXPECT_EQ(page.image().copy(upper) != alone, c.throughupper) << c.colour;
+        EXPECT_EQ(colours(page, between), std::set<uint32_t>{0xC0C0C0}) << c.colour;
+    }
+}
+
+// Printed single barlines on one-line staves: the half facing a stave
+// joined by barline-through is left to the gap part; a stave with both
+// neighbours joined so gets none.
+TEST_F(BarNumbers, PrintedOneLineStavesDrawTheHalfAwayFromTheGap)
+{
+    for (int s = 1; s <= 3; ++s) st(s).lines = 1;
+    st(1).bthru = st(2).bthru = true;
+    startrendering();
+    const struct {
+        int stave;
+        bool above, below;
+    } cases[] = {{1, false, true}, {2, false, false}, {3, true, false}};
+    for (const auto &c : cases) {
+        fill(print, 0xFFFFFF);
+        fillrenderbarline(score, uint16_t(c.stave), 150, 3);
+        const int line = 3 * ys[c.stave - 1];
+        const QRect box = inkbox(print);
+        EXPECT_EQ(!box.isEmpty() && box.top() < line - 10, c.above) << c.stave;
+        EXPECT_EQ(!box.isEmpty() && box.bottom() > line + 10, c.below) << c.stave;
+        EXPECT_EQ(box.isEmpty(), !c.above && !c.below) << c.stave;
+    }
 }
 
 } // namespace
