@@ -123,8 +123,11 @@ void drawledgerline(const Tscore &score, uint16_t s, int32_t sy, int32_t x, int 
     const int d = stavespacing(score, s);
     const int32_t y = sy - (d * step) / 2;
     const Tpagemap m = pagemap();
+    // The bitmap keeps only the ink both have: a line in the paper colour,
+    // as on a hidden stave, leaves the page as it is.
     if (m.bitmap())
-        fillbitmaprect(m.length(x - halfwidth), m.length(y) - 1, m.length(x + halfwidth + 1), m.length(y) + 1, 0);
+        fillbitmaprect(m.length(x - halfwidth), m.length(y) - 1, m.length(x + halfwidth + 1), m.length(y) + 1,
+                       colour == papercolour ? 0xFFFFFF : 0);
     else drawthickline(x - halfwidth + 1, y - 1, x + halfwidth + 1, y - 1, 1, colour, xorflag);
 }
 

@@ -1,0 +1,240 @@
+// String names of TAB staves, ledger lines on hidden staves and the numbers
+// over a system's barlines, and the barline's parts between the staves.
+#include "layout/notegeometry.h"
+#include "model/presets.h"
+#include "operations/tabstaves.h"
+#include "model/session.h"
+#include "render/notedraw.h"
+#include "render/objectdraw.h"
+#include "renderfixture.h"
+
+#include <set>
+
+using namespace sv;
+using sv::test::RenderTest;
+
+namespace {
+
+class RenderAudit : public RenderTest {
+protected:
+    Tstaverecord &st(int s = 1) { return *score.staves[s]; }
+    static std::set<uint32_t> colours(Bitmap &b, QRect r)
+    {
+        std::set<uint32_t> c;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (b.canvas().pixel(x, y) != 0xFFFFFF) c.insert(b.canvas().pixel(x, y));
+        return c;
+    }
+};
+
+// Six strings tuned from the bottom: the names run from the top line down
+// in the reverse order of the tuning, so one string's sharp or flat shows
+// at that string's own line (lines at 76, 88, ... 136).
+TEST_F(RenderAudit, StringNamesRunFromTheTopLineDown)
+{
+    const uint8_t plain[6] = {40, 45, 50, 55, 59, 64};
+    const struct {
+        int string; // 0 the bottom string
+        uint8_t pitch;
+        int line; // 1 the top line
+    } cases[] = {{0, 42, 6}, {5, 70, 1}, {2, 49, 4}};
+    resettabstaves();
+    st().minx = 10;
+    st().maxx = 200;
+    st().stype = 4;
+    st().lines = 6;
+    st().tabsize = 0;
+    layoutstavelines(score, 1);
+    for (const auto &c : cases) {
+        std::copy(plain, plain + 6, st().tabp);
+        fill(page, 0xFFFFFF);
+        drawstavelines(score, session, st(), 0);
+        const QImage before = page.image().copy();
+        st().tabp[c.string] = c.pitch;
+        fill(page, 0xFFFFFF);
+        drawstavelines(score, session, st(), 0);
+        long sum = 0, n = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (page.image().pixel(x, y) != before.pixel(x, y)) {
+                    sum += y;
+                    ++n;
+                }
+        ASSERT_GT(n, 0) << c.string;
+        const int nearest = int((sum / n - 76 + 6) / 12) + 1;
+        EXPECT_EQ(nearest, c.line) << "string " << c.string;
+    }
+}
+
+// A note two ledger lines above the stave: the lines show on a visible
+// stave, in the Invisible colour on a hidden stave on screen, and not at all
+// on a hidden stave's printed page.
+TEST_F(RenderAudit, LedgerLinesOfAHiddenStaveStayOffThePrint)
+{
+    const struct {
+        bool hidden, printed;
+        std::set<uint32_t> ink;
+    } cases[] = {
+        {false, false, {0}},
+        {true, false, {invisiblecolour}},
+        {false, true, {0}},
+        {true, true, {}},
+    };
+    for (const auto &c : cases) {
+        fill(page, 0xFFFFFF);
+        fill(print, 0xFFFFFF);
+        rendertobitmap = c.printed;
+        st().invisible = c.hidden;
+        Tnotedata n{};
+        n.p = 8;
+        n.d = 3;
+        drawnotebody(score, session, 1, n, 100, 50, 68, 0, 0, 0, false, c.hidden);
+        EXPECT_EQ(colours(c.printed ? print : page, c.printed ? QRect(100, 150, 60, 120) : QRect(30, 50, 40, 40)),
+                  c.ink)
+            << c.hidden << c.printed;
+    }
+}
+
+// A system of three staves (a voice over a piano's two); numbers stand
+// about two spaces above each stave's top line.
+class BarNumbers : public RenderAudit {
+protected:
+    static constexpr int ys[3] = {60, 120, 180};
+    void SetUp() override
+    {
+        RenderAudit::SetUp();
+        Tstaverecord *second = appendstave(score);
+        Tstaverecord *third = appendstave(score);
+        st(1).sy = ys[0];
+        second->sy = ys[1];
+        third->sy = ys[2];
+        second->lines = third->lines = 5;
+        st(1).join = second->join = true;
+        score.scoreoptions.barnumtype = 3;
+    }
+    // The staves (1 to 3) with ink in the number's place, and its colours.
+    std::set<int> numbered(std::set<uint32_t> &inks)
+    {
+        std::set<int> staves;
+        for (int s = 1; s <= 3; ++s) {
+            const std::set<uint32_t> c = colours(page, QRect(125, ys[s - 1] - 40, 50, 23));
+            if (c.empty()) continue;
+            staves.insert(s);
+            inks.insert(c.begin(), c.end());
+        }
+        return staves;
+    }
+};
+
+TEST_F(BarNumbers, ShownByTheBarlineTheStaveAndTheScoreOption)
+{
+    const struct {
+        const char *name;
+        bool show;
+        uint16_t fbn, bn;
+        std::set<int> showbn;
+        uint8_t barnumtype;
+        std::set<int> expect;
+        std::set<uint32_t> ink;
+    } cases[] = {
+        {"shown on every stave", true, 0, 5, {1, 2, 3}, 3, {1, 2, 3}, {0}},
+        {"only staves that show numbers", true, 0, 5, {2}, 3, {2}, {0}},
+        {"not shown", false, 0, 5, {1, 2, 3}, 3, {}, {}},
+        {"bar 1", true, 0, 1, {1, 2, 3}, 3, {}, {}},
+        {"uncounted", true, 0, 0, {1, 2, 3}, 3, {}, {}},
+        {"numbers not above barlines", true, 0, 5, {1, 2, 3}, 2, {}, {}},
+        {"forced: first stave only, navy", false, 9, 9, {}, 3, {1}, {0x800000}},
+        {"forced bar 1", false, 1, 1, {}, 3, {}, {}},
+    };
+    for (const auto &c : cases) {
+        fill(page, 0xFFFFFF);
+        score.scoreoptions.barnumtype = c.barnumtype;
+        for (int s = 1; s <= 3; ++s) st(s).showbn = c.showbn.count(s) != 0;
+        Tbarlinedata b{};
+        b.show = c.show;
+        b.fbn = c.fbn;
+        b.bn = c.bn;
+        drawbarline(score, 1, b, 150, inkcolour, false);
+        std::set<uint32_t> inks;
+        EXPECT_EQ(numbered(inks), c.expect) << c.name;
+        EXPECT_EQ(inks, c.ink) << c.name;
+    }
+}
+
+// A boxed number is raised by 3 and framed a space wider on each side; the
+// box comes only with a number.
+TEST_F(BarNumbers, BoxedNumbersAreFramedAndRaised)
+{
+    st(1).showbn = true;
+    Tbarlinedata b{};
+    b.show = true;
+    b.bn = 7;
+    drawbarnumber(score, 1, 150, b, false, inkcolour);
+    const QRect plain = inkbox(page);
+    fill(page, 0xFFFFFF);
+    score.scoreoptions.boxedbarnums = true;
+    drawbarnumber(score, 1, 150, b, false, inkcolour);
+    const QRect boxed = inkbox(page);
+    ASSERT_FALSE(plain.isEmpty());
+    EXPECT_LE(boxed.top(), plain.top() - 3);
+    // The box's foot stays clear of the top line (44) the barline starts from.
+    EXPECT_LE(boxed.bottom(), ys[0] - 18);
+    EXPECT_LT(boxed.left(), plain.left() - 1);
+    EXPECT_GT(boxed.right(), plain.right() + 1);
+    fill(page, 0xFFFFFF);
+    b.bn = 1;
+    drawbarnumber(score, 1, 150, b, false, inkcolour);
+    EXPECT_TRUE(inkbox(page).isEmpty());
+}
+
+// A single barline through a barline-through pair of staves, drawn in xor:
+// in the ink colour its silver gap part runs through the upper stave too and
+// changes what the stroke alone shows there; in the edit colour it stays
+// between the staves.
+TEST_F(BarNumbers, GapPartsSpanByTheColourGiven)
+{
+    const QRect upper(140, ys[0] - 10, 20, 20), between(140, ys[0] + 20, 20, 20);
+    const struct {
+        uint32_t colour;
+        bool throughupper;
+    } cases[] = {{inkcolour, true}, {editcolour, false}};
+    Tbarlinedata b{};
+    for (const auto &c : cases) {
+        st(1).bthru = false;
+        fill(page, 0xFFFFFF);
+        drawbarline(score, 1, b, 150, c.colour, true);
+        const QImage alone = page.image().copy(upper);
+        EXPECT_TRUE(colours(page, between).empty()) << c.colour;
+        st(1).bthru = true;
+        fill(page, 0xFFFFFF);
+        drawbarline(score, 1, b, 150, c.colour, true);
+        EXPECT_EQ(page.image().copy(upper) != alone, c.throughupper) << c.colour;
+        EXPECT_EQ(colours(page, between), std::set<uint32_t>{0xC0C0C0}) << c.colour;
+    }
+}
+
+// Printed single barlines on one-line staves: the half facing a stave
+// joined by barline-through is left to the gap part; a stave with both
+// neighbours joined so gets none.
+TEST_F(BarNumbers, PrintedOneLineStavesDrawTheHalfAwayFromTheGap)
+{
+    for (int s = 1; s <= 3; ++s) st(s).lines = 1;
+    st(1).bthru = st(2).bthru = true;
+    startrendering();
+    const struct {
+        int stave;
+        bool above, below;
+    } cases[] = {{1, false, true}, {2, false, false}, {3, true, false}};
+    for (const auto &c : cases) {
+        fill(print, 0xFFFFFF);
+        fillrenderbarline(score, uint16_t(c.stave), 150, 3);
+        const int line = 3 * ys[c.stave - 1];
+        const QRect box = inkbox(print);
+        EXPECT_EQ(!box.isEmpty() && box.top() < line - 10, c.above) << c.stave;
+        EXPECT_EQ(!box.isEmpty() && box.bottom() > line + 10, c.below) << c.stave;
+        EXPECT_EQ(box.isEmpty(), !c.above && !c.below) << c.stave;
+    }
+}
+
+} // namespace
