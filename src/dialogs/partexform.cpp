@@ -17,6 +17,7 @@
 #include "services/library1.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
+#include "services/rounding.h"
 #include "services/strings.h"
 #include "services/terminology.h"
 #include "services/textcodec.h"
@@ -520,7 +521,7 @@ void TPartExForm::progress(const std::string &text, int32_t done, int32_t total)
 {
     memoprogress->appendPlainText(toqstring(text));
     if (done > 0) gauge->show();
-    gauge->setValue(total > 0 ? int(int64_t(100) * done / total) : 100);
+    if (total > 0) gauge->setValue(muldiv(100, done, total));
     uihooks().processmessages();
 }
 
@@ -604,7 +605,7 @@ void TPartExForm::bbBarcheckClick()
     QStringList lines;
     for (const std::string &l : report) lines << toqstring(l);
     memobarreport->setPlainText(lines.join(QLatin1Char('\n')));
-    bbPrintreports->setEnabled(true);
+    enableprint();
 }
 
 void TPartExForm::bbNamecheckClick()
@@ -623,7 +624,7 @@ void TPartExForm::bbNamecheckClick()
     QStringList lines;
     for (const std::string &l : report) lines << toqstring(l);
     memonamereport->setPlainText(lines.join(QLatin1Char('\n')));
-    bbPrintreports->setEnabled(true);
+    enableprint();
 }
 
 std::vector<std::string> TPartExForm::memolines(QPlainTextEdit *memo) const
@@ -631,6 +632,12 @@ std::vector<std::string> TPartExForm::memolines(QPlainTextEdit *memo) const
     std::vector<std::string> lines;
     for (const QString &l : memo->toPlainText().split(QLatin1Char('\n'))) lines.push_back(fromqstring(l));
     return lines;
+}
+
+// A report of one line says nothing worth printing.
+void TPartExForm::enableprint()
+{
+    bbPrintreports->setEnabled(memolines(memobarreport).size() > 1 || memolines(memonamereport).size() > 1);
 }
 
 void TPartExForm::bbPrintreportsClick()
@@ -678,6 +685,7 @@ void TPartExForm::bbStartClick()
         QStringList lines;
         for (const std::string &l : report) lines << toqstring(l);
         memonamereport->setPlainText(lines.join(QLatin1Char('\n')));
+        enableprint();
     }
     if (namecheck_ >= 8) {
         showmessagebox(heading,

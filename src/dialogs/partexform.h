@@ -106,6 +106,7 @@ private:
     void pagechanged();
     void colourbox(QCheckBox *box);
     std::vector<std::string> memolines(QPlainTextEdit *memo) const;
+    void enableprint();
 
     // The document the wizard was handed, whose score keeps only what the
     // user asked of it, and the copy the checks and the extraction work on.

@@ -230,6 +230,13 @@ void copysystemobjects(const Tscore &score, uint16_t first, Tstaverecord &destin
     copytimebars(score, first, destination);
 }
 
+// A filler takes its key from the system's first stave, written for that
+// stave's transposition: the part is written for its own.
+int32_t writtenkeyshift(const Tscore &score, uint16_t source, uint16_t part)
+{
+    return int32_t(score.staves[source]->xpose) - score.staves[part]->xpose;
+}
+
 struct Tsystemsource {
     uint16_t stave;     // the part's first stave in the system, or the system's first stave
     bool missing;
@@ -315,7 +322,6 @@ int extractpart(Tscore &score, const Tsession &session, const Tpart &part, Tpart
     flattenpages(score);
     const uint16_t s = part.stave;
     const std::string name = trimmedname(score, s);
-    const int32_t keyshift = score.staves[s]->xpose;
     const uint16_t size = part.size;
     const std::vector<Tsystemsource> sources = partsources(score, part);
 
@@ -332,7 +338,7 @@ int extractpart(Tscore &score, const Tsession &session, const Tpart &part, Tpart
             Tstaverecord r;
             if (src.missing) {
                 if (i > 1) y += choices.separation + 40;
-                buildpartstave(score, name, clefs[i], keyshift, r, i == 1, 1, src.first, y);
+                buildpartstave(score, name, clefs[i], writtenkeyshift(score, src.first, s), r, i == 1, 1, src.first, y);
                 const uint16_t match = uint16_t(s + i - 1);
                 r.brace = score.staves[match]->brace;
                 r.bthru = score.staves[match]->bthru;
@@ -382,7 +388,7 @@ int extracttwoparts(Tscore &score, const Tsession &session, const Tpart &part, T
             if (j > 1) y = choices.separation + previousmaxy + (partstave.maxy - partstave.sy);
             Tstaverecord r;
             if (t == 0) {
-                buildpartstave(score, name, clef, 0, r, true, 1, e.first, y);
+                buildpartstave(score, name, clef, writtenkeyshift(score, e.first, part.stave), r, true, 1, e.first, y);
             } else {
                 // The parts are told apart where their notes stand at one x:
                 // notes the performance takes as one column are put there to

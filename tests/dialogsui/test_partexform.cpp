@@ -147,6 +147,48 @@ TEST_F(Partexform, ChecksFillTheReports)
     EXPECT_TRUE(wizard.bbPrintreports->isEnabled());
 }
 
+// A report of one line (the prompt, or no bar in error) is nothing to
+// print; a bar report listing errors or any stave-name report is.
+TEST_F(Partexform, PrintReportsWaitsForAReportOfSeveralLines)
+{
+    const struct {
+        const char *what;
+        bool longbar, namecheck, enabled;
+    } cases[] = {
+        {"no bar in error", false, false, false},
+        {"two flute bars run as one", true, false, true},
+        {"the stave names checked", false, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(svtool::readscore(doc, session, "test", orchestra));
+        if (c.longbar) score.staves[1]->objects[6].typ = oknothing; // its first barline
+        TPartExForm wizard(doc, session);
+        wizard.show();
+        wizard.bbBarcheck->click();
+        if (c.namecheck) wizard.bbNamecheck->click();
+        EXPECT_EQ(wizard.bbPrintreports->isEnabled(), c.enabled) << wizard.memobarreport->toPlainText().toStdString();
+    }
+}
+
+// The gauge shows done of total as a rounded percentage once a part is done.
+TEST_F(Partexform, TheGaugeRoundsItsPercentage)
+{
+    TPartExForm wizard(doc, session);
+    wizard.show();
+    wizard.pages->setCurrentIndex(TPartExForm::pgprogress);
+    wizard.progress("Preparing extraction", 0, 0);
+    EXPECT_FALSE(wizard.gauge->isVisible());
+    const struct {
+        int done, total, percent;
+    } cases[] = {{1, 3, 33}, {2, 3, 67}, {1, 8, 13}, {5, 6, 83}, {4, 4, 100}};
+    for (const auto &c : cases) {
+        wizard.progress("  ... completed", c.done, c.total);
+        EXPECT_TRUE(wizard.gauge->isVisible());
+        EXPECT_EQ(wizard.gauge->value(), c.percent) << c.done << " of " << c.total;
+    }
+}
+
 // OK after a run keeps the choices in the score; Cancel before one leaves
 // the document as it was.
 TEST_F(Partexform, StartExtractsAndCloseOrCancel)
