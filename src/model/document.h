@@ -69,7 +69,6 @@ struct Tjournal {
     };
     static constexpr int64_t lostplace = -2;
     std::vector<Tplace> places;
-    std::vector<uint8_t> packing;
     // How many records each step wrote, at the ring position of its step
     // record: a step's own n does not say it for every code. It grows with
     // the positions written, never with the depth setting, which may be huge.

@@ -314,26 +314,28 @@ void writepackedstep(Tdocument &doc, uint8_t code, int32_t singles)
     const int32_t records = singles + 1;
     std::size_t bound = packedrecordbound(score, total);
     for (int32_t k = 1; k <= singles; ++k) bound += packedrecordbound(score, k);
-    j.packing.resize(bound);
+    // Not cleared: only what is written is read, and the pages of a long
+    // score's room are touched only as far as the packing reaches.
+    const std::unique_ptr<uint8_t[]> packing = std::make_unique_for_overwrite<uint8_t[]>(bound);
     const int32_t first = j.ringposition;
     if (j.places.size() < size_t(first) + size_t(records)) j.places.resize(size_t(first) + size_t(records));
     const int64_t start = recordoffset(j, first);
-    uint8_t *out = j.packing.data();
+    uint8_t *out = packing.get();
     const auto place = [&](int32_t i, uint8_t *end) {
-        j.places[size_t(first + i)] = {start + (out - j.packing.data()), int32_t(end - out), first};
+        j.places[size_t(first + i)] = {start + (out - packing.get()), int32_t(end - out), first};
         out = end;
     };
     for (int32_t k = 1; k <= singles; ++k) place(k - 1, packrecord(doc, j.recordcount + k - 1, uoinplace, 1, k, out));
     place(singles, packrecord(doc, j.recordcount + singles, code, total, total, out));
-    const std::size_t bytes = std::size_t(out - j.packing.data());
+    const std::size_t bytes = std::size_t(out - packing.get());
     const int64_t end = start + int64_t(bytes);
     bool written;
     if (end <= j.reserved) {
-        std::memcpy(j.mapped + start, j.packing.data(), bytes);
+        std::memcpy(j.mapped + start, packing.get(), bytes);
         written = true;
     } else {
         // Fresh pages touched through the map would cost a fault each.
-        written = writeat(j, j.packing.data(), bytes, off_t(start));
+        written = writeat(j, packing.get(), bytes, off_t(start));
     }
     // The file still holds a whole record at every position.
     const int64_t size = int64_t(first + records) * int64_t(sizeof(Tundorecord));
@@ -477,7 +479,6 @@ void undoclose(Tjournal &j)
     j.work.reset();
     j.stepspans.clear();
     j.places.clear();
-    j.packing = {};
     j.stepdepth = 0;
 }
 
