@@ -57,10 +57,18 @@ struct Tjournal {
     // Reserves file bytes [at, at + length), an errno value when it cannot;
     // nullptr: posix_fallocate.
     int (*reserve)(int fd, int64_t at, int64_t length) = nullptr;
-    // A step of every stave under way: its records beyond the reserved room
-    // go through the file, as fresh pages touched through the map would
-    // cost a fault each.
-    bool writethrough = false;
+    // A step of every stave is written in one piece from its first
+    // position's offset, each record without its zero words: where each of
+    // its positions' records lies (at < 0: at the position's own offset;
+    // lostplace: a later write went over it). Grows with the positions
+    // written, as stepspans does.
+    struct Tplace {
+        int64_t at = -1;
+        int32_t bytes = 0;
+        int32_t first = 0; // the step's first position
+    };
+    static constexpr int64_t lostplace = -2;
+    std::vector<Tplace> places;
     // How many records each step wrote, at the ring position of its step
     // record: a step's own n does not say it for every code. It grows with
     // the positions written, never with the depth setting, which may be huge.

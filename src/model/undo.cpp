@@ -145,6 +145,51 @@ void unmap(Tjournal &j)
 // record written into room reserved before would only let undo come and go.
 bool roomagain(Tjournal &j) { return !j.full || reserveto(j, j.reserved + 1); }
 
+void fillheader(const Tdocument &doc, int32_t sequence, uint8_t code, int32_t n, int32_t s, Tundoheader &h)
+{
+    const Tscore &score = doc.score;
+    std::memset(&h, 0, sizeof h);
+    h.sequence = sequence;
+    h.n = n;
+    packpagesetup(score.pagesetup, h.pagesetup);
+    h.stavescale = float(score.stavescale);
+    h.operation = code;
+    const Tcursorplace cursor = sessioncursor(doc);
+    h.currentstave = int16_t(cursor.stave);
+    h.cursorx = int16_t(uint16_t(uint32_t(cursor.x) & 0xFFFF));
+    h.stave = -1;
+    if (s >= 0 && s <= score.stavecount && score.staves[s]) {
+        h.stave = int16_t(s);
+        h.slotsused = uint16_t(score.staves[s]->objects.used());
+    }
+}
+
+// Positions [from, to) were written: a step's packed records that ran on
+// from before to into what follows lie partly under them and are gone.
+void overwritten(Tjournal &j, int32_t from, int32_t to)
+{
+    for (int32_t k = from; k < to && size_t(k) < j.places.size(); ++k) j.places[size_t(k)] = {};
+    for (size_t k = size_t(to); k < j.places.size() && j.places[k].at != -1 && j.places[k].first < to; ++k)
+        j.places[k].at = Tjournal::lostplace;
+}
+
+// A write has gone through: the status line no longer says undo is off.
+void journaltakesrecords(Tjournal &j)
+{
+    if (j.problem.empty()) return;
+    j.problem.clear();
+    j.full = false;
+    uihooks().showstatusline();
+}
+
+void advance(Tjournal &j, int32_t records)
+{
+    j.recordcount += records;
+    j.ringposition += records;
+    if (j.ringposition >= j.capacity) j.ringposition = 0;
+    updateundocommand(j);
+}
+
 void writerecord(Tdocument &doc, uint8_t code, int32_t n, int32_t s)
 {
     Tjournal &j = doc.journal;
@@ -155,42 +200,155 @@ void writerecord(Tdocument &doc, uint8_t code, int32_t n, int32_t s)
         return;
     }
     Tundorecord &w = *j.work;
-    std::memset(&w.header, 0, sizeof w.header);
-    w.header.sequence = j.recordcount;
-    w.header.n = n;
-    packpagesetup(score.pagesetup, w.header.pagesetup);
-    w.header.stavescale = float(score.stavescale);
-    w.header.operation = code;
-    const Tcursorplace cursor = sessioncursor(doc);
-    w.header.currentstave = int16_t(cursor.stave);
-    w.header.cursorx = int16_t(uint16_t(uint32_t(cursor.x) & 0xFFFF));
-    if (s >= 0 && s <= score.stavecount && score.staves[s]) {
+    fillheader(doc, j.recordcount, code, n, s, w.header);
+    if (w.header.stave >= 0) {
         const Tstaverecord &r = *score.staves[s];
-        w.header.stave = int16_t(s);
-        w.header.slotsused = uint16_t(r.objects.used());
         std::memcpy(static_cast<void *>(&w.image.fields), static_cast<const Tstavefields *>(&r), sizeof w.image.fields);
         for (int k = 0; k < r.objects.used(); ++k) w.image.objects[k] = r.objects[k];
     } else {
-        w.header.stave = -1;
         std::memset(static_cast<void *>(&w.image.fields), 0, sizeof w.image.fields);
     }
     const off_t at = recordoffset(j, j.ringposition);
-    const int64_t end = int64_t(at) + int64_t(sizeof(Tundorecord));
-    const bool written = j.writethrough && end > j.reserved ? writeat(j, &w, recordbytes(w.header.slotsused), at)
-                                                            : reserveto(j, end);
-    if (!written) {
+    if (!reserveto(j, int64_t(at) + int64_t(sizeof(Tundorecord)))) {
         losejournal(j, errno);
         return;
     }
-    if (end <= j.reserved) std::memcpy(j.mapped + at, &w, recordbytes(w.header.slotsused));
-    if (!j.problem.empty()) {
-        j.problem.clear();
-        j.full = false;
-        uihooks().showstatusline();
+    std::memcpy(j.mapped + at, &w, recordbytes(w.header.slotsused));
+    overwritten(j, j.ringposition, j.ringposition + 1);
+    journaltakesrecords(j);
+    advance(j, 1);
+}
+
+// Records are packed as runs of 8-byte words, 32 to a group led by a mask
+// of the words that are not zero: most of a stave's image is zeros.
+constexpr std::size_t wordbytes = 8;
+static_assert(sizeof(Tundoheader) % wordbytes == 0 && sizeof(Tstavefields) % wordbytes == 0 &&
+              sizeof(Tobjectrecord) % wordbytes == 0);
+
+constexpr std::size_t packedbound(std::size_t bytes)
+{
+    const std::size_t words = bytes / wordbytes;
+    return (words + 31) / 32 * 4 + bytes + wordbytes;
+}
+
+uint8_t *packwords(const void *from, std::size_t bytes, uint8_t *out)
+{
+    const uint8_t *in = static_cast<const uint8_t *>(from);
+    const std::size_t words = bytes / wordbytes;
+    for (std::size_t g = 0; g < words; g += 32) {
+        const std::size_t n = std::min<std::size_t>(32, words - g);
+        uint8_t *maskat = out;
+        out += 4;
+        uint32_t mask = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            uint64_t v;
+            std::memcpy(&v, in + (g + i) * wordbytes, wordbytes);
+            std::memcpy(out, &v, wordbytes);
+            mask |= uint32_t(v != 0) << i;
+            out += v != 0 ? wordbytes : 0;
+        }
+        std::memcpy(maskat, &mask, 4);
     }
-    ++j.recordcount;
-    if (++j.ringposition >= j.capacity) j.ringposition = 0;
-    updateundocommand(j);
+    return out;
+}
+
+// False when the packed words run past end.
+bool unpackwords(const uint8_t *&in, const uint8_t *end, void *to, std::size_t bytes)
+{
+    uint8_t *out = static_cast<uint8_t *>(to);
+    const std::size_t words = bytes / wordbytes;
+    for (std::size_t g = 0; g < words; g += 32) {
+        const std::size_t n = std::min<std::size_t>(32, words - g);
+        uint32_t mask;
+        if (end - in < 4) return false;
+        std::memcpy(&mask, in, 4);
+        in += 4;
+        if (std::size_t(end - in) < std::size_t(std::popcount(mask)) * wordbytes) return false;
+        for (std::size_t i = 0; i < n; ++i) {
+            uint64_t v = 0;
+            if (mask >> i & 1u) {
+                std::memcpy(&v, in, wordbytes);
+                in += wordbytes;
+            }
+            std::memcpy(out + (g + i) * wordbytes, &v, wordbytes);
+        }
+    }
+    return true;
+}
+
+uint8_t *packrecord(const Tdocument &doc, int32_t sequence, uint8_t code, int32_t n, int32_t s, uint8_t *out)
+{
+    Tundoheader h;
+    fillheader(doc, sequence, code, n, s, h);
+    out = packwords(&h, sizeof h, out);
+    if (h.stave < 0) {
+        const Tstavefields none{};
+        return packwords(&none, sizeof none, out);
+    }
+    const Tstaverecord &r = *doc.score.staves[s];
+    out = packwords(static_cast<const Tstavefields *>(&r), sizeof(Tstavefields), out);
+    for (int k = 0; k < h.slotsused; ++k) out = packwords(&r.objects[k], sizeof(Tobjectrecord), out);
+    return out;
+}
+
+std::size_t packedrecordbound(const Tscore &score, int32_t s)
+{
+    const int used = s >= 0 && s <= score.stavecount && score.staves[s] ? score.staves[s]->objects.used() : 0;
+    return packedbound(sizeof(Tundoheader)) + packedbound(sizeof(Tstavefields)) +
+           std::size_t(used) * packedbound(sizeof(Tobjectrecord));
+}
+
+// A step of every stave in one write: staves 1..singles one record each,
+// then the step record, packed one after another from the first position's
+// offset. Their positions stay the ring's, one a record.
+void writepackedstep(Tdocument &doc, uint8_t code, int32_t singles)
+{
+    Tjournal &j = doc.journal;
+    const Tscore &score = doc.score;
+    const int32_t total = score.stavecount;
+    if (j.steplost) return;
+    if (!roomagain(j)) {
+        losejournal(j, errno);
+        return;
+    }
+    const int32_t records = singles + 1;
+    std::size_t bound = packedrecordbound(score, total);
+    for (int32_t k = 1; k <= singles; ++k) bound += packedrecordbound(score, k);
+    // Not cleared: only what is written is read, and the pages of a long
+    // score's room are touched only as far as the packing reaches.
+    const std::unique_ptr<uint8_t[]> packing = std::make_unique_for_overwrite<uint8_t[]>(bound);
+    const int32_t first = j.ringposition;
+    if (j.places.size() < size_t(first) + size_t(records)) j.places.resize(size_t(first) + size_t(records));
+    const int64_t start = recordoffset(j, first);
+    uint8_t *out = packing.get();
+    const auto place = [&](int32_t i, uint8_t *end) {
+        j.places[size_t(first + i)] = {start + (out - packing.get()), int32_t(end - out), first};
+        out = end;
+    };
+    for (int32_t k = 1; k <= singles; ++k) place(k - 1, packrecord(doc, j.recordcount + k - 1, uoinplace, 1, k, out));
+    place(singles, packrecord(doc, j.recordcount + singles, code, total, total, out));
+    const std::size_t bytes = std::size_t(out - packing.get());
+    const int64_t end = start + int64_t(bytes);
+    bool written;
+    if (end <= j.reserved) {
+        std::memcpy(j.mapped + start, packing.get(), bytes);
+        written = true;
+    } else {
+        // Fresh pages touched through the map would cost a fault each.
+        written = writeat(j, packing.get(), bytes, off_t(start));
+    }
+    // The file still holds a whole record at every position.
+    const int64_t size = int64_t(first + records) * int64_t(sizeof(Tundorecord));
+    struct stat file {};
+    if (written && ::fstat(j.fd, &file) == 0 && file.st_size < size) written = ::ftruncate(j.fd, off_t(size)) == 0;
+    if (!written) {
+        for (int32_t i = 0; i < records; ++i) j.places[size_t(first + i)].at = Tjournal::lostplace;
+        losejournal(j, errno);
+        return;
+    }
+    overwritten(j, first + records, first + records);
+    journaltakesrecords(j);
+    advance(j, records);
 }
 
 // A step never overwrites its own records: the ring grows to hold them.
@@ -199,26 +357,6 @@ void growfor(Tjournal &j, int32_t m)
     const int64_t end = int64_t(j.ringposition) + m;
     if (end > j.capacity) j.capacity = int32_t(std::min<int64_t>(end, INT32_MAX));
 }
-
-// Spans a step written through the file; the file is left a run of whole
-// records, as the reserved room keeps it.
-struct Writethrough {
-    Tjournal &j;
-    const bool on;
-    Writethrough(Tjournal &journal, bool through) : j(journal), on(through && !journal.writethrough)
-    {
-        if (on) j.writethrough = true;
-    }
-    ~Writethrough()
-    {
-        if (!on) return;
-        j.writethrough = false;
-        constexpr off_t size = sizeof(Tundorecord);
-        struct stat file {};
-        if (::fstat(j.fd, &file) == 0 && file.st_size % size != 0)
-            [[maybe_unused]] const int kept = ::ftruncate(j.fd, (file.st_size + size - 1) / size * size);
-    }
-};
 
 void stepbackone(Tjournal &j)
 {
@@ -232,8 +370,41 @@ void dropsteps(Tjournal &j, int32_t n)
     updateundocommand(j);
 }
 
+// A record that a later write went over reads as one of no step.
+void lostrecord(Tundorecord &record)
+{
+    std::memset(&record.header, 0, sizeof record.header);
+    record.header.sequence = -1;
+    record.header.stave = -1;
+    std::memset(static_cast<void *>(&record.image.fields), 0, sizeof record.image.fields);
+}
+
+void readpacked(const Tjournal &j, const Tjournal::Tplace &place, Tundorecord &record)
+{
+    std::vector<uint8_t> packed(size_t(place.bytes));
+    if (!readat(j, packed.data(), packed.size(), off_t(place.at))) ioerror(j, "undo journal read");
+    const uint8_t *in = packed.data();
+    const uint8_t *end = in + packed.size();
+    bool whole = unpackwords(in, end, &record.header, sizeof record.header) &&
+                 unpackwords(in, end, &record.image.fields, sizeof record.image.fields) &&
+                 record.header.slotsused <= objectslots;
+    for (int k = 0; whole && k < record.header.slotsused; ++k)
+        whole = unpackwords(in, end, &record.image.objects[k], sizeof(Tobjectrecord));
+    if (!whole) ioerror(j, "undo journal read: a packed record is cut short");
+}
+
 void readrecord(const Tjournal &j, int32_t i, Tundorecord &record)
 {
+    const Tjournal::Tplace *place = size_t(i) < j.places.size() ? &j.places[size_t(i)] : nullptr;
+    if (place && place->at == Tjournal::lostplace) {
+        recordoffset(j, i);
+        lostrecord(record);
+        return;
+    }
+    if (place && place->at >= 0) {
+        readpacked(j, *place, record);
+        return;
+    }
     const off_t at = recordoffset(j, i);
     if (!readat(j, &record, recordhead, at)) ioerror(j, "undo journal read");
     const int n = std::min<int>(record.header.slotsused, objectslots);
@@ -307,6 +478,7 @@ void undoclose(Tjournal &j)
     j.ringposition = 0;
     j.work.reset();
     j.stepspans.clear();
+    j.places.clear();
     j.stepdepth = 0;
 }
 
@@ -379,11 +551,10 @@ void undosave(Tdocument &doc, int16_t a, uint8_t code, uint16_t n)
     if (code == uoeverystave) m = total;
     else if (code == uowholescore) m = total + 1;
     growfor(j, m);
-    const bool through = code == uoeverystave || code == uowholescore;
-    Writethrough scopethrough(j, through);
-
-    int32_t s = a;
-    int32_t count = n;
+    if (code == uoeverystave || code == uowholescore) {
+        writepackedstep(doc, code, code == uowholescore ? total : std::max(total - 1, 0));
+        return;
+    }
     switch (code) {
     case uoinserted:
         if (a < total) undosavestave(doc, int16_t(a + 1), uomoved);
@@ -391,21 +562,11 @@ void undosave(Tdocument &doc, int16_t a, uint8_t code, uint16_t n)
     case uorange:
         for (int k = int(a) + n - 1; k > a; --k) undosavestave(doc, int16_t(k), uoinplace);
         break;
-    case uoeverystave:
-        for (int k = 1; k < total; ++k) undosavestave(doc, int16_t(k), uoinplace);
-        s = count = total;
-        break;
-    case uowholescore:
-        for (int k = 1; k <= total; ++k) undosavestave(doc, int16_t(k), uoinplace);
-        s = count = total;
-        break;
     default:
         break;
     }
-    writerecord(doc, code, count, s);
+    writerecord(doc, code, n, a);
 }
-
-
 
 
 void undodropsteps(Tjournal &j, int32_t n) { dropsteps(j, n); }

@@ -1,7 +1,9 @@
 // The undo journal: before an edit each stave it will change is copied into
 // a ring of fixed-size records in a temporary file of this run. A step is
 // one record or a run of records written together; the record count says
-// how many can still be undone.
+// how many can still be undone. A step of every stave keeps a ring position
+// a record but is written in one piece, its records packed one after
+// another: only this run reads the file.
 #pragma once
 
 #include "model/common.h"

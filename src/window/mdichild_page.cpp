@@ -152,7 +152,12 @@ namespace {
 // drawing step.
 class Tpageview : public QLabel {
 public:
-    Tpageview(QWidget *parent, const Bitmap &image) : QLabel(parent), image_(image) {}
+    Tpageview(QWidget *parent, const Bitmap &image) : QLabel(parent), image_(image)
+    {
+        // The view paints every pixel it is asked for: nothing below it is
+        // painted first (the textured box behind cost as much as the page).
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
 
 protected:
     void paintEvent(QPaintEvent *event) override
@@ -160,6 +165,13 @@ protected:
         QPainter painter(this);
         const QRect r = event->rect() & QRect(QPoint(0, 0), image_.image().size());
         if (!r.isEmpty()) painter.drawImage(r.topLeft(), image_.image(), r);
+        // Beyond an image not yet resized to the view: the box's background.
+        const QRegion rest = QRegion(event->rect()) - r;
+        if (!rest.isEmpty() && parentWidget()) {
+            painter.setClipRegion(rest);
+            painter.setBrushOrigin(-pos());
+            painter.fillRect(event->rect(), parentWidget()->palette().brush(QPalette::Window));
+        }
     }
 
 private:

@@ -406,6 +406,58 @@ TEST_F(Undo, StepsBeyondTheReservedRoomReadBackExactly)
     }
 }
 
+// A step of every stave lies packed from its first position on, so a record
+// the ring writes over that position also lies over the step's later
+// records: those read as no step's, and undo stops there instead of putting
+// back what the newer record's bytes would make of them. The records before
+// read back exactly, in the reserved room and beyond it.
+TEST_F(Undo, AStepOfEveryStaveWrittenOverByTheRingIsNotReadBack)
+{
+    for (int k = 0; k < 120; ++k) addnote(*score.staves[2], int16_t(140 + k), k % 7);
+    score.staves[3]->objects[0].work32 = -1;
+    for (const bool beyond : {false, true}) {
+        open(6);
+        const int32_t at = beyond ? int32_t(doc.journal.reserved / int64_t(sizeof(Tundorecord))) + 3 : 0;
+        doc.journal.capacity = at + 6;
+        doc.journal.ringposition = doc.journal.recordcount = at;
+        undosave(doc, 0, uowholescore, 0);
+        const std::vector<uint8_t> stave4 = svtest::stavebytes(*score.staves[4]);
+        undosavestave(doc, 1, uoinplace);
+        // Around the ring to the step's first position, and over it.
+        while (doc.journal.ringposition != at) undosavestave(doc, 3, uoinplace);
+        const std::vector<uint8_t> stave2 = svtest::stavebytes(*score.staves[2]);
+        undosavestave(doc, 2, uoinplace);
+        auto rec = std::make_unique<Tundorecord>();
+        for (int32_t i = 1; i <= 4; ++i) {
+            undoreadrecord(doc.journal, at + i, *rec);
+            EXPECT_EQ(rec->header.sequence, -1) << beyond << " record " << i;
+            EXPECT_EQ(rec->header.stave, -1) << beyond << " record " << i;
+        }
+        ASSERT_TRUE(undostepback(doc.journal, *rec)) << beyond;
+        EXPECT_EQ(readback(*rec), stave2) << beyond;
+        for (int32_t i = 0; i < at; ++i) ASSERT_TRUE(undostepback(doc.journal, *rec)) << beyond;
+        ASSERT_TRUE(undostepback(doc.journal, *rec)) << beyond;
+        EXPECT_EQ(rec->header.stave, 1) << beyond;
+        EXPECT_TRUE(messagetexts().empty()) << beyond;
+        EXPECT_FALSE(undostepback(doc.journal, *rec)) << beyond;
+        EXPECT_EQ(messagetexts().size(), 1u) << beyond;
+        EXPECT_EQ(messagetexts().back(), loadstr(981)) << beyond;
+        links.messages.clear();
+        undoclose(doc.journal);
+
+        // Not written over, every record of the step reads back as its stave.
+        open(1000);
+        if (beyond) doc.journal.ringposition = doc.journal.recordcount = at;
+        undosave(doc, 0, uowholescore, 0);
+        for (int32_t i = 0; i <= 4; ++i) {
+            undoreadrecord(doc.journal, at + i, *rec);
+            EXPECT_EQ(rec->header.sequence, at + i) << beyond;
+            EXPECT_EQ(readback(*rec), i == 4 ? stave4 : svtest::stavebytes(*score.staves[i + 1])) << beyond << " record " << i;
+        }
+        undoclose(doc.journal);
+    }
+}
+
 TEST_F(Undo, DroppingTheLastStepForgetsItsCompanions)
 {
     open(10);
