@@ -1,0 +1,139 @@
+// A new system takes its shape, stave by stave, from the system it copies,
+// on a voice and piano system whose staves all differ.
+#include "../support/scriptedhooks.h"
+#include "scorefixture.h"
+
+#include "layout/systeminsertion.h"
+#include "model/compact.h"
+#include "model/extents.h"
+#include "model/objects.h"
+#include "model/stavelookups.h"
+#include "model/systems.h"
+#include "model/undo.h"
+
+namespace {
+
+using namespace sv;
+using svtest::ScoreFixture;
+
+class SystemShape : public ScoreFixture {
+protected:
+    svtest::Scriptedhooks ui;
+
+    void SetUp() override
+    {
+        ScoreFixture::SetUp();
+        installuihooks(&ui);
+        resetundo(doc);
+        score.pagesetup.width = 8.5;
+        score.pagesetup.height = 11;
+        score.pagesetup.topm = score.pagesetup.botm = score.pagesetup.leftm = score.pagesetup.rightm = 1;
+        setstavescale(score, 0.25);
+        doc.journal.levels = 20;
+        undoopen(doc.journal);
+    }
+    void TearDown() override
+    {
+        resetundo(doc);
+        installuihooks(nullptr);
+        ScoreFixture::TearDown();
+    }
+    // Voice, piano right hand (braced to the left hand) and piano left hand,
+    // 70 then 50 units apart; each with its own clef, key and note. The left
+    // hand's bracket-down flag, out of place on a system's last stave, is one
+    // a file may hold.
+    void voiceandpiano(int32_t y, int8_t key)
+    {
+        struct Model {
+            const char *name;
+            int32_t dy;
+            uint8_t clef;
+            bool brace, bthru, brackdown, bracket, showbn;
+            uint8_t size, lines, stype, midiU, midiD;
+            int8_t xpose;
+        } const models[] = {
+            {"Voice", 0, 0, false, false, false, false, true, 0, 5, 0, 53, 54, -2},
+            {"Piano RH", 70, 0, true, true, true, true, false, 1, 5, 0, 1, 2, 0},
+            {"Piano LH", 120, 1, false, false, true, true, false, 2, 1, 1, 3, 4, 5},
+        };
+        for (size_t k = 0; k < std::size(models); ++k) {
+            const Model &m = models[k];
+            Tstaverecord &r = stave(y + m.dy, k + 1 < std::size(models));
+            r.minx = 40;
+            r.maxx = 650;
+            r.sname = m.name;
+            r.brace = m.brace;
+            r.bthru = m.bthru;
+            r.brackdown = m.brackdown;
+            r.bracket = m.bracket;
+            r.showbn = m.showbn;
+            r.size = m.size;
+            r.lines = m.lines;
+            r.stype = m.stype;
+            r.midiU = m.midiU;
+            r.midiD = m.midiD;
+            r.xpose = m.xpose;
+            add(r, okclef, 50).clef.clef = m.clef;
+            add(r, okkeysig, 75).keysig.ks = int8_t(key - int8_t(k));
+            note(r, 200, 0);
+        }
+    }
+    void finish()
+    {
+        for (uint32_t s = 1; s <= score.stavecount; ++s) {
+            compactstave(score, session, uint16_t(s), false);
+            computestaveextents(score, *score.staves[s]);
+        }
+        session.currentstave = 1;
+    }
+};
+
+// Each new stave copies its own model stave; the brace and barline flags
+// join only the new system's own staves, and the gaps are the model's.
+TEST_F(SystemShape, NewStavesCopyTheirModelStaveOneForOne)
+{
+    voiceandpiano(80, -1);
+    voiceandpiano(400, 2);
+    finish();
+    insertsystem(doc, session, 1, 3, false);
+    ASSERT_EQ(score.stavecount, 9);
+    ASSERT_EQ(systemstavecount(score, 4), 3);
+    const int32_t top = score.staves[4]->sy;
+    for (int k = 0; k < 3; ++k) {
+        const Tstaverecord &model = *score.staves[1 + k];
+        const Tstaverecord &made = *score.staves[4 + k];
+        const bool inner = k < 2;
+        SCOPED_TRACE(model.sname.str());
+        EXPECT_EQ(made.sname.str(), model.sname.str());
+        EXPECT_EQ(made.join, inner);
+        EXPECT_EQ(made.brace, inner && model.brace);
+        EXPECT_EQ(made.bthru, inner && model.bthru);
+        EXPECT_EQ(made.brackdown, inner && model.brackdown);
+        EXPECT_EQ(made.bracket, model.bracket);
+        EXPECT_EQ(made.showbn, model.showbn);
+        EXPECT_EQ(made.size, model.size);
+        EXPECT_EQ(made.lines, model.lines);
+        EXPECT_EQ(made.stype, model.stype);
+        EXPECT_EQ(made.midiU, model.midiU);
+        EXPECT_EQ(made.midiD, model.midiD);
+        EXPECT_EQ(made.xpose, model.xpose);
+        EXPECT_EQ(made.minx, 40);
+        EXPECT_EQ(made.maxx, 650);
+        EXPECT_FALSE(made.pagebreak);
+        EXPECT_EQ(made.sy - top, model.sy - score.staves[1]->sy);
+        // The clef and key each stave of the system above ends in, no note.
+        EXPECT_EQ(lastclef(score, uint16_t(4 + k)).clef, lastclef(score, uint16_t(1 + k)).clef);
+        EXPECT_EQ(lastkeysig(score, uint16_t(4 + k)), -1 - k);
+        int notes = 0;
+        for (int i = 1; i <= made.nobj; ++i) notes += made.objects[i].typ == oknote;
+        EXPECT_EQ(notes, 0);
+    }
+    // The system copied and the one after the new system keep their own.
+    EXPECT_FALSE(score.staves[3]->join);
+    EXPECT_FALSE(score.staves[3]->brackdown);
+    EXPECT_TRUE(score.staves[7]->join);
+    EXPECT_EQ(lastkeysig(score, 9), 0);
+    EXPECT_EQ(score.staves[7]->sname.str(), "Voice");
+}
+
+} // namespace
