@@ -4,12 +4,14 @@
 #include "scorefixture.h"
 
 #include "layout/systeminsertion.h"
+#include "layout/systemwizard.h"
 #include "model/compact.h"
 #include "model/extents.h"
 #include "model/objects.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
 #include "model/undo.h"
+#include "services/terminology.h"
 
 namespace {
 
@@ -134,6 +136,91 @@ TEST_F(SystemShape, NewStavesCopyTheirModelStaveOneForOne)
     EXPECT_TRUE(score.staves[7]->join);
     EXPECT_EQ(lastkeysig(score, 9), 0);
     EXPECT_EQ(score.staves[7]->sname.str(), "Voice");
+}
+
+} // namespace
+
+namespace {
+
+using namespace sv;
+using svtest::ScoreFixture;
+
+// The wizard replacing one system of a four-part choir whose next system
+// follows it on the page.
+class ChoirWizard : public ScoreFixture {
+protected:
+    svtest::Scriptedhooks ui;
+    std::unique_ptr<TSysWizform> form;
+
+    void SetUp() override
+    {
+        ScoreFixture::SetUp();
+        installuihooks(&ui);
+        resetterminology();
+    }
+    void TearDown() override
+    {
+        syswizform = nullptr;
+        installuihooks(nullptr);
+        ScoreFixture::TearDown();
+    }
+    void choir(int32_t y)
+    {
+        const char *const names[] = {"Soprano", "Alto", "Tenor", "Bass"};
+        for (int k = 0; k < 4; ++k) {
+            Tstaverecord &r = stave(y + 60 * k, k < 3);
+            r.sname = names[k];
+            r.miny = r.sy - 20;
+            r.maxy = r.sy + 20;
+            add(r, okclef, 20, r.sy).clef.clef = k < 3 ? 0 : 1;
+            note(r, 200, 0);
+        }
+    }
+    void wizard(std::initializer_list<const char *> names)
+    {
+        form = std::make_unique<TSysWizform>();
+        form->setstavecount(int(names.size()));
+        int k = 0;
+        for (const char *name : names) {
+            Twizardstave w;
+            w.name = name;
+            form->setwizardstave(++k, w);
+        }
+        syswizform = form.get();
+    }
+    std::vector<int32_t> systemsizes()
+    {
+        std::vector<int32_t> v;
+        for (uint32_t s = 1; s <= score.stavecount; s = uint32_t(laststaveofsystem(score, uint16_t(s))) + 1)
+            v.push_back(systemstavecount(score, uint16_t(s)));
+        return v;
+    }
+};
+
+// Whichever stave of the system goes, the system stays one system and the
+// next one stays apart from it.
+TEST_F(ChoirWizard, FewerWizardStavesKeepTheSystemsApart)
+{
+    const struct {
+        std::initializer_list<const char *> names;
+        const char *gone;
+    } cases[] = {
+        {{"Soprano", "Alto", "Tenor"}, "Bass"},
+        {{"Alto", "Tenor", "Bass"}, "Soprano"},
+        {{"Soprano", "Tenor", "Bass"}, "Alto"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.gone);
+        resetscore(doc, session);
+        createstavezero(score);
+        choir(100);
+        choir(400);
+        session.currentstave = 1;
+        wizard(c.names);
+        EXPECT_EQ(applywizardtosystem(doc, session, 1), 2);
+        EXPECT_EQ(systemsizes(), (std::vector<int32_t>{3, 4}));
+        for (uint16_t s = 1; s <= 3; ++s) EXPECT_STRNE(score.staves[s]->sname.str().c_str(), c.gone);
+    }
 }
 
 } // namespace
