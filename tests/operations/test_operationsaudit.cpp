@@ -223,4 +223,31 @@ TEST_F(ChoirWizard, FewerWizardStavesKeepTheSystemsApart)
     }
 }
 
+// The wizard filled from a choir system, as running it fills it, and
+// applied unchanged: a bass voice written an octave lower keeps its one
+// opening clef.
+TEST_F(ChoirWizard, UnchangedWizardLeavesAnOctaveBassClefAlone)
+{
+    for (const bool octave : {false, true}) {
+        SCOPED_TRACE(octave);
+        resetscore(doc, session);
+        createstavezero(score);
+        choir(100);
+        score.staves[4]->objects[1].clef.dn8 = octave;
+        wizard({"Soprano", "Alto", "Tenor", "Bass"});
+        for (int k = 1; k <= 4; ++k) {
+            const Tclefdata c = firstclef(score, uint16_t(k));
+            form->setclef(k, c.clef, c.clef == 0 && c.dn8);
+        }
+        EXPECT_EQ(applywizardtosystem(doc, session, 1), 1);
+        for (uint16_t s = 1; s <= 4; ++s) {
+            int clefs = 0;
+            for (int i = 1; i <= score.staves[s]->nobj; ++i) clefs += score.staves[s]->objects[i].typ == okclef;
+            EXPECT_EQ(clefs, 1) << score.staves[s]->sname.str();
+        }
+        EXPECT_EQ(firstclef(score, 4).dn8, octave);
+        EXPECT_TRUE(ui.messages.empty());
+    }
+}
+
 } // namespace
