@@ -27,10 +27,6 @@ protected:
         ScoreFixture::SetUp();
         installuihooks(&ui);
         resetundo(doc);
-        score.pagesetup.width = 8.5;
-        score.pagesetup.height = 11;
-        score.pagesetup.topm = score.pagesetup.botm = score.pagesetup.leftm = score.pagesetup.rightm = 1;
-        setstavescale(score, 0.25);
         doc.journal.levels = 20;
         undoopen(doc.journal);
     }
