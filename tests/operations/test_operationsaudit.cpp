@@ -3,14 +3,18 @@
 #include "../support/scriptedhooks.h"
 #include "scorefixture.h"
 
+#include "documents/fonttable.h"
+#include "documents/scorewriter.h"
 #include "layout/systeminsertion.h"
 #include "layout/systemwizard.h"
 #include "model/compact.h"
 #include "model/extents.h"
+#include "model/presets.h"
 #include "model/objects.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
 #include "model/undo.h"
+#include "operations/textattributes.h"
 #include "services/terminology.h"
 
 namespace {
@@ -243,6 +247,68 @@ TEST_F(ChoirWizard, UnchangedWizardLeavesAnOctaveBassClefAlone)
         }
         EXPECT_EQ(firstclef(score, 4).dn8, octave);
         EXPECT_TRUE(ui.messages.empty());
+    }
+}
+
+} // namespace
+
+namespace {
+
+using namespace sv;
+using svtest::ScoreFixture;
+
+// Ink measures cached by font number belong to the font that had that
+// number: when the numbers change, the next question measures again.
+class FontMeasures : public ScoreFixture {
+protected:
+    void SetUp() override
+    {
+        ScoreFixture::SetUp();
+        initpresets();
+        resetfontmetrics();
+    }
+    void TearDown() override
+    {
+        resetfontmetrics();
+        ScoreFixture::TearDown();
+    }
+};
+
+TEST_F(FontMeasures, RenumberedFontsAreMeasuredAgain)
+{
+    const struct {
+        const char *what;
+        void (*renumber)(Tscore &);
+    } cases[] = {
+        {"compacted", [](Tscore &score) {
+             uint8_t n = 0;
+             compactfonts(score, n);
+         }},
+        {"merged", [](Tscore &score) {
+             uint8_t n = 0;
+             mergeduplicatefonts(score, n);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        resetscore(doc, session);
+        createstavezero(score);
+        resetfontmetrics();
+        Tstaverecord &voice = stave(100);
+        score.scorefonts[1] = {true, "Arial", 10, 0, 0, 1};
+        score.scorefonts[2] = {true, "Arial", 40, 0, 0, 1};
+        // Only font 2 is used: it becomes font 1.
+        Tobjectrecord &lyric = add(voice, okfulltext, 50, 130);
+        lyric.ftext.fstr = "la";
+        lyric.ftext.ffnt = 2;
+        const int small = fontmetric(score, 1, 1), large = fontmetric(score, 2, 1);
+        const int smallline = underscoreheight(score, 1, 3), largeline = underscoreheight(score, 2, 3);
+        ASSERT_GT(large, small);
+        ASSERT_GT(largeline, smallline);
+        c.renumber(score);
+        ASSERT_EQ(lyric.ftext.ffnt, 1);
+        EXPECT_EQ(fontmetric(score, 1, 1), large);
+        EXPECT_EQ(underscoreheight(score, 1, 3), largeline);
     }
 }
 
