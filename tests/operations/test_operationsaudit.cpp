@@ -5,6 +5,7 @@
 
 #include "documents/fonttable.h"
 #include "documents/scorewriter.h"
+#include "layout/barrests.h"
 #include "layout/systeminsertion.h"
 #include "layout/systemwizard.h"
 #include "model/compact.h"
@@ -309,6 +310,45 @@ TEST_F(FontMeasures, RenumberedFontsAreMeasuredAgain)
         ASSERT_EQ(lyric.ftext.ffnt, 1);
         EXPECT_EQ(fontmetric(score, 1, 1), large);
         EXPECT_EQ(underscoreheight(score, 1, 3), largeline);
+    }
+}
+
+} // namespace
+
+namespace {
+
+using namespace sv;
+using svtest::ScoreFixture;
+
+class LineDirection : public ScoreFixture {};
+
+// A line drawn from right to left is turned round to run from left to
+// right between the same two ends.
+TEST_F(LineDirection, TurnedLinesKeepTheirEnds)
+{
+    const struct {
+        int16_t relx, rely;
+        bool turned;
+    } cases[] = {{-40, 0, true}, {-40, 12, true}, {-40, -12, true}, {40, 12, false}, {0, 5, false}};
+    Tstaverecord &r = stave(200);
+    for (const auto &c : cases) {
+        Tobjectrecord &o = add(r, okline, 100, 180);
+        o.line.relx = c.relx;
+        o.line.rely = c.rely;
+    }
+    EXPECT_EQ(normaliselines(score, session, 1, 1), 3);
+    ASSERT_EQ(r.nobj, int(std::size(cases)));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.relx) + "," + std::to_string(c.rely));
+        // Compaction keeps the lines in x order; find this one by its ends.
+        const int32_t left = std::min(100, 100 + c.relx), right = std::max(100, 100 + c.relx);
+        const int32_t lefty = c.relx < 0 ? 180 + c.rely : 180, righty = c.relx < 0 ? 180 : 180 + c.rely;
+        int found = 0;
+        for (int i = 1; i <= r.nobj; ++i) {
+            const Tobjectrecord &o = r.objects[i];
+            found += o.x == left && o.y == lefty && o.x + o.line.relx == right && o.y + o.line.rely == righty;
+        }
+        EXPECT_EQ(found, 1);
     }
 }
 
