@@ -315,8 +315,11 @@ int32_t normaliselines(Tscore &score, const Tsession &session, uint16_t first, u
         for (int i = 1; i <= lastobject(r); ++i) {
             Tobjectrecord &o = r.objects[i];
             if (o.typ != okline || o.line.relx >= 0) continue;
+            // The same two ends, the start now the left one.
             o.x = int16_t(o.x + o.line.relx);
+            o.y += o.line.rely;
             o.line.relx = int16_t(-o.line.relx);
+            o.line.rely = int16_t(-o.line.rely);
             changed = true;
             ++n;
         }

@@ -269,8 +269,9 @@ bool reconcileclef(Tstaverecord &stave, uint8_t clef, bool octave)
         case okslur: case okheadertext: case okfootertext: case okfulltext: case okstavename: case okarc:
         case oktempo: case okhairpinend: case okpatch: case okothersym: continue;
         }
-        if (o.clef.clef == clef && o.clef.dn8 == octave) return false;
-        if (o.clef.clef == clef && clef != 0) continue;
+        // Only a treble clef's octave is the wizard's to set: any other clef
+        // of the wanted code keeps the octave mark it has.
+        if (o.clef.clef == clef && (o.clef.dn8 == octave || clef != 0)) return false;
         const std::string text = fillslots(loadstr(msgclefchange), {termstave(), stave.sname.str(),
                                                                     wizardclefname(o.clef.clef),
                                                                     wizardclefname(clef)});

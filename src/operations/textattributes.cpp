@@ -1,5 +1,7 @@
 #include "operations/textattributes.h"
 
+#include "documents/fonttable.h"
+
 #include "model/modelhelpers.h"
 #include "model/textmeasure.h"
 #include "operations/queries.h"
@@ -17,6 +19,8 @@ namespace {
 constexpr uint8_t specialmask = gaglobal | gainvisible | gareplicatable | gaimmobile | gatransposable | gaindelible;
 
 std::array<std::array<int32_t, 4>, 256> metrics{};
+// The font numbering the measures were taken under.
+uint32_t metricsgeneration = 0;
 
 void syncflags(Tobjectrecord &o, uint8_t att)
 {
@@ -66,6 +70,10 @@ void measure(const Tscore &score, uint8_t f)
 
 int32_t cached(const Tscore &score, uint8_t f, int index)
 {
+    if (metricsgeneration != fontmetricsgeneration) {
+        metrics = {};
+        metricsgeneration = fontmetricsgeneration;
+    }
     if (metrics[f][index] == 0) measure(score, f);
     return metrics[f][index];
 }

@@ -201,7 +201,7 @@ TEST_F(Systemwizard, ReconcileClefAsksOnlyWhenTheOpeningClefDiffers)
         {"other clef, Yes", 0, false, 1, false, mryes, false, 1, 1},
         {"other clef, No", 0, false, 1, false, mrno, true, 0, 1},
         {"treble to octave treble, Yes", 0, false, 0, true, mryes, false, 0, 1},
-        {"bass with octave flag asked for bass", 1, true, 1, false, mryes, true, 1, 0},
+        {"bass with octave flag asked for bass", 1, true, 1, false, mryes, false, 1, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,0 +1,355 @@
+// A new system takes its shape, stave by stave, from the system it copies,
+// on a voice and piano system whose staves all differ.
+#include "../support/scriptedhooks.h"
+#include "scorefixture.h"
+
+#include "documents/fonttable.h"
+#include "documents/scorewriter.h"
+#include "layout/barrests.h"
+#include "layout/systeminsertion.h"
+#include "layout/systemwizard.h"
+#include "model/compact.h"
+#include "model/extents.h"
+#include "model/presets.h"
+#include "model/objects.h"
+#include "model/stavelookups.h"
+#include "model/systems.h"
+#include "model/undo.h"
+#include "operations/textattributes.h"
+#include "services/terminology.h"
+
+namespace {
+
+using namespace sv;
+using svtest::ScoreFixture;
+
+class SystemShape : public ScoreFixture {
+protected:
+    svtest::Scriptedhooks ui;
+
+    void SetUp() override
+    {
+        ScoreFixture::SetUp();
+        installuihooks(&ui);
+        resetundo(doc);
+        doc.journal.levels = 20;
+        undoopen(doc.journal);
+    }
+    void TearDown() override
+    {
+        resetundo(doc);
+        installuihooks(nullptr);
+        ScoreFixture::TearDown();
+    }
+    // Voice, piano right hand (braced to the left hand) and piano left hand,
+    // 70 then 50 units apart; each with its own clef, key and note. The left
+    // hand's bracket-down flag, out of place on a system's last stave, is one
+    // a file may hold.
+    void voiceandpiano(int32_t y, int8_t key)
+    {
+        struct Model {
+            const char *name;
+            int32_t dy;
+            uint8_t clef;
+            bool brace, bthru, brackdown, bracket, showbn;
+            uint8_t size, lines, stype, midiU, midiD;
+            int8_t xpose;
+        } const models[] = {
+            {"Voice", 0, 0, false, false, false, false, true, 0, 5, 0, 53, 54, -2},
+            {"Piano RH", 70, 0, true, true, true, true, false, 1, 5, 0, 1, 2, 0},
+            {"Piano LH", 120, 1, false, false, true, true, false, 2, 1, 1, 3, 4, 5},
+        };
+        for (size_t k = 0; k < std::size(models); ++k) {
+            const Model &m = models[k];
+            Tstaverecord &r = stave(y + m.dy, k + 1 < std::size(models));
+            r.minx = 40;
+            r.maxx = 650;
+            r.sname = m.name;
+            r.brace = m.brace;
+            r.bthru = m.bthru;
+            r.brackdown = m.brackdown;
+            r.bracket = m.bracket;
+            r.showbn = m.showbn;
+            r.size = m.size;
+            r.lines = m.lines;
+            r.stype = m.stype;
+            r.midiU = m.midiU;
+            r.midiD = m.midiD;
+            r.xpose = m.xpose;
+            add(r, okclef, 50).clef.clef = m.clef;
+            add(r, okkeysig, 75).keysig.ks = int8_t(key - int8_t(k));
+            note(r, 200, 0);
+        }
+    }
+    void finish()
+    {
+        for (uint32_t s = 1; s <= score.stavecount; ++s) {
+            compactstave(score, session, uint16_t(s), false);
+            computestaveextents(score, *score.staves[s]);
+        }
+        session.currentstave = 1;
+    }
+};
+
+// Each new stave copies its own model stave; the brace and barline flags
+// join only the new system's own staves, and the gaps are the model's.
+TEST_F(SystemShape, NewStavesCopyTheirModelStaveOneForOne)
+{
+    voiceandpiano(80, -1);
+    voiceandpiano(400, 2);
+    finish();
+    insertsystem(doc, session, 1, 3, false);
+    ASSERT_EQ(score.stavecount, 9);
+    ASSERT_EQ(systemstavecount(score, 4), 3);
+    const int32_t top = score.staves[4]->sy;
+    for (int k = 0; k < 3; ++k) {
+        const Tstaverecord &model = *score.staves[1 + k];
+        const Tstaverecord &made = *score.staves[4 + k];
+        const bool inner = k < 2;
+        SCOPED_TRACE(model.sname.str());
+        EXPECT_EQ(made.sname.str(), model.sname.str());
+        EXPECT_EQ(made.join, inner);
+        EXPECT_EQ(made.brace, inner && model.brace);
+        EXPECT_EQ(made.bthru, inner && model.bthru);
+        EXPECT_EQ(made.brackdown, inner && model.brackdown);
+        EXPECT_EQ(made.bracket, model.bracket);
+        EXPECT_EQ(made.showbn, model.showbn);
+        EXPECT_EQ(made.size, model.size);
+        EXPECT_EQ(made.lines, model.lines);
+        EXPECT_EQ(made.stype, model.stype);
+        EXPECT_EQ(made.midiU, model.midiU);
+        EXPECT_EQ(made.midiD, model.midiD);
+        EXPECT_EQ(made.xpose, model.xpose);
+        EXPECT_EQ(made.minx, 40);
+        EXPECT_EQ(made.maxx, 650);
+        EXPECT_FALSE(made.pagebreak);
+        EXPECT_EQ(made.sy - top, model.sy - score.staves[1]->sy);
+        // The clef and key each stave of the system above ends in, no note.
+        EXPECT_EQ(lastclef(score, uint16_t(4 + k)).clef, lastclef(score, uint16_t(1 + k)).clef);
+        EXPECT_EQ(lastkeysig(score, uint16_t(4 + k)), -1 - k);
+        int notes = 0;
+        for (int i = 1; i <= made.nobj; ++i) notes += made.objects[i].typ == oknote;
+        EXPECT_EQ(notes, 0);
+    }
+    // The system copied and the one after the new system keep their own.
+    EXPECT_FALSE(score.staves[3]->join);
+    EXPECT_FALSE(score.staves[3]->brackdown);
+    EXPECT_TRUE(score.staves[7]->join);
+    EXPECT_EQ(lastkeysig(score, 9), 0);
+    EXPECT_EQ(score.staves[7]->sname.str(), "Voice");
+}
+
+} // namespace
+
+namespace {
+
+using namespace sv;
+using svtest::ScoreFixture;
+
+// The wizard replacing one system of a four-part choir whose next system
+// follows it on the page.
+class ChoirWizard : public ScoreFixture {
+protected:
+    svtest::Scriptedhooks ui;
+    std::unique_ptr<TSysWizform> form;
+
+    void SetUp() override
+    {
+        ScoreFixture::SetUp();
+        installuihooks(&ui);
+        resetterminology();
+    }
+    void TearDown() override
+    {
+        syswizform = nullptr;
+        installuihooks(nullptr);
+        ScoreFixture::TearDown();
+    }
+    void choir(int32_t y)
+    {
+        const char *const names[] = {"Soprano", "Alto", "Tenor", "Bass"};
+        for (int k = 0; k < 4; ++k) {
+            Tstaverecord &r = stave(y + 60 * k, k < 3);
+            r.sname = names[k];
+            r.miny = r.sy - 20;
+            r.maxy = r.sy + 20;
+            add(r, okclef, 20, r.sy).clef.clef = k < 3 ? 0 : 1;
+            note(r, 200, 0);
+        }
+    }
+    void wizard(std::initializer_list<const char *> names)
+    {
+        form = std::make_unique<TSysWizform>();
+        form->setstavecount(int(names.size()));
+        int k = 0;
+        for (const char *name : names) {
+            Twizardstave w;
+            w.name = name;
+            form->setwizardstave(++k, w);
+        }
+        syswizform = form.get();
+    }
+    std::vector<int32_t> systemsizes()
+    {
+        std::vector<int32_t> v;
+        for (uint32_t s = 1; s <= score.stavecount; s = uint32_t(laststaveofsystem(score, uint16_t(s))) + 1)
+            v.push_back(systemstavecount(score, uint16_t(s)));
+        return v;
+    }
+};
+
+// Whichever stave of the system goes, the system stays one system and the
+// next one stays apart from it.
+TEST_F(ChoirWizard, FewerWizardStavesKeepTheSystemsApart)
+{
+    const struct {
+        std::initializer_list<const char *> names;
+        const char *gone;
+    } cases[] = {
+        {{"Soprano", "Alto", "Tenor"}, "Bass"},
+        {{"Alto", "Tenor", "Bass"}, "Soprano"},
+        {{"Soprano", "Tenor", "Bass"}, "Alto"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.gone);
+        resetscore(doc, session);
+        createstavezero(score);
+        choir(100);
+        choir(400);
+        session.currentstave = 1;
+        wizard(c.names);
+        EXPECT_EQ(applywizardtosystem(doc, session, 1), 2);
+        EXPECT_EQ(systemsizes(), (std::vector<int32_t>{3, 4}));
+        for (uint16_t s = 1; s <= 3; ++s) EXPECT_STRNE(score.staves[s]->sname.str().c_str(), c.gone);
+    }
+}
+
+// The wizard filled from a choir system, as running it fills it, and
+// applied unchanged: a bass voice written an octave lower keeps its one
+// opening clef.
+TEST_F(ChoirWizard, UnchangedWizardLeavesAnOctaveBassClefAlone)
+{
+    for (const bool octave : {false, true}) {
+        SCOPED_TRACE(octave);
+        resetscore(doc, session);
+        createstavezero(score);
+        choir(100);
+        score.staves[4]->objects[1].clef.dn8 = octave;
+        wizard({"Soprano", "Alto", "Tenor", "Bass"});
+        for (int k = 1; k <= 4; ++k) {
+            const Tclefdata c = firstclef(score, uint16_t(k));
+            form->setclef(k, c.clef, c.clef == 0 && c.dn8);
+        }
+        EXPECT_EQ(applywizardtosystem(doc, session, 1), 1);
+        for (uint16_t s = 1; s <= 4; ++s) {
+            int clefs = 0;
+            for (int i = 1; i <= score.staves[s]->nobj; ++i) clefs += score.staves[s]->objects[i].typ == okclef;
+            EXPECT_EQ(clefs, 1) << score.staves[s]->sname.str();
+        }
+        EXPECT_EQ(firstclef(score, 4).dn8, octave);
+        EXPECT_TRUE(ui.messages.empty());
+    }
+}
+
+} // namespace
+
+namespace {
+
+using namespace sv;
+using svtest::ScoreFixture;
+
+// Ink measures cached by font number belong to the font that had that
+// number: when the numbers change, the next question measures again.
+class FontMeasures : public ScoreFixture {
+protected:
+    void SetUp() override
+    {
+        ScoreFixture::SetUp();
+        initpresets();
+        resetfontmetrics();
+    }
+    void TearDown() override
+    {
+        resetfontmetrics();
+        ScoreFixture::TearDown();
+    }
+};
+
+TEST_F(FontMeasures, RenumberedFontsAreMeasuredAgain)
+{
+    const struct {
+        const char *what;
+        void (*renumber)(Tscore &);
+    } cases[] = {
+        {"compacted", [](Tscore &score) {
+             uint8_t n = 0;
+             compactfonts(score, n);
+         }},
+        {"merged", [](Tscore &score) {
+             uint8_t n = 0;
+             mergeduplicatefonts(score, n);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        resetscore(doc, session);
+        createstavezero(score);
+        resetfontmetrics();
+        Tstaverecord &voice = stave(100);
+        score.scorefonts[1] = {true, "Arial", 10, 0, 0, 1};
+        score.scorefonts[2] = {true, "Arial", 40, 0, 0, 1};
+        // Only font 2 is used: it becomes font 1.
+        Tobjectrecord &lyric = add(voice, okfulltext, 50, 130);
+        lyric.ftext.fstr = "la";
+        lyric.ftext.ffnt = 2;
+        const int small = fontmetric(score, 1, 1), large = fontmetric(score, 2, 1);
+        const int smallline = underscoreheight(score, 1, 3), largeline = underscoreheight(score, 2, 3);
+        ASSERT_GT(large, small);
+        ASSERT_GT(largeline, smallline);
+        c.renumber(score);
+        ASSERT_EQ(lyric.ftext.ffnt, 1);
+        EXPECT_EQ(fontmetric(score, 1, 1), large);
+        EXPECT_EQ(underscoreheight(score, 1, 3), largeline);
+    }
+}
+
+} // namespace
+
+namespace {
+
+using namespace sv;
+using svtest::ScoreFixture;
+
+class LineDirection : public ScoreFixture {};
+
+// A line drawn from right to left is turned round to run from left to
+// right between the same two ends.
+TEST_F(LineDirection, TurnedLinesKeepTheirEnds)
+{
+    const struct {
+        int16_t relx, rely;
+        bool turned;
+    } cases[] = {{-40, 0, true}, {-40, 12, true}, {-40, -12, true}, {40, 12, false}, {0, 5, false}};
+    Tstaverecord &r = stave(200);
+    for (const auto &c : cases) {
+        Tobjectrecord &o = add(r, okline, 100, 180);
+        o.line.relx = c.relx;
+        o.line.rely = c.rely;
+    }
+    EXPECT_EQ(normaliselines(score, session, 1, 1), 3);
+    ASSERT_EQ(r.nobj, int(std::size(cases)));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.relx) + "," + std::to_string(c.rely));
+        // Compaction keeps the lines in x order; find this one by its ends.
+        const int32_t left = std::min(100, 100 + c.relx), right = std::max(100, 100 + c.relx);
+        const int32_t lefty = c.relx < 0 ? 180 + c.rely : 180, righty = c.relx < 0 ? 180 : 180 + c.rely;
+        int found = 0;
+        for (int i = 1; i <= r.nobj; ++i) {
+            const Tobjectrecord &o = r.objects[i];
+            found += o.x == left && o.y == lefty && o.x + o.line.relx == right && o.y + o.line.rely == righty;
+        }
+        EXPECT_EQ(found, 1);
+    }
+}
+
+} // namespace
