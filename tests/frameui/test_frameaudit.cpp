@@ -1,0 +1,160 @@
+// The empty frame's picture and the frame's first activation, read from the
+// window as the user meets them.
+#include "../support/scoretest.h"
+#include "../support/scriptedhooks.h"
+#include "frame/mainform.h"
+
+#include "model/session.h"
+#include "platform/filenames.h"
+#include "platform/inifile.h"
+#include "services/myini.h"
+#include "services/programsettings.h"
+#include "services/programstate.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+using namespace sv;
+
+class Frameaudit : public svtest::Scoretest {
+protected:
+    QTemporaryDir home;
+    QByteArray oldconfig = qgetenv("XDG_CONFIG_HOME"), olddata = qgetenv("XDG_DATA_HOME");
+    std::unique_ptr<svtest::Scriptedhooks> hooks;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+        qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
+        const QString library = home.path() + QStringLiteral("/data/Tollanby Software/Quenby/Library/");
+        QDir().mkpath(library);
+        for (const char *name : {"Tablib.xml", "PercMap.xml", "Groups.lib", "Hyphen.lib"})
+            QFile::copy(QStringLiteral(SV_SOURCE_DIR "/resources/library/") + QLatin1String(name),
+                        library + QLatin1String(name));
+        resetprogramstate();
+        hooks = std::make_unique<svtest::Scriptedhooks>();
+    }
+    void TearDown() override
+    {
+        hooks.reset();
+        closesettings();
+        qputenv("XDG_CONFIG_HOME", oldconfig);
+        qputenv("XDG_DATA_HOME", olddata);
+    }
+    void store(const std::string &section, const std::string &key, const std::string &value)
+    {
+        const std::string file = platform::registrykeyfile(settingskeypath);
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+        platform::IniFile ini(file);
+        ASSERT_TRUE(ini.write(section, key, value));
+    }
+    static QImage frontpage(TMainForm &form)
+    {
+        QWidget *page = form.findChild<QWidget *>(QStringLiteral("frontpage"));
+        if (!page) return {};
+        return page->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+};
+
+// Large on a screen above 640 x 480 unless a saved normal frame is that
+// small; the large picture stands centred 25 pixels above the middle in the
+// frame's colour, the small one is tiled from the top-left corner.
+TEST_F(Frameaudit, TheEmptyFrameShowsItsPictureCentredOrTiled)
+{
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    ASSERT_GT(screen.width(), 640);
+    ASSERT_GT(screen.height(), 480);
+    struct Case { const char *maximised, *width, *height; bool tiled; } cases[] = {
+        {"1", "640", "480", false}, // maximised: the saved size is not looked at
+        {"0", "800", "600", false},
+        {"0", "640", "600", true},
+        {"0", "800", "480", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.maximised) + " " + c.width + "x" + c.height);
+        store("Form", "Maximised", c.maximised);
+        store("Form", "Width", c.width);
+        store("Form", "Height", c.height);
+        store("Form", "Colour", "3400000"); // 0x33E140: green
+        TMainForm form({});
+        const QImage picture = form.frontpicture();
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_EQ(form.frontpicturetiled(), c.tiled);
+        const QImage shown = frontpage(form);
+        const QSize client = shown.size();
+        ASSERT_GT(client.width(), picture.width() + 2);
+        ASSERT_GT(client.height(), picture.height() + 52);
+        const QRgb frame = qRgb(0x40, 0xE1, 0x33);
+        if (c.tiled) {
+            for (const QPoint at : {QPoint(0, 0), QPoint(5, 7), QPoint(picture.width() - 1, picture.height() - 1)})
+                for (const QPoint tile : {QPoint(0, 0), QPoint(picture.width(), 0), QPoint(0, 2 * picture.height()),
+                                          QPoint(client.width() / picture.width() * picture.width(),
+                                                 client.height() / picture.height() * picture.height())})
+                    if (QRect(QPoint(), client).contains(at + tile))
+                        EXPECT_EQ(shown.pixel(at + tile), picture.pixel(at)) << at.x() << "," << at.y();
+            continue;
+        }
+        QRect drawn;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixel(x, y) != frame) drawn |= QRect(x, y, 1, 1);
+        EXPECT_EQ(drawn.size(), picture.size());
+        EXPECT_EQ(drawn.topLeft(), QPoint(client.width() / 2 - picture.width() / 2,
+                                          client.height() / 2 - picture.height() / 2 - 25));
+        EXPECT_EQ(shown.pixel(drawn.topLeft()), frame) << "the corners are rounded in the frame's colour";
+    }
+}
+
+// The large picture takes the hue of the frame's colour in both its tones.
+TEST_F(Frameaudit, TheLargePictureTakesTheFramesHue)
+{
+    for (const uint32_t colour : {0xCB4E34u, 0x33E140u, 0x2020C0u}) {
+        SCOPED_TRACE(colour);
+        store("Form", "Colour", std::to_string(colour));
+        TMainForm form({});
+        const QImage picture = form.frontpicture();
+        ASSERT_FALSE(picture.isNull());
+        const int hue = QColor(int(colour & 0xFF), int(colour >> 8 & 0xFF), int(colour >> 16 & 0xFF)).hslHue();
+        int light = 0, dark = 0;
+        for (int y = 10; y < picture.height() - 10; ++y)
+            for (int x = 10; x < picture.width() - 10; ++x) {
+                const QColor c(picture.pixel(x, y));
+                EXPECT_NEAR(c.hslHue(), hue, 3) << x << "," << y;
+                ++(c.lightness() > 127 ? light : dark);
+                if (HasFailure()) return;
+            }
+        EXPECT_GT(light, 0);
+        EXPECT_GT(dark, 0);
+    }
+}
+
+// Activations after the first (another application and back) read nothing
+// again and ask nothing again.
+TEST_F(Frameaudit, ASecondActivationChangesNothing)
+{
+    TMainForm form({});
+    form.FormActivate();
+    ASSERT_TRUE(std::any_of(hooks->messages.begin(), hooks->messages.end(),
+                            [](const Tmessagerequest &m) { return m.heading == "Introduction to program"; }));
+    const std::size_t asked = hooks->messages.size();
+    userlevel = 1;
+    runcount = 0;
+    form.FormActivate();
+    EXPECT_EQ(hooks->messages.size(), asked);
+    form.FormClose();
+}
+
+} // namespace
