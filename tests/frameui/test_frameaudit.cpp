@@ -10,10 +10,17 @@
 #include "services/myini.h"
 #include "services/programsettings.h"
 #include "services/programstate.h"
+#include "services/messages.h"
+#include "services/mydialoglib.h"
+#include "services/strings.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QColor>
+#include <QLabel>
+#include <QMimeData>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -23,6 +30,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -155,6 +163,88 @@ TEST_F(Frameaudit, ASecondActivationChangesNothing)
     form.FormActivate();
     EXPECT_EQ(hooks->messages.size(), asked);
     form.FormClose();
+}
+
+// What the program writes beside its scores lives in its data folder; where
+// that cannot be written, the warning comes once, and again only after the
+// folder was writable in between.
+TEST_F(Frameaudit, AFolderThatCannotBeWrittenIsReportedOnceUntilItWasWritable)
+{
+    const std::string folder = platform::programdatafolder();
+    const std::string blocker = folder.substr(0, folder.size() - 1);
+    const auto block = [&](bool on) {
+        std::error_code ec;
+        std::filesystem::remove_all(blocker, ec);
+        std::filesystem::create_directories(std::filesystem::path(blocker).parent_path(), ec);
+        if (on) std::ofstream(blocker) << "a file where the folder should be";
+    };
+    const std::string warning = loadstr(msgreadonlyprogramfolder);
+    struct Run { bool blocked, warned; } runs[] = {{true, true}, {true, false}, {false, false}, {true, true}, {true, false}};
+    int n = 0;
+    for (const Run &r : runs) {
+        SCOPED_TRACE(++n);
+        block(r.blocked);
+        hooks->messages.clear();
+        {
+            TMainForm form({});
+            EXPECT_EQ(form.readonlyfolder, r.blocked);
+            form.FormActivate();
+            form.FormClose();
+        }
+        closesettings();
+        resetprogramstate();
+        const bool warned = std::any_of(hooks->messages.begin(), hooks->messages.end(),
+                                        [&](const Tmessagerequest &m) { return m.text == warning; });
+        EXPECT_EQ(warned, r.warned);
+    }
+    block(false);
+}
+
+// The frame is never made 500 x 400 or smaller, and the panel at the right of
+// the status line narrows on a frame under 800 pixels wide.
+TEST_F(Frameaudit, TheFramesSizeLimitsAndItsDefaultsPanel)
+{
+    TMainForm form({});
+    form.showNormal();
+    struct Case { int width, height, shownwidth, shownheight, panel; } cases[] = {
+        {900, 600, 900, 600, 200}, {800, 401, 800, 401, 200}, {799, 500, 799, 500, 160},
+        {500, 400, 501, 401, 160}, {300, 200, 501, 401, 160},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        form.resize(c.width, c.height);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form.width(), c.shownwidth);
+        EXPECT_EQ(form.height(), c.shownheight);
+        EXPECT_EQ(form.defaults->width(), c.panel);
+    }
+    form.FormClose();
+}
+
+// A picture left on the clipboard is offered for clearing as the program closes.
+TEST_F(Frameaudit, APictureOnTheClipboardIsOfferedForClearingAtClose)
+{
+    struct Case { int answer; bool kept; } cases[] = {{mryes, false}, {mrno, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer);
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QGuiApplication::clipboard()->setImage(picture);
+        hooks->messages.clear();
+        hooks->answers = {c.answer};
+        TMainForm form({});
+        form.FormClose();
+        ASSERT_EQ(hooks->messages.size(), 1u);
+        EXPECT_EQ(hooks->messages[0].heading, "Clipboard not empty");
+        EXPECT_EQ(hooks->messages[0].text, loadstr(msgclipboardimage));
+        const QMimeData *held = QGuiApplication::clipboard()->mimeData();
+        EXPECT_EQ(held && held->hasImage(), c.kept);
+    }
+    QGuiApplication::clipboard()->clear();
+    hooks->messages.clear();
+    TMainForm form({});
+    form.FormClose();
+    EXPECT_TRUE(hooks->messages.empty()) << "asked with no picture there";
 }
 
 } // namespace
