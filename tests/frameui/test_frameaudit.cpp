@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <map>
 #include <filesystem>
 #include <fstream>
 
@@ -245,6 +246,124 @@ TEST_F(Frameaudit, APictureOnTheClipboardIsOfferedForClearingAtClose)
     TMainForm form({});
     form.FormClose();
     EXPECT_TRUE(hooks->messages.empty()) << "asked with no picture there";
+}
+
+} // namespace
+
+namespace {
+
+class Frameaudit_settings : public Frameaudit {
+protected:
+    std::string stored(const std::string &section, const std::string &key) const
+    {
+        platform::IniFile ini(platform::registrykeyfile(settingskeypath));
+        std::string v;
+        return ini.read(section, key, v) ? v : std::string("<missing>");
+    }
+    void run()
+    {
+        {
+            TMainForm form({});
+            form.FormActivate();
+            form.FormClose();
+        }
+        closesettings();
+    }
+};
+
+// Every key read at start and written at close keeps a value set by hand,
+// in the form the store writes it.
+TEST_F(Frameaudit_settings, HandSetValuesComeBackAtClose)
+{
+    const std::string folder = home.path().toStdString() + "/";
+    struct Key { const char *section, *key; std::string set, back; } keys[] = {
+        {"Form", "Maximised", "0", "0"}, {"Form", "Left", "11", "11"}, {"Form", "Top", "12", "12"},
+        {"Form", "Width", "900", "900"}, {"Form", "Height", "700", "700"}, {"Form", "Colour", "255", "255"},
+        {"Form", "Randomcolour", "1", "0"},
+        {"Startup", "FileDirectory", folder, folder}, {"Startup", "PicDirectory", folder, folder},
+        {"Startup", "MidiDirectory", folder, folder}, {"Startup", "ScanDirectory", folder, folder},
+        {"Startup", "FixedFileDirectory", folder, folder}, {"Startup", "FixedMidiDirectory", folder, folder},
+        {"Startup", "FixedPixDirectory", folder, folder}, {"Startup", "FixedScanDirectory", folder, folder},
+        {"Startup", "SymbolSize", "3", "3"},
+        {"Musicform", "Toolbarposition", "2", "2"}, {"Musicform", "Invisible", "tbA,tbB", "tbA,tbB"},
+        {"Symbolform", "Width", "610", "610"}, {"Symbolform", "Height", "450", "450"},
+        {"Symbolform", "Left", "5", "5"}, {"Symbolform", "Top", "6", "6"}, {"Symbolform", "Hints", "0", "0"},
+        {"Symbolform", "Many", "1", "1"}, {"BlockModeform", "Left", "7", "7"}, {"BlockModeform", "Top", "8", "8"},
+        {"TransposeForm", "Extent", "2", "2"}, {"TransposeForm", "Distance", "-3", "-3"},
+        {"TransposeForm", "Clef", "1", "1"}, {"NoteAlignForm", "Extent", "3", "3"},
+        {"Playmenu", "Full", "0", "0"}, {"Playmenu", "Arpeggio", "5", "5"},
+        {"Playmenu", "Chordinstrument", "20", "20"}, {"Playmenu", "Mutechord", "1", "1"},
+        {"Colours", "Paper", "$EEFF00", "$EEFF00"}, {"Colours", "Ink", "255", "$0000FF"},
+        {"Colours", "Modnote", "1", "$000001"}, {"Colours", "Putative", "2", "$000002"},
+        {"Colours", "Selecting", "3", "$000003"}, {"Colours", "Warning", "4", "$000004"},
+        {"Colours", "Edit", "5", "$000005"}, {"Colours", "Cursor", "6", "$000006"},
+        {"Colours", "Block", "7", "$000007"}, {"Colours", "Marked", "8", "$000008"},
+        {"Colours", "Universal", "9", "$000009"}, {"Colours", "Replicate", "10", "$00000A"},
+        {"Colours", "Invisible", "11", "$00000B"}, {"Colours", "Transpose", "12", "$00000C"},
+        {"Colours", "Immobile", "13", "$00000D"},
+        {"Warnings", "1", "5", "5"}, {"Warnings", "2", "6", "6"},
+        {"Page", "Stave", "300", "300"}, {"Page", "Width", "8000", "8000"}, {"Page", "Length", "11000", "11000"},
+        {"Page", "Top", "400", "400"}, {"Page", "Left", "410", "410"}, {"Page", "Right", "420", "420"},
+        {"Page", "Bottom", "430", "430"}, {"Page", "Gutter", "100", "100"}, {"Page", "Header", "200", "200"},
+        {"Page", "Footer", "300", "300"}, {"Page", "Facing", "1", "1"}, {"Page", "Orientation", "1", "1"},
+        {"Page", "Stave", "1200", "1000"}, {"Page", "Width", "3000", "4000"}, {"Page", "Length", "30000", "24000"},
+        {"Options", "Undo", "50", "50"}, {"Options", "Units", "0", "0"}, {"Options", "Scrollbars", "1", "1"},
+        {"Options", "Infilter", "1", "1"}, {"Options", "Slowscroll", "0", "0"}, {"Options", "Backups", "0", "0"},
+        {"Options", "Autobackup", "0", "0"}, {"Options", "AllowHold", "0", "0"}, {"Options", "Hardspace", "0", "0"},
+        {"Options", "DIB", "0", "0"}, {"Options", "PrintAlgo2", "0", "0"}, {"Options", "PrinterResets", "1", "1"},
+        {"Options", "Backupinterval", "3", "3"}, {"Options", "Lock", "0", "0"}, {"Options", "Feedback", "0", "0"},
+        {"Options", "KbdFB", "0", "0"}, {"Options", "Kbdspacing", "30", "30"}, {"Options", "KbdOctave", "1", "1"},
+        {"Options", "Kbdstem", "2", "2"}, {"Options", "KbdDuration", "3", "3"}, {"Options", "Despeckle", "4", "4"},
+        {"Options", "Screeninfo", "7", "7"}, {"Options", "Scrollspeed", "5", "5"}, {"Options", "ABC", "1", "1"},
+        {"Options", "Thinstavelines", "1", "1"}, {"Options", "Cursorthickness", "3", "3"},
+        {"Options", "Cursortype", "1", "1"}, {"Options", "Linewidth", "2", "2"}, {"Options", "Curvedepth", "3", "3"},
+        {"Options", "Pedalwidth", "20", "20"}, {"Options", "Pedalheight", "12", "12"}, {"Options", "CClef", "0", "0"},
+        {"Options", "5styles", "0", "0"}, {"Options", "3-Dot", "0", "0"}, {"Options", "NaturalsInKeyChange", "0", "0"},
+        {"Options", "FastCPU", "1", "1"}, {"Options", "Templates", "0", "0"}, {"Options", "EditCursor", "3", "3"},
+        {"Options", "Ruler", "1", "1"}, {"Options", "Sound", "2", "2"}, {"Options", "Neatenfactor", "700", "700"},
+        {"Options", "Outlineblock", "1", "1"}, {"Options", "Bouncing", "0", "0"}, {"Options", "Bouncestyle", "2", "2"},
+        {"Options", "Bouncecolour", "65280", "65280"}, {"Options", "Gfxformat", "2", "2"},
+        {"Options", "Flatcurves", "0", "0"}, {"Options", "Audio", "0", "0"}, {"Options", "Tidyrange", "2", "2"},
+        {"Options", "Tidyactions", "5", "5"}, {"Options", "Tidyreport", "0", "0"},
+        {"Options", "StyleAdvisorRange", "2", "2"}, {"Options", "StyleAdvisorActions", "9", "9"},
+        {"Options", "StyleAdvisorOptions", "1", "1"}, {"Options", "Perclike", "1", "1"},
+        {"Options", "Language", "1", "1"}, {"Options", "Startpic", "5", "0"},
+        {"RTFform", "Width", "360", "360"}, {"RTFform", "Height", "460", "460"},
+        {"Preview", "Details", "0", "0"}, {"Preview", "Margins", "0", "0"},
+        {"Hairpinform", "Mouth", "20", "20"}, {"Hairpinform", "Vert", "1", "1"},
+        {"Neatenform", "Justify", "1", "1"}, {"Neatenform", "AlignTime", "0", "0"}, {"Neatenform", "Extent", "2", "2"},
+        {"Legform", "LegLength", "17", "17"}, {"Legform", "12barLegLength", "18", "18"},
+        {"Legform", "Tupletleglength", "19", "19"},
+        {"Requestform", "Doubleextent", "2", "2"}, {"Requestform", "Pianoextent", "0", "0"},
+        {"Requestform", "Reducetype", "1", "1"},
+        {"User", "Level", "3", "3"}, {"User", "Runs", "7", "8"}, {"User", "Tutorial", "1", "1"},
+        {"User", "Tutorbookmark", "12", "12"}, {"User", "Level", "9", "4"},
+        {"Defaults", "Spacing", "4", "4"}, {"Defaults", "Spacing", "9", "5"},
+        {"Defaultfont", "Name", "Arial", "Arial"}, {"Defaultfont", "Size", "14", "14"},
+        {"Defaultfont", "Style", "BI", "BI"}, {"Defaultfont", "Charset", "2", "2"}, {"Defaultfont", "Size", "2", "4"},
+        {"Barfont", "Name", "Arial", "Arial"}, {"Barfont", "Size", "10", "10"}, {"Barfont", "Style", "B", "B"},
+        {"Sound", "Volume", "100", "100"}, {"Sound", "Feedback", "50", "50"}, {"Sound", "Playback", "90", "90"},
+        {"Sound", "Percfeedback", "40", "40"}, {"Sound", "Stave", "1", "1"}, {"Sound", "What", "1", "1"},
+        {"Sound", "Lastpatch", "5", "5"}, {"Sound", "Usestave", "1", "1"}, {"Sound", "Continuing", "1", "1"},
+        {"Sound", "MidiOutputDev", "3", "0"}, {"Sound", "Favourites", "0A0B", "0A0B" + std::string(36, '0')},
+        {"Printer", "Default", std::string(60, 'P'), std::string(50, 'P')},
+    };
+    // One key at a time where a later row sets a key again (its limits).
+    std::map<std::pair<std::string, std::string>, int> seen;
+    std::vector<std::vector<const Key *>> rounds(1);
+    for (const Key &k : keys) {
+        const int round = seen[{k.section, k.key}]++;
+        if (std::size_t(round) >= rounds.size()) rounds.emplace_back();
+        rounds[std::size_t(round)].push_back(&k);
+    }
+    for (const auto &round : rounds) {
+        std::filesystem::remove(platform::registrykeyfile(settingskeypath));
+        for (const Key *k : round) store(k->section, k->key, k->set);
+        run();
+        for (const Key *k : round)
+            EXPECT_EQ(stored(k->section, k->key), k->back) << k->section << "/" << k->key << " set to " << k->set;
+        resetprogramstate();
+    }
 }
 
 } // namespace
