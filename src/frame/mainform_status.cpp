@@ -230,8 +230,11 @@ void TMainForm::showtargetstatus(uint16_t targetstave)
 void TMainForm::showtoolstatus()
 {
     defaults->setStyleSheet(QString());
-    defaults->setText(toqstring(toolstatustext(shownsession(), shownsession().editmode, child_ && child_->lyricmode,
-                                                child_ && child_->chordmode)));
+    const uint8_t mode = shownsession().editmode;
+    const QString text =
+        toqstring(toolstatustext(shownsession(), mode, child_ && child_->lyricmode, child_ && child_->chordmode));
+    defaults->setText(text);
+    if (child_ && mode == emtext) child_->labtoolbar->setText(text);
 }
 
 void TMainForm::showsavingstatus(bool saving)

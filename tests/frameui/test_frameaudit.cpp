@@ -10,6 +10,8 @@
 #include "services/myini.h"
 #include "services/programsettings.h"
 #include "services/programstate.h"
+#include "model/common.h"
+#include "window/mdichild.h"
 #include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/strings.h"
@@ -364,6 +366,81 @@ TEST_F(Frameaudit_settings, HandSetValuesComeBackAtClose)
             EXPECT_EQ(stored(k->section, k->key), k->back) << k->section << "/" << k->key << " set to " << k->set;
         resetprogramstate();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The tabs grow to the highest page shown, stay when a lower page is shown,
+// and start again when the score has fewer pages than tabs; every page shown
+// lets go of the focus object. The score: a voice and piano system per page.
+TEST_F(Frameaudit, PageTabsFollowTheHighestPageShownAndTheScoresLength)
+{
+    TMainForm form({});
+    form.FormActivate();
+    form.acNewfileExecute();
+    TMDIChild *window = form.scorechild();
+    ASSERT_NE(window, nullptr);
+    Tscore &open = form.shownscore();
+    const auto setpages = [&open](int pages) {
+        while (open.stavecount > 0) open.staves[open.stavecount--].reset();
+        for (int page = 1; page <= pages; ++page)
+            for (int32_t y : {100, 250, 330}) {
+                Tstaverecord *r = appendstave(open);
+                r->sy = y;
+                r->lines = 5;
+                r->pagen = uint16_t(page);
+            }
+    };
+    setpages(10);
+    open.scoreoptions.startpage = 1;
+    form.shownsession().currentstave = 1;
+    struct Step { int pages, show, tabs; } steps[] = {
+        {10, 3, 3}, {10, 7, 7}, {10, 5, 7}, {4, 2, 2}, {4, 4, 4}, {10, 1, 4}, {10, 0, 0},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE("page " + std::to_string(s.show) + " of " + std::to_string(s.pages));
+        setpages(s.pages);
+        form.shownsession().focusstave = 2;
+        form.shownsession().focusobject = 3;
+        form.showpage(s.show);
+        EXPECT_EQ(form.pgControl->count(), s.tabs);
+        EXPECT_EQ(open.scorepagecount, s.pages);
+        EXPECT_EQ(form.currentpage(), s.show);
+        if (s.show > 0) EXPECT_EQ(form.pgControl->currentIndex(), s.show - 1);
+        EXPECT_EQ(form.pgControl->isVisibleTo(&form), s.show > 0);
+        EXPECT_EQ(form.shownsession().focusstave, -1);
+        EXPECT_EQ(form.shownsession().focusobject, -1);
+    }
+    form.FormClose();
+}
+
+// In text mode the tool text goes to the score window's own label as well.
+TEST_F(Frameaudit, TheTextToolsNameIsCopiedToTheWindowsLabel)
+{
+    TMainForm form({});
+    form.FormActivate();
+    form.acNewfileExecute();
+    TMDIChild *window = form.scorechild();
+    ASSERT_NE(window, nullptr);
+    QLabel *label = window->findChild<QLabel *>(QStringLiteral("labtoolbar"));
+    ASSERT_NE(label, nullptr);
+    struct Case { bool lyric; const char *text; } cases[] = {{false, " Text Tool "}, {true, " Lyric Tool "}};
+    for (const Case &c : cases) {
+        label->clear();
+        window->lyricmode = c.lyric;
+        form.shownsession().editmode = emtext;
+        form.showtoolstatus();
+        EXPECT_EQ(form.defaults->text().toStdString(), c.text);
+        EXPECT_EQ(label->text().toStdString(), c.text);
+    }
+    label->clear();
+    window->lyricmode = false;
+    form.shownsession().editmode = emmusic;
+    form.showtoolstatus();
+    EXPECT_TRUE(label->text().isEmpty()) << "only the text tool's name is copied";
+    form.FormClose();
 }
 
 } // namespace
