@@ -562,13 +562,13 @@ namespace {
 bool noscoreopen(const Tframestate &s) { return s.openscores == 0; }
 
 const Tframecommandrow mainformrows[] = {
-    {"acNewfile", "File", 1010, "", "&New", "", false,
+    {"acNewfile", "File", 1010, "", "&New Score", "", false,
      [](TMainForm &f) { f.acNewfileExecute(); },
      noscoreopen},
-    {"acOpenFile", "File", 1020, "", "&Open...", "", false,
+    {"acOpenFile", "File", 1020, "", "&Open Existing Score", "", false,
      [](TMainForm &f) { f.acOpenFileExecute(); },
      noscoreopen},
-    {"acOpenSample", "File", 1030, "", "Load &Sample Score...", "", false,
+    {"acOpenSample", "File", 1030, "", "&Load Sample Score", "", false,
      [](TMainForm &f) { f.acOpenSampleExecute(); },
      noscoreopen},
     {"miTextSearch", "File", 1037, "", "Text Search", "", false,
@@ -583,7 +583,7 @@ const Tframecommandrow mainformrows[] = {
     {"miPurgeHistoryList", "File", 1060, "", "&Delete History List", "", false,
      [](TMainForm &f) { f.miPurgeHistoryListClick(); },
      nullptr},
-    {"acExit", "File", 1990, "", "E&xit", "", false,
+    {"acExit", "File", 1990, "", "E&xit Scorevane", "Alt+F4", false,
      [](TMainForm &f) { f.close(); },
      nullptr},
 };

@@ -29,6 +29,7 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QToolBar>
 
 #include <algorithm>
 #include <map>
@@ -440,6 +441,40 @@ TEST_F(Frameaudit, TheTextToolsNameIsCopiedToTheWindowsLabel)
     form.shownsession().editmode = emmusic;
     form.showtoolstatus();
     EXPECT_TRUE(label->text().isEmpty()) << "only the text tool's name is copied";
+    form.FormClose();
+}
+
+} // namespace
+
+namespace {
+
+// The frame's File items carry their own captions and keys, and its tool bar
+// holds the fonts button between the files' buttons and Configure.
+TEST_F(Frameaudit, TheFramesFileItemsAndToolBar)
+{
+    TMainForm form({});
+    struct Item { const char *name, *caption, *shortcut; } items[] = {
+        {"acNewfile", "&New Score", ""},
+        {"acOpenFile", "&Open Existing Score", ""},
+        {"acOpenSample", "&Load Sample Score", ""},
+        {"acExit", "E&xit Scorevane", "Alt+F4"},
+        {"EditFavourites", "Edit Favourites", ""},
+        {"moOptions2", "&Configure", "Ctrl+O"},
+    };
+    for (const Item &i : items) {
+        const QAction *a = form.findChild<QAction *>(QLatin1String(i.name));
+        ASSERT_NE(a, nullptr) << i.name;
+        EXPECT_EQ(a->text().toStdString(), i.caption) << i.name;
+        EXPECT_EQ(a->shortcut().toString().toStdString(), i.shortcut) << i.name;
+    }
+    std::vector<std::string> bar;
+    for (const QAction *a : form.ToolBar1->actions())
+        if (a->isVisible()) bar.push_back(a->isSeparator() ? "|" : a->objectName().toStdString());
+    const std::vector<std::string> expected = {"acNewfile", "acOpenFile", "acOpenSample", "|", "EditFavourites",
+                                               "moOptions2", "|", "acExit", "tbExplain"};
+    EXPECT_EQ(bar, expected);
+    EXPECT_EQ(form.findChild<QAction *>(QStringLiteral("EditFavourites"))->toolTip().toStdString(),
+              "Edit favourite fonts");
     form.FormClose();
 }
 
