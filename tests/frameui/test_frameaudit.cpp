@@ -15,6 +15,7 @@
 #include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/strings.h"
+#include "dialogs/dialoghost.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QMenu>
 
 #include <algorithm>
 #include <map>
@@ -475,6 +477,33 @@ TEST_F(Frameaudit, TheFramesFileItemsAndToolBar)
     EXPECT_EQ(bar, expected);
     EXPECT_EQ(form.findChild<QAction *>(QStringLiteral("EditFavourites"))->toolTip().toStdString(),
               "Edit favourite fonts");
+    form.FormClose();
+}
+
+} // namespace
+
+namespace {
+
+// The User menu explains the user levels in its own window.
+TEST_F(Frameaudit, TheUserMenuExplainsTheLevels)
+{
+    TMainForm form({});
+    QAction *explain = form.findChild<QAction *>(QStringLiteral("Pleaseexplainthis"));
+    ASSERT_NE(explain, nullptr);
+    EXPECT_EQ(explain->text().toStdString(), "&Please explain this!");
+    const QMenu *user = nullptr;
+    for (const QMenu *m : form.findChildren<QMenu *>())
+        if (m->title() == QStringLiteral("&User")) user = m;
+    ASSERT_NE(user, nullptr);
+    EXPECT_TRUE(user->actions().contains(explain));
+    std::string shown;
+    framedialogrunner = [&shown](QDialog &d) {
+        shown = d.windowTitle().toStdString();
+        return int(QDialog::Accepted);
+    };
+    explain->trigger();
+    framedialogrunner = nullptr;
+    EXPECT_EQ(shown, "User options");
     form.FormClose();
 }
 
