@@ -11,7 +11,9 @@
 #include "services/programsettings.h"
 #include "services/programstate.h"
 #include "model/common.h"
+#include "model/presets.h"
 #include "window/mdichild.h"
+#include "window/appmessages.h"
 #include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/strings.h"
@@ -25,6 +27,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QScreen>
@@ -58,7 +61,12 @@ protected:
         for (const char *name : {"Tablib.xml", "PercMap.xml", "Groups.lib", "Hyphen.lib"})
             QFile::copy(QStringLiteral(SV_SOURCE_DIR "/resources/library/") + QLatin1String(name),
                         library + QLatin1String(name));
+        initpresets();
+        resetscore(doc, session);
+        createstavezero(score);
         resetprogramstate();
+        session.editmode = session.previouseditmode = emnothing;
+        initscoreoptions(score.scoreoptions);
         hooks = std::make_unique<svtest::Scriptedhooks>();
     }
     void TearDown() override
@@ -504,6 +512,44 @@ TEST_F(Frameaudit, TheUserMenuExplainsTheLevels)
     explain->trigger();
     framedialogrunner = nullptr;
     EXPECT_EQ(shown, "User options");
+    form.FormClose();
+}
+
+} // namespace
+
+namespace {
+
+// While dragging, a middle-button release or a left release with Ctrl ends
+// the drag in Music mode; any other release, or one while not dragging, goes
+// on to its window untouched.
+TEST_F(Frameaudit, AMiddleOrCtrlLeftReleaseEndsADrag)
+{
+    const QString file = home.path() + QStringLiteral("/piece.svq");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SV_SOURCE_DIR "/examples/minuet.svq"), file));
+    TMainForm form({file});
+    form.FormActivate();
+    TMDIChild *window = form.scorechild();
+    ASSERT_NE(window, nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    while (!window->scoreloaded && clock.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_TRUE(window->scoreloaded);
+    ASSERT_GT(window->session().currentstave, 0);
+    struct Case { uint8_t mode; Qt::MouseButton button; Qt::KeyboardModifiers keys; bool ends; } cases[] = {
+        {emdragging, Qt::MiddleButton, Qt::NoModifier, true},
+        {emdragging, Qt::LeftButton, Qt::ControlModifier, true},
+        {emdragging, Qt::LeftButton, Qt::NoModifier, false},
+        {emdragging, Qt::RightButton, Qt::ControlModifier, false},
+        {emselecting, Qt::MiddleButton, Qt::NoModifier, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.button) * 100 + int(c.mode));
+        window->session().editmode = c.mode;
+        EXPECT_EQ(enddragclick(c.button, c.keys), c.ends);
+        EXPECT_EQ(window->session().editmode, c.ends ? uint8_t(emmusic) : c.mode);
+    }
+    window->session().editmode = emmusic;
     form.FormClose();
 }
 
