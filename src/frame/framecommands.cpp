@@ -464,6 +464,9 @@ void addframecommands(TMainForm &form)
     });
     user->insertSeparator(frameitem(form, "miResettoFactorydefaults"));
 
+    QAction *favourites = frameitem(form, "EditFavourites");
+    favourites->setToolTip(QStringLiteral("Edit favourite fonts"));
+    form.ToolBar1->insertAction(form.acExit, favourites);
     form.ToolBar1->addAction(frameitem(form, "tbExplain"));
 }
 

@@ -110,7 +110,17 @@ void showaboutbox(TMainForm &form)
     else box.exec();
 }
 
+void showuserexplanation(TMainForm &form)
+{
+    TUserExplainform box(&form);
+    if (framedialogrunner) framedialogrunner(box);
+    else box.exec();
+}
+
 const Tframecommandrow helprows[] = {
+    {"Pleaseexplainthis", "User", 4045, "", "&Please explain this!", "", false,
+     [](TMainForm &f) { showuserexplanation(f); },
+     nullptr},
     {"miShowreinstatetipsonstartup", "Options", 3050, "", "Show/re-instate tips on startup", "", false,
      [](TMainForm &f) { showtipoftheday(f); },
      nullptr},

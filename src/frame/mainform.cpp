@@ -59,6 +59,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace sv {
@@ -89,6 +90,52 @@ QIcon programicon()
     painter.drawImage(QRect(32 - clef.width() * 27 / 64, 5, clef.width() * 54 / 64, 54), ink);
     painter.end();
     return QIcon(picture);
+}
+
+// The program's name over a stave with its clef, in two tones of the frame
+// colour's hue, the corners rounded into the frame's colour.
+QImage largefrontimage(uint32_t colour)
+{
+    QImage image(420, 240, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 2));
+    for (int line = 0; line < 5; ++line) painter.drawLine(24, 150 + line * 12, 396, 150 + line * 12);
+    // The glyph's paper must not cut the stave lines.
+    painter.setCompositionMode(QPainter::CompositionMode_Darken);
+    if (const QImage clef = bitmapresource("bmgclef"); !clef.isNull())
+        painter.drawImage(QRect(30, 126, clef.width() * 96 / clef.height(), 96), clef);
+    painter.setFont(QFont(QStringLiteral("Serif"), 40, QFont::Bold));
+    painter.drawText(QRect(0, 20, image.width(), 90), Qt::AlignCenter, QStringLiteral("Scorevane"));
+    painter.end();
+    const QColor frame(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
+    const int hue = std::max(frame.hslHue(), 0);
+    const QRgb light = QColor::fromHsl(hue, 160, 235).rgb(), dark = QColor::fromHsl(hue, 200, 60).rgb();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, QColor(image.pixel(x, y)).lightness() > 127 ? light : dark);
+    QImage rounded(image.size(), QImage::Format_RGB32);
+    rounded.fill(frame);
+    QPainter corners(&rounded);
+    corners.setRenderHint(QPainter::Antialiasing);
+    corners.setPen(Qt::NoPen);
+    corners.setBrush(QBrush(image));
+    corners.drawRoundedRect(QRectF(image.rect()), 8, 8);
+    return rounded;
+}
+
+// A small clef on paper, for screens too small for the large picture.
+QImage smallfrontimage()
+{
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(QColor(0xf4, 0xf0, 0xe4));
+    QPainter painter(&image);
+    painter.setPen(QColor(0xc8, 0xc0, 0xa8));
+    painter.drawRect(0, 0, 63, 63);
+    if (const QImage clef = bitmapresource("bmgclef"); !clef.isNull())
+        painter.drawImage(QRect(32 - clef.width() * 20 / clef.height(), 12, clef.width() * 40 / clef.height(), 40), clef);
+    return image;
 }
 
 } // namespace
@@ -225,6 +272,10 @@ TMainForm::TMainForm(const QStringList &arguments, QWidget *parent)
     closing = false;
     setWindowTitle(QStringLiteral("Scorevane"));
 
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        screenwidth = screen->geometry().width();
+        screenheight = screen->geometry().height();
+    }
     readcreationsettings();
     enginepresent = false;
     engineversiontext = "Scanning engine not found.";
@@ -249,10 +300,6 @@ TMainForm::TMainForm(const QStringList &arguments, QWidget *parent)
                               mbok, 0, false);
     }
 
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        screenwidth = screen->geometry().width();
-        screenheight = screen->geometry().height();
-    }
     resize(screenwidth, screenheight);
     // The frame is never made 500 x 400 pixels or smaller.
     setMinimumSize(501, 401);
@@ -302,6 +349,7 @@ void TMainForm::frontscreen()
 {
     largefrontpicture = screenwidth >= 641 && screenheight > 480 &&
                         (formmaximised || (formwidth > 640 && formheight > 480));
+    setfrontpicture(largefrontpicture ? largefrontimage(formcolour) : smallfrontimage(), !largefrontpicture);
     // The empty frame's client area takes the frame's colour.
     QPalette palette = frontpage_->palette();
     palette.setColor(QPalette::Window, QColor(int(formcolour & 0xFF), int((formcolour >> 8) & 0xFF),
@@ -514,13 +562,13 @@ namespace {
 bool noscoreopen(const Tframestate &s) { return s.openscores == 0; }
 
 const Tframecommandrow mainformrows[] = {
-    {"acNewfile", "File", 1010, "", "&New", "", false,
+    {"acNewfile", "File", 1010, "", "&New Score", "", false,
      [](TMainForm &f) { f.acNewfileExecute(); },
      noscoreopen},
-    {"acOpenFile", "File", 1020, "", "&Open...", "", false,
+    {"acOpenFile", "File", 1020, "", "&Open Existing Score", "", false,
      [](TMainForm &f) { f.acOpenFileExecute(); },
      noscoreopen},
-    {"acOpenSample", "File", 1030, "", "Load &Sample Score...", "", false,
+    {"acOpenSample", "File", 1030, "", "&Load Sample Score", "", false,
      [](TMainForm &f) { f.acOpenSampleExecute(); },
      noscoreopen},
     {"miTextSearch", "File", 1037, "", "Text Search", "", false,
@@ -535,7 +583,7 @@ const Tframecommandrow mainformrows[] = {
     {"miPurgeHistoryList", "File", 1060, "", "&Delete History List", "", false,
      [](TMainForm &f) { f.miPurgeHistoryListClick(); },
      nullptr},
-    {"acExit", "File", 1990, "", "E&xit", "", false,
+    {"acExit", "File", 1990, "", "E&xit Scorevane", "Alt+F4", false,
      [](TMainForm &f) { f.close(); },
      nullptr},
 };

@@ -20,6 +20,7 @@
 #include <vector>
 
 class QAction;
+class QImage;
 class QLabel;
 class QMenu;
 class QStackedWidget;
@@ -147,6 +148,10 @@ public:
     // Writes (or erases) the settings and leaves the score window's mode.
     void FormClose();
     void frontscreen();
+    // The picture of the empty frame, tiled or centred.
+    QImage frontpicture() const;
+    bool frontpicturetiled() const;
+    void setfrontpicture(const QImage &picture, bool tiled);
     // An error no command caught: shown in the exception window, not waited for.
     void handleexception(const std::string &message);
     // Shows the frame maximised or at its saved place.

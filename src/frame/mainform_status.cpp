@@ -11,6 +11,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QHash>
 #include <QLabel>
 #include <QStackedWidget>
@@ -62,7 +63,42 @@ private:
     mutable QHash<qsizetype, QSize> sizes_, minimumsizes_;
 };
 
+// The empty frame's client area: the frame's colour with the front picture
+// centred a little above the middle, or the small picture tiled over it all.
+class Tfrontpage : public QWidget {
+public:
+    using QWidget::QWidget;
+    QImage picture;
+    bool tiled = false;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        if (picture.isNull()) return;
+        if (tiled) {
+            for (int y = 0; y <= height() / picture.height(); ++y)
+                for (int x = 0; x <= width() / picture.width(); ++x)
+                    p.drawImage(x * picture.width(), y * picture.height(), picture);
+            return;
+        }
+        p.drawImage(width() / 2 - picture.width() / 2, height() / 2 - picture.height() / 2 - 25, picture);
+    }
+};
+
 } // namespace
+
+bool TMainForm::frontpicturetiled() const { return static_cast<const Tfrontpage *>(frontpage_)->tiled; }
+
+QImage TMainForm::frontpicture() const { return static_cast<const Tfrontpage *>(frontpage_)->picture; }
+
+void TMainForm::setfrontpicture(const QImage &picture, bool tiled)
+{
+    auto *page = static_cast<Tfrontpage *>(frontpage_);
+    page->picture = picture;
+    page->tiled = tiled;
+    page->update();
+}
 
 void TMainForm::buildstatusline()
 {
@@ -71,7 +107,7 @@ void TMainForm::buildstatusline()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     client_ = new QStackedWidget(central);
-    frontpage_ = new QWidget(client_);
+    frontpage_ = new Tfrontpage(client_);
     frontpage_->setObjectName(QStringLiteral("frontpage"));
     frontpage_->setAutoFillBackground(true);
     client_->addWidget(frontpage_);
@@ -194,8 +230,11 @@ void TMainForm::showtargetstatus(uint16_t targetstave)
 void TMainForm::showtoolstatus()
 {
     defaults->setStyleSheet(QString());
-    defaults->setText(toqstring(toolstatustext(shownsession(), shownsession().editmode, child_ && child_->lyricmode,
-                                                child_ && child_->chordmode)));
+    const uint8_t mode = shownsession().editmode;
+    const QString text =
+        toqstring(toolstatustext(shownsession(), mode, child_ && child_->lyricmode, child_ && child_->chordmode));
+    defaults->setText(text);
+    if (child_ && mode == emtext) child_->labtoolbar->setText(text);
 }
 
 void TMainForm::showsavingstatus(bool saving)

@@ -264,6 +264,7 @@ void addoptionsandtutorialmenus(TMainForm &form)
 {
     // Their items are the frame's rows; the tool bar shows Configure too.
     if (QAction *configure = frameitem(form, "moOptions2")) form.ToolBar1->insertAction(form.acExit, configure);
+    form.ToolBar1->insertSeparator(form.acExit);
     form.tutorialpanel().Tutorial = frameitem(form, "Tutorial");
 }
 
