@@ -1,5 +1,6 @@
 // The empty frame's picture and the frame's first activation, read from the
 // window as the user meets them.
+#include "framefixture.h"
 #include "../support/scoretest.h"
 #include "../support/scriptedhooks.h"
 #include "frame/mainform.h"
@@ -45,44 +46,8 @@ namespace {
 
 using namespace sv;
 
-class Frameaudit : public svtest::Scoretest {
+class Frameaudit : public svtest::Frametest {
 protected:
-    QTemporaryDir home;
-    QByteArray oldconfig = qgetenv("XDG_CONFIG_HOME"), olddata = qgetenv("XDG_DATA_HOME");
-    std::unique_ptr<svtest::Scriptedhooks> hooks;
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(home.isValid());
-        qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
-        qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
-        const QString library = home.path() + QStringLiteral("/data/Tollanby Software/Quenby/Library/");
-        QDir().mkpath(library);
-        for (const char *name : {"Tablib.xml", "PercMap.xml", "Groups.lib", "Hyphen.lib"})
-            QFile::copy(QStringLiteral(SV_SOURCE_DIR "/resources/library/") + QLatin1String(name),
-                        library + QLatin1String(name));
-        initpresets();
-        resetscore(doc, session);
-        createstavezero(score);
-        resetprogramstate();
-        session.editmode = session.previouseditmode = emnothing;
-        initscoreoptions(score.scoreoptions);
-        hooks = std::make_unique<svtest::Scriptedhooks>();
-    }
-    void TearDown() override
-    {
-        hooks.reset();
-        closesettings();
-        qputenv("XDG_CONFIG_HOME", oldconfig);
-        qputenv("XDG_DATA_HOME", olddata);
-    }
-    void store(const std::string &section, const std::string &key, const std::string &value)
-    {
-        const std::string file = platform::registrykeyfile(settingskeypath);
-        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-        platform::IniFile ini(file);
-        ASSERT_TRUE(ini.write(section, key, value));
-    }
     static QImage frontpage(TMainForm &form)
     {
         QWidget *page = form.findChild<QWidget *>(QStringLiteral("frontpage"));
@@ -267,12 +232,7 @@ namespace {
 
 class Frameaudit_settings : public Frameaudit {
 protected:
-    std::string stored(const std::string &section, const std::string &key) const
-    {
-        platform::IniFile ini(platform::registrykeyfile(settingskeypath));
-        std::string v;
-        return ini.read(section, key, v) ? v : std::string("<missing>");
-    }
+    // One run, and the settings closed after it as at the program's end.
     void run()
     {
         {
