@@ -137,7 +137,10 @@ void acRefreshTABExecute(TMDIChild &w)
 namespace {
 
 const Tcommandrow musictoolsrows[] = {
-    {"Transpose", "Staves1", 6060, "", "&Transpose...", "", false,
+    {"acTranspose", "Tools1", 9085, "", "&Transpose/change clef", "", false,
+     [](TMDIChild &w) { acTransposeExecute(w); },
+     rule::musicmode, Tundokind::step},
+    {"acTransposepop", "pumstave", 11105, "", "Transpose/change clef...", "", false,
      [](TMDIChild &w) { acTransposeExecute(w); },
      rule::musicmode, Tundokind::step},
     {"FormatforGHB1", "Page1", 8060, "", "Format for &GHB", "", false,

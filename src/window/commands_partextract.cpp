@@ -24,7 +24,7 @@ void acPartExtractExecute(TMDIChild &w)
 namespace {
 
 const Tcommandrow partextractrows[] = {
-    {"acPartExtract", "Tools1", 9020, "", "&Part extraction...", "", false,
+    {"acPartExtract", "Tools1", 9020, "", "Part &extraction wizard", "", false,
      [](TMDIChild &w) { acPartExtractExecute(w); },
      nullptr, Tundokind::nostep},
 };

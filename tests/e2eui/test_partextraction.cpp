@@ -75,7 +75,7 @@ TEST_F(Partextraction, TheOpenScoreStaysAsSavedAndUnmodified)
     const QByteArray before = savedscore(doc, session, score);
     ASSERT_FALSE(before.isEmpty());
 
-    ASSERT_TRUE(presskeys(d, {"alt+t", "p"}));
+    ASSERT_TRUE(presskeys(d, {"alt+t", "e", "Return"})); // Set... shares the E
     QString wizard;
     ASSERT_TRUE(waitfor([&] { return !(wizard = findbox(d, QStringLiteral("^Part Extraction Wizard$"))).isEmpty(); }))
         << "Tools, Part extraction showed no wizard";

@@ -1,4 +1,4 @@
-// The real program on a virtual display: Tools > Choir to piano reduction
+// The real program on a virtual display: Tools > Other > Choir to piano reduction
 // on a choir whose staves have different clefs. The piano staves sound every
 // pitch the choir sings, at its time, and the lower piano stave has a clef.
 #include "../support/scoretest.h"
@@ -69,7 +69,8 @@ TEST_F(Pianoreduction, ThePianoStavesPlayEveryPitchOfTheChoir)
     ASSERT_EQ(editor.start(home.path(), score, page), QString());
     const QString &d = editor.display.display();
     ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane - ")));
-    ASSERT_TRUE(presskeys(d, {"alt+t", "c"}));
+    // Reflow shares Other's R; the second R opens Other on its first item.
+    ASSERT_TRUE(presskeys(d, {"alt+t", "r", "r", "Return"}));
     QString dialog;
     ASSERT_TRUE(waitfor([&] { return !(dialog = findbox(d, QStringLiteral("^Piano Reduction$"))).isEmpty(); }))
         << "no Piano Reduction dialog";

@@ -1,4 +1,4 @@
-// The real program on a virtual display: Stave > Transpose... moves the
+// The real program on a virtual display: Tools > Transpose/change clef moves the
 // whole score up a semitone from the Transposing dialog, and the saved
 // file holds the new key signatures and notes.
 #include "../support/scoretest.h"
@@ -57,8 +57,8 @@ TEST_F(Transpose, TheWholeScoreGoesUpASemitoneFromTheMenu)
     const QString modified = QStringLiteral("^Scorevane - .*tune\\.SVQ \\(modified\\)\\]$");
     const QString saved = QStringLiteral("^Scorevane - .*tune\\.SVQ\\]$");
     ASSERT_TRUE(focuswindow(d, QStringLiteral("^Scorevane - ")));
-    // Two items share the T: the first is Transpose.
-    ASSERT_TRUE(presskeys(d, {"alt+s", "t", "Return"}));
+    // Tools' T opens the TAB tools first; Escape leaves them for the next T.
+    ASSERT_TRUE(presskeys(d, {"alt+t", "t", "Escape", "t", "Return"}));
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Transposing$"))) << "no Transposing dialog";
     ASSERT_TRUE(focuswindow(d, QStringLiteral("^Transposing$")));
     // The whole score is the first run's extent; one semitone up, then Do it!
@@ -138,7 +138,7 @@ TEST_F(Transpose, GMajorAToneUpKeepsTheSignaturesAndTheNotesApart)
     const QString modified = QStringLiteral("^Scorevane - .*tune\\.SVQ \\(modified\\)\\]$");
     const QString saved = QStringLiteral("^Scorevane - .*tune\\.SVQ\\]$");
     ASSERT_TRUE(focuswindow(d, window));
-    ASSERT_TRUE(presskeys(d, {"alt+s", "t", "Return"}));
+    ASSERT_TRUE(presskeys(d, {"alt+t", "t", "Escape", "t", "Return"}));
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Transposing$"))) << "no Transposing dialog";
     ASSERT_TRUE(focuswindow(d, QStringLiteral("^Transposing$")));
     ASSERT_TRUE(presskeys(d, {"alt+w", "alt+s", "Up", "Up", "alt+d"}));

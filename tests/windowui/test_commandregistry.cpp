@@ -374,7 +374,7 @@ TEST_F(Commandregistry, TheStavePopupKeepsItsOrder)
         "accutright", "-", "miInsertemptystaves", "miDeleteemptystaves2", "miStaveSmall", "mi8vahere",
         "mistavestatistics", "acRefreshTAB", "NewstaveAbove", "NewstaveBelow", "acDelstave", "acMoveFirstUp",
         "acMoveLastDown", "miMake1sttimebar", "miMake2ndtimebar", "-", "miCheckbarlength", "miPageBreakAfter",
-        "miInformation", "miStaveGuide"};
+        "miInformation", "miStaveGuide", "acTransposepop"};
     EXPECT_EQ(names, expected);
 }
 
@@ -729,10 +729,10 @@ TEST_F(Commandregistry, ACommandItsRuleDisablesNeverRuns)
         ++dialogs;
         return int(QDialog::Rejected);
     };
-    QAction *transpose = w.action(QStringLiteral("Transpose"));
+    QAction *transpose = w.action(QStringLiteral("acTranspose"));
     session.editmode = emtext;
     w.enablemenusbymode();
-    ASSERT_FALSE(commandrow("Transpose")->enabled(w.menustate()));
+    ASSERT_FALSE(commandrow("acTranspose")->enabled(w.menustate()));
     transpose->trigger();
     EXPECT_EQ(dialogs, 0);
     EXPECT_FALSE(transpose->isEnabled());

@@ -43,7 +43,7 @@ TEST_F(Menus, ItemsFollowModeInsertionLevelAndStaveType)
     sv::TMDIChild &w = open();
     // Actions are found wherever the window keeps them, also inside menus.
     auto *menu = new QMenu(&w);
-    const char *names[] = {"FileSaveItem", "FilePrintItem", "InformationItem", "AppendNewSystem", "Transpose",
+    const char *names[] = {"FileSaveItem", "FilePrintItem", "InformationItem", "AppendNewSystem", "acTranspose",
                            "SaveasTemplate", "MergeFileAfter", "miPCXoutputitem", "Sortstaveitem", "PlaceClef",
                            "PlaceKeysignature", "PlaceTimeSignature", "miAddTempo", "FileExitItem", "pageRedraw"};
     std::map<std::string, QAction *> a;
@@ -66,7 +66,7 @@ TEST_F(Menus, ItemsFollowModeInsertionLevelAndStaveType)
     w.enablemenusbymode();
     for (const char *n : {"FileSaveItem", "FilePrintItem", "InformationItem", "SaveasTemplate", "pageRedraw"})
         EXPECT_FALSE(svtest::shownenabled(a[n])) << n;
-    for (const char *n : {"AppendNewSystem", "Transpose", "PlaceClef", "FileExitItem"})
+    for (const char *n : {"AppendNewSystem", "acTranspose", "PlaceClef", "FileExitItem"})
         EXPECT_TRUE(svtest::shownenabled(a[n])) << n;
 
     session.inserting = false;
@@ -82,7 +82,7 @@ TEST_F(Menus, ItemsFollowModeInsertionLevelAndStaveType)
         w.enablemenusbymode();
         for (const char *n : {"PlaceClef", "PlaceKeysignature", "PlaceTimeSignature", "miAddTempo"})
             EXPECT_FALSE(svtest::shownenabled(a[n])) << n << " type " << int(type);
-        EXPECT_TRUE(svtest::shownenabled(a["Transpose"]));
+        EXPECT_TRUE(svtest::shownenabled(a["acTranspose"]));
     }
     score.staves[1]->stype = 1;
     w.enablemenusbymode();

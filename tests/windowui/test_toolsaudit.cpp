@@ -225,9 +225,9 @@ TEST_F(Toolsaudit, DeletingAStaveByCommandLeavesTheOtherSystemsApart)
     }
 }
 
-// The repairs of Tools > Other: each in that submenu by its caption, and
-// the hints the status line shows for them.
-TEST_F(Toolsaudit, TheRepairCommandsSitInTheOtherToolsMenuWithTheirHints)
+// The music tools and the repairs: each in its menu by its caption, and the
+// hints the status line shows for them.
+TEST_F(Toolsaudit, TheMusicToolsAndRepairsSitInTheirMenusWithTheirHints)
 {
     stave(100);
     extents();
@@ -235,27 +235,32 @@ TEST_F(Toolsaudit, TheRepairCommandsSitInTheOtherToolsMenuWithTheirHints)
     TMDIChild &w = open();
     debugoptions.reset();
     struct Item {
-        const char *name, *caption, *hint;
+        const char *name, *menu, *caption, *hint;
     } items[] = {
-        {"miDeleteoffscreenobjects", "Delete off-screen objects", nullptr},
-        {"miSeparateHyphensinLyrics", "Separate hyphens in lyrics", nullptr},
-        {"acUniformHairpins", "Uniform hairpins", nullptr},
-        {"miDelDuplicFermata", "Delete duplicate fermata",
+        {"miDeleteoffscreenobjects", "MItoolsOther", "Delete off-screen objects", nullptr},
+        {"miSeparateHyphensinLyrics", "MItoolsOther", "Separate hyphens in lyrics", nullptr},
+        {"acUniformHairpins", "MItoolsOther", "Uniform hairpins", nullptr},
+        {"miDelDuplicFermata", "MItoolsOther", "Delete duplicate fermata",
          "Scanning soimetimes produces multiple fermata. Delete them here."},
-        {"acHuntthepiano", "Hunt the piano", nullptr},
-        {"micourtesykeysigchanges", "Add courtesy keysig changes at stave end", nullptr},
-        {"miCompressFontlist", "Compress font list", nullptr},
-        {"miGuesstexttypesfromscratch", "Guess text types from scratch",
+        {"acHuntthepiano", "MItoolsOther", "Hunt the piano", nullptr},
+        {"micourtesykeysigchanges", "MItoolsOther", "Add courtesy keysig changes at stave end", nullptr},
+        {"miCompressFontlist", "MItoolsOther", "Compress font list", nullptr},
+        {"miGuesstexttypesfromscratch", "MItoolsOther", "Guess text types from scratch",
          "Text is classified by the program according to function. This will re-evaluate the functions"},
-        {"acTidyTools", "Ti&dy tools...", "Tools to tidy the score"},
-        {"FormatforGHB1", "Format for &GHB", "GHB is Great Highland bagpipes"},
+        {"miChoirtoPianoReduction", "MItoolsOther", "Choir to piano reduction", nullptr},
+        {"miDoubleHalvenotevalues", "MItoolsOther", "Double/halve note values", nullptr},
+        {"acTidyTools", "Tools1", "Ti&dy tools...", "Tools to tidy the score"},
+        {"acTranspose", "Tools1", "&Transpose/change clef", nullptr},
+        {"acTransposepop", "pumstave", "Transpose/change clef...", nullptr},
+        {"acPartExtract", "Tools1", "Part &extraction wizard", nullptr},
+        {"FormatforGHB1", nullptr, "Format for &GHB", "GHB is Great Highland bagpipes"},
     };
     for (const Item &i : items) {
         SCOPED_TRACE(i.name);
         QAction *a = w.action(QString::fromLatin1(i.name));
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->text().toStdString(), i.caption);
-        if (std::string(i.caption).find('&') == std::string::npos) EXPECT_TRUE(w.menu("MItoolsOther")->actions().contains(a));
+        if (i.menu) EXPECT_TRUE(w.menu(QString::fromLatin1(i.menu))->actions().contains(a));
         if (i.hint) EXPECT_EQ(a->statusTip().toStdString(), i.hint);
     }
 }

@@ -88,7 +88,7 @@ protected:
             dialog->show();
             return script(*dialog);
         };
-        window->action(QStringLiteral("Transpose"))->trigger();
+        window->action(QStringLiteral("acTranspose"))->trigger();
         TMDIChild::dialogrunner = nullptr;
         EXPECT_EQ(shown, 1);
     }

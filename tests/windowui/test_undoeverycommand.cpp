@@ -185,6 +185,14 @@ int rebuildsystem(QDialog &form, const Tscore &)
     return press(form, wizard->outputs.front());
 }
 
+int transposeup(QDialog &form, const Tscore &)
+{
+    auto *f = shown<TXposeForm>(form);
+    if (!f) return int(mrcancel);
+    f->seDistance->setValue(2); // a tone up
+    return press(form, f->bbDoIt);
+}
+
 // Forms that change nothing as they open: what a user fills in before the
 // button they press, which the fill returns. Run when the sweep accepts a
 // form, for every form the command shows.
@@ -193,13 +201,8 @@ const std::map<std::string, std::function<int(QDialog &, const Tscore &)>> formf
     {"MergeFileAfter", typeotherscore},
     {"miMergeFileatEnd", typeotherscore},
     {"acSysWiz", rebuildsystem},
-    {"Transpose",
-     [](QDialog &form, const Tscore &) {
-         auto *f = shown<TXposeForm>(form);
-         if (!f) return int(mrcancel);
-         f->seDistance->setValue(2); // a tone up
-         return press(form, f->bbDoIt);
-     }},
+    {"acTranspose", transposeup},
+    {"acTransposepop", transposeup},
     {"miDoubleHalvenotevalues",
      [](QDialog &form, const Tscore &) {
          auto *f = shown<Tdoublehalve>(form);
