@@ -7,6 +7,7 @@
 #include "model/stavelookups.h"
 #include "operations/textattributes.h"
 #include "platform/canvas.h"
+#include "platform/filenames.h"
 #include "platform/printer.h"
 #include "services/library1.h"
 #include "services/mydialoglib.h"
@@ -14,6 +15,7 @@
 #include "services/programstate.h"
 #include "services/screen.h"
 #include "services/terminology.h"
+#include "services/textcodec.h"
 #include "services/ui/explainhelp.h"
 
 #include <QDir>
@@ -247,15 +249,15 @@ void TInfoForm::activate()
 {
     fontschanged = false;
     fonts_ = score_.scorefonts;
-    labfilename->setText(qs(doc_.path));
+    labfilename->setText(platform::filenametext(doc_.path));
     const Tscoreoptions &options = score_.scoreoptions;
     const std::string maker = options.maker.str();
-    LabUserNum->setText(maker.empty() ? QStringLiteral("Creator not known") : qs("Creator : " + maker));
+    LabUserNum->setText(maker.empty() ? QStringLiteral("Creator not known") : toqstring("Creator : " + maker));
     labProgver->setText(qs("Program version: " + options.progver.str()));
     LabFileVer->setText(options.fileversion == 0 ? QStringLiteral("File version not known")
                                                  : QStringLiteral("File version : %1").arg(options.fileversion));
     const std::string stamp = options.datestamp.str();
-    labdatestamp->setText(stamp.empty() ? QStringLiteral("Date stamp: none") : qs("Date stamp : " + stamp));
+    labdatestamp->setText(stamp.empty() ? QStringLiteral("Date stamp: none") : toqstring("Date stamp : " + stamp));
 
     stats_ = scorestatistics(score_);
     memofont->clear();

@@ -90,6 +90,20 @@ TEST_F(Scoreinfo, CountsMaximaAndEstimateOfASmallScore)
     for (const auto &s : shown) EXPECT_EQ(s.label->text(), QString::fromLatin1(s.text)) << s.text;
 }
 
+// The score's own texts are single-byte; the file name is the file system's.
+TEST_F(Scoreinfo, CreatorDateAndFileNameShowTheirLetters)
+{
+    threestaves(1);
+    score.scoreoptions.maker = "J\xFCrgen M\xE9rou";
+    score.scoreoptions.datestamp = "17 d\xE9" "c. 2026";
+    doc.path = "/tmp/Menuett f\xC3\xBCr K\xC3\xA4the.svq";
+    TInfoForm form(doc);
+    form.activate();
+    EXPECT_EQ(form.LabUserNum->text(), QStringLiteral("Creator : J\u00FCrgen M\u00E9rou"));
+    EXPECT_EQ(form.labdatestamp->text(), QStringLiteral("Date stamp : 17 d\u00E9c. 2026"));
+    EXPECT_EQ(form.labfilename->text(), QStringLiteral("/tmp/Menuett f\u00FCr K\u00E4the.svq"));
+}
+
 TEST_F(Scoreinfo, FontsZeroAndOneAreAlwaysListed)
 {
     threestaves(3);
