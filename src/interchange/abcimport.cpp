@@ -240,8 +240,12 @@ void startabcstave(Tabcconversion &cv, Tstaverecord &r, int n, bool showmeter)
     if (n == 1) cv.stavey = std::max(cv.stavey, headingsbottom(cv) + 40);
     r.sy = cv.stavey;
     r.pagen = 1;
+    // A clef's octave sign is drawn only; the stave sounds where it says, as
+    // a tenor stave in treble clef does by its transposition.
+    const Tabcclef &opening = cv.reader.linestartclef;
+    r.xpose = int8_t(opening.dn8 ? -12 : opening.up8 ? 12 : 0);
     if (Tobjectrecord *clef = appendobject(cv, r)) {
-        setclef(cv, *clef, cv.reader.linestartclef);
+        setclef(cv, *clef, opening);
         clef->x = int16_t(r.minx + 20);
         clef->y = r.sy;
     }

@@ -473,6 +473,7 @@ TEST_F(Abc2midi, TupletsPlayAsAbc2midiPlaysThem)
 // pitches must agree.
 std::string playeddifference(const Ttune &t)
 {
+    bool octaveclef = false;
     for (const std::string &line : t.lines) {
         if (line.rfind("%%MIDI", 0) == 0) {
             static const std::regex harmless(
@@ -488,8 +489,9 @@ std::string playeddifference(const Ttune &t)
                 return "a part order (P:), which the reader ignores";
             if (f == 'K' && (line.find("transpose") != std::string::npos || line.find("octave") != std::string::npos))
                 return "a transposing key field";
-            if (f == 'K' && std::regex_search(line, std::regex("[+-]8")))
-                return "an octave clef, a sign on the stave; abc2midi sounds its notes an octave away";
+            if (f == 'K' && std::regex_search(line, std::regex("[+-]8"))) octaveclef = true;
+            else if (f == 'K' && octaveclef && line.find("clef") != std::string::npos)
+                return "a plain clef after an octave clef, under which abc2midi keeps the octave";
             if (f == 'K' && line.find("exp") != std::string::npos) return "an explicit key signature (exp)";
             if (f == 'L' && line.find("1/") == std::string::npos) return "a unit length the reader does not take";
             continue;
@@ -497,7 +499,7 @@ std::string playeddifference(const Ttune &t)
         if (line.empty() || line[0] == '%') continue;
         const std::string m = plainmusic(line);
         if (std::regex_search(m, std::regex("K:[^\\]]*[+-]8")))
-            return "an octave clef, a sign on the stave; abc2midi sounds its notes an octave away";
+            return "an octave clef inside a line, a sign there; a stave sounds by the clef it opens with";
         if (std::regex_search(m, std::regex("\\|\\s*[0-9][.,-][0-9]")))
             return "an ending for more than one pass (|1.2), which the reader takes for a first ending";
         if (std::regex_search(m, std::regex("\\}[_=^]?[A-Ga-g][,']*<")))
@@ -851,6 +853,45 @@ TEST_F(Abc2midi, OverlaidVoicesSoundWithTheBarTheyOverlay)
             }
         }
         EXPECT_GT(shared, 0) << "no x holds the two voices";
+    }
+    resetscore(doc, session);
+}
+
+// A line that opens with an octave clef sounds an octave from its written
+// notes, as a tenor part does; its clef keeps the sign, and a stave that
+// opens with a plain clef again sounds as written.
+TEST_F(Abc2midi, ALineOpeningWithAnOctaveClefSoundsAnOctaveAway)
+{
+    const QString abc2midi = QStandardPaths::findExecutable("abc2midi");
+    ASSERT_FALSE(abc2midi.isEmpty()) << "abc2midi (Debian abcmidi, installed by scripts/deps.sh) is needed";
+    Tcorpusrun run;
+    QTemporaryDir dir;
+    const struct {
+        const char *tune;
+        std::vector<int> xpose; // of each stave
+        size_t plainfrom = SIZE_MAX; // abc2midi's notes from here sound an octave higher here
+    } cases[] = {
+        {"K:G clef=treble-8\nGABc|d2B2|\nc2A2|G4|\n", {-12, -12}},
+        {"K:C clef=treble+8\nCDEF|G4|\n", {12}},
+        // abc2midi keeps the octave under the later plain clef; the page
+        // shows a plain clef there, so the second line sounds as written.
+        {"K:D clef=treble-8\nDEFG|A4|\n[K:D clef=treble]ABcd|e4|\n", {-12, 0}, 5},
+        {"K:F clef=bass\nF,G,A,B,|C4|\n", {0}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tune);
+        const std::vector<std::string> lines = svtest::textlines(std::string("X:1\nM:C\nL:1/4\n") + c.tune);
+        std::vector<int> theirs;
+        ASSERT_TRUE(abc2midipitches(abc2midi, lines, dir.path(), theirs));
+        for (size_t i = c.plainfrom; i < theirs.size(); ++i) theirs[i] += 1200;
+        ASSERT_TRUE(importedastheeditor(run.hooks, lines, dir.path()));
+        std::vector<int> xpose;
+        for (int s = 1; s <= score.stavecount; ++s) xpose.push_back(score.staves[s]->xpose);
+        EXPECT_EQ(xpose, c.xpose);
+        const std::string ourfile = (dir.path() + "/ours.mid").toStdString();
+        ASSERT_TRUE(buildmidiwithoutundo(score, ourfile, playedoptions()));
+        const std::vector<int> ours = pitchsequence(readall(QString::fromStdString(ourfile)));
+        EXPECT_TRUE(samepitches(ours, theirs)) << firstdifference(ours, theirs);
     }
     resetscore(doc, session);
 }
