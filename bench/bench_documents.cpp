@@ -52,7 +52,7 @@ const std::string &plaintext()
     static const std::string text = [] {
         svbench::Tbenchdocument bench;
         buildscore(bench.doc, bench.session);
-        return sv::writepreparedscoretext(bench.score, "bench.svq", 0, bench.score.stavecount, false, false, -1);
+        return sv::writepreparedscoretext(bench.score, "bench.svq", sv::Tsavescope::whole(bench.score));
     }();
     return text;
 }
@@ -93,7 +93,7 @@ const std::string &tenmegabytetext()
         svbench::Tbenchdocument bench;
         buildscore(bench.doc, bench.session, int(stavecount * 10e6 / double(scrambledtext().size())));
         return scrambled(
-            sv::writepreparedscoretext(bench.score, "bench.svq", 0, bench.score.stavecount, false, false, -1));
+            sv::writepreparedscoretext(bench.score, "bench.svq", sv::Tsavescope::whole(bench.score)));
     }();
     return text;
 }
@@ -112,7 +112,7 @@ void BM_write(benchmark::State &state)
     const int64_t objects = objectcount(score);
     size_t bytes = 0;
     for (auto _ : state) {
-        const std::string text = sv::writepreparedscoretext(score, "bench.svq", 0, score.stavecount, false, false, -1);
+        const std::string text = sv::writepreparedscoretext(score, "bench.svq", sv::Tsavescope::whole(score));
         bytes = text.size();
         benchmark::DoNotOptimize(text.data());
     }
@@ -127,9 +127,9 @@ void checkroundtrip(sv::Tscore &score, const std::string &text)
 {
     const auto scorepart = [](const std::string &t) { return t.substr(t.find("SCORE")); };
     readonce(score, text);
-    const std::string first = sv::writepreparedscoretext(score, "bench.svq", 0, score.stavecount, false, false, -1);
+    const std::string first = sv::writepreparedscoretext(score, "bench.svq", sv::Tsavescope::whole(score));
     readonce(score, first);
-    if (scorepart(sv::writepreparedscoretext(score, "bench.svq", 0, score.stavecount, false, false, -1)) !=
+    if (scorepart(sv::writepreparedscoretext(score, "bench.svq", sv::Tsavescope::whole(score))) !=
         scorepart(first))
         throw std::runtime_error("the score read back differs from the score written");
 }
@@ -342,7 +342,8 @@ void BM_memory6000staves(benchmark::State &state)
     sv::Tsession &session = bench.session;
     sv::Tscore &score = doc.score;
     buildscore(doc, session, 6000);
-    const std::string name = writetemporary(sv::writepreparedscoretext(score, "bench.svq", 0, score.stavecount, false, false, -1));
+    const std::string name =
+        writetemporary(sv::writepreparedscoretext(score, "bench.svq", sv::Tsavescope::whole(score)));
     std::ifstream file(name, std::ios::binary | std::ios::ate);
     const double filesize = double(file.tellg());
     doc.journal.levels = 0;

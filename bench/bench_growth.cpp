@@ -94,7 +94,7 @@ void BM_Growth_Open(benchmark::State &state)
     sv::Tscore &score = doc.score;
     const std::string name = temporaryname(".svq");
     {
-        const std::string text = sv::writepreparedscoretext(score, "bench.svq", 0, score.stavecount, false, false, -1);
+        const std::string text = sv::writepreparedscoretext(score, "bench.svq", sv::Tsavescope::whole(score));
         std::FILE *f = std::fopen(name.c_str(), "wb");
         if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size()) throw std::runtime_error("no file");
         std::fclose(f);
@@ -118,7 +118,8 @@ void BM_Growth_Save(benchmark::State &state)
     sv::Tsession &session = bench.session;
     const std::string name = temporaryname(".svq");
     for (auto _ : state)
-        if (!sv::savescoredispatch(score, session, name, 0, score.stavecount, false, false, score.scoreoptions.fileformat, false, -1))
+        if (!sv::savescoredispatch(score, session, name, sv::Tsavescope::whole(score), false,
+                                   score.scoreoptions.fileformat))
             state.SkipWithError("the score was not saved");
     countpages(state, score);
     state.counters["bytes"] = double(sv::filesize64(name));

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "documents/fonttable.h"
+#include "documents/scorewriter.h"
 #include "model/common.h"
 
 #include <array>
@@ -64,15 +65,12 @@ bool keepfbpoint(int32_t stavey, int32_t notey, int32_t fby);
 // The text the file header records under "maker": the login name.
 std::string makername();
 
-// Writes staves first..last (first 0 and last the stave count: the whole score)
-// as a plain tagged text. fontcount -1 compacts the fonts first. Changes the
-// score as saving does: stale beam ends are cleared and the score font
-// becomes font 0. Throws std::system_error when the file cannot be written.
-void writepreparedscorefile(Tscore &score, const std::string &filename, int first, int last, bool showprogress,
-                            bool istemplate, bool numberpagesfromfirst, int fontcount);
+// Writes what the scope takes as a plain tagged text. Changes the score as
+// saving does: stale beam ends are cleared and the score font becomes font 0.
+// Throws std::system_error when the file cannot be written.
+void writepreparedscorefile(Tscore &score, const std::string &filename, const Tsavescope &scope);
 // The same text into a buffer.
-std::string writepreparedscoretext(Tscore &score, const std::string &filename, int first, int last, bool istemplate,
-                                   bool numberpagesfromfirst, int fontcount);
+std::string writepreparedscoretext(Tscore &score, const std::string &filename, const Tsavescope &scope);
 
 // ---------------------------------------------------------------------------
 // Token layer

@@ -747,8 +747,10 @@ size_t textroom(const Tscore &score, const Tsavedrange &range)
 }
 
 void writescore(Textout &out, const Tscore &score, const std::string &filename, const Tsavedrange &range,
-                bool istemplate, bool numberpagesfromfirst, int fontcount)
+                const Tsavescope &scope)
 {
+    const bool istemplate = scope.istemplate, numberpagesfromfirst = scope.numberpagesfromfirst;
+    const int fontcount = scope.fontcount;
     const int first = range.first, last = range.last;
     const bool partial = range.partial;
     const int count = first == 0 ? last - first : last - first + 1;
@@ -833,20 +835,21 @@ void writescore(Textout &out, const Tscore &score, const std::string &filename, 
 
 } // namespace
 
-std::string writescoretext(const Tscore &score, const std::string &filename, int first, int last, bool istemplate,
-                           bool numberpagesfromfirst, int fontcount)
+Tsavescope Tsavescope::whole(const Tscore &score) { return {0, score.stavecount}; }
+
+std::string writescoretext(const Tscore &score, const std::string &filename, const Tsavescope &scope)
 {
-    const Tsavedrange range = savedrange(score, first, last);
+    const Tsavedrange range = savedrange(score, scope.first, scope.last);
     Textout out;
     out.buf.reserve(textroom(score, range));
-    writescore(out, score, filename, range, istemplate, numberpagesfromfirst, fontcount);
+    writescore(out, score, filename, range, scope);
     return std::move(out.buf);
 }
 
-bool writescorebytes(const Tscore &score, const std::string &filename, int first, int last, bool istemplate,
-                     bool numberpagesfromfirst, int fontcount, int32_t key, const Tbytesink &put, size_t block)
+bool writescorebytes(const Tscore &score, const std::string &filename, const Tsavescope &scope, int32_t key,
+                     const Tbytesink &put, size_t block)
 {
-    const Tsavedrange range = savedrange(score, first, last);
+    const Tsavedrange range = savedrange(score, scope.first, scope.last);
     // Four characters of a line take five scrambled; short lines take more.
     const size_t room = std::min(textroom(score, range), block);
     Tlinescrambler scrambler(key, room / 4 * 5 + room / 8 + 512);
@@ -855,36 +858,30 @@ bool writescorebytes(const Tscore &score, const std::string &filename, int first
     out.sink = &scrambler;
     out.put = &put;
     out.block = block;
-    writescore(out, score, filename, range, istemplate, numberpagesfromfirst, fontcount);
+    writescore(out, score, filename, range, scope);
     return out.finish();
 }
 
-std::string writescorebytes(const Tscore &score, const std::string &filename, int first, int last, bool istemplate,
-                            bool numberpagesfromfirst, int fontcount, int32_t key)
+std::string writescorebytes(const Tscore &score, const std::string &filename, const Tsavescope &scope, int32_t key)
 {
     std::string bytes;
     const Tbytesink append = [&](std::string_view piece) {
         bytes += piece;
         return true;
     };
-    if (!writescorebytes(score, filename, first, last, istemplate, numberpagesfromfirst, fontcount, key, append,
-                         SIZE_MAX))
-        return std::string();
+    if (!writescorebytes(score, filename, scope, key, append, SIZE_MAX)) return std::string();
     return bytes;
 }
 
-std::string writepreparedscoretext(Tscore &score, const std::string &filename, int first, int last, bool istemplate,
-                                   bool numberpagesfromfirst, int fontcount)
+std::string writepreparedscoretext(Tscore &score, const std::string &filename, const Tsavescope &scope)
 {
-    preparescoreforsaving(score, first, last);
-    return writescoretext(score, filename, first, last, istemplate, numberpagesfromfirst, fontcount);
+    preparescoreforsaving(score, scope.first, scope.last);
+    return writescoretext(score, filename, scope);
 }
 
-void writescorefile(const Tscore &score, const std::string &filename, int first, int last, bool showprogress,
-                    bool istemplate, bool numberpagesfromfirst, int fontcount)
+void writescorefile(const Tscore &score, const std::string &filename, const Tsavescope &scope)
 {
-    (void)showprogress;
-    const std::string text = writescoretext(score, filename, first, last, istemplate, numberpagesfromfirst, fontcount);
+    const std::string text = writescoretext(score, filename, scope);
     const int fd = ::open(filename.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot create " + filename);
     const char *p = text.data();
@@ -903,11 +900,10 @@ void writescorefile(const Tscore &score, const std::string &filename, int first,
     if (::close(fd) != 0) throw std::system_error(errno, std::generic_category(), "cannot write " + filename);
 }
 
-void writepreparedscorefile(Tscore &score, const std::string &filename, int first, int last, bool showprogress,
-                            bool istemplate, bool numberpagesfromfirst, int fontcount)
+void writepreparedscorefile(Tscore &score, const std::string &filename, const Tsavescope &scope)
 {
-    preparescoreforsaving(score, first, last);
-    writescorefile(score, filename, first, last, showprogress, istemplate, numberpagesfromfirst, fontcount);
+    preparescoreforsaving(score, scope.first, scope.last);
+    writescorefile(score, filename, scope);
 }
 
 } // namespace sv

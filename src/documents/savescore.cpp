@@ -129,9 +129,8 @@ void reportfailedsave(const std::string &filename, int error, bool existed, bool
 
 enum class Tsavekind { score, crashcopy };
 
-bool savetext(Tscore &score, const Tsession &session, const std::string &filename, int first, int last,
-              bool showprogress, bool istemplate, bool numberpagesfromfirst, int fontcount, Tsavekind kind,
-              Tfileguard *guard);
+bool savetext(Tscore &score, const Tsession &session, const std::string &filename, const Tsavescope &scope,
+              bool showprogress, Tsavekind kind, Tfileguard *guard);
 
 } // namespace
 
@@ -249,9 +248,11 @@ void templatedescription(const std::string &filename, bool &confirmed, std::stri
 
 namespace {
 
-bool savetext(Tscore &score, const Tsession &session, const std::string &filename, int first, int last, bool showprogress, bool istemplate,
-              bool numberpagesfromfirst, int fontcount, Tsavekind kind, Tfileguard *guard)
+bool savetext(Tscore &score, const Tsession &session, const std::string &filename, const Tsavescope &scope,
+              bool showprogress, Tsavekind kind, Tfileguard *guard)
 {
+    const int first = scope.first, last = scope.last;
+    const bool istemplate = scope.istemplate;
     const uint8_t previousmode = session.editmode;
     const bool window = uihooks().hasscorewindow();
     if (window) uihooks().setmode(emsaving);
@@ -288,8 +289,7 @@ bool savetext(Tscore &score, const Tsession &session, const std::string &filenam
     const int error = writescorefileinplace(
         target,
         [&](const Tbytesink &put) {
-            return writescorebytes(score, filename, first, last, istemplate, numberpagesfromfirst, fontcount, key, put,
-                                   saveblock);
+            return writescorebytes(score, filename, scope, key, put, saveblock);
         },
         guard);
     if (error == 0) {
@@ -311,29 +311,26 @@ bool savetext(Tscore &score, const Tsession &session, const std::string &filenam
 
 } // namespace
 
-bool savescorefile(Tscore &score, const Tsession &session, const std::string &filename, int first, int last, bool showprogress,
-                   bool istemplate, bool numberpagesfromfirst, int fontcount, Tfileguard *guard)
+bool savescorefile(Tscore &score, const Tsession &session, const std::string &filename, const Tsavescope &scope,
+                   bool showprogress, Tfileguard *guard)
 {
-    return savetext(score, session, filename, first, last, showprogress, istemplate, numberpagesfromfirst, fontcount,
-                    Tsavekind::score, guard);
+    return savetext(score, session, filename, scope, showprogress, Tsavekind::score, guard);
 }
 
 
-bool savescoredispatch(Tscore &score, const Tsession &session, const std::string &filename, int first, int last, bool showprogress,
-                       bool istemplate, uint8_t format, bool numberpagesfromfirst, int fontcount, Tfileguard *guard)
+bool savescoredispatch(Tscore &score, const Tsession &session, const std::string &filename, const Tsavescope &scope,
+                       bool showprogress, uint8_t format, Tfileguard *guard)
 {
     (void)format;   // the tagged format is always written
     score.scoreoptions.fileformat = 1;
-    return savescorefile(score, session, filename, first, last, showprogress, istemplate, numberpagesfromfirst, fontcount,
-                         guard);
+    return savescorefile(score, session, filename, scope, showprogress, guard);
 }
 
 
 bool savecrashcopy(Tscore &score, const Tsession &session, const std::string &filename)
 {
     score.scoreoptions.fileformat = 1;
-    return savetext(score, session, filename, 0, int(score.stavecount), false, false, false, -1, Tsavekind::crashcopy,
-                    nullptr);
+    return savetext(score, session, filename, Tsavescope::whole(score), false, Tsavekind::crashcopy, nullptr);
 }
 
 
@@ -355,8 +352,8 @@ bool savechosenscore(Tdocument &doc, const Tsession &session, const std::string 
         if (uihooks().hasscorewindow()) uihooks().setscorecaption(name);
     }
     Tfileguard guard;
-    const bool saved = savescoredispatch(score, session, name, first, last, userlevel < 4, false,
-                                         score.scoreoptions.fileformat, false, -1, &guard);
+    const bool saved = savescoredispatch(score, session, name, Tsavescope{first, last}, userlevel < 4,
+                                         score.scoreoptions.fileformat, &guard);
     if (saved && makecurrent) {
         // As written, not as it may be by now: another copy's save since is seen.
         rememberscorefile(doc, name, guard.written);
@@ -371,7 +368,7 @@ bool savechosentemplate(Tscore &score, const Tsession &session, const std::strin
 {
     uint16_t first, last;
     systemextent(score, stave, first, last);
-    const bool written = savescorefile(score, session, chosen, first, last, true, true, false, -1);
+    const bool written = savescorefile(score, session, chosen, Tsavescope{first, last, true}, true);
     if (!usetemplates) showmessageonce(msgtemplatesoff, 3, false);
     listtemplates();
     return written;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "documents/scorefilewriter.h"
+#include "documents/scorewriter.h"
 #include "model/session.h"
 #include <cstdint>
 #include <string>
@@ -51,11 +52,10 @@ void templatedescription(const std::string &filename, bool &confirmed, std::stri
 // the file does not keep.
 // With a guard: a file that changed behind the save is left as it is, said
 // to no one, and the guard marked (changed); the file written is stamped.
-bool savescorefile(Tscore &score, const Tsession &session, const std::string &filename, int first, int last, bool showprogress,
-                   bool istemplate, bool numberpagesfromfirst, int fontcount, Tfileguard *guard = nullptr);
-bool savescoredispatch(Tscore &score, const Tsession &session, const std::string &filename, int first, int last, bool showprogress,
-                       bool istemplate, uint8_t format, bool numberpagesfromfirst, int fontcount,
-                       Tfileguard *guard = nullptr);
+bool savescorefile(Tscore &score, const Tsession &session, const std::string &filename, const Tsavescope &scope,
+                   bool showprogress, Tfileguard *guard = nullptr);
+bool savescoredispatch(Tscore &score, const Tsession &session, const std::string &filename, const Tsavescope &scope,
+                       bool showprogress, uint8_t format, Tfileguard *guard = nullptr);
 // The whole score as the crash copy, with no progress shown. A failure is
 // said once; after that the copy fails quietly until one is written again.
 bool savecrashcopy(Tscore &score, const Tsession &session, const std::string &filename);

@@ -25,25 +25,35 @@ void compactfonts(Tscore &score, uint8_t &n);
 std::array<uint8_t, 256> compactfontnumbers(const Tscore &score, uint8_t &n);
 std::bitset<256> usedgroupnumbers(const Tscore &score, int first, int last);
 
+// What a save writes: staves first..last (0 takes in the score-wide
+// stave), a template or a score, page numbers counted from the first
+// page written or as stored, and the font count (-1: the fonts used,
+// numbered anew).
+struct Tsavescope {
+    int first = 0;
+    int last = 0;
+    bool istemplate = false;
+    bool numberpagesfromfirst = false;
+    int fontcount = -1;
+    static Tsavescope whole(const Tscore &score);
+};
+
 // What saving changes in the score before it is written: stale beam ends of
 // the staves saved cleared, the score font made font 0.
 void preparescoreforsaving(Tscore &score, int first, int last);
 // The text and the file of a score as it stands, the score left alone (the
 // file is the same as after preparescoreforsaving).
-std::string writescoretext(const Tscore &score, const std::string &filename, int first, int last, bool istemplate,
-                           bool numberpagesfromfirst, int fontcount);
-void writescorefile(const Tscore &score, const std::string &filename, int first, int last, bool showprogress,
-                    bool istemplate, bool numberpagesfromfirst, int fontcount);
+std::string writescoretext(const Tscore &score, const std::string &filename, const Tsavescope &scope);
+void writescorefile(const Tscore &score, const std::string &filename, const Tsavescope &scope);
 // The text as a save stores it, scrambled with the key letter as it is
 // written; empty when a line would not come back whole.
-std::string writescorebytes(const Tscore &score, const std::string &filename, int first, int last, bool istemplate,
-                            bool numberpagesfromfirst, int fontcount, int32_t key);
+std::string writescorebytes(const Tscore &score, const std::string &filename, const Tsavescope &scope, int32_t key);
 // The same bytes handed to `put` as they are made, whole lines in pieces of
 // about `block` bytes or more; false when a line would not come back whole
 // or `put` refused a piece (nothing is handed on after that).
 using Tbytesink = std::function<bool(std::string_view)>;
-bool writescorebytes(const Tscore &score, const std::string &filename, int first, int last, bool istemplate,
-                     bool numberpagesfromfirst, int fontcount, int32_t key, const Tbytesink &put, size_t block);
+bool writescorebytes(const Tscore &score, const std::string &filename, const Tsavescope &scope, int32_t key,
+                     const Tbytesink &put, size_t block);
 
 // The record file (documents/recordformat.h).
 bool fitsrecordformat(const Tscore &score, uint16_t first, uint16_t last, Trecordmisfit *misfit = nullptr);

@@ -187,8 +187,8 @@ int writepart(Tscore &score, const Tsession &session, Tbuilt &built, const std::
     }
     const uint32_t k = uint32_t(built.staves.size() - 1);
     score.scoreoptions.xtst = 2;
-    const bool ok =
-        savescoredispatch(score, session, filename, first, int(k), false, false, 1, false, first == 0 ? fontcount : -1);
+    const Tsavescope scope{first, int(k), false, false, first == 0 ? fontcount : -1};
+    const bool ok = savescoredispatch(score, session, filename, scope, false, 1);
     score.scoreoptions.xtst = 1;
     if (ok) choices.written.push_back(filename);
     return 1;

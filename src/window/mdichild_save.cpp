@@ -149,8 +149,8 @@ void TMDIChild::acSaveExecute()
             if (fileexists(target)) makebackupcopy(target);
             const bool renamed = target != doc.path;
             doc.path = target;
-            saved = savescoredispatch(sc, session, doc.path, 0, sc.stavecount, userlevel < 4, false,
-                                      sc.scoreoptions.fileformat, false, -1, &guard);
+            saved = savescoredispatch(sc, session, doc.path, Tsavescope::whole(sc), userlevel < 4,
+                                      sc.scoreoptions.fileformat, &guard);
             // A backup or template is saved as a score: the title names the file written.
             if (renamed) uihooks().setscorecaption(doc.path);
             if (!guard.changed) break;

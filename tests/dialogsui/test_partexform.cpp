@@ -61,7 +61,7 @@ protected:
     // machine's memory.
     std::string text() const
     {
-        std::istringstream in(writepreparedscoretext(score, orchestra, 0, score.stavecount, false, false, -1));
+        std::istringstream in(writepreparedscoretext(score, orchestra, Tsavescope::whole(score)));
         std::string out, line;
         while (std::getline(in, line))
             if (line.find(" datestamp ") == std::string::npos && line.find(" memory ") == std::string::npos)

@@ -293,7 +293,7 @@ TEST_F(Hostile, LineEndsInFontNamesAndTextsReadBack)
     // saving on (the first settles what opening mends) the same file.
     std::string saved;
     for (const char *file : {"first.svq", "second.svq", "third.svq"}) {
-        const std::string text = writepreparedscoretext(score, file, 0, score.stavecount, false, false, -1);
+        const std::string text = writepreparedscoretext(score, file, Tsavescope::whole(score));
         writebytes(path(file), text);
         ASSERT_TRUE(open(path(file)).ok) << file;
         EXPECT_EQ(score.scorefonts[1].name, name) << file;

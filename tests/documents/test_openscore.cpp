@@ -316,7 +316,7 @@ TEST_F(OpenScore, AFailedRecordFileLeavesTheOpenScoreAsItWas)
     ASSERT_TRUE(readscorefile(doc, session, path("open.svq"), false).ok) << ::testing::PrintToString(hooks.texts());
     score.scoreoptions.title = "Kept";
     scoreangle = 7;
-    const std::string before = writepreparedscoretext(score, "x", 0, score.stavecount, false, false, -1);
+    const std::string before = writepreparedscoretext(score, "x", Tsavescope::whole(score));
     for (const auto &c : cases) {
         hooks.messages.clear();
         hooks.pages.clear();
@@ -324,7 +324,7 @@ TEST_F(OpenScore, AFailedRecordFileLeavesTheOpenScoreAsItWas)
         hooks.answers = {c.answer};
         EXPECT_FALSE(readscorefile(doc, session, c.file, false).ok) << c.file;
         EXPECT_TRUE(hooks.shown(c.said)) << ::testing::PrintToString(hooks.texts());
-        EXPECT_EQ(writepreparedscoretext(score, "x", 0, score.stavecount, false, false, -1), before) << c.file;
+        EXPECT_EQ(writepreparedscoretext(score, "x", Tsavescope::whole(score)), before) << c.file;
         EXPECT_EQ(score.stavecount, 1) << c.file;
         EXPECT_EQ(scoreangle, 7) << c.file;
         EXPECT_TRUE(hooks.pages.empty()) << c.file;
@@ -552,7 +552,7 @@ TEST_F(OpenScore, AMultiBarRestCountsTheFiguresTypedAboveIt)
     figures.y = 80;
     figures.text.text = "12";
     const std::string file = path("multirest.svq");
-    writepreparedscorefile(score, file, 0, score.stavecount, false, false, false, -1);
+    writepreparedscorefile(score, file, Tsavescope::whole(score));
     ASSERT_NE(readfile(file).find("\"12\""), std::string::npos) << "written as a text";
     resetscore(doc, session);
     ASSERT_TRUE(readscorefile(doc, session, file, false).ok);

@@ -79,7 +79,7 @@ protected:
     // The score as a document, without the header's date and machine lines.
     std::string document()
     {
-        const std::string text = writepreparedscoretext(score, "score.svq", 0, score.stavecount, false, false, -1);
+        const std::string text = writepreparedscoretext(score, "score.svq", Tsavescope::whole(score));
         return text.substr(text.find("SCORE 1 of 1"));
     }
 };
@@ -90,7 +90,7 @@ TEST_F(Pagingundo, ThreeHundredPagesSaveAndReopenWithTheirNumbers)
     for (uint32_t s = 1; s < 300; ++s) score.staves[s]->pagebreak = true;
     EXPECT_EQ(repaginate(doc, session, pageimageheight(score), sv::Tedit::unrecorded), 300);
     const std::string file = dir.filePath("Long.SVQ").toStdString();
-    ASSERT_TRUE(savescoredispatch(score, session, file, 0, score.stavecount, false, false, 1, false, -1));
+    ASSERT_TRUE(savescoredispatch(score, session, file, Tsavescope::whole(score), false, 1));
     resetscore(doc, session);
     ASSERT_TRUE(readscorefile(doc, session, file, false).ok);
     ASSERT_EQ(score.stavecount, 300);
@@ -153,7 +153,7 @@ TEST_F(Pagingundo, SvdocPaginateCutsAndSaves)
     build(3);
     score.staves[1]->pagebreak = true;
     const std::string in = dir.filePath("in.svq").toStdString();
-    writepreparedscorefile(score, in, 0, score.stavecount, false, false, false, -1);
+    writepreparedscorefile(score, in, Tsavescope::whole(score));
     const QString out = dir.filePath("out.svq");
     QProcess p;
     p.start(QStringLiteral(SV_SVDOC), {"paginate", QString::fromStdString(in), out});

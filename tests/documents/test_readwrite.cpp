@@ -320,7 +320,7 @@ void closescore(sv::Tdocument &doc, sv::Tsession &session)
 
 std::string writtentext(sv::Tscore &score)
 {
-    return sv::writepreparedscoretext(score, "rich.svq", 0, score.stavecount, false, false, -1);
+    return sv::writepreparedscoretext(score, "rich.svq", sv::Tsavescope::whole(score));
 }
 
 std::string describe(const sv::Tstaverecord &a, const sv::Tstaverecord &b)
@@ -413,7 +413,7 @@ TEST_F(Documents, EveryObjectSlotReadsBackAsWritten)
         o.x = static_cast<int16_t>(k);
     }
     r.nobj = sv::objectslots - 1;
-    const std::string text = sv::writepreparedscoretext(score, "full.svq", 0, 1, false, false, -1);
+    const std::string text = sv::writepreparedscoretext(score, "full.svq", sv::Tsavescope{0, 1});
     sv::resetscore(doc, session);
     const sv::Ttaggedread read = readtext(score, text);
     ASSERT_EQ(read.status, 0) << read.error;
@@ -450,7 +450,7 @@ TEST_F(Documents, WriterOutputMatchesAHandCheckedFile)
     n.y = 100;
     n.note.s = 3;
 
-    const std::string written = sv::writepreparedscoretext(score, "one-note.svq", 0, 1, false, false, -1);
+    const std::string written = sv::writepreparedscoretext(score, "one-note.svq", sv::Tsavescope{0, 1});
     const std::string expected = documenttest::readfile(fixture("one-note-plain.svq"));
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(body(written), body(expected));
@@ -466,7 +466,7 @@ TEST_F(Documents, WriterOutputMatchesAHandCheckedFile)
     EXPECT_EQ(keys, (std::vector<std::string>{"fileversion", "progname", "progver", "filename", "maker", "userlev",
                                               "datestamp", "osver", "memory", "screentype", "screenppi"}));
     // A template leaves out what identifies the machine and the user.
-    const auto templ = crlflines(sv::writepreparedscoretext(score, "t.svt", 0, 1, true, false, -1));
+    const auto templ = crlflines(sv::writepreparedscoretext(score, "t.svt", sv::Tsavescope{0, 1, true}));
     keys.clear();
     for (size_t i = 4; i < templ.size() && templ[i] != " ]"; ++i) keys.push_back(templ[i].substr(1, templ[i].find(' ', 1) - 1));
     EXPECT_EQ(keys, (std::vector<std::string>{"fileversion", "progname", "progver", "filename", "datestamp", "screenppi"}));
@@ -495,7 +495,7 @@ TEST_F(Documents, ScrambledSaveReadsBackAndDescramblesIndependently)
 {
     buildrichscore(doc, session);
     const std::string name = path("saved.svq");
-    sv::writepreparedscorefile(score, name, 0, score.stavecount, false, false, false, -1);
+    sv::writepreparedscorefile(score, name, sv::Tsavescope::whole(score));
     const std::string plain = documenttest::readfile(name);
     sv::scramblescorefile(name);
     const std::string scrambled = documenttest::readfile(name);
@@ -512,7 +512,7 @@ TEST_F(Documents, ScrambledSaveReadsBackAndDescramblesIndependently)
     const sv::Ttaggedread rr = readfile(score, name);
     ASSERT_EQ(rr.status, 0) << rr.error;
     EXPECT_EQ(sv::scramblekey, 0);
-    EXPECT_EQ(body(sv::writepreparedscoretext(score, name, 0, score.stavecount, false, false, -1)), body(plain));
+    EXPECT_EQ(body(sv::writepreparedscoretext(score, name, sv::Tsavescope::whole(score))), body(plain));
 }
 
 TEST_F(Documents, LongValuesStayWholeWithinShortLines)
@@ -534,7 +534,7 @@ TEST_F(Documents, LongValuesStayWholeWithinShortLines)
     for (int i = 1; i <= 30; ++i) l.line.pedpts[i] = static_cast<uint16_t>(65535 - i);
 
     const std::string file = path("long.svq");
-    sv::writepreparedscorefile(score, file, 0, score.stavecount, false, false, false, -1);
+    sv::writepreparedscorefile(score, file, sv::Tsavescope::whole(score));
     const std::string plain = documenttest::readfile(file);
     for (const std::string &line : crlflines(plain)) EXPECT_LE(line.size(), 204u) << line;
     sv::scramblescorefile(file, 'k');
@@ -562,7 +562,7 @@ TEST_F(Documents, EscapeAtALineBreakIsNeverSplit)
         std::string name(shift, 'a');
         name.resize(255, '"');
         score.staves[2]->sname = name;
-        const std::string text = sv::writepreparedscoretext(score, "q.svq", 0, score.stavecount, false, false, -1);
+        const std::string text = sv::writepreparedscoretext(score, "q.svq", sv::Tsavescope::whole(score));
         int broken = 0;
         for (const std::string &line : crlflines(text)) {
             EXPECT_LE(line.size(), 204u) << shift;
@@ -590,7 +590,7 @@ TEST_F(Documents, StaveRangesAndTemplates)
     buildrichscore(doc, session);
     score.staves[2]->pagen = 5;
     // A range numbers its sections from 1 and its pages from the first stave.
-    const std::string range = sv::writepreparedscoretext(score, "part.svq", 2, 2, false, true, -1);
+    const std::string range = sv::writepreparedscoretext(score, "part.svq", sv::Tsavescope{2, 2, false, true, -1});
     EXPECT_NE(range.find(" staves 1;"), std::string::npos);
     EXPECT_NE(range.find(" partial=Y;"), std::string::npos);
     EXPECT_NE(range.find("STAVE 1 /1\r\n"), std::string::npos);
@@ -607,7 +607,7 @@ TEST_F(Documents, StaveRangesAndTemplates)
 
     // A template: no maker, pages from 1, and its description dropped on reading.
     buildrichscore(doc, session);
-    const std::string templ = sv::writepreparedscoretext(score, "t.svt", 0, score.stavecount, true, false, -1);
+    const std::string templ = sv::writepreparedscoretext(score, "t.svt", sv::Tsavescope{0, score.stavecount, true});
     EXPECT_EQ(templ.find(" maker "), std::string::npos);
     EXPECT_NE(templ.find(" template=Y;"), std::string::npos);
     closescore(doc, session);

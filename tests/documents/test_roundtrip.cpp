@@ -104,7 +104,8 @@ TEST_F(Roundtrip, EveryAcceptedDocumentComesBackTheSame)
         if (!open(file)) continue;
         ++accepted;
         const auto [second, third] =
-            twosavings("roundtrip.svq", [&] { return writepreparedscoretext(score, "roundtrip.svq", 0, score.stavecount, false, false, -1); });
+            twosavings("roundtrip.svq",
+                       [&] { return writepreparedscoretext(score, "roundtrip.svq", Tsavescope::whole(score)); });
         EXPECT_EQ(scoretext(second), scoretext(third)) << file;
     }
     // The corpus holds documents the reader takes: a test over none proves nothing.
@@ -126,13 +127,13 @@ TEST_F(Roundtrip, SavedBytesAreTheTextScrambledWhole)
         if (!open(file)) continue;
         const int count = score.stavecount;
         for (const Case &c : {Case{0, count, false, 'k'}, Case{2, count - 1, false, 'Q'}, Case{1, 2, true, 'a'}}) {
-            const auto text = [&] { return writescoretext(score, "s.svq", c.first, c.last, c.istemplate, false, -1); };
+            const auto text = [&] { return writescoretext(score, "s.svq", Tsavescope{c.first, c.last, c.istemplate}); };
             // The header names the second and the memory in use: compared
             // when both writings fall in the same.
             for (int attempt = 0; attempt < 5; ++attempt) {
                 const std::string before = text();
                 const std::string bytes =
-                    writescorebytes(score, "s.svq", c.first, c.last, c.istemplate, false, -1, c.key);
+                    writescorebytes(score, "s.svq", Tsavescope{c.first, c.last, c.istemplate}, c.key);
                 if (text() != before) continue;
                 EXPECT_TRUE(bytes == scrambledscoretext(before, file, c.key)) << file << " from " << c.first;
                 // Handed on in pieces as a save writes them: the same bytes,
@@ -145,8 +146,8 @@ TEST_F(Roundtrip, SavedBytesAreTheTextScrambledWhole)
                         joined += piece;
                         return true;
                     };
-                    EXPECT_TRUE(writescorebytes(score, "s.svq", c.first, c.last, c.istemplate, false, -1, c.key,
-                                                put, block));
+                    const Tsavescope scope{c.first, c.last, c.istemplate};
+                    EXPECT_TRUE(writescorebytes(score, "s.svq", scope, c.key, put, block));
                     if (text() != before) break;
                     EXPECT_TRUE(joined == bytes) << file << " in blocks of " << block;
                     EXPECT_TRUE(linesonly) << file << " in blocks of " << block;

@@ -89,7 +89,7 @@ bool openas(sv::Tdocument &doc, sv::Tsession &session, const std::string &name)
 bool saveas(sv::Tscore &score, sv::Tsession &session, const std::string &name, Tformat format)
 {
     if (format == Tformat::record) return writelegacyscore(score, session, name, 0, score.stavecount, false, false);
-    return savescorefile(score, session, name, 0, int(score.stavecount), false, false, false, -1);
+    return savescorefile(score, session, name, Tsavescope::whole(score), false);
 }
 
 // Opens source, saves it as work, then opens and saves work twice more;

@@ -101,7 +101,7 @@ protected:
     bool savewithin(const std::string &file, rlim_t bytes)
     {
         return documenttest::withinfilesize(bytes, [&] {
-            return savescorefile(score, session, file, 0, score.stavecount, false, false, false, -1);
+            return savescorefile(score, session, file, Tsavescope::whole(score), false);
         });
     }
     // Opens a saved file as the program does; the stave names it holds.
@@ -131,7 +131,7 @@ TEST_F(Saving, ScoreStaveAndRangeSavesSayWhatWasSavedAndReopen)
         ui->info.clear();
         ui->modes.clear();
         const std::string file = path("Save.SVQ");
-        ASSERT_TRUE(savescoredispatch(score, session, file, c.first, c.last, false, false, 1, false, -1));
+        ASSERT_TRUE(savescoredispatch(score, session, file, Tsavescope{c.first, c.last}, false, 1));
         EXPECT_EQ(ui->info, std::vector<std::string>{c.message});
         EXPECT_EQ(ui->modes, (std::vector<int>{emsaving, emmusic}));
         EXPECT_TRUE(score.scoreoptions.taggedformat);
@@ -241,7 +241,7 @@ TEST_F(Saving, ALargeScoreIsWrittenWholeOrNotAtAll)
 {
     build(7000);
     const std::string file = path("Large.svq");
-    ASSERT_TRUE(savescorefile(score, session, file, 0, score.stavecount, false, false, false, -1));
+    ASSERT_TRUE(savescorefile(score, session, file, Tsavescope::whole(score), false));
     const int64_t size = filesize64(file);
     ASSERT_GT(size, 1 << 20) << "the file must take more than one piece";
 
@@ -252,7 +252,7 @@ TEST_F(Saving, ALargeScoreIsWrittenWholeOrNotAtAll)
     EXPECT_EQ(readfile(file), "previous version");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no work files left";
 
-    ASSERT_TRUE(savescorefile(score, session, file, 0, score.stavecount, false, false, false, -1));
+    ASSERT_TRUE(savescorefile(score, session, file, Tsavescope::whole(score), false));
     Tscoreopening r;
     const std::vector<std::string> names = reopen(file, r);
     ASSERT_TRUE(r.ok);
@@ -269,7 +269,7 @@ TEST_F(Saving, AReadOnlyFolderIsNamedAndNothingIsWritten)
     {
         svtest::Readonlyfolder locked(folder);
         ASSERT_TRUE(locked.ok());
-        EXPECT_FALSE(savescorefile(score, session, file, 0, score.stavecount, false, false, false, -1));
+        EXPECT_FALSE(savescorefile(score, session, file, Tsavescope::whole(score), false));
     }
     ASSERT_EQ(ui->messages.size(), 1u);
     EXPECT_EQ(ui->messages[0].text, file + " could not be saved.\r\rYou may not write in the folder " + folder +
@@ -286,7 +286,7 @@ TEST_F(Saving, AFileItsOwnerMadeReadOnlyIsRefusedAndKept)
     ASSERT_TRUE(svtest::givetonobody(file, 0444));
     const int status = svtest::runasnobody([&] {
         ui->messages.clear();
-        if (savescorefile(score, session, file, 0, score.stavecount, false, false, false, -1)) return 1;
+        if (savescorefile(score, session, file, Tsavescope::whole(score), false)) return 1;
         if (ui->messages.size() != 1) return 2;
         return ui->messages[0].text.find("read-only") == std::string::npos &&
                        ui->messages[0].text.find("read only") == std::string::npos
@@ -309,7 +309,7 @@ TEST_F(Saving, AnotherUsersFileKeepsItsOwnerAndGroup)
     writefile(file, "their version");
     const documenttest::Towner theirs{1, 2, 0640};
     ASSERT_TRUE(documenttest::giveto(file, theirs));
-    ASSERT_TRUE(savescorefile(score, session, file, 0, score.stavecount, false, false, false, -1));
+    ASSERT_TRUE(savescorefile(score, session, file, Tsavescope::whole(score), false));
     EXPECT_EQ(documenttest::ownerof(file), theirs);
     EXPECT_NE(readfile(file), "their version");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no work files left";
@@ -338,7 +338,7 @@ TEST_F(Saving, AGroupMemberSavesASharedScoreInPlaceKeepingItsOwner)
     const int status = svtest::runasnobody([&] {
         ui->messages.clear();
         makebackupcopy(file);
-        if (!savescorefile(score, session, file, 0, score.stavecount, false, false, false, -1)) return 1;
+        if (!savescorefile(score, session, file, Tsavescope::whole(score), false)) return 1;
         return ui->messages.empty() ? 0 : 2;
     });
     keepbackups = false;
@@ -361,7 +361,7 @@ TEST_F(Saving, AGroupMemberSavesASharedScoreInPlaceKeepingItsOwner)
     const std::string saved = readfile(file);
     const int refused = svtest::runasnobody([&] {
         ui->messages.clear();
-        if (savescorefile(score, session, file, 0, score.stavecount, false, false, false, -1)) return 1;
+        if (savescorefile(score, session, file, Tsavescope::whole(score), false)) return 1;
         return ui->messages.size() == 1 ? 0 : 2;
     });
     EXPECT_EQ(refused, 0) << "1: saved over a file it may not write, 2: not said once";
@@ -377,9 +377,9 @@ TEST_F(Saving, NamesUpToTheLongestSaveWithTheirBackups)
         SCOPED_TRACE(length);
         const std::string file = dir.path().toStdString() + "/" + std::string(length - 4, 'n') + ".svq";
         ui->messages.clear();
-        ASSERT_TRUE(savescorefile(score, session, file, 0, score.stavecount, false, false, false, -1));
+        ASSERT_TRUE(savescorefile(score, session, file, Tsavescope::whole(score), false));
         makebackupcopy(file);
-        ASSERT_TRUE(savescorefile(score, session, file, 0, score.stavecount, false, false, false, -1));
+        ASSERT_TRUE(savescorefile(score, session, file, Tsavescope::whole(score), false));
         EXPECT_TRUE(ui->messages.empty()) << ui->messages[0].text;
         const std::string backup = backupcopyname(file);
         EXPECT_LE(QFileInfo(QString::fromStdString(backup)).fileName().toUtf8().size(), 255);
@@ -392,7 +392,7 @@ TEST_F(Saving, NamesUpToTheLongestSaveWithTheirBackups)
     }
     const std::string toolong = dir.path().toStdString() + "/" + std::string(252, 'n') + ".svq";
     ui->messages.clear();
-    EXPECT_FALSE(savescorefile(score, session, toolong, 0, score.stavecount, false, false, false, -1));
+    EXPECT_FALSE(savescorefile(score, session, toolong, Tsavescope::whole(score), false));
     ASSERT_EQ(ui->messages.size(), 1u);
     EXPECT_NE(ui->messages[0].text.find("longer than the 255 bytes"), std::string::npos) << ui->messages[0].text;
     keepbackups = false;
@@ -415,7 +415,7 @@ TEST_F(Saving, ASecondNameIsSavedThroughToTheOneFileAndBackedUpFromIt)
         ASSERT_EQ(c.make(file.c_str(), other.c_str()), 0);
         keepbackups = true;
         makebackupcopy(other);
-        ASSERT_TRUE(savescorefile(score, session, other, 0, score.stavecount, false, false, false, -1));
+        ASSERT_TRUE(savescorefile(score, session, other, Tsavescope::whole(score), false));
         keepbackups = false;
         struct stat one {}, two {};
         ASSERT_EQ(::stat(file.c_str(), &one), 0);
@@ -464,7 +464,7 @@ TEST_F(Saving, LeftoverWorkFilesOfTheNameGoAtTheNextWrite)
                              ".Song.svq.svwork-12345678901-1"})
         EXPECT_FALSE(platform::isworkfilename(name, file)) << name;
     const std::pair<const char *, std::function<bool()>> writers[] = {
-        {"score save", [&] { return savescorefile(score, session, file, 0, score.stavecount, false, false, false, -1); }},
+        {"score save", [&] { return savescorefile(score, session, file, Tsavescope::whole(score), false); }},
         {"record save", [&] { return writelegacyscore(score, session, file, 0, score.stavecount, false, false); }},
         {"export", [&] { return platform::writewholefile(file, "exported") == 0; }},
         {"settings file", [&] {
@@ -588,15 +588,15 @@ TEST_F(Saving, CatalogueReadsTaggedScrambledAndRecordTemplates)
     const std::string folder = templatefolder + "/";
 
     score.scoreoptions.description = "Plain quartet";
-    writepreparedscorefile(score, folder + "plain.svt", 0, score.stavecount, false, true, false, -1);
+    writepreparedscorefile(score, folder + "plain.svt", Tsavescope{0, score.stavecount, true});
     const std::string longtext(90, 'L');
     score.scoreoptions.description = longtext;
-    writepreparedscorefile(score, folder + "Long.SVT", 0, score.stavecount, false, true, false, -1);
+    writepreparedscorefile(score, folder + "Long.SVT", Tsavescope{0, score.stavecount, true});
     score.scoreoptions.description = "Scrambled trio";
-    writepreparedscorefile(score, folder + "Scrambled.SVT", 0, score.stavecount, false, true, false, -1);
+    writepreparedscorefile(score, folder + "Scrambled.SVT", Tsavescope{0, score.stavecount, true});
     scramblescorefile(folder + "Scrambled.SVT", 'q');
     score.scoreoptions.description = "";
-    writepreparedscorefile(score, folder + "Nameless.SVT", 0, score.stavecount, false, true, false, -1);
+    writepreparedscorefile(score, folder + "Nameless.SVT", Tsavescope{0, score.stavecount, true});
 
     // Record files: one saved as a template with its description, one
     // without any description record.

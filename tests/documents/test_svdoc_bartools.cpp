@@ -55,7 +55,7 @@ protected:
             if (s % 2 == 1) add(okbarline, 800);
         }
         const std::string in = dir.filePath("in.svq").toStdString();
-        writepreparedscorefile(score, in, 0, score.stavecount, false, false, false, -1);
+        writepreparedscorefile(score, in, Tsavescope::whole(score));
         return in;
     }
     void readback(const QString &out)

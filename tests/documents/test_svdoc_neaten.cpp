@@ -113,7 +113,7 @@ TEST_F(Svdocneaten, KeepsTimeOrderBarsAndStaveEnds)
     QTemporaryDir dir;
     buildscore(3);
     const std::string in = dir.filePath("in.svq").toStdString();
-    writepreparedscorefile(score, in, 0, score.stavecount, false, false, false, -1);
+    writepreparedscorefile(score, in, Tsavescope::whole(score));
     std::vector<std::string> inputs = {in, fixture("beamed-triplet-loose-stems-plain.svq"),
                                        fixture("one-note-plain.svq"), fixture("record-three-staves-801.svq")};
     for (const std::string &name : inputs)
@@ -157,7 +157,7 @@ TEST_F(Svdocneaten, DISABLED_HundredPageBenchmark)
     QTemporaryDir dir;
     buildscore(800);
     const std::string in = dir.filePath("big.svq").toStdString();
-    writepreparedscorefile(score, in, 0, score.stavecount, false, false, false, -1);
+    writepreparedscorefile(score, in, Tsavescope::whole(score));
     QElapsedTimer timer;
     timer.start();
     ASSERT_EQ(runsvdoc({"neaten", QString::fromStdString(in), dir.filePath("o.svq")}), 0);

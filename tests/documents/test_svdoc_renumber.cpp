@@ -54,7 +54,7 @@ TEST_F(Svdocrenumber, NumbersTheBarsAndSavesScrambled)
         }
     }
     const std::string in = dir.filePath("in.svq").toStdString();
-    writepreparedscorefile(score, in, 0, score.stavecount, false, false, false, -1);
+    writepreparedscorefile(score, in, Tsavescope::whole(score));
     const QString out = dir.filePath("out.svq");
     ASSERT_EQ(runsvdoc({"renumber", QString::fromStdString(in), out}), 0);
     EXPECT_NE(readfile(out.toStdString())[4], 'C');   // scrambled like every save

@@ -50,7 +50,7 @@ protected:
         score.staves[2]->objects[2].note.t_rt = 3;
         score.staves[2]->objects[3].note.t_lf = 2;
         const std::string in = dir.filePath("in.svq").toStdString();
-        writepreparedscorefile(score, in, 0, score.stavecount, false, false, false, -1);
+        writepreparedscorefile(score, in, Tsavescope::whole(score));
         return in;
     }
     void readback(const QString &out)

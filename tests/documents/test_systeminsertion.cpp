@@ -86,7 +86,7 @@ protected:
     }
     std::string document()
     {
-        const std::string text = writepreparedscoretext(score, "score.svq", 0, score.stavecount, false, false, -1);
+        const std::string text = writepreparedscoretext(score, "score.svq", Tsavescope::whole(score));
         return text.substr(text.find("SCORE 1 of 1"));
     }
     std::vector<std::string> names()

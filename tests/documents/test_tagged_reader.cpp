@@ -291,7 +291,7 @@ TEST_F(TaggedReader, EmptyGroupBlockKeepsTheFonts)
     EXPECT_EQ(score.staves[1]->objects[1].ftext.fstr, "Andante");
 
     // The writer leaves out a block that would be empty: unnamed groups in use.
-    const std::string text = sv::writepreparedscoretext(score, "x.svq", 0, score.stavecount, false, false, -1);
+    const std::string text = sv::writepreparedscoretext(score, "x.svq", sv::Tsavescope::whole(score));
     EXPECT_EQ(text.find("GROUP"), std::string::npos);
     EXPECT_EQ(text.find(" [\r\n ]\r\n"), std::string::npos);
     sv::resetscore(doc, session);
@@ -484,10 +484,10 @@ TEST_F(TaggedReader, AReadCutShortLeavesTheOpenScoreAsItWas)
 
     ASSERT_EQ(readscore(score, crowdedscore()), 0);
     const auto before = staveimages(score);
-    const std::string options = sv::writepreparedscoretext(score, "x", 0, score.stavecount, false, false, -1);
+    const std::string options = sv::writepreparedscoretext(score, "x", sv::Tsavescope::whole(score));
     ASSERT_EQ(readscore(score, cut), 1);
     EXPECT_TRUE(staveimages(score) == before);
-    EXPECT_EQ(sv::writepreparedscoretext(score, "x", 0, score.stavecount, false, false, -1), options);
+    EXPECT_EQ(sv::writepreparedscoretext(score, "x", sv::Tsavescope::whole(score)), options);
 
     ASSERT_EQ(readscore(score, whole), 0);
     EXPECT_EQ(score.staves[1]->objects[5].x, 7);
@@ -609,11 +609,11 @@ TEST_F(TaggedReader, ScrambledAndPlainReadAlike)
     ASSERT_EQ(readfile(name)[4], 'Q');
     const sv::Ttaggedread read = sv::replacewithtaggedscorefile(score, name);
     ASSERT_EQ(read.status, 0) << read.error;
-    const std::string fromscrambled = sv::writepreparedscoretext(score, "x", 0, score.stavecount, false, false, -1);
+    const std::string fromscrambled = sv::writepreparedscoretext(score, "x", sv::Tsavescope::whole(score));
     sv::resetscore(doc, session);
     const sv::Ttaggedread plainread = sv::replacewithtaggedscoretext(score, plain);
     ASSERT_EQ(plainread.status, 0) << plainread.error;
-    const std::string fromplain = sv::writepreparedscoretext(score, "x", 0, score.stavecount, false, false, -1);
+    const std::string fromplain = sv::writepreparedscoretext(score, "x", sv::Tsavescope::whole(score));
     EXPECT_EQ(fromscrambled.substr(fromscrambled.find("SCORE")), fromplain.substr(fromplain.find("SCORE")));
     // Header lines 5 to 14 are kept for the header box.
     EXPECT_EQ(plainread.headerlines.size(), 10u);
@@ -654,7 +654,7 @@ TEST_F(TaggedReader, ALargeDocumentsTextGoesBackAsItIsRead)
             o.note.d = uint8_t(2 + k % 3);
         }
     }
-    const std::string text = sv::writepreparedscoretext(score, "x", 0, score.stavecount, false, false, -1);
+    const std::string text = sv::writepreparedscoretext(score, "x", sv::Tsavescope::whole(score));
     ASSERT_GT(text.size(), size_t(4) << 20);
     sv::resetscore(doc, session);
     ASSERT_EQ(readscore(score, text), 0);

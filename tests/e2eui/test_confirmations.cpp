@@ -94,7 +94,7 @@ TEST_F(Confirmations, ALengthenedArpeggioMarkMakesCloseAsk)
     mark.y = r.sy + 8;
     mark.arpeggio.ntw = 4;
     const QPoint on(mark.x, mark.y - 12);
-    sv::writepreparedscorefile(doc.score, score.toStdString(), 0, doc.score.stavecount, false, false, false, -1);
+    sv::writepreparedscorefile(doc.score, score.toStdString(), sv::Tsavescope::whole(doc.score));
     const QImage page = scorepage(home.path(), score);
     ASSERT_FALSE(page.isNull());
     Scoresession editor;

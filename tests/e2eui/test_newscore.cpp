@@ -130,7 +130,7 @@ QString homewithquartet(QTemporaryDir &home)
     }
     score.scoreoptions.description = "String quartet";
     const QString path = folder + QStringLiteral("/quartet.svt");
-    sv::writepreparedscorefile(score, path.toStdString(), 0, score.stavecount, false, true, false, -1);
+    sv::writepreparedscorefile(score, path.toStdString(), sv::Tsavescope{0, score.stavecount, true});
     return path;
 }
 

@@ -31,7 +31,7 @@ QByteArray savedscore(sv::Tdocument &doc, sv::Tsession &session, const QString &
 {
     if (!QFile::exists(file) || !svtool::openscore(doc, session, file.toStdString())) return {};
     const std::string text =
-        sv::writepreparedscoretext(doc.score, file.toStdString(), 0, doc.score.stavecount, false, false, -1);
+        sv::writepreparedscoretext(doc.score, file.toStdString(), sv::Tsavescope::whole(doc.score));
     QByteArray out;
     for (const QByteArray &line : QByteArray::fromStdString(text).split('\n'))
         if (!line.contains(" datestamp ") && !line.contains(" memory ")) out += line + '\n';

@@ -56,7 +56,7 @@ TEST_F(Pianoreduction, ThePianoStavesPlayEveryPitchOfTheChoir)
         doc.score.staves[s]->objects[1].clef.clef = sv::clefbass;
         sv::computestaveextents(doc.score, *doc.score.staves[s]);
     }
-    sv::writepreparedscorefile(doc.score, score.toStdString(), 0, doc.score.stavecount, false, false, false, -1);
+    sv::writepreparedscorefile(doc.score, score.toStdString(), sv::Tsavescope::whole(doc.score));
     const std::map<int, Tnotes> choir = playednotes(score, home.path() + QStringLiteral("/choir.mid"));
     ASSERT_EQ(choir.size(), 4u) << "a track for each voice";
     Tnotes sung;

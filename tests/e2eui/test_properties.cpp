@@ -30,7 +30,7 @@ std::vector<std::string> documentlines(sv::Tdocument &doc, sv::Tsession &session
 {
     std::vector<std::string> lines;
     if (!svtool::openscore(doc, session, file.toStdString())) return lines;
-    std::istringstream in(sv::writepreparedscoretext(doc.score, "x.svq", 0, doc.score.stavecount, false, false, -1));
+    std::istringstream in(sv::writepreparedscoretext(doc.score, "x.svq", sv::Tsavescope::whole(doc.score)));
     std::string line;
     while (std::getline(in, line))
         if (line.find(" datestamp ") == std::string::npos && line.find(" memory ") == std::string::npos)

@@ -89,7 +89,7 @@ QImage drawnwith(sv::Tdocument &doc, sv::Tsession &session, const QString &file,
             if (std::find(kinds.begin(), kinds.end(), score.staves[s]->objects[k].typ) == kinds.end())
                 score.staves[s]->objects[k].typ = sv::oknothing;
     const QString saved = name + QStringLiteral(".svq"), png = name + QStringLiteral(".png");
-    sv::writepreparedscorefile(score, saved.toStdString(), 0, score.stavecount, false, false, false, -1);
+    sv::writepreparedscorefile(score, saved.toStdString(), sv::Tsavescope::whole(score));
     if (QProcess::execute(QStringLiteral(SV_SVRENDER), {saved, png}) != 0) return {};
     return QImage(png).convertToFormat(QImage::Format_RGB32);
 }

@@ -43,8 +43,7 @@ std::vector<std::pair<int, int>> columnspans(sv::Tscore &score, const QString &f
         for (int k = 1; k <= r.nobj; ++k)
             if (!wanted(k)) r.objects[k].typ = sv::oknothing;
         const QString file = folder + QStringLiteral("/") + name;
-        sv::writepreparedscorefile(score, (file + QStringLiteral(".svq")).toStdString(), 0, score.stavecount, false,
-                                   false, false, -1);
+        sv::writepreparedscorefile(score, (file + QStringLiteral(".svq")).toStdString(), sv::Tsavescope::whole(score));
         return render(file + QStringLiteral(".svq"), file + QStringLiteral(".png"));
     };
     const QImage lines = drawn([](int) { return false; }, QStringLiteral("lines"));

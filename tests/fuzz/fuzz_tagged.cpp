@@ -54,7 +54,7 @@ const std::string &crowdedtext()
             }
             r.nobj = uint8_t(sv::maxobjects - 2 * s);
         }
-        return sv::writepreparedscoretext(score, "crowded.svq", 0, score.stavecount, false, false, -1);
+        return sv::writepreparedscoretext(score, "crowded.svq", sv::Tsavescope::whole(score));
     }();
     return text;
 }
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             }
             return bytes;
         };
-        const std::string written = sv::writepreparedscoretext(score, "fuzz.svq", 0, score.stavecount, false, false, -1);
+        const std::string written = sv::writepreparedscoretext(score, "fuzz.svq", sv::Tsavescope::whole(score));
         // Read over crowded staves, then into a cleared score: the same
         // staves both ways.
         if (readtext(score, crowded) != 0 || readtext(score, written) != 0) std::abort();

@@ -311,7 +311,7 @@ TEST_F(Abcexport, TitleComposerAndChordNamesOfAnOpenedScore)
 {
     load("X:1\nT:The Tune\nC:A. Composer\nM:4/4\nL:1/8\nK:C\n\"Eb\"A2 \"D\"B2|\n");
     const std::string file = dir.filePath("tune.svq").toStdString();
-    writepreparedscorefile(score, file, 0, score.stavecount, false, false, false, -1);
+    writepreparedscorefile(score, file, Tsavescope::whole(score));
     resetscore(doc, session);
     resetfonttable();
     ASSERT_TRUE(readscorefile(doc, session, file, false).ok);

@@ -82,7 +82,7 @@ TEST_F(Abcpianorange, EveryKeyUnderEveryClefPlaysAtItsPitch)
     QTemporaryDir dir;
     const std::string file = dir.filePath("keys.svq").toStdString(), abc = dir.filePath("keys.abc").toStdString(),
                       ours = dir.filePath("ours.mid").toStdString(), theirs = dir.filePath("theirs.mid").toStdString();
-    writepreparedscorefile(score, file, 0, score.stavecount, false, false, false, -1);
+    writepreparedscorefile(score, file, Tsavescope::whole(score));
     ASSERT_EQ(std::system((std::string(SV_SVMIDI) + " " + file + " " + ours + " > /dev/null 2>&1").c_str()), 0);
     ASSERT_EQ(playedpitches(ours), wanted) << "the program's own performance";
     ASSERT_EQ(std::system((std::string(SV_SVABC) + " --export " + file + " " + abc + " > /dev/null 2>&1").c_str()), 0);
@@ -119,7 +119,7 @@ TEST_F(Abcpianorange, AStaveWithoutAKeySignaturePlaysInC)
         const std::string file = dir.filePath("keys.svq").toStdString(), abc = dir.filePath("keys.abc").toStdString(),
                           ours = dir.filePath("ours.mid").toStdString(),
                           theirs = dir.filePath("theirs.mid").toStdString();
-        writepreparedscorefile(score, file, 0, score.stavecount, false, false, false, -1);
+        writepreparedscorefile(score, file, Tsavescope::whole(score));
         ASSERT_EQ(std::system((std::string(SV_SVMIDI) + " " + file + " " + ours + " > /dev/null 2>&1").c_str()), 0);
         ASSERT_EQ(playedpitches(ours), (std::vector<int>{78, 77})) << "the program's own performance";
         ASSERT_EQ(std::system((std::string(SV_SVABC) + " --export " + file + " " + abc + " > /dev/null 2>&1").c_str()),

@@ -206,11 +206,11 @@ TEST_F(Partextraction, TheFullScoreIsPutBackSaveForThePartFields)
     ASSERT_TRUE(load(doc, session, orchestra));
     doc.path = orchestra;
     sv::namenamelessstaves(score);
-    const std::string before = sv::writepreparedscoretext(score, orchestra, 0, score.stavecount, false, false, -1);
+    const std::string before = sv::writepreparedscoretext(score, orchestra, sv::Tsavescope::whole(score));
     sv::Tpartchoices choices;
     sv::defaultpartchoices(score, choices, dir.path().toStdString());
     ASSERT_TRUE(sv::extractparts(score, session, doc.path, choices));
-    const std::string after = sv::writepreparedscoretext(score, orchestra, 0, score.stavecount, false, false, -1);
+    const std::string after = sv::writepreparedscoretext(score, orchestra, sv::Tsavescope::whole(score));
     auto statements = [](const std::string &text) {
         std::vector<std::string> kept;
         size_t pos = 0;
@@ -509,7 +509,7 @@ TEST_F(Partextraction, EveryNoteGoesToExactlyOnePart)
         const std::multiset<Tplaced> all = placednotes(score, &stypes);
         ASSERT_EQ(all.size(), 24u);
         const std::string scorefile = folder + "/band.svq";
-        sv::writepreparedscorefile(score, scorefile, 0, score.stavecount, false, false, false, -1);
+        sv::writepreparedscorefile(score, scorefile, sv::Tsavescope::whole(score));
 
         sv::Tpartchoices choices;
         ASSERT_TRUE(extract(doc, session, scorefile, folder, choices));

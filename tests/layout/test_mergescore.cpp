@@ -39,7 +39,7 @@ protected:
     std::string taggedfile(const std::string &name, int n)
     {
         build("B", n, true);
-        writepreparedscorefile(score, path(name), 0, score.stavecount, false, false, false, -1);
+        writepreparedscorefile(score, path(name), Tsavescope::whole(score));
         fresh();
         return path(name);
     }

@@ -49,7 +49,7 @@ protected:
         add(*score.staves[2], okclef, 300, score.staves[2]->sy).clef.clef = clefalto;
         add(*score.staves[3], okclef, 30, score.staves[3]->sy).clef.clef = clefalto;
         const std::string path = dir.path().toStdString() + "/two.svq";
-        writepreparedscorefile(score, path, 0, score.stavecount, false, false, false, -1);
+        writepreparedscorefile(score, path, Tsavescope::whole(score));
         return path;
     }
     QTemporaryDir dir;

@@ -135,7 +135,7 @@ TEST_F(Instruments, TheScoreFileCarriesTheGroupTextByteForByte)
     st.midiU = 130;
     QTemporaryDir dir;
     const std::string name = dir.filePath("groups.svq").toStdString();
-    writepreparedscorefile(score, name, 0, score.stavecount, false, false, false, -1);
+    writepreparedscorefile(score, name, Tsavescope::whole(score));
     QFile f(QString::fromStdString(name));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();

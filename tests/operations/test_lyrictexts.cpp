@@ -123,7 +123,7 @@ TEST_F(Lyrictexts, OlderDocumentsGetTheirExtendersMeasuredOnLoad)
     o.ftext.ffnt = 1;
     o.ftext.fstr = "la___";
     r.nobj = 1;
-    const std::string text = writepreparedscoretext(score, "", 1, 1, false, false, 2);
+    const std::string text = writepreparedscoretext(score, "", Tsavescope{1, 1, false, false, 2});
     auto load = [&](const std::string &version) {
         std::string t = text;
         const size_t at = t.find("fileversion ");

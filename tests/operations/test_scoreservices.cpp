@@ -185,7 +185,7 @@ TEST_F(Scoreservices, HeaderOfAnotherScoreFile)
     setstavescale(score, 0.3);
     QTemporaryDir dir;
     const std::string tagged = dir.filePath("a.svq").toStdString(), record = dir.filePath("b.svq").toStdString();
-    writepreparedscorefile(score, tagged, 0, score.stavecount, false, false, false, -1);
+    writepreparedscorefile(score, tagged, Tsavescope::whole(score));
     ASSERT_TRUE(writelegacyscore(score, session, record, 0, score.stavecount, false, false));
     // The record file's header says 259 staves and a page 11 inches high.
     QFile f(QString::fromStdString(record));

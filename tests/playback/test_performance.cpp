@@ -714,7 +714,7 @@ TEST_F(Performance, TheScoreIsAsSavedWhileTheBuildShowsAMessage)
     rest(a, 80, 1); // a bar rest without a time signature: "4/4 assumed"
     barline(a, 120);
     const auto saved = [&] {
-        const std::string text = writepreparedscoretext(score, path + ".svq", 0, score.stavecount, false, false, -1);
+        const std::string text = writepreparedscoretext(score, path + ".svq", Tsavescope::whole(score));
         return text.substr(text.find("SCORE 1 of 1"));
     };
     struct Watching : svtest::Recordinglinks {

@@ -390,7 +390,7 @@ TEST_F(PdfExport, DriverExportsADocumentAndRefusesBadInput)
 {
     makepages(2);
     const std::string file = path("two.svq");
-    sv::writepreparedscorefile(score, file, 0, score.stavecount, false, false, false, -1);
+    sv::writepreparedscorefile(score, file, sv::Tsavescope::whole(score));
     int code = -1;
     QProcess p;
     p.start(QStringLiteral(SV_SVPDF), {QString::fromStdString(file), QString::fromStdString(path("two.pdf"))});

@@ -95,7 +95,7 @@ protected:
     // and the file's name.
     std::string savedtext()
     {
-        const std::string text = sv::writepreparedscoretext(score, "fixture.svq", 0, score.stavecount, false, false, -1);
+        const std::string text = sv::writepreparedscoretext(score, "fixture.svq", sv::Tsavescope::whole(score));
         const size_t at = text.find("SCORE");
         const std::string s = at == std::string::npos ? text : text.substr(at);
         return hex(fnv(s.data(), s.size())) + " " + std::to_string(s.size());

@@ -65,7 +65,7 @@ void writesample(sv::Tdocument &doc, sv::Tsession &session, const std::string &f
     ASSERT_TRUE(addtabstave(score, 1, 3, 10, 0, 0, tuning));
     score.staves[2]->pagen = 1;
     filltabstave(score, session, 1, true, false, false);
-    writepreparedscorefile(score, file, 0, score.stavecount, false, false, false, -1);
+    writepreparedscorefile(score, file, Tsavescope::whole(score));
 }
 
 using Svrender = sv::test::RenderTest;
@@ -171,7 +171,7 @@ TEST_F(Svrender, ATransposedKeySignatureKeepsClearOfTheTimeSignature)
                 if (std::find(kinds.begin(), kinds.end(), r.objects[k].typ) == kinds.end()) r.objects[k].typ = oknothing;
             const QString file = dir.filePath(QStringLiteral("%1.svq").arg(name));
             const QString png = dir.filePath(QStringLiteral("%1.png").arg(name));
-            writepreparedscorefile(score, file.toStdString(), 0, score.stavecount, false, false, false, -1);
+            writepreparedscorefile(score, file.toStdString(), Tsavescope::whole(score));
             std::string err;
             EXPECT_EQ(svrender({file, png}, &err), 0) << err;
             return QImage(png).convertToFormat(QImage::Format_RGB32);
@@ -207,7 +207,7 @@ TEST_F(Svrender, APrintedTempoMarkStandsWhereTheScreenShowsIt)
     t.tempo.tbpm = 60;
     computestaveextents(score, r);
     const QString file = dir.filePath("tempo.svq"), png = dir.filePath("page.png"), printed = dir.filePath("print.png");
-    writepreparedscorefile(score, file.toStdString(), 0, score.stavecount, false, false, false, -1);
+    writepreparedscorefile(score, file.toStdString(), Tsavescope::whole(score));
     std::string err;
     ASSERT_EQ(svrender({file, png}, &err), 0) << err;
     ASSERT_EQ(svrender({file, printed, "--print"}, &err), 0) << err;
@@ -243,7 +243,7 @@ TEST_F(Svrender, APrintedClefsOctaveFigureStandsWhereTheScreenShowsIt)
         c.clef.dn8 = !up;
         computestaveextents(score, r);
         const QString file = dir.filePath("clef.svq"), png = dir.filePath("page.png"), printed = dir.filePath("print.png");
-        writepreparedscorefile(score, file.toStdString(), 0, score.stavecount, false, false, false, -1);
+        writepreparedscorefile(score, file.toStdString(), Tsavescope::whole(score));
         std::string err;
         ASSERT_EQ(svrender({file, png}, &err), 0) << err;
         ASSERT_EQ(svrender({file, printed, "--print"}, &err), 0) << err;

@@ -12,7 +12,7 @@ namespace svtest {
 
 inline std::vector<std::string> savedstaves(sv::Tscore &score)
 {
-    std::string text = sv::writepreparedscoretext(score, "t.svq", 0, score.stavecount, false, false, -1);
+    std::string text = sv::writepreparedscoretext(score, "t.svq", sv::Tsavescope::whole(score));
     text = text.substr(0, text.find("{Total")); // the object count follows the staves
     std::vector<std::string> blocks;
     for (size_t at = text.find("STAVE "); at != std::string::npos;) {

@@ -12,7 +12,7 @@ namespace svtest {
 
 inline std::string savedtext(sv::Tscore &score)
 {
-    const std::string text = sv::writepreparedscoretext(score, "kept.svq", 0, score.stavecount, false, false, -1);
+    const std::string text = sv::writepreparedscoretext(score, "kept.svq", sv::Tsavescope::whole(score));
     const size_t at = text.find("SCORE");
     return at == std::string::npos ? text : text.substr(at);
 }

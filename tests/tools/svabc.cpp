@@ -163,7 +163,7 @@ bool convert(sv::Tdocument &doc, sv::Tsession &session, const Ttune &tune, const
     // Saved as the editor saves it, scrambled, but with no flush to the
     // disk per tune: a driver's output, not a user's document.
     const std::string text = sv::scrambledscoretext(
-        sv::writepreparedscoretext(score, target, 0, score.stavecount, false, false, -1), target);
+        sv::writepreparedscoretext(score, target, sv::Tsavescope::whole(score)), target);
     if (!sv::platform::writefileinplace(target, text)) {
         std::cout << tune.number << "\t" << shown << "\trefused: " << target << " not written\n";
         return false;

@@ -143,9 +143,10 @@ bool readscore(sv::Tdocument &doc, sv::Tsession &session, const std::string &nam
 // what OUT held stays.
 bool saveout(sv::Tscore &score, sv::Tsession &session, const std::string &out, bool plain = false)
 {
-    if (!plain) return sv::savescorefile(score, session, out, 0, score.stavecount, false, false, false, -1);
+    if (!plain) return sv::savescorefile(score, session, out, sv::Tsavescope::whole(score), false);
     std::string why;
-    if (sv::platform::replacefile(sv::platform::linkedfile(out), sv::writepreparedscoretext(score, out, 0, score.stavecount, false, false, -1), why))
+    const std::string text = sv::writepreparedscoretext(score, out, sv::Tsavescope::whole(score));
+    if (sv::platform::replacefile(sv::platform::linkedfile(out), text, why))
         return true;
     std::cerr << "svdoc: " << out << ": not saved: " << why << "\n";
     return false;
@@ -604,7 +605,7 @@ int main(int argc, char **argv)
         if (command == "dump") {
             if (argc != 3) return usage();
             if (!readscore(doc, session, argv[2])) return 1;
-            dump(sv::writepreparedscoretext(score, argv[2], 0, score.stavecount, false, false, -1));
+            dump(sv::writepreparedscoretext(score, argv[2], sv::Tsavescope::whole(score)));
             return std::cout.flush() ? 0 : 1;
         }
     } catch (const std::exception &e) {

@@ -47,7 +47,7 @@ protected:
     std::string saved()
     {
         const std::string file = (dir.path() + "/score.svq").toStdString();
-        sv::writepreparedscorefile(score, file, 0, score.stavecount, false, false, false, -1);
+        sv::writepreparedscorefile(score, file, sv::Tsavescope::whole(score));
         QFile f(QString::fromStdString(file));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         std::string text;

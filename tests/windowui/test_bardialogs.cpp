@@ -82,7 +82,7 @@ protected:
     std::string saved()
     {
         const std::string file = scratch.filePath(QStringLiteral("score.svq")).toStdString();
-        writepreparedscorefile(score, file, 0, score.stavecount, false, false, false, -1);
+        writepreparedscorefile(score, file, Tsavescope::whole(score));
         QFile f(QString::fromStdString(file));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         std::string text;

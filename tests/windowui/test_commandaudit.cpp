@@ -83,7 +83,7 @@ TEST_F(Commandaudit, MergeAtEndAppendsAfterTheLastStaveFromAnyCursorStave)
     extents();
     score.scorepagecount = 1;
     const std::string other = dir.filePath(QStringLiteral("other.svq")).toStdString();
-    sv::writepreparedscorefile(score, other, 0, score.stavecount, false, false, false, -1);
+    sv::writepreparedscorefile(score, other, sv::Tsavescope::whole(score));
     const char *names[] = {"Voice", "Right", "Left"};
     for (uint32_t s = 1; s <= 3; ++s) score.staves[s]->sname = names[s - 1];
     sv::TMDIChild &w = open();

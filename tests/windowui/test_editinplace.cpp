@@ -101,7 +101,7 @@ protected:
     }
     std::string document()
     {
-        const std::string t = writepreparedscoretext(score, "a.svq", 0, score.stavecount, false, false, -1);
+        const std::string t = writepreparedscoretext(score, "a.svq", Tsavescope::whole(score));
         return t.substr(t.find("SCORE 1 of 1"));
     }
     void fill(uint16_t s, int count)

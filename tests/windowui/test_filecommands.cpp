@@ -228,7 +228,7 @@ TEST_F(Filecommands, MidiFileItemAsksFirstAndReportsTheSize)
 TEST_F(Filecommands, MergingGoesBeforeOrAfterTheCursorStaveAsOneUndoStep)
 {
     const std::string other = path("other.svq");
-    sv::writepreparedscorefile(score, other, 0, score.stavecount, false, false, false, -1);
+    sv::writepreparedscorefile(score, other, sv::Tsavescope::whole(score));
     score.staves[1]->sname = "Upper";
     score.staves[2]->sname = "Lower";
     sv::TMDIChild &w = open();

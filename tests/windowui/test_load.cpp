@@ -167,7 +167,7 @@ QString writefinerscore(Tdocument &doc, Tsession &session, const QString &folder
     t.text.text = "Andante";
     score.scorefonts[0] = Tscorefont{true, "Arial", 12, 0, 0, 0};
     const QString path = folder + QStringLiteral("/finer.svq");
-    writepreparedscorefile(score, path.toStdString(), 0, score.stavecount, false, false, false, -1);
+    writepreparedscorefile(score, path.toStdString(), Tsavescope::whole(score));
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return QString();
     QString text = QString::fromLatin1(f.readAll());

@@ -69,7 +69,7 @@ protected:
             EXPECT_TRUE(macrolist.empty()) << "the load clears the list";
             staves = score.stavecount;
             const std::string out = dir.filePath(QStringLiteral("out.svq")).toStdString();
-            writepreparedscorefile(score, out, 0, score.stavecount, false, false, false, -1);
+            writepreparedscorefile(score, out, Tsavescope::whole(score));
             QFile f(QString::fromStdString(out));
             EXPECT_TRUE(f.open(QIODevice::ReadOnly));
             for (const QByteArray &line : f.readAll().split('\n'))

@@ -175,7 +175,7 @@ protected:
     // (the file header tells the date and the machine's state).
     std::string saved()
     {
-        const std::string text = writepreparedscoretext(score, "a.svq", 0, score.stavecount, false, false, -1);
+        const std::string text = writepreparedscoretext(score, "a.svq", Tsavescope::whole(score));
         const size_t at = text.find("SCORE 1 of");
         EXPECT_NE(at, std::string::npos);
         return at == std::string::npos ? text : text.substr(at);

@@ -67,7 +67,7 @@ class Objectcommands : public svtest::Windowcommandtest {
 protected:
     std::string saved()
     {
-        const std::string text = writepreparedscoretext(score, "a.svq", 0, score.stavecount, false, false, -1);
+        const std::string text = writepreparedscoretext(score, "a.svq", Tsavescope::whole(score));
         const size_t at = text.find("SCORE 1 of");
         return at == std::string::npos ? text : text.substr(at);
     }

@@ -53,7 +53,7 @@ protected:
     // The score as saved, without the file header's machine details.
     std::string saved()
     {
-        const std::string text = writepreparedscoretext(score, "song.SVQ", 0, score.stavecount, false, false, -1);
+        const std::string text = writepreparedscoretext(score, "song.SVQ", Tsavescope::whole(score));
         return text.substr(text.find("SCORE "));
     }
     // Runs the dialog of the given class through the step, answering with result.

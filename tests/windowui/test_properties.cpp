@@ -88,7 +88,7 @@ protected:
     // the machine's memory.
     std::string saved()
     {
-        std::istringstream in(writepreparedscoretext(score, "a.svq", 0, score.stavecount, false, false, -1));
+        std::istringstream in(writepreparedscoretext(score, "a.svq", Tsavescope::whole(score)));
         std::string text, line;
         while (std::getline(in, line))
             if (line.find(" datestamp ") == std::string::npos && line.find(" memory ") == std::string::npos)

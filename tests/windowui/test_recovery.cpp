@@ -109,7 +109,7 @@ TEST_F(Recovery, KilledAfterAnAutosaveTheBackupIsOfferedAsItWasSaved)
     // The score the child autosaved, saved here by hand for comparison.
     makescore();
     const std::string direct = home.filePath(QStringLiteral("direct.SVQ")).toStdString();
-    ASSERT_TRUE(sv::savescoredispatch(score, session, direct, 0, score.stavecount, false, false, 1, false, -1));
+    ASSERT_TRUE(sv::savescoredispatch(score, session, direct, sv::Tsavescope::whole(score), false, 1));
     const std::string scratch = home.filePath(QStringLiteral("text.svq")).toStdString();
     const std::string expected = reread(direct, scratch);
     sv::resetscore(doc, session);

@@ -181,7 +181,7 @@ TEST_F(Save, AFileChangedOnDiskIsReplacedOnlyOnYes)
 {
     sv::TMDIChild &w = open("tune.svq");
     const std::string tune = path("tune.svq"), mine = path("mine.svq");
-    ASSERT_TRUE(sv::savescoredispatch(score, session, tune, 0, score.stavecount, false, false, 1, false, -1));
+    ASSERT_TRUE(sv::savescoredispatch(score, session, tune, sv::Tsavescope::whole(score), false, 1));
     doc.path = tune;
     sv::rememberscorefile(doc, tune);
     const QByteArray theirs = "written elsewhere";
@@ -239,7 +239,7 @@ TEST_F(Save, AFileReplacedWhileSavingIsAskedAbout)
 {
     sv::TMDIChild &w = open("tune.svq");
     const std::string tune = path("tune.svq");
-    ASSERT_TRUE(sv::savescoredispatch(score, session, tune, 0, score.stavecount, false, false, 1, false, -1));
+    ASSERT_TRUE(sv::savescoredispatch(score, session, tune, sv::Tsavescope::whole(score), false, 1));
     doc.path = tune;
     sv::rememberscorefile(doc, tune);
     const QByteArray theirs = "the other copy's notes";
@@ -345,7 +345,7 @@ TEST_F(Save, TheFileOpenedIsTheFileSavedAndBackedUp)
 {
     sv::keepbackups = true;
     sv::TMDIChild &w = open("song.SVQ");
-    ASSERT_TRUE(sv::savescoredispatch(score, session, path("first.SVQ"), 0, score.stavecount, false, false, 1, false, -1));
+    ASSERT_TRUE(sv::savescoredispatch(score, session, path("first.SVQ"), sv::Tsavescope::whole(score), false, 1));
     const QByteArray first = bytes(path("first.SVQ"));
     note(*score.staves[1], 200, 0, 3);
     for (const char *name : {"tune.svq", "my.song.svq", "song"}) {
@@ -480,7 +480,7 @@ TEST_F(Save, TheBackupTimerWritesAutoSaveAndLeavesTheScoreAlone)
 
     // What was autosaved reads back as the score saved by hand does.
     w.timerbackup->stop();
-    ASSERT_TRUE(sv::savescoredispatch(score, session, path("direct.SVQ"), 0, score.stavecount, false, false, 1, false, -1));
+    ASSERT_TRUE(sv::savescoredispatch(score, session, path("direct.SVQ"), sv::Tsavescope::whole(score), false, 1));
     auto reread = [&](const std::string &file) { return svtest::rereadscore(doc, session, file, path("text.svq")); };
     const std::string direct = reread(path("direct.SVQ"));
     EXPECT_NE(direct.find("typ=note"), std::string::npos);

@@ -238,7 +238,7 @@ TEST_F(Typing, RedrawAfterTypingFindsNothingStaleAndKeepsTheCursor)
     QTemporaryDir dir;
     const QString doc = dir.filePath(QStringLiteral("typed.svq"));
     const QString png = dir.filePath(QStringLiteral("typed.png"));
-    writepreparedscorefile(score, doc.toStdString(), 0, score.stavecount, false, false, false, -1);
+    writepreparedscorefile(score, doc.toStdString(), Tsavescope::whole(score));
     QProcess p;
     p.start(QStringLiteral(SV_SVRENDER), {doc, png});
     ASSERT_TRUE(p.waitForFinished(60000));

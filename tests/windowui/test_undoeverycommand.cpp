@@ -431,7 +431,7 @@ protected:
     std::string document()
     {
         const std::string scratch = scratchdir.filePath(QStringLiteral("score.svq")).toStdString();
-        writepreparedscorefile(score, scratch, 0, score.stavecount, false, false, false, -1);
+        writepreparedscorefile(score, scratch, Tsavescope::whole(score));
         QFile f(QString::fromStdString(scratch));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         std::string text;

@@ -257,7 +257,7 @@ void writesample(Tdocument &doc, Tsession &session, const std::string &file)
         note(r, 300, 2, 2);
         computestaveextents(score, r);
     }
-    writepreparedscorefile(score, file, 0, score.stavecount, false, false, false, -1);
+    writepreparedscorefile(score, file, Tsavescope::whole(score));
 }
 
 TEST_F(Window, PageDrawnInTheWindowEqualsSvrender)

@@ -142,7 +142,7 @@ inline std::string rereadscore(sv::Tdocument &doc, sv::Tsession &session, const 
                                const std::string &scratch)
 {
     EXPECT_TRUE(svtool::openscore(doc, session, file)) << file;
-    sv::writepreparedscorefile(doc.score, scratch, 0, doc.score.stavecount, false, false, false, -1);
+    sv::writepreparedscorefile(doc.score, scratch, sv::Tsavescope::whole(doc.score));
     QFile f(QString::fromStdString(scratch));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     std::string text;
