@@ -1,11 +1,14 @@
 // String names of TAB staves, ledger lines on hidden staves and the numbers
 // over a system's barlines, and the barline's parts between the staves.
+#include "layout/drawprep.h"
 #include "layout/notegeometry.h"
 #include "model/presets.h"
 #include "operations/tabstaves.h"
 #include "model/session.h"
+#include "model/stavelookups.h"
 #include "render/notedraw.h"
 #include "render/objectdraw.h"
+#include "render/tiedraw.h"
 #include "renderfixture.h"
 
 #include <set>
@@ -234,6 +237,65 @@ TEST_F(BarNumbers, PrintedOneLineStavesDrawTheHalfAwayFromTheGap)
         EXPECT_EQ(!box.isEmpty() && box.top() < line - 10, c.above) << c.stave;
         EXPECT_EQ(!box.isEmpty() && box.bottom() > line + 10, c.below) << c.stave;
         EXPECT_EQ(box.isEmpty(), !c.above && !c.below) << c.stave;
+    }
+}
+
+} // namespace
+
+namespace {
+
+class SlurEnds : public RenderAudit {
+protected:
+    int addnote(int x, int p, uint8_t stem)
+    {
+        Tobjectrecord &o = st().objects[++st().nobj];
+        initobjectkind(o, oknote);
+        o.x = int16_t(x);
+        o.y = st().sy - 4 * p;
+        o.note.p = int8_t(p);
+        o.note.d = 4;
+        o.note.s = stem;
+        o.note.naccid = int8_t(naccidnone);
+        return st().nobj;
+    }
+};
+
+// Two quavers beamed together, slurred on their stems' side: the slur's ends
+// stand clear of the beam where it meets each stem (above it over up stems,
+// below it under down stems), whatever the stems' own unbeamed ends are.
+TEST_F(SlurEnds, ASlurOnTheBeamSideClearsTheBeam)
+{
+    const struct {
+        int p1, p2;
+        uint8_t stem;
+        bool over, flat;
+    } cases[] = {
+        {-2, 2, 0, true, false}, // rising, stems up, slur over
+        {2, -2, 0, true, false}, // falling
+        {-2, 1, 0, true, true},  // a flat beam
+        {3, -1, 1, false, false}, // stems down, slur under
+        {-1, 3, 1, false, false},
+    };
+    for (const auto &c : cases) {
+        st().nobj = 0;
+        const int l = addnote(60, c.p1, c.stem), r = addnote(110, c.p2, c.stem);
+        st().objects[l].note.b_rt = uint8_t(r);
+        st().objects[r].note.b_lf = uint8_t(l);
+        st().objects[l].note.flatb = c.flat;
+        st().objects[l].note.t_rt = uint8_t(r);
+        st().objects[r].note.t_lf = uint8_t(l);
+        st().objects[r].note.t_ov = c.over;
+        const Tpagelayout laid = layouttie(score, session, 1, l, r, c.over);
+        Tcurvepoint pts[3];
+        tiepoints(laid.score(), session, 1, l, r, c.over, false, pts);
+        const Tnotedata &a = laid.score().staves[1]->objects[l].note, &b = laid.score().staves[1]->objects[r].note;
+        // The beam band of a quaver: 4 rows ending on the beam line.
+        for (const auto &[end, n] : {std::pair{pts[0], a}, std::pair{pts[2], b}}) {
+            EXPECT_EQ(end.x, n.beamlinex) << c.p1 << " " << c.p2;
+            if (c.over) EXPECT_LT(end.y, n.beamliney - 3) << c.p1 << " " << c.p2 << " above the beam";
+            else EXPECT_GT(end.y, n.beamliney) << c.p1 << " " << c.p2 << " below the beam";
+            EXPECT_LE(std::abs(end.y - n.beamliney), 10) << c.p1 << " " << c.p2 << " near the beam";
+        }
     }
 }
 
