@@ -233,20 +233,23 @@ void drawbeamedtremolo(const Tscore &score, const Tsession &session, uint16_t s,
 {
     const Tstaverecord *r = staverecord(score, s);
     const Tnotedata *n = notepayload(score, s, object);
-    if (!r || !n || n->rest || !n->btrem) return;
+    if (!r || !n || n->rest) return;
     const uint16_t ms = partnerstave(s, *n);
     const Tnotedata *m = notepayload(score, ms, n->b_rt);
-    if (!m) return;
+    if (!m || (!n->btrem && !m->btrem)) return;
+    // The tremolo command leaves its flag and count on the second note, the
+    // note attributes on both.
+    const int bars = std::max(n->btrem ? n->tbars : 0, m->btrem ? m->tbars : 0);
     const bool smallstave = r->size != 0;
     const int i = 2 * smallstave + (n->nsize == 1 || m->nsize == 1);
     const bool down = stemdirection(*n) == 1;
     const int pitch = (btremthick[i] + btremgap[i]) * (down ? -1 : 1);
     QPointF a, b;
-    int k = n->tbars, first = 0;
+    int k = bars, first = 0;
     if (n->d <= 1) {
         a = QPointF(score.staves[ms]->objects[n->b_rt].x, score.staves[ms]->objects[n->b_rt].y);
         b = QPointF(r->objects[object].x, r->objects[object].y);
-        first = roundaway(std::abs(pitch) * (n->tbars - 1) / 2.0);
+        first = roundaway(std::abs(pitch) * (bars - 1) / 2.0);
     } else if (n->d <= 3) {
         drawstem(session, *n, colour, xorflag, false, smallstave);
         drawstem(session, *m, colour, xorflag, false, smallstave);
@@ -256,7 +259,7 @@ void drawbeamedtremolo(const Tscore &score, const Tsession &session, uint16_t s,
     } else {
         a = QPointF(m->fbx, m->fby);
         b = QPointF(n->fbx, n->fby);
-        k = n->tbars - beamcount(*n);
+        k = bars - beamcount(*n);
         first = down ? -(beamcount(*n) * std::abs(pitch) - 1) - 1 : beamcount(*n) * std::abs(pitch) - 1;
     }
     if (a.x() == b.x()) return;
@@ -292,11 +295,9 @@ void drawnote(const Tscore &score, const Tsession &session, uint16_t s, int obje
         if (n->stemendnote) drawflag(score, s, *n, QPoint(n->stemendx, n->stemendy), xorflag, stemcolour);
     } else if (n->b_rt == 0 && n->stemendnote) {
         if (n->d >= 4) drawbeams(score, session, s, object, stemcolour, xorflag);
-        if (n->btrem) {
-            // The tremolo pairs this note with its left partner.
-            const uint16_t ls = n->b_bdn ? uint16_t(s + 1) : n->b_bup ? uint16_t(s - 1) : s;
-            drawbeamedtremolo(score, session, ls, n->b_lf, stemcolour, xorflag);
-        }
+        // The tremolo pairs this note with its left partner.
+        const uint16_t ls = n->b_bdn ? uint16_t(s + 1) : n->b_bup ? uint16_t(s - 1) : s;
+        drawbeamedtremolo(score, session, ls, n->b_lf, stemcolour, xorflag);
     }
     // A highlighted beamed note shows its whole stem up to the beam.
     if (session.editmode == emmusic && session.focusobject >= 0 && beamed(*n) && colour != 0 && colour != inkcolour)

@@ -244,7 +244,7 @@ TEST_F(BarNumbers, PrintedOneLineStavesDrawTheHalfAwayFromTheGap)
 
 namespace {
 
-class SlurEnds : public RenderAudit {
+class TwoNotes : public RenderAudit {
 protected:
     int addnote(int x, int p, uint8_t stem)
     {
@@ -263,7 +263,7 @@ protected:
 // Two quavers beamed together, slurred on their stems' side: the slur's ends
 // stand clear of the beam where it meets each stem (above it over up stems,
 // below it under down stems), whatever the stems' own unbeamed ends are.
-TEST_F(SlurEnds, ASlurOnTheBeamSideClearsTheBeam)
+TEST_F(TwoNotes, ASlurOnTheBeamSideClearsTheBeam)
 {
     const struct {
         int p1, p2;
@@ -296,6 +296,52 @@ TEST_F(SlurEnds, ASlurOnTheBeamSideClearsTheBeam)
             else EXPECT_GT(end.y, n.beamliney) << c.p1 << " " << c.p2 << " below the beam";
             EXPECT_LE(std::abs(end.y - n.beamliney), 10) << c.p1 << " " << c.p2 << " near the beam";
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Two minims joined by a beamed tremolo: the strokes between their stems
+// show whether the tremolo's flag and count stand on the second note only
+// (as the tremolo-beam command leaves them) or on both (as the note
+// attributes dialog leaves them).
+TEST_F(TwoNotes, BeamedTremoloDrawsItsStrokesWhicheverNoteHoldsTheCount)
+{
+    const struct {
+        const char *name;
+        bool firstflag;
+        uint8_t firstbars, bars;
+        uint8_t stem;
+    } cases[] = {
+        {"second note only, stems up", false, 0, 2, 0},
+        {"second note only, stems down", false, 0, 3, 1},
+        {"both notes", true, 3, 3, 0},
+    };
+    for (const auto &c : cases) {
+        st().nobj = 0;
+        fill(page, 0xFFFFFF);
+        const int l = addnote(60, 0, c.stem), r = addnote(140, 0, c.stem);
+        for (int k : {l, r}) st().objects[k].note.d = 2;
+        Tnotedata &a = st().objects[l].note, &b = st().objects[r].note;
+        a.b_rt = uint8_t(r);
+        b.b_lf = uint8_t(l);
+        a.btrem = c.firstflag;
+        a.tbars = c.firstbars;
+        b.btrem = true;
+        b.tbars = c.bars;
+        const Tpagelayout laid = layoutstave(score, session, 1);
+        for (int k : {l, r}) drawobject(laid.score(), session, 1, k, inkcolour, false, false, false);
+        // Bands crossing the column halfway between the stems.
+        int bands = 0;
+        bool inside = false;
+        for (int y = 0; y < page.height(); ++y) {
+            const bool ink = page.canvas().pixel(100, y) != 0xFFFFFF;
+            bands += ink && !inside;
+            inside = ink;
+        }
+        EXPECT_EQ(bands, c.bars) << c.name;
     }
 }
 
