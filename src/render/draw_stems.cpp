@@ -45,7 +45,7 @@ constexpr int btremthick[4] = {4, 2, 2, 2};
 constexpr int btremgap[4] = {2, 1, 1, 0};
 
 bool beamed(const Tnotedata &n) { return n.b_lf != 0 || n.b_rt != 0; }
-bool hasbeampoint(const Tnotedata &n) { return n.fbx != 0 || n.fby != 0; }
+bool hasbeampoint(const Tnotedata &n) { return n.beamlinex != 0 || n.beamliney != 0; }
 
 // The beam partner on one side (left when !right), crossing staves by the
 // beam-continuation flags.
@@ -84,8 +84,8 @@ void drawstem(const Tsession &session, const Tnotedata &n, uint32_t colour, bool
     const int32_t by = n.stemstarty;
     int32_t ey = n.stemendy;
     if (tobeam && !rendertobitmap) {
-        ey = n.fby;
-        x2 = n.fbx;
+        ey = n.beamliney;
+        x2 = n.beamlinex;
     }
     if (!small) {
         const bool gracequaver = n.nsize == 5 && n.d == 4;
@@ -159,9 +159,9 @@ double tremoloslope(const Tscore &score, uint16_t s, int object, bool right)
     if (!n) return -0.4;
     const Tnotedata *m = notepayload(score, partnerstave(s, *n), right ? n->b_rt : n->b_lf);
     if (!m) return -0.4;
-    const double dx = double(m->fbx) - n->fbx;
+    const double dx = double(m->beamlinex) - n->beamlinex;
     if (dx == 0) return -0.4;
-    return std::min((double(m->fby) - n->fby) / dx * 1.8, -0.4);
+    return std::min((double(m->beamliney) - n->beamliney) / dx * 1.8, -0.4);
 }
 
 void drawstemtremolo(const Tscore &score, uint16_t s, int object, uint32_t colour, bool xorflag)
@@ -202,8 +202,8 @@ void drawstemtremolo(const Tscore &score, uint16_t s, int object, uint32_t colou
         k = n->tbars - beamcount(*n);
         if (beamed(*n)) {
             slope = tremoloslope(score, s, object, n->b_rt != 0);
-            cx = n->fbx;
-            cy = n->fby + (down ? -(beamcount(*n) * pitch + tremgap[i] + 2) : beamcount(*n) * pitch);
+            cx = n->beamlinex;
+            cy = n->beamliney + (down ? -(beamcount(*n) * pitch + tremgap[i] + 2) : beamcount(*n) * pitch);
         } else {
             half = halfflag[i];
             cx = n->stemendx;
@@ -257,8 +257,8 @@ void drawbeamedtremolo(const Tscore &score, const Tsession &session, uint16_t s,
         b = QPointF(n->stemendx, n->stemendy + (stemdirection(*m) == 1 ? 1 : -1));
         first = down ? -2 : 2;
     } else {
-        a = QPointF(m->fbx, m->fby);
-        b = QPointF(n->fbx, n->fby);
+        a = QPointF(m->beamlinex, m->beamliney);
+        b = QPointF(n->beamlinex, n->beamliney);
         k = bars - beamcount(*n);
         first = down ? -(beamcount(*n) * std::abs(pitch) - 1) - 1 : beamcount(*n) * std::abs(pitch) - 1;
     }

@@ -346,3 +346,41 @@ TEST_F(TwoNotes, BeamedTremoloDrawsItsStrokesWhicheverNoteHoldsTheCount)
 }
 
 } // namespace
+
+namespace {
+
+// A stem tremolo on a beamed quaver: its first stroke stands one beam pitch
+// (thickness and gap, 6) beyond the beam line, where a second beam would
+// stand, whichever way the stems go.
+TEST_F(TwoNotes, StemTremoloOnABeamedNoteKeepsTheBeamsPitch)
+{
+    for (uint8_t stem : {uint8_t(0), uint8_t(1)}) {
+        st().nobj = 0;
+        fill(page, 0xFFFFFF);
+        const int p = stem == 0 ? -2 : 2;
+        const int l = addnote(60, p, stem), r = addnote(120, p, stem);
+        st().objects[l].note.b_rt = uint8_t(r);
+        st().objects[r].note.b_lf = uint8_t(l);
+        st().objects[l].note.strem = true;
+        st().objects[l].note.tbars = 2; // one stroke past the quaver's beam
+        const Tpagelayout laid = layoutstave(score, session, 1);
+        for (int k : {l, r}) drawobject(laid.score(), session, 1, k, inkcolour, false, false, false);
+        const Tnotedata &n = laid.score().staves[1]->objects[l].note;
+        // The runs of ink down the stroke's middle column: the beam's and the stroke's.
+        std::vector<std::pair<int, int>> runs;
+        for (int y = 0; y < page.height(); ++y)
+            if (page.canvas().pixel(n.beamlinex + 1, y) != 0xFFFFFF) {
+                if (!runs.empty() && runs.back().second == y - 1) runs.back().second = y;
+                else runs.push_back({y, y});
+            }
+        // The stroke is the run next to the beam's on the heads' side.
+        size_t beam = 0;
+        while (beam < runs.size() && runs[beam].second < n.beamliney - 1) ++beam;
+        const size_t next = stem == 0 ? beam + 1 : beam - 1;
+        ASSERT_TRUE(beam < runs.size() && next < runs.size()) << int(stem);
+        const auto &stroke = runs[next];
+        EXPECT_EQ((stroke.first + stroke.second) / 2, n.beamliney + (stem == 0 ? 6 : -6 - 2 - 2)) << int(stem);
+    }
+}
+
+} // namespace
