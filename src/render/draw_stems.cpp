@@ -49,10 +49,10 @@ bool hasbeampoint(const Tnotedata &n) { return n.beamlinex != 0 || n.beamliney !
 
 // The beam partner on one side (left when !right), crossing staves by the
 // beam-continuation flags.
-uint16_t partnerstave(uint16_t s, const Tnotedata &n)
+uint16_t partnerstave(uint16_t s, const Tnotedata &n, bool right)
 {
-    if (n.b_bdn) return uint16_t(s + 1);
-    if (n.b_bup) return uint16_t(s - 1);
+    if (right ? n.bodn : n.b_bdn) return uint16_t(s + 1);
+    if (right ? n.boup : n.b_bup) return uint16_t(s - 1);
     return s;
 }
 
@@ -157,7 +157,7 @@ double tremoloslope(const Tscore &score, uint16_t s, int object, bool right)
 {
     const Tnotedata *n = notepayload(score, s, object);
     if (!n) return -0.4;
-    const Tnotedata *m = notepayload(score, partnerstave(s, *n), right ? n->b_rt : n->b_lf);
+    const Tnotedata *m = notepayload(score, partnerstave(s, *n, right), right ? n->b_rt : n->b_lf);
     if (!m) return -0.4;
     const double dx = double(m->beamlinex) - n->beamlinex;
     if (dx == 0) return -0.4;
@@ -234,7 +234,7 @@ void drawbeamedtremolo(const Tscore &score, const Tsession &session, uint16_t s,
     const Tstaverecord *r = staverecord(score, s);
     const Tnotedata *n = notepayload(score, s, object);
     if (!r || !n || n->rest) return;
-    const uint16_t ms = partnerstave(s, *n);
+    const uint16_t ms = partnerstave(s, *n, true);
     const Tnotedata *m = notepayload(score, ms, n->b_rt);
     if (!m || (!n->btrem && !m->btrem)) return;
     // The tremolo command leaves its flag and count on the second note, the
@@ -296,8 +296,7 @@ void drawnote(const Tscore &score, const Tsession &session, uint16_t s, int obje
     } else if (n->b_rt == 0 && n->stemendnote) {
         if (n->d >= 4) drawbeams(score, session, s, object, stemcolour, xorflag);
         // The tremolo pairs this note with its left partner.
-        const uint16_t ls = n->b_bdn ? uint16_t(s + 1) : n->b_bup ? uint16_t(s - 1) : s;
-        drawbeamedtremolo(score, session, ls, n->b_lf, stemcolour, xorflag);
+        drawbeamedtremolo(score, session, partnerstave(s, *n, false), n->b_lf, stemcolour, xorflag);
     }
     // A highlighted beamed note shows its whole stem up to the beam.
     if (session.editmode == emmusic && session.focusobject >= 0 && beamed(*n) && colour != 0 && colour != inkcolour)

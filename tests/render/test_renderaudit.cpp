@@ -384,3 +384,58 @@ TEST_F(TwoNotes, StemTremoloOnABeamedNoteKeepsTheBeamsPitch)
 }
 
 } // namespace
+
+namespace {
+
+// A beamed tremolo between a note of a piano's right hand and one of its
+// left hand: the second note is found on the stave below, and the strokes
+// cross the gap between the staves.
+TEST_F(TwoNotes, BeamedTremoloAcrossTwoStaves)
+{
+    Tstaverecord *lower = appendstave(score);
+    st().sy = 50;
+    lower->sy = 150;
+    lower->lines = 5;
+    st().join = true;
+    const struct {
+        const char *name;
+        int upperx, lowerx;
+    } cases[] = {{"upper first", 60, 140}, {"lower first", 140, 60}};
+    for (const auto &c : cases) {
+        fill(page, 0xFFFFFF);
+        st().nobj = lower->nobj = 0;
+        const int u = addnote(c.upperx, -4, 1);
+        Tobjectrecord &lo = lower->objects[++lower->nobj];
+        initobjectkind(lo, oknote);
+        lo.x = int16_t(c.lowerx);
+        lo.note.p = 4;
+        lo.y = lower->sy - 16;
+        lo.note.s = 0;
+        lo.note.naccid = int8_t(naccidnone);
+        Tnotedata &a = st().objects[u].note, &b = lo.note;
+        a.d = b.d = 2;
+        const bool upperfirst = c.upperx < c.lowerx;
+        Tnotedata &first = upperfirst ? a : b, &second = upperfirst ? b : a;
+        first.b_rt = 1;
+        second.b_lf = 1;
+        first.bodn = upperfirst;
+        first.boup = !upperfirst;
+        second.b_bup = upperfirst;
+        second.b_bdn = !upperfirst;
+        second.btrem = true;
+        second.tbars = 2;
+        const Tpagelayout laid = layoutstaves(score, session, 1, 2);
+        drawobject(laid.score(), session, 1, u, inkcolour, false, false, false);
+        drawobject(laid.score(), session, 2, 1, inkcolour, false, false, false);
+        int bands = 0;
+        bool inside = false;
+        for (int y = 0; y < page.height(); ++y) {
+            const bool ink = page.canvas().pixel(100, y) != 0xFFFFFF;
+            bands += ink && !inside;
+            inside = ink;
+        }
+        EXPECT_EQ(bands, 2) << c.name;
+    }
+}
+
+} // namespace
