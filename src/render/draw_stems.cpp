@@ -249,7 +249,8 @@ void drawbeamedtremolo(const Tscore &score, const Tsession &session, uint16_t s,
     if (n->d <= 1) {
         a = QPointF(score.staves[ms]->objects[n->b_rt].x, score.staves[ms]->objects[n->b_rt].y);
         b = QPointF(r->objects[object].x, r->objects[object].y);
-        first = roundaway(std::abs(pitch) * (bars - 1) / 2.0);
+        // Against the strokes' advance, so that the stack centres on the heads.
+        first = int(roundeven(std::abs(pitch) * (bars - 1) / 2.0)) * (down ? 1 : -1);
     } else if (n->d <= 3) {
         drawstem(session, *n, colour, xorflag, false, smallstave);
         drawstem(session, *m, colour, xorflag, false, smallstave);

@@ -439,3 +439,37 @@ TEST_F(TwoNotes, BeamedTremoloAcrossTwoStaves)
 }
 
 } // namespace
+
+namespace {
+
+// Two semibreves in a beamed tremolo: the strokes stand between the heads,
+// their stack centred on the heads' height.
+TEST_F(TwoNotes, SemibreveTremoloStrokesCentreOnTheHeads)
+{
+    const struct {
+        uint8_t bars, stem;
+    } cases[] = {{1, 0}, {2, 0}, {3, 0}, {3, 1}, {4, 1}};
+    for (const auto &c : cases) {
+        st().nobj = 0;
+        fill(page, 0xFFFFFF);
+        const int l = addnote(60, -1, c.stem), r = addnote(150, -1, c.stem);
+        for (int k : {l, r}) st().objects[k].note.d = 1;
+        st().objects[l].note.b_rt = uint8_t(r);
+        st().objects[r].note.b_lf = uint8_t(l);
+        st().objects[r].note.btrem = true;
+        st().objects[r].note.tbars = c.bars;
+        const Tpagelayout laid = layoutstave(score, session, 1);
+        for (int k : {l, r}) drawobject(laid.score(), session, 1, k, inkcolour, false, false, false);
+        int bands = 0, first = -1, last = -1;
+        for (int y = 0; y < page.height(); ++y)
+            if (page.canvas().pixel(105, y) != 0xFFFFFF) {
+                bands += y != last + 1;
+                if (first < 0) first = y;
+                last = y;
+            }
+        EXPECT_EQ(bands, c.bars) << int(c.bars) << " " << int(c.stem);
+        EXPECT_LE(std::abs((first + last) / 2 - st().objects[l].y), 1) << int(c.bars) << " " << int(c.stem);
+    }
+}
+
+} // namespace
