@@ -10,6 +10,7 @@
 #include "render/objectdraw.h"
 #include "render/tiedraw.h"
 #include "renderfixture.h"
+#include "services/programstate.h"
 
 #include <set>
 
@@ -470,6 +471,27 @@ TEST_F(TwoNotes, SemibreveTremoloStrokesCentreOnTheHeads)
         EXPECT_EQ(bands, c.bars) << int(c.bars) << " " << int(c.stem);
         EXPECT_LE(std::abs((first + last) / 2 - st().objects[l].y), 1) << int(c.bars) << " " << int(c.stem);
     }
+}
+
+} // namespace
+
+namespace {
+
+// With the debug letter E the beam drawing marks the stems' ends at the beam
+// with cyan discs (the beam line points' orange ones lie under them).
+TEST_F(TwoNotes, BeamDebugMarksTakeTheirColours)
+{
+    const int l = addnote(60, -2, 0), r = addnote(120, -2, 0);
+    st().objects[l].note.b_rt = uint8_t(r);
+    st().objects[r].note.b_lf = uint8_t(l);
+    const Tpagelayout laid = layoutstave(score, session, 1);
+    setdebugoption('E', true);
+    drawobject(laid.score(), session, 1, r, inkcolour, false, false, false);
+    setdebugoption('E', false);
+    const Tnotedata &n = laid.score().staves[1]->objects[l].note;
+    const std::set<uint32_t> marks = colours(page, QRect(n.beamlinex - 10, n.beamliney - 10, 21, 21));
+    EXPECT_EQ(marks.count(0xFFFF00u), 1u);
+    EXPECT_EQ(marks.count(0x00FFFFu), 0u);
 }
 
 } // namespace
