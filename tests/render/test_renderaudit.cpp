@@ -495,3 +495,43 @@ TEST_F(TwoNotes, BeamDebugMarksTakeTheirColours)
 }
 
 } // namespace
+
+namespace {
+
+// A crotchet chord of three with the stems up, each note drawn alone: the
+// top note draws the whole stem, the bottom note a stem from its head to the
+// top head, the middle note none.
+TEST_F(TwoNotes, AChordOfThreeDrawsItsStemOnce)
+{
+    const int low = addnote(100, -4, 0), mid = addnote(100, -2, 0), top = addnote(100, 0, 0);
+    for (int k : {low, mid, top}) st().objects[k].note.d = 3;
+    const Tpagelayout laid = layoutstave(score, session, 1);
+    const Tstaverecord &r = *laid.score().staves[1];
+    const struct {
+        int note;
+        int from, to; // the stem's ink above the note's head, by y
+    } cases[] = {
+        {top, r.objects[top].note.stemendy, r.objects[top].y - 6},
+        {low, r.objects[top].y, r.objects[low].y - 6},
+        {mid, 0, -1},
+    };
+    for (const auto &c : cases) {
+        fill(page, 0xFFFFFF);
+        drawobject(laid.score(), session, 1, c.note, inkcolour, false, false, false);
+        const Tnotedata &n = r.objects[c.note].note;
+        int first = -1, last = -1;
+        for (int y = 0; y < r.objects[c.note].y - 6; ++y)
+            if (page.canvas().pixel(n.stemstartx, y) != 0xFFFFFF) {
+                if (first < 0) first = y;
+                last = y;
+            }
+        if (c.to < c.from) {
+            EXPECT_EQ(first, -1) << c.note;
+            continue;
+        }
+        EXPECT_LE(std::abs(first - c.from), 1) << c.note;
+        EXPECT_EQ(last, c.to - 1) << c.note;
+    }
+}
+
+} // namespace
