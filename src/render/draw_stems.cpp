@@ -221,7 +221,7 @@ void drawstemtremolo(const Tscore &score, uint16_t s, int object, uint32_t colou
         if (smallstave) cx -= 1;
     }
     cx += tremshift[i];
-    const int32_t dy = roundaway(half * slope * 2) / 2;
+    const int32_t dy = int32_t(roundeven(half * slope * 2)) / 2;
     for (int j = 0; j < k; ++j) {
         drawthickband(QPoint(cx - half, cy - dy), QPoint(cx + half, cy + dy), tremthick[i], colour, xorflag);
         cy += down ? -pitch : pitch;
@@ -269,8 +269,8 @@ void drawbeamedtremolo(const Tscore &score, const Tsession &session, uint16_t s,
     b.ry() += first;
     const int inset = n->d <= 1 ? 12 : n->d == 2 ? 0 : 8;
     const int dir = b.x() > a.x() ? 1 : -1;
-    a += QPointF(dir * inset, roundaway(dir * inset * slope));
-    b -= QPointF(dir * inset, roundaway(dir * inset * slope));
+    a += QPointF(dir * inset, roundeven(dir * inset * slope));
+    b -= QPointF(dir * inset, roundeven(dir * inset * slope));
     for (int j = 0; j < k; ++j) {
         drawthickband(a.toPoint(), b.toPoint(), btremthick[i], colour, xorflag);
         a.ry() += pitch;

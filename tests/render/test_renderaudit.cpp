@@ -535,3 +535,33 @@ TEST_F(TwoNotes, AChordOfThreeDrawsItsStemOnce)
 }
 
 } // namespace
+
+namespace {
+
+// The beamed tremolo's strokes are inset from each stem by 8 along their
+// slope, the rise rounded halves to even: crotchets 80 apart whose stems end
+// 5 apart (slope 1/16) rise half a unit over the inset, which rounds to
+// nothing.
+TEST_F(TwoNotes, BeamedTremoloInsetRoundsHalvesToEven)
+{
+    const int l = addnote(60, 0, 0), r = addnote(140, 2, 0);
+    Tnotedata &a = st().objects[l].note, &b = st().objects[r].note;
+    a.d = b.d = 3;
+    a.b_rt = uint8_t(r);
+    b.b_lf = uint8_t(l);
+    b.btrem = true;
+    b.tbars = 1;
+    const Tpagelayout laid = layoutstave(score, session, 1);
+    const Tnotedata &n = laid.score().staves[1]->objects[l].note, &m = laid.score().staves[1]->objects[r].note;
+    ASSERT_EQ(std::abs(m.stemendy - n.stemendy) * 16, m.stemendx - n.stemendx) << "a slope of 1/16";
+    drawobject(laid.score(), session, 1, r, inkcolour, false, false, false);
+    // Next to the stroke's left end (its last pixel is not drawn): the stem
+    // end less 1, the first offset 2 down.
+    const int x = n.stemendx + 8 + 2, y = n.stemendy - 1 + 2;
+    int top = -1;
+    for (int k = y - 4; k <= y + 4 && top < 0; ++k)
+        if (page.canvas().pixel(x, k) != 0xFFFFFF) top = k;
+    EXPECT_EQ(top, y - 1);
+}
+
+} // namespace
