@@ -259,6 +259,18 @@ protected:
         o.note.naccid = int8_t(naccidnone);
         return st().nobj;
     }
+    // The runs of ink down the page's column x.
+    int bandsacross(int x)
+    {
+        int bands = 0;
+        bool inside = false;
+        for (int y = 0; y < page.height(); ++y) {
+            const bool ink = page.canvas().pixel(x, y) != 0xFFFFFF;
+            bands += ink && !inside;
+            inside = ink;
+        }
+        return bands;
+    }
 };
 
 // Two quavers beamed together, slurred on their stems' side: the slur's ends
@@ -335,14 +347,7 @@ TEST_F(TwoNotes, BeamedTremoloDrawsItsStrokesWhicheverNoteHoldsTheCount)
         const Tpagelayout laid = layoutstave(score, session, 1);
         for (int k : {l, r}) drawobject(laid.score(), session, 1, k, inkcolour, false, false, false);
         // Bands crossing the column halfway between the stems.
-        int bands = 0;
-        bool inside = false;
-        for (int y = 0; y < page.height(); ++y) {
-            const bool ink = page.canvas().pixel(100, y) != 0xFFFFFF;
-            bands += ink && !inside;
-            inside = ink;
-        }
-        EXPECT_EQ(bands, c.bars) << c.name;
+        EXPECT_EQ(bandsacross(100), c.bars) << c.name;
     }
 }
 
@@ -428,14 +433,7 @@ TEST_F(TwoNotes, BeamedTremoloAcrossTwoStaves)
         const Tpagelayout laid = layoutstaves(score, session, 1, 2);
         drawobject(laid.score(), session, 1, u, inkcolour, false, false, false);
         drawobject(laid.score(), session, 2, 1, inkcolour, false, false, false);
-        int bands = 0;
-        bool inside = false;
-        for (int y = 0; y < page.height(); ++y) {
-            const bool ink = page.canvas().pixel(100, y) != 0xFFFFFF;
-            bands += ink && !inside;
-            inside = ink;
-        }
-        EXPECT_EQ(bands, 2) << c.name;
+        EXPECT_EQ(bandsacross(100), 2) << c.name;
     }
 }
 
