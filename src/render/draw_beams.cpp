@@ -49,8 +49,8 @@ void drawbeamdebugmarks(const Tbeamgroup &group)
 {
     if (!debugoption('E')) return;
     for (const Tbeamnote &e : group.notes) drawdisc(e.n.stemstartx, e.n.stemendy, 2, 0x0000FF);
-    for (const Tbeamnote &e : group.notes) drawdisc(e.n.beamlinex, e.n.beamliney, 3, 0xFF8000);
-    for (const Tbeamnote &e : group.notes) drawdisc(e.n.fbx, e.n.fby, 8, 0x00FFFF);
+    for (const Tbeamnote &e : group.notes) drawdisc(e.n.beamlinex, e.n.beamliney, 3, 0x0080FF);
+    for (const Tbeamnote &e : group.notes) drawdisc(e.n.fbx, e.n.fby, 8, 0xFFFF00);
 }
 
 void drawbeamstems(const Tbeamgroup &group, uint32_t colour, bool xorflag)

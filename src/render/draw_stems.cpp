@@ -45,14 +45,14 @@ constexpr int btremthick[4] = {4, 2, 2, 2};
 constexpr int btremgap[4] = {2, 1, 1, 0};
 
 bool beamed(const Tnotedata &n) { return n.b_lf != 0 || n.b_rt != 0; }
-bool hasbeampoint(const Tnotedata &n) { return n.fbx != 0 || n.fby != 0; }
+bool hasbeampoint(const Tnotedata &n) { return n.beamlinex != 0 || n.beamliney != 0; }
 
 // The beam partner on one side (left when !right), crossing staves by the
 // beam-continuation flags.
-uint16_t partnerstave(uint16_t s, const Tnotedata &n)
+uint16_t partnerstave(uint16_t s, const Tnotedata &n, bool right)
 {
-    if (n.b_bdn) return uint16_t(s + 1);
-    if (n.b_bup) return uint16_t(s - 1);
+    if (right ? n.bodn : n.b_bdn) return uint16_t(s + 1);
+    if (right ? n.boup : n.b_bup) return uint16_t(s - 1);
     return s;
 }
 
@@ -84,8 +84,8 @@ void drawstem(const Tsession &session, const Tnotedata &n, uint32_t colour, bool
     const int32_t by = n.stemstarty;
     int32_t ey = n.stemendy;
     if (tobeam && !rendertobitmap) {
-        ey = n.fby;
-        x2 = n.fbx;
+        ey = n.beamliney;
+        x2 = n.beamlinex;
     }
     if (!small) {
         const bool gracequaver = n.nsize == 5 && n.d == 4;
@@ -157,11 +157,11 @@ double tremoloslope(const Tscore &score, uint16_t s, int object, bool right)
 {
     const Tnotedata *n = notepayload(score, s, object);
     if (!n) return -0.4;
-    const Tnotedata *m = notepayload(score, partnerstave(s, *n), right ? n->b_rt : n->b_lf);
+    const Tnotedata *m = notepayload(score, partnerstave(s, *n, right), right ? n->b_rt : n->b_lf);
     if (!m) return -0.4;
-    const double dx = double(m->fbx) - n->fbx;
+    const double dx = double(m->beamlinex) - n->beamlinex;
     if (dx == 0) return -0.4;
-    return std::min((double(m->fby) - n->fby) / dx * 1.8, -0.4);
+    return std::min((double(m->beamliney) - n->beamliney) / dx * 1.8, -0.4);
 }
 
 void drawstemtremolo(const Tscore &score, uint16_t s, int object, uint32_t colour, bool xorflag)
@@ -202,8 +202,8 @@ void drawstemtremolo(const Tscore &score, uint16_t s, int object, uint32_t colou
         k = n->tbars - beamcount(*n);
         if (beamed(*n)) {
             slope = tremoloslope(score, s, object, n->b_rt != 0);
-            cx = n->fbx;
-            cy = n->fby + (down ? -(beamcount(*n) * pitch + tremgap[i] + 2) : beamcount(*n) * pitch);
+            cx = n->beamlinex;
+            cy = n->beamliney + (down ? -(beamcount(*n) * pitch + tremgap[i] + 2) : beamcount(*n) * pitch);
         } else {
             half = halfflag[i];
             cx = n->stemendx;
@@ -221,7 +221,7 @@ void drawstemtremolo(const Tscore &score, uint16_t s, int object, uint32_t colou
         if (smallstave) cx -= 1;
     }
     cx += tremshift[i];
-    const int32_t dy = roundaway(half * slope * 2) / 2;
+    const int32_t dy = int32_t(roundeven(half * slope * 2)) / 2;
     for (int j = 0; j < k; ++j) {
         drawthickband(QPoint(cx - half, cy - dy), QPoint(cx + half, cy + dy), tremthick[i], colour, xorflag);
         cy += down ? -pitch : pitch;
@@ -233,20 +233,24 @@ void drawbeamedtremolo(const Tscore &score, const Tsession &session, uint16_t s,
 {
     const Tstaverecord *r = staverecord(score, s);
     const Tnotedata *n = notepayload(score, s, object);
-    if (!r || !n || n->rest || !n->btrem) return;
-    const uint16_t ms = partnerstave(s, *n);
+    if (!r || !n || n->rest) return;
+    const uint16_t ms = partnerstave(s, *n, true);
     const Tnotedata *m = notepayload(score, ms, n->b_rt);
-    if (!m) return;
+    if (!m || (!n->btrem && !m->btrem)) return;
+    // The tremolo command leaves its flag and count on the second note, the
+    // note attributes on both.
+    const int bars = std::max(n->btrem ? n->tbars : 0, m->btrem ? m->tbars : 0);
     const bool smallstave = r->size != 0;
     const int i = 2 * smallstave + (n->nsize == 1 || m->nsize == 1);
     const bool down = stemdirection(*n) == 1;
     const int pitch = (btremthick[i] + btremgap[i]) * (down ? -1 : 1);
     QPointF a, b;
-    int k = n->tbars, first = 0;
+    int k = bars, first = 0;
     if (n->d <= 1) {
         a = QPointF(score.staves[ms]->objects[n->b_rt].x, score.staves[ms]->objects[n->b_rt].y);
         b = QPointF(r->objects[object].x, r->objects[object].y);
-        first = roundaway(std::abs(pitch) * (n->tbars - 1) / 2.0);
+        // Against the strokes' advance, so that the stack centres on the heads.
+        first = int(roundeven(std::abs(pitch) * (bars - 1) / 2.0)) * (down ? 1 : -1);
     } else if (n->d <= 3) {
         drawstem(session, *n, colour, xorflag, false, smallstave);
         drawstem(session, *m, colour, xorflag, false, smallstave);
@@ -254,9 +258,9 @@ void drawbeamedtremolo(const Tscore &score, const Tsession &session, uint16_t s,
         b = QPointF(n->stemendx, n->stemendy + (stemdirection(*m) == 1 ? 1 : -1));
         first = down ? -2 : 2;
     } else {
-        a = QPointF(m->fbx, m->fby);
-        b = QPointF(n->fbx, n->fby);
-        k = n->tbars - beamcount(*n);
+        a = QPointF(m->beamlinex, m->beamliney);
+        b = QPointF(n->beamlinex, n->beamliney);
+        k = bars - beamcount(*n);
         first = down ? -(beamcount(*n) * std::abs(pitch) - 1) - 1 : beamcount(*n) * std::abs(pitch) - 1;
     }
     if (a.x() == b.x()) return;
@@ -265,8 +269,8 @@ void drawbeamedtremolo(const Tscore &score, const Tsession &session, uint16_t s,
     b.ry() += first;
     const int inset = n->d <= 1 ? 12 : n->d == 2 ? 0 : 8;
     const int dir = b.x() > a.x() ? 1 : -1;
-    a += QPointF(dir * inset, roundaway(dir * inset * slope));
-    b -= QPointF(dir * inset, roundaway(dir * inset * slope));
+    a += QPointF(dir * inset, roundeven(dir * inset * slope));
+    b -= QPointF(dir * inset, roundeven(dir * inset * slope));
     for (int j = 0; j < k; ++j) {
         drawthickband(a.toPoint(), b.toPoint(), btremthick[i], colour, xorflag);
         a.ry() += pitch;
@@ -292,11 +296,8 @@ void drawnote(const Tscore &score, const Tsession &session, uint16_t s, int obje
         if (n->stemendnote) drawflag(score, s, *n, QPoint(n->stemendx, n->stemendy), xorflag, stemcolour);
     } else if (n->b_rt == 0 && n->stemendnote) {
         if (n->d >= 4) drawbeams(score, session, s, object, stemcolour, xorflag);
-        if (n->btrem) {
-            // The tremolo pairs this note with its left partner.
-            const uint16_t ls = n->b_bdn ? uint16_t(s + 1) : n->b_bup ? uint16_t(s - 1) : s;
-            drawbeamedtremolo(score, session, ls, n->b_lf, stemcolour, xorflag);
-        }
+        // The tremolo pairs this note with its left partner.
+        drawbeamedtremolo(score, session, partnerstave(s, *n, false), n->b_lf, stemcolour, xorflag);
     }
     // A highlighted beamed note shows its whole stem up to the beam.
     if (session.editmode == emmusic && session.focusobject >= 0 && beamed(*n) && colour != 0 && colour != inkcolour)

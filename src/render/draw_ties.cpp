@@ -36,6 +36,20 @@ bool stemup(const Tnotedata &n) { return stemdirection(n) == 0; }
 bool beamlinked(const Tnotedata &n) { return n.b_lf > 0 || n.b_rt > 0; }
 int stemside(uint8_t stem) { return stem == 0 ? -1 : stem == 1 ? 1 : 0; }
 
+// The note as its beam group lays it out: the beam line point and the stem's
+// end at the beam. A group the layout has not reached yet is measured here,
+// not drawn.
+Tnotedata beamlaid(const Tscore &score, uint16_t s, int i)
+{
+    const Tnotedata &n = score.staves[s]->objects[i].note;
+    if (n.beamlinex != 0 && n.fby != 0) return n;
+    Tbeamgroup group;
+    if (beamgroupgeometry(score, s, i, group))
+        for (const Tbeamnote &e : group.notes)
+            if (e.stave == s && e.index == i) return e.n;
+    return n;
+}
+
 } // namespace
 
 bool stemless(const Tnotedata &n) { return n.d < 2 || n.s == 2; }
@@ -161,14 +175,16 @@ bool slurends(const Tscore &score, const Tsession &session, uint16_t s, int left
     }
     const bool middles = (l.d == 2 || l.d == 3) && (n.d == 2 || n.d == 3);
     if (!middles && beamlinked(l)) {
-        a = {l.fbx, l.fby - 2};
+        const Tnotedata b = beamlaid(score, s, left);
+        a = {b.beamlinex, b.beamliney - 2};
     } else if (!middles) {
         a = {l.stemendx + 2, l.stemendy + 2 * stemside(l.s)};
     } else {
         a = {l.stemendx + 2, (l.stemendy + l.stemstarty) / 2};
     }
     if (!middles && beamlinked(n)) {
-        c = {n.fbx, n.fby - 2};
+        const Tnotedata b = beamlaid(score, s, right);
+        c = {b.beamlinex, b.beamliney - 2};
     } else if (!middles) {
         c = {n.stemendx + 2, n.stemendy - 2 * stemside(stemdirection(n))};
     } else {
@@ -199,15 +215,13 @@ bool tiepoints(const Tscore &score, const Tsession &session, uint16_t s, int lef
         const int dx = bothdown ? (small ? 2 : 0) : (small ? -2 : 0);
         if (rendertobitmap && !bothdown && !small) dy = 0;
         if (beamlinked(l)) {
-            if (l.stemendy == 0) drawbeams(score, session, s, left, inkcolour, false);
-            a.y = l.stemendy + dy;
+            a.y = beamlaid(score, s, left).fby + dy;
             a.x += dx;
         } else {
             a.x += 3;
         }
         if (beamlinked(n)) {
-            if (n.stemendy == 0) drawbeams(score, session, s, right, 0, false);
-            c.y = n.stemendy + dy;
+            c.y = beamlaid(score, s, right).fby + dy;
             c.x += dx;
         } else {
             int w1 = 1, w2 = 0;

@@ -1,12 +1,16 @@
 // String names of TAB staves, ledger lines on hidden staves and the numbers
 // over a system's barlines, and the barline's parts between the staves.
+#include "layout/drawprep.h"
 #include "layout/notegeometry.h"
 #include "model/presets.h"
 #include "operations/tabstaves.h"
 #include "model/session.h"
+#include "model/stavelookups.h"
 #include "render/notedraw.h"
 #include "render/objectdraw.h"
+#include "render/tiedraw.h"
 #include "renderfixture.h"
+#include "services/programstate.h"
 
 #include <set>
 
@@ -235,6 +239,327 @@ TEST_F(BarNumbers, PrintedOneLineStavesDrawTheHalfAwayFromTheGap)
         EXPECT_EQ(!box.isEmpty() && box.bottom() > line + 10, c.below) << c.stave;
         EXPECT_EQ(box.isEmpty(), !c.above && !c.below) << c.stave;
     }
+}
+
+} // namespace
+
+namespace {
+
+class TwoNotes : public RenderAudit {
+protected:
+    int addnote(int x, int p, uint8_t stem)
+    {
+        Tobjectrecord &o = st().objects[++st().nobj];
+        initobjectkind(o, oknote);
+        o.x = int16_t(x);
+        o.y = st().sy - 4 * p;
+        o.note.p = int8_t(p);
+        o.note.d = 4;
+        o.note.s = stem;
+        o.note.naccid = int8_t(naccidnone);
+        return st().nobj;
+    }
+    // The runs of ink down the page's column x.
+    int bandsacross(int x)
+    {
+        int bands = 0;
+        bool inside = false;
+        for (int y = 0; y < page.height(); ++y) {
+            const bool ink = page.canvas().pixel(x, y) != 0xFFFFFF;
+            bands += ink && !inside;
+            inside = ink;
+        }
+        return bands;
+    }
+};
+
+// Two quavers beamed together, slurred on their stems' side: the slur's ends
+// stand clear of the beam where it meets each stem (above it over up stems,
+// below it under down stems), whatever the stems' own unbeamed ends are.
+TEST_F(TwoNotes, ASlurOnTheBeamSideClearsTheBeam)
+{
+    const struct {
+        int p1, p2;
+        uint8_t stem;
+        bool over, flat;
+    } cases[] = {
+        {-2, 2, 0, true, false}, // rising, stems up, slur over
+        {2, -2, 0, true, false}, // falling
+        {-2, 1, 0, true, true},  // a flat beam
+        {3, -1, 1, false, false}, // stems down, slur under
+        {-1, 3, 1, false, false},
+    };
+    for (const auto &c : cases) {
+        st().nobj = 0;
+        const int l = addnote(60, c.p1, c.stem), r = addnote(110, c.p2, c.stem);
+        st().objects[l].note.b_rt = uint8_t(r);
+        st().objects[r].note.b_lf = uint8_t(l);
+        st().objects[l].note.flatb = c.flat;
+        st().objects[l].note.t_rt = uint8_t(r);
+        st().objects[r].note.t_lf = uint8_t(l);
+        st().objects[r].note.t_ov = c.over;
+        const Tpagelayout laid = layouttie(score, session, 1, l, r, c.over);
+        Tcurvepoint pts[3];
+        tiepoints(laid.score(), session, 1, l, r, c.over, false, pts);
+        const Tnotedata &a = laid.score().staves[1]->objects[l].note, &b = laid.score().staves[1]->objects[r].note;
+        // The beam band of a quaver: 4 rows ending on the beam line.
+        for (const auto &[end, n] : {std::pair{pts[0], a}, std::pair{pts[2], b}}) {
+            EXPECT_EQ(end.x, n.beamlinex) << c.p1 << " " << c.p2;
+            if (c.over) EXPECT_LT(end.y, n.beamliney - 3) << c.p1 << " " << c.p2 << " above the beam";
+            else EXPECT_GT(end.y, n.beamliney) << c.p1 << " " << c.p2 << " below the beam";
+            EXPECT_LE(std::abs(end.y - n.beamliney), 10) << c.p1 << " " << c.p2 << " near the beam";
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Two minims joined by a beamed tremolo: the strokes between their stems
+// show whether the tremolo's flag and count stand on the second note only
+// (as the tremolo-beam command leaves them) or on both (as the note
+// attributes dialog leaves them).
+TEST_F(TwoNotes, BeamedTremoloDrawsItsStrokesWhicheverNoteHoldsTheCount)
+{
+    const struct {
+        const char *name;
+        bool firstflag;
+        uint8_t firstbars, bars;
+        uint8_t stem;
+    } cases[] = {
+        {"second note only, stems up", false, 0, 2, 0},
+        {"second note only, stems down", false, 0, 3, 1},
+        {"both notes", true, 3, 3, 0},
+    };
+    for (const auto &c : cases) {
+        st().nobj = 0;
+        fill(page, 0xFFFFFF);
+        const int l = addnote(60, 0, c.stem), r = addnote(140, 0, c.stem);
+        for (int k : {l, r}) st().objects[k].note.d = 2;
+        Tnotedata &a = st().objects[l].note, &b = st().objects[r].note;
+        a.b_rt = uint8_t(r);
+        b.b_lf = uint8_t(l);
+        a.btrem = c.firstflag;
+        a.tbars = c.firstbars;
+        b.btrem = true;
+        b.tbars = c.bars;
+        const Tpagelayout laid = layoutstave(score, session, 1);
+        for (int k : {l, r}) drawobject(laid.score(), session, 1, k, inkcolour, false, false, false);
+        // Bands crossing the column halfway between the stems.
+        EXPECT_EQ(bandsacross(100), c.bars) << c.name;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A stem tremolo on a beamed quaver: its first stroke stands one beam pitch
+// (thickness and gap, 6) beyond the beam line, where a second beam would
+// stand, whichever way the stems go.
+TEST_F(TwoNotes, StemTremoloOnABeamedNoteKeepsTheBeamsPitch)
+{
+    for (uint8_t stem : {uint8_t(0), uint8_t(1)}) {
+        st().nobj = 0;
+        fill(page, 0xFFFFFF);
+        const int p = stem == 0 ? -2 : 2;
+        const int l = addnote(60, p, stem), r = addnote(120, p, stem);
+        st().objects[l].note.b_rt = uint8_t(r);
+        st().objects[r].note.b_lf = uint8_t(l);
+        st().objects[l].note.strem = true;
+        st().objects[l].note.tbars = 2; // one stroke past the quaver's beam
+        const Tpagelayout laid = layoutstave(score, session, 1);
+        for (int k : {l, r}) drawobject(laid.score(), session, 1, k, inkcolour, false, false, false);
+        const Tnotedata &n = laid.score().staves[1]->objects[l].note;
+        // The runs of ink down the stroke's middle column: the beam's and the stroke's.
+        std::vector<std::pair<int, int>> runs;
+        for (int y = 0; y < page.height(); ++y)
+            if (page.canvas().pixel(n.beamlinex + 1, y) != 0xFFFFFF) {
+                if (!runs.empty() && runs.back().second == y - 1) runs.back().second = y;
+                else runs.push_back({y, y});
+            }
+        // The stroke is the run next to the beam's on the heads' side.
+        size_t beam = 0;
+        while (beam < runs.size() && runs[beam].second < n.beamliney - 1) ++beam;
+        const size_t next = stem == 0 ? beam + 1 : beam - 1;
+        ASSERT_TRUE(beam < runs.size() && next < runs.size()) << int(stem);
+        const auto &stroke = runs[next];
+        EXPECT_EQ((stroke.first + stroke.second) / 2, n.beamliney + (stem == 0 ? 6 : -6 - 2 - 2)) << int(stem);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A beamed tremolo between a note of a piano's right hand and one of its
+// left hand: the second note is found on the stave below, and the strokes
+// cross the gap between the staves.
+TEST_F(TwoNotes, BeamedTremoloAcrossTwoStaves)
+{
+    Tstaverecord *lower = appendstave(score);
+    st().sy = 50;
+    lower->sy = 150;
+    lower->lines = 5;
+    st().join = true;
+    const struct {
+        const char *name;
+        int upperx, lowerx;
+    } cases[] = {{"upper first", 60, 140}, {"lower first", 140, 60}};
+    for (const auto &c : cases) {
+        fill(page, 0xFFFFFF);
+        st().nobj = lower->nobj = 0;
+        const int u = addnote(c.upperx, -4, 1);
+        Tobjectrecord &lo = lower->objects[++lower->nobj];
+        initobjectkind(lo, oknote);
+        lo.x = int16_t(c.lowerx);
+        lo.note.p = 4;
+        lo.y = lower->sy - 16;
+        lo.note.s = 0;
+        lo.note.naccid = int8_t(naccidnone);
+        Tnotedata &a = st().objects[u].note, &b = lo.note;
+        a.d = b.d = 2;
+        const bool upperfirst = c.upperx < c.lowerx;
+        Tnotedata &first = upperfirst ? a : b, &second = upperfirst ? b : a;
+        first.b_rt = 1;
+        second.b_lf = 1;
+        first.bodn = upperfirst;
+        first.boup = !upperfirst;
+        second.b_bup = upperfirst;
+        second.b_bdn = !upperfirst;
+        second.btrem = true;
+        second.tbars = 2;
+        const Tpagelayout laid = layoutstaves(score, session, 1, 2);
+        drawobject(laid.score(), session, 1, u, inkcolour, false, false, false);
+        drawobject(laid.score(), session, 2, 1, inkcolour, false, false, false);
+        EXPECT_EQ(bandsacross(100), 2) << c.name;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Two semibreves in a beamed tremolo: the strokes stand between the heads,
+// their stack centred on the heads' height.
+TEST_F(TwoNotes, SemibreveTremoloStrokesCentreOnTheHeads)
+{
+    const struct {
+        uint8_t bars, stem;
+    } cases[] = {{1, 0}, {2, 0}, {3, 0}, {3, 1}, {4, 1}};
+    for (const auto &c : cases) {
+        st().nobj = 0;
+        fill(page, 0xFFFFFF);
+        const int l = addnote(60, -1, c.stem), r = addnote(150, -1, c.stem);
+        for (int k : {l, r}) st().objects[k].note.d = 1;
+        st().objects[l].note.b_rt = uint8_t(r);
+        st().objects[r].note.b_lf = uint8_t(l);
+        st().objects[r].note.btrem = true;
+        st().objects[r].note.tbars = c.bars;
+        const Tpagelayout laid = layoutstave(score, session, 1);
+        for (int k : {l, r}) drawobject(laid.score(), session, 1, k, inkcolour, false, false, false);
+        int bands = 0, first = -1, last = -1;
+        for (int y = 0; y < page.height(); ++y)
+            if (page.canvas().pixel(105, y) != 0xFFFFFF) {
+                bands += y != last + 1;
+                if (first < 0) first = y;
+                last = y;
+            }
+        EXPECT_EQ(bands, c.bars) << int(c.bars) << " " << int(c.stem);
+        EXPECT_LE(std::abs((first + last) / 2 - st().objects[l].y), 1) << int(c.bars) << " " << int(c.stem);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// With the debug letter E the beam drawing marks the stems' ends at the beam
+// with cyan discs (the beam line points' orange ones lie under them).
+TEST_F(TwoNotes, BeamDebugMarksTakeTheirColours)
+{
+    const int l = addnote(60, -2, 0), r = addnote(120, -2, 0);
+    st().objects[l].note.b_rt = uint8_t(r);
+    st().objects[r].note.b_lf = uint8_t(l);
+    const Tpagelayout laid = layoutstave(score, session, 1);
+    setdebugoption('E', true);
+    drawobject(laid.score(), session, 1, r, inkcolour, false, false, false);
+    setdebugoption('E', false);
+    const Tnotedata &n = laid.score().staves[1]->objects[l].note;
+    const std::set<uint32_t> marks = colours(page, QRect(n.beamlinex - 10, n.beamliney - 10, 21, 21));
+    EXPECT_EQ(marks.count(0xFFFF00u), 1u);
+    EXPECT_EQ(marks.count(0x00FFFFu), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// A crotchet chord of three with the stems up, each note drawn alone: the
+// top note draws the whole stem, the bottom note a stem from its head to the
+// top head, the middle note none.
+TEST_F(TwoNotes, AChordOfThreeDrawsItsStemOnce)
+{
+    const int low = addnote(100, -4, 0), mid = addnote(100, -2, 0), top = addnote(100, 0, 0);
+    for (int k : {low, mid, top}) st().objects[k].note.d = 3;
+    const Tpagelayout laid = layoutstave(score, session, 1);
+    const Tstaverecord &r = *laid.score().staves[1];
+    const struct {
+        int note;
+        int from, to; // the stem's ink above the note's head, by y
+    } cases[] = {
+        {top, r.objects[top].note.stemendy, r.objects[top].y - 6},
+        {low, r.objects[top].y, r.objects[low].y - 6},
+        {mid, 0, -1},
+    };
+    for (const auto &c : cases) {
+        fill(page, 0xFFFFFF);
+        drawobject(laid.score(), session, 1, c.note, inkcolour, false, false, false);
+        const Tnotedata &n = r.objects[c.note].note;
+        int first = -1, last = -1;
+        for (int y = 0; y < r.objects[c.note].y - 6; ++y)
+            if (page.canvas().pixel(n.stemstartx, y) != 0xFFFFFF) {
+                if (first < 0) first = y;
+                last = y;
+            }
+        if (c.to < c.from) {
+            EXPECT_EQ(first, -1) << c.note;
+            continue;
+        }
+        EXPECT_LE(std::abs(first - c.from), 1) << c.note;
+        EXPECT_EQ(last, c.to - 1) << c.note;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The beamed tremolo's strokes are inset from each stem by 8 along their
+// slope, the rise rounded halves to even: crotchets 80 apart whose stems end
+// 5 apart (slope 1/16) rise half a unit over the inset, which rounds to
+// nothing.
+TEST_F(TwoNotes, BeamedTremoloInsetRoundsHalvesToEven)
+{
+    const int l = addnote(60, 0, 0), r = addnote(140, 2, 0);
+    Tnotedata &a = st().objects[l].note, &b = st().objects[r].note;
+    a.d = b.d = 3;
+    a.b_rt = uint8_t(r);
+    b.b_lf = uint8_t(l);
+    b.btrem = true;
+    b.tbars = 1;
+    const Tpagelayout laid = layoutstave(score, session, 1);
+    const Tnotedata &n = laid.score().staves[1]->objects[l].note, &m = laid.score().staves[1]->objects[r].note;
+    ASSERT_EQ(std::abs(m.stemendy - n.stemendy) * 16, m.stemendx - n.stemendx) << "a slope of 1/16";
+    drawobject(laid.score(), session, 1, r, inkcolour, false, false, false);
+    // Next to the stroke's left end (its last pixel is not drawn): the stem
+    // end less 1, the first offset 2 down.
+    const int x = n.stemendx + 8 + 2, y = n.stemendy - 1 + 2;
+    int top = -1;
+    for (int k = y - 4; k <= y + 4 && top < 0; ++k)
+        if (page.canvas().pixel(x, k) != 0xFFFFFF) top = k;
+    EXPECT_EQ(top, y - 1);
 }
 
 } // namespace
