@@ -9,6 +9,8 @@
 #include "services/strings.h"
 #include "services/uihooks.h"
 
+#include <algorithm>
+
 namespace sv {
 
 namespace {
@@ -33,12 +35,17 @@ bool rangehasmultirest(Tscore &score, const Tsession &session, uint16_t s, int k
     case rangestave: first = last = c; break;
     case rangebraced: braceextent(score, c, first, last); break;
     case rangesystem: systemextent(score, c, first, last); break;
+    // The page and the piece are looked at whole, as their names say.
     case rangepage: {
-        const int32_t page = uihooks().currentpage();
-        systemextent(score, firststaveonpage(score, uint16_t(page > 0 ? page : 1)), first, last);
+        const uint16_t page = uint16_t(std::max(uihooks().currentpage(), 1));
+        first = firststaveonpage(score, page);
+        last = laststaveonpage(score, page);
         break;
     }
-    case rangewhole: systemextent(score, 1, first, last); break;
+    case rangewhole:
+        first = 1;
+        last = score.stavecount;
+        break;
     default: first = last = 0; break;
     }
     for (int t = first; t <= last; ++t)

@@ -30,25 +30,25 @@ protected:
 
 TEST_F(RangeQueries, MultiRestByRangeKind)
 {
-    // system 1: staves 1..2 on page 1; system 2: staves 3..4 on page 2
-    for (int i = 1; i <= 4; ++i) {
+    // system 1: staves 1..2 on page 1; systems 2 and 3: staves 3..6 on page 2
+    for (int i = 1; i <= 6; ++i) {
         Tstaverecord &st = addstave(i % 2 == 1);
         st.pagen = i <= 2 ? 1 : 2;
     }
-    multirest(*score.staves[4]);
-    session.currentstave = 3;
-    EXPECT_TRUE(rangehasmultirest(score, session, 3, rangesystem));
-    EXPECT_FALSE(rangehasmultirest(score, session, 3, rangestave));
-    EXPECT_FALSE(rangehasmultirest(score, session, 3, rangewhole)); // the first system only
-    EXPECT_TRUE(rangehasmultirest(score, session, 3, rangepage));
+    multirest(*score.staves[6]);
+    session.currentstave = 5;
+    EXPECT_TRUE(rangehasmultirest(score, session, 5, rangesystem));
+    EXPECT_FALSE(rangehasmultirest(score, session, 5, rangestave));
+    EXPECT_TRUE(rangehasmultirest(score, session, 5, rangewhole)) << "the last system is the piece's too";
+    EXPECT_TRUE(rangehasmultirest(score, session, 5, rangepage)) << "the page's second system";
     window.page = 1;
-    EXPECT_FALSE(rangehasmultirest(score, session, 3, rangepage));
-    EXPECT_FALSE(rangehasmultirest(score, session, 3, 9));
+    EXPECT_FALSE(rangehasmultirest(score, session, 5, rangepage));
+    EXPECT_FALSE(rangehasmultirest(score, session, 5, 9));
     EXPECT_FALSE(rangehasmultirest(score, session, 0, rangesystem));
-    EXPECT_FALSE(rangehasmultirest(score, session, 5, rangesystem));
-    score.staves[4]->brace = true; // braced with stave 3? the brace of 3 walks down
-    score.staves[3]->brace = true;
-    EXPECT_EQ(rangehasmultirest(score, session, 3, rangebraced), true);
+    EXPECT_FALSE(rangehasmultirest(score, session, 7, rangesystem));
+    score.staves[6]->brace = true; // the brace of 5 walks down
+    score.staves[5]->brace = true;
+    EXPECT_EQ(rangehasmultirest(score, session, 5, rangebraced), true);
 }
 
 TEST_F(RangeQueries, GoToStaveObject)
