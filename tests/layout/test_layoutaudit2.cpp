@@ -7,6 +7,7 @@
 #include "layout/objectextents.h"
 #include "layout/reflowhooks.h"
 #include "layout/reflowlib.h"
+#include "model/objects.h"
 #include "model/presets.h"
 #include "model/systems.h"
 #include "model/undo.h"
@@ -128,6 +129,101 @@ TEST_F(Layoutaudit2, ReflowKeepsWhatEveryPartPlays)
             EXPECT_EQ(heard(), before);
         }
         EXPECT_GT(chooser.offered, 1);
+    }
+}
+
+// Every object of every stave, as (stave, kind, x).
+std::vector<std::tuple<int, int, int>> layout(const Tscore &score)
+{
+    std::vector<std::tuple<int, int, int>> v;
+    for (uint32_t s = 1; s <= score.stavecount; ++s)
+        for (int k = 1; k <= score.staves[s]->nobj; ++k)
+            v.emplace_back(int(s), score.staves[s]->objects[k].typ, score.staves[s]->objects[k].x);
+    return v;
+}
+
+// Voice and piano in two systems; the system named has notes but no
+// barline. A move refused with its message changes nothing and leaves no
+// step to undo, so that the window neatens nothing after it.
+TEST_F(Layoutaudit2, ABarMoveRefusedLeavesBothSystems)
+{
+    const struct {
+        bool down;
+        int bare;   // the system without barlines
+        const char *text;
+    } cases[] = {
+        {true, 1, "No clearly defined bars found in this system - Move not performed"},
+        {false, 2, "No clear bars found in this system : move not performed"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        resetscore(doc, session);
+        createstavezero(score);
+        links.messages.clear();
+        for (int system = 1; system <= 2; ++system)
+            for (int stave = 0; stave < 3; ++stave) {
+                Tstaverecord &r = addstave(stave < 2);
+                for (int n = 0; n < 6; ++n) addnote(r, 100 + 60 * n, n - 2 * stave);
+                if (stave == 0 && system != c.bare)
+                    for (int x : {210, 390, 500}) add(r, okbarline, x, r.sy);
+            }
+        ASSERT_EQ(systemstavecount(score, 1), 3);
+        doc.journal.levels = 20;
+        undoopen(doc.journal);
+        const auto before = layout(score);
+        const int32_t records = doc.journal.recordcount;
+        const bool moved = c.down ? movelastbardown(doc, session, 2) : movefirstbarup(doc, session, 5);
+        EXPECT_FALSE(moved);
+        ASSERT_EQ(links.messages.size(), 1u);
+        EXPECT_EQ(links.messages[0].text, c.text);
+        EXPECT_EQ(layout(score), before);
+        EXPECT_EQ(doc.journal.recordcount, records);
+        // The other way the same systems have clear bars, and the move is made.
+        const bool other = c.down ? movefirstbarup(doc, session, 5) : movelastbardown(doc, session, 2);
+        EXPECT_TRUE(other);
+        EXPECT_NE(layout(score), before);
+        EXPECT_GT(doc.journal.recordcount, records);
+    }
+}
+
+// A system that opens with a multi-bar rest gets a barline before it, clear
+// of the opening signs; one whose music starts with a note or barline gets
+// none.
+TEST_F(Layoutaudit2, ABarlineGoesBeforeAnOpeningMultiBarRest)
+{
+    const int32_t half = symbolwidth(137) / 2;
+    const struct {
+        int restx;   // 0: a note opens the music
+        bool near;   // the rest so close to the key that the barline goes just after it
+    } cases[] = {{200, false}, {60 + half, true}, {0, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.restx);
+        resetscore(doc, session);
+        createstavezero(score);
+        Tstaverecord &r = addstave();
+        add(r, okclef, 20, r.sy).clef.clef = cleftreble;
+        add(r, okkeysig, 40, r.sy).keysig.ks = 2;
+        if (c.restx) {
+            Tobjectrecord &rest = add(r, oksymbol, c.restx, r.sy);
+            rest.sy = 137;
+            rest.spare = 4;
+        } else {
+            addnote(r, 200, 0);
+        }
+        add(r, okbarline, 400, r.sy);
+        const int32_t keyend = objectrightx(score, 1, 2, false);
+        barlinebeforeopeningrest(score, session, 1);
+        std::vector<int> barlines;
+        for (int k = 1; k <= r.nobj; ++k)
+            if (r.objects[k].typ == okbarline) barlines.push_back(r.objects[k].x);
+        if (c.restx == 0) {
+            EXPECT_EQ(barlines, std::vector<int>{400});
+            continue;
+        }
+        const int want = c.near ? keyend + 5 : c.restx - half - 15;
+        EXPECT_EQ(barlines, (std::vector<int>{want, 400}));
+        EXPECT_GT(want, keyend);
+        EXPECT_LT(want, c.restx);
     }
 }
 
