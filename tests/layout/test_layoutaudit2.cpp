@@ -3,12 +3,15 @@
 #include "documents/openscore.h"
 #include "layout/barmoves.h"
 #include "layout/barqueries.h"
+#include "layout/bartools.h"
 #include "layout/justify.h"
 #include "layout/objectextents.h"
 #include "layout/reflowhooks.h"
 #include "layout/reflowlib.h"
 #include "model/objects.h"
 #include "model/presets.h"
+#include "model/selection.h"
+#include "model/session.h"
 #include "model/systems.h"
 #include "model/undo.h"
 #include "playback/performance.h"
@@ -224,6 +227,55 @@ TEST_F(Layoutaudit2, ABarlineGoesBeforeAnOpeningMultiBarRest)
         EXPECT_EQ(barlines, (std::vector<int>{want, 400}));
         EXPECT_GT(want, keyend);
         EXPECT_LT(want, c.restx);
+    }
+}
+
+// Voice and piano: the voice rests for two bars. The barlines the merge
+// removes are the whole system's, on its first stave: while the piano plays
+// in those bars the merge is refused and its bars stay; when the piano
+// rests too, the voice's rests become one multi-bar rest.
+TEST_F(Layoutaudit2, MergingRestsOfOneStaveAsksTheWholeSystem)
+{
+    for (const bool pianoplays : {true, false}) {
+        SCOPED_TRACE(pianoplays ? "the piano plays" : "the piano rests");
+        resetscore(doc, session);
+        createstavezero(score);
+        links.messages.clear();
+        score.scoreoptions.fullbarrest = 1;
+        for (int stave = 0; stave < 3; ++stave) {
+            Tstaverecord &r = addstave(stave < 2);
+            for (int bar = 0; bar < 3; ++bar) {
+                const int x = 100 + 200 * bar;
+                if (bar < 2 && (stave == 0 || !pianoplays)) {
+                    addnote(r, x + 80, 0, 1).note.rest = true;
+                } else {
+                    for (int n = 0; n < 4; ++n) addnote(r, x + 20 + 40 * n, n - 4 * stave);
+                }
+                if (stave == 0) add(r, okbarline, x + 180, r.sy);
+            }
+        }
+        doc.journal.levels = 20;
+        undoopen(doc.journal);
+        const auto before = layout(score);
+        clearselection(session);
+        selectobject(session, 1, 1);
+        selectobject(session, 1, 3);
+        ASSERT_TRUE(twobarrestsselected(score, session));
+        EXPECT_EQ(onlybarrestsbetween(score, session), !pianoplays);
+        const bool merged = compressmultirests(doc, session);
+        EXPECT_EQ(merged, !pianoplays);
+        int barlines = 0;
+        for (int k = 1; k <= score.staves[1]->nobj; ++k) barlines += score.staves[1]->objects[k].typ == okbarline;
+        if (pianoplays) {
+            ASSERT_EQ(links.messages.size(), 1u);
+            EXPECT_EQ(links.messages[0].caption, "Multi-bar rests");
+            EXPECT_EQ(layout(score), before);
+            EXPECT_EQ(barlines, 3);
+        } else {
+            EXPECT_EQ(barlines, 2);
+            EXPECT_EQ(score.staves[1]->objects[1].typ, oksymbol);
+            EXPECT_EQ(score.staves[1]->objects[1].spare, 2);
+        }
     }
 }
 
