@@ -8,6 +8,7 @@
 #include "layout/objectextents.h"
 #include "layout/reflowhooks.h"
 #include "layout/reflowlib.h"
+#include "layout/stavehelpers.h"
 #include "model/objects.h"
 #include "model/presets.h"
 #include "model/selection.h"
@@ -15,6 +16,7 @@
 #include "model/systems.h"
 #include "model/undo.h"
 #include "playback/performance.h"
+#include "services/programstate.h"
 #include "../model/scorebuilder.h"
 
 #include <gtest/gtest.h>
@@ -277,6 +279,62 @@ TEST_F(Layoutaudit2, MergingRestsOfOneStaveAsksTheWholeSystem)
             EXPECT_EQ(score.staves[1]->objects[1].spare, 2);
         }
     }
+}
+
+// Two voices on a stave: dots set on a note go to the notes of its chord
+// with its stem and to the rests at its x, not to the other voice's notes
+// standing there.
+TEST_F(Layoutaudit2, ChordDotsStayInTheirVoice)
+{
+    resetscore(doc, session);
+    createstavezero(score);
+    Tstaverecord &r = addstave();
+    const int up1 = r.nobj + 1;
+    addnote(r, 200, 4).note.s = 0;
+    addnote(r, 200, 6).note.s = 0;
+    const int down = r.nobj + 1;
+    addnote(r, 200, -2).note.s = 1;
+    const int rest = r.nobj + 1;
+    addnote(r, 200, 0).note.rest = true;
+    const int later = r.nobj + 1;
+    addnote(r, 260, 4).note.s = 0;
+    const struct {
+        int k;
+        std::vector<int> dotted;
+    } cases[] = {{up1, {up1, up1 + 1, rest}}, {down, {down, rest}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.k);
+        for (int k = 1; k <= r.nobj; ++k) r.objects[k].note.dots = 0;
+        EXPECT_EQ(setchorddots(score, 1, c.k, 1), int(c.dotted.size()));
+        std::vector<int> dotted;
+        for (int k = 1; k <= r.nobj; ++k)
+            if (r.objects[k].note.dots == 1) dotted.push_back(k);
+        EXPECT_EQ(dotted, c.dotted);
+        EXPECT_EQ(r.objects[later].note.dots, 0);
+    }
+}
+
+// A favourite font is found by a part of its title, any case; a title that
+// is only part of the description is not a match.
+TEST_F(Layoutaudit2, FavouriteFontByAPartOfItsTitle)
+{
+    const auto saved = favouritefonts;
+    for (size_t i = 0; i < favouritefonts.size(); ++i) favouritefonts[i] = {"FONT " + std::to_string(i + 1), {}};
+    favouritefonts[3] = {"Lyrics Italic", {true, "Georgia", 11, fontitalic, 0, 0}};
+    favouritefonts[5] = {"Title", {true, "Garamond", 24, fontbold, 0, 0}};
+    const struct {
+        const char *description;
+        const char *font;   // nullptr: no match
+    } cases[] = {{"lyrics", "Georgia"}, {"ITALIC", "Georgia"}, {"title", "Garamond"},
+                 {"Title page", nullptr}, {"", nullptr}, {"Bass", nullptr}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.description);
+        Tscorefont font;
+        font.name = "unchanged";
+        EXPECT_EQ(favouritefontbyname(c.description, font), c.font != nullptr);
+        EXPECT_EQ(font.name, c.font ? c.font : "unchanged");
+    }
+    favouritefonts = saved;
 }
 
 } // namespace
