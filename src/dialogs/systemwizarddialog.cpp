@@ -1,6 +1,7 @@
 #include "dialogs/systemwizarddialog.h"
 
 #include "dialogs/dialoghost.h"
+#include "dialogs/templateselect.h"
 
 #include "documents/templates.h"
 #include "layout/wizardscore.h"
@@ -8,6 +9,7 @@
 #include "model/presets.h"
 #include "model/rangequeries.h"
 #include "model/session.h"
+#include "operations/pictureservices.h"
 #include "platform/filenames.h"
 #include "services/library1.h"
 #include "services/messages.h"
@@ -31,6 +33,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -247,16 +250,17 @@ TSysWizdialog::TSysWizdialog(Tscore &score, uint16_t cursorstave, QWidget *paren
     connect(bbLoad, &QPushButton::clicked, this, [this] {
         QString file;
         if (source == 2) {
+            // The template chooser, without its own way into this wizard.
             listtemplates();
-            QStringList titles;
-            for (const std::string &t : templatelist) titles << q(templatetitle(t));
-            bool ok = false;
-            const QString title = QInputDialog::getItem(this, QStringLiteral("Scorevane Template Selection"),
-                                                        QStringLiteral("Available templates"), titles, 0, false, &ok);
-            const int i = int(titles.indexOf(title));
-            if (ok && i >= 0) file = platform::filenametext(templatepath(templatelist[size_t(i)]));
+            TTemplateSelect select(score_, this);
+            select.setwizardbutton(false);
+            const int result = select.exec();
+            const int i = select.lbdescription->currentRow();
+            if (result == 1 && i >= 0 && size_t(i) < templatelist.size())
+                file = platform::filenametext(templatepath(templatelist[size_t(i)]));
         } else {
-            file = QFileDialog::getOpenFileName(this, QStringLiteral("Scorevane System Wizard"), QString(),
+            file = QFileDialog::getOpenFileName(this, QStringLiteral("Scorevane System Wizard"),
+                                                platform::filenametext(userfolderpath(0)),
                                                 QStringLiteral("Scorevane files (*.SVQ *.svq);;Scorevane backup "
                                                                "files (*.SVB *.svb)"));
         }
@@ -330,6 +334,10 @@ TSysWizdialog::TSysWizdialog(Tscore &score, uint16_t cursorstave, QWidget *paren
     setdefaultwizardstave(*this, 1);
     setsourcechoice(wsemptysystem);
     showpage(0);
+    for (QWidget *w : construction->findChildren<QWidget *>()) w->installEventFilter(this);
+    for (QWidget *w : {static_cast<QWidget *>(bbBack), static_cast<QWidget *>(bbNext), static_cast<QWidget *>(bbExplain),
+                       static_cast<QWidget *>(bbCancel)})
+        w->installEventFilter(this);
 }
 
 void TSysWizdialog::setstavecount(int n)
@@ -671,6 +679,29 @@ void TSysWizdialog::chooseoperation(int op)
         return;
     operation = op;
     done(100 + op);
+}
+
+bool TSysWizdialog::eventFilter(QObject *watched, QEvent *event)
+{
+    // On the staves' page Page Up and Left pick the stave before, Page Down
+    // and Right the one after, whichever control has the focus; in the name
+    // and the transposition boxes Left and Right move the text cursor.
+    if (event->type() == QEvent::KeyPress && pages->currentIndex() == 1) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool text = watched == edName || (seTranspose && seTranspose->isAncestorOf(qobject_cast<QWidget *>(watched)));
+        const int k = key->key();
+        const int step = k == Qt::Key_PageUp || (k == Qt::Key_Left && !text)     ? -1
+                         : k == Qt::Key_PageDown || (k == Qt::Key_Right && !text) ? 1
+                                                                                  : 0;
+        if (step != 0 && key->modifiers() == Qt::NoModifier) {
+            if (!updating && current + step >= 1 && current + step <= stavecount()) {
+                if (watched == edName) fromcontrols();
+                showstave(current + step);
+            }
+            return true;
+        }
+    }
+    return TKitDialog::eventFilter(watched, event);
 }
 
 void TSysWizdialog::previewclick(int y)
