@@ -58,6 +58,7 @@ int TSysWizdialog::insertions = 0;
 namespace {
 
 constexpr const char *wizardheading = "System Construction Wizard";
+constexpr int32_t msgwizardnamefixed = 1129;
 // Clef codes of the clef buttons in their order.
 constexpr uint8_t clefcodes[8] = {clefnone, cleftreble, clefbass, cleftreble, clefalto, cleftenor, clefperc1, clefperc2};
 constexpr const char *clefcaptions[8] = {"N&one", "&Treble", "Bas&s", "Treble+&8", "A&lto", "T&enor", "Ne&utral 1",
@@ -686,6 +687,10 @@ bool TSysWizdialog::eventFilter(QObject *watched, QEvent *event)
     // On the staves' page Page Up and Left pick the stave before, Page Down
     // and Right the one after, whichever control has the focus; in the name
     // and the transposition boxes Left and Right move the text cursor.
+    // A source stave's name stays while staves are inserted: the staves are
+    // told apart by their names.
+    if (event->type() == QEvent::FocusIn && watched == edName && edName->isReadOnly())
+        showmessageonce(msgwizardnamefixed, 4, false);
     if (event->type() == QEvent::KeyPress && pages->currentIndex() == 1) {
         auto *key = static_cast<QKeyEvent *>(event);
         const bool text = watched == edName || (seTranspose && seTranspose->isAncestorOf(qobject_cast<QWidget *>(watched)));

@@ -343,6 +343,44 @@ TEST_F(Wizarddialog, LoadingOffersTheTemplateChooserOrTheScoreFolder)
     EXPECT_EQ(w.sourcechoice(), 3);
 }
 
+// After an insertion a source stave's name box is read-only; entering it
+// says why (message 1129), entering the inserted stave's does not.
+TEST_F(Wizarddialog, AFixedNameSaysWhyOnEntering)
+{
+    createsuppressedmessages();
+    userlevel = 1;
+    TSysWizdialog w(score, session.currentstave);
+    staves(w, 2);
+    framedialogrunner = [](QDialog &) { return int(QDialog::Rejected); };
+    w.showmodal();
+    framedialogrunner = nullptr;
+    w.setcurrentsystemsize(2);
+    w.setsourcechoice(wscurrentsystem);
+    w.showpage(1);
+    w.show();
+    hooks.inputanswers = {std::string("Oboe")};
+    w.showstave(1);
+    ASSERT_TRUE(w.insertstave(false));
+    hooks.messages.clear();
+    const std::string why = "You cannot edit the name if there have been insertions because Scorevane tracks the "
+                            "staves by their names and would get confused.";
+    const struct {
+        int stave;
+        bool readonly;
+    } cases[] = {{2, false}, {1, true}, {3, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stave);
+        hooks.messages.clear();
+        w.showstave(c.stave);
+        EXPECT_EQ(w.edName->isReadOnly(), c.readonly);
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(w.edName, &in);
+        EXPECT_EQ(hooks.messages.size(), c.readonly ? 1u : 0u);
+        if (c.readonly && !hooks.messages.empty()) EXPECT_EQ(hooks.messages[0].text, why);
+    }
+    resetmydialoglib();
+}
+
 // A wizard that ends as the test says, after filling its staves.
 class Scriptedwizard : public TSysWizdialog {
 public:
