@@ -125,6 +125,7 @@ TSysWizdialog::TSysWizdialog(Tscore &score, uint16_t cursorstave, QWidget *paren
     auto *construction = new QWidget;
     auto *cl = new QHBoxLayout(construction);
     auto *left = new QVBoxLayout;
+    left->addWidget(new QLabel(QStringLiteral("Define the %1 here").arg(stave)));
     labTitle = new QLabel;
     left->addWidget(labTitle);
     left->addWidget(new QLabel(QStringLiteral("Inst&rument/%1 name").arg(stave)));
@@ -211,7 +212,10 @@ TSysWizdialog::TSysWizdialog(Tscore &score, uint16_t cursorstave, QWidget *paren
     cl->addWidget(scroll, 1);
     tabs = new QTabBar;
     tabs->setShape(QTabBar::RoundedEast);
-    cl->addWidget(tabs);
+    auto *tabcolumn = new QVBoxLayout;
+    tabcolumn->addWidget(new QLabel(QStringLiteral("Select the %1 here").arg(stave)));
+    tabcolumn->addWidget(tabs, 1);
+    cl->addLayout(tabcolumn);
     pages->addWidget(construction);
 
     // Output

@@ -24,6 +24,7 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QFile>
 #include <QListWidget>
@@ -379,6 +380,25 @@ TEST_F(Wizarddialog, AFixedNameSaysWhyOnEntering)
         if (c.readonly && !hooks.messages.empty()) EXPECT_EQ(hooks.messages[0].text, why);
     }
     resetmydialoglib();
+}
+
+// The captions that name staves speak the language setting's word.
+TEST_F(Wizarddialog, CaptionsNameStavesInTheUsersWord)
+{
+    for (const bool staff : {false, true}) {
+        resetterminology();
+        language = staff ? 1 : 0;
+        const QString word = staff ? QStringLiteral("staff") : QStringLiteral("stave");
+        TSysWizdialog w(score, session.currentstave);
+        QStringList captions;
+        for (QLabel *l : w.findChildren<QLabel *>()) captions << l->text();
+        for (QAbstractButton *b : w.findChildren<QAbstractButton *>()) captions << b->text();
+        for (const QString &want : {QStringLiteral("Define the %1 here").arg(word), QStringLiteral("Select the %1 here").arg(word),
+                                    QStringLiteral("D&elete th&is %1").arg(word), QStringLiteral("T&his %1").arg(word),
+                                    QStringLiteral("Inst&rument/%1 name").arg(word)})
+            EXPECT_TRUE(captions.contains(want)) << want.toStdString();
+    }
+    resetterminology();
 }
 
 // A wizard that ends as the test says, after filling its staves.
