@@ -1,6 +1,7 @@
 #include "dialogs/systemwizarddialog.h"
 
 #include "dialogs/dialoghost.h"
+#include "dialogs/templateselect.h"
 
 #include "documents/templates.h"
 #include "layout/wizardscore.h"
@@ -8,6 +9,7 @@
 #include "model/presets.h"
 #include "model/rangequeries.h"
 #include "model/session.h"
+#include "operations/pictureservices.h"
 #include "platform/filenames.h"
 #include "services/library1.h"
 #include "services/messages.h"
@@ -31,6 +33,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -55,6 +58,7 @@ int TSysWizdialog::insertions = 0;
 namespace {
 
 constexpr const char *wizardheading = "System Construction Wizard";
+constexpr int32_t msgwizardnamefixed = 1129;
 // Clef codes of the clef buttons in their order.
 constexpr uint8_t clefcodes[8] = {clefnone, cleftreble, clefbass, cleftreble, clefalto, cleftenor, clefperc1, clefperc2};
 constexpr const char *clefcaptions[8] = {"N&one", "&Treble", "Bas&s", "Treble+&8", "A&lto", "T&enor", "Ne&utral 1",
@@ -121,6 +125,7 @@ TSysWizdialog::TSysWizdialog(Tscore &score, uint16_t cursorstave, QWidget *paren
     auto *construction = new QWidget;
     auto *cl = new QHBoxLayout(construction);
     auto *left = new QVBoxLayout;
+    left->addWidget(new QLabel(QStringLiteral("Define the %1 here").arg(stave)));
     labTitle = new QLabel;
     left->addWidget(labTitle);
     left->addWidget(new QLabel(QStringLiteral("Inst&rument/%1 name").arg(stave)));
@@ -207,7 +212,10 @@ TSysWizdialog::TSysWizdialog(Tscore &score, uint16_t cursorstave, QWidget *paren
     cl->addWidget(scroll, 1);
     tabs = new QTabBar;
     tabs->setShape(QTabBar::RoundedEast);
-    cl->addWidget(tabs);
+    auto *tabcolumn = new QVBoxLayout;
+    tabcolumn->addWidget(new QLabel(QStringLiteral("Select the %1 here").arg(stave)));
+    tabcolumn->addWidget(tabs, 1);
+    cl->addLayout(tabcolumn);
     pages->addWidget(construction);
 
     // Output
@@ -247,16 +255,17 @@ TSysWizdialog::TSysWizdialog(Tscore &score, uint16_t cursorstave, QWidget *paren
     connect(bbLoad, &QPushButton::clicked, this, [this] {
         QString file;
         if (source == 2) {
+            // The template chooser, without its own way into this wizard.
             listtemplates();
-            QStringList titles;
-            for (const std::string &t : templatelist) titles << q(templatetitle(t));
-            bool ok = false;
-            const QString title = QInputDialog::getItem(this, QStringLiteral("Scorevane Template Selection"),
-                                                        QStringLiteral("Available templates"), titles, 0, false, &ok);
-            const int i = int(titles.indexOf(title));
-            if (ok && i >= 0) file = platform::filenametext(templatepath(templatelist[size_t(i)]));
+            TTemplateSelect select(score_, this);
+            select.setwizardbutton(false);
+            const int result = select.exec();
+            const int i = select.lbdescription->currentRow();
+            if (result == 1 && i >= 0 && size_t(i) < templatelist.size())
+                file = platform::filenametext(templatepath(templatelist[size_t(i)]));
         } else {
-            file = QFileDialog::getOpenFileName(this, QStringLiteral("Scorevane System Wizard"), QString(),
+            file = QFileDialog::getOpenFileName(this, QStringLiteral("Scorevane System Wizard"),
+                                                platform::filenametext(userfolderpath(0)),
                                                 QStringLiteral("Scorevane files (*.SVQ *.svq);;Scorevane backup "
                                                                "files (*.SVB *.svb)"));
         }
@@ -330,6 +339,10 @@ TSysWizdialog::TSysWizdialog(Tscore &score, uint16_t cursorstave, QWidget *paren
     setdefaultwizardstave(*this, 1);
     setsourcechoice(wsemptysystem);
     showpage(0);
+    for (QWidget *w : construction->findChildren<QWidget *>()) w->installEventFilter(this);
+    for (QWidget *w : {static_cast<QWidget *>(bbBack), static_cast<QWidget *>(bbNext), static_cast<QWidget *>(bbExplain),
+                       static_cast<QWidget *>(bbCancel)})
+        w->installEventFilter(this);
 }
 
 void TSysWizdialog::setstavecount(int n)
@@ -671,6 +684,33 @@ void TSysWizdialog::chooseoperation(int op)
         return;
     operation = op;
     done(100 + op);
+}
+
+bool TSysWizdialog::eventFilter(QObject *watched, QEvent *event)
+{
+    // On the staves' page Page Up and Left pick the stave before, Page Down
+    // and Right the one after, whichever control has the focus; in the name
+    // and the transposition boxes Left and Right move the text cursor.
+    // A source stave's name stays while staves are inserted: the staves are
+    // told apart by their names.
+    if (event->type() == QEvent::FocusIn && watched == edName && edName->isReadOnly())
+        showmessageonce(msgwizardnamefixed, 4, false);
+    if (event->type() == QEvent::KeyPress && pages->currentIndex() == 1) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool text = watched == edName || (seTranspose && seTranspose->isAncestorOf(qobject_cast<QWidget *>(watched)));
+        const int k = key->key();
+        const int step = k == Qt::Key_PageUp || (k == Qt::Key_Left && !text)     ? -1
+                         : k == Qt::Key_PageDown || (k == Qt::Key_Right && !text) ? 1
+                                                                                  : 0;
+        if (step != 0 && key->modifiers() == Qt::NoModifier) {
+            if (!updating && current + step >= 1 && current + step <= stavecount()) {
+                if (watched == edName) fromcontrols();
+                showstave(current + step);
+            }
+            return true;
+        }
+    }
+    return TKitDialog::eventFilter(watched, event);
 }
 
 void TSysWizdialog::previewclick(int y)

@@ -91,6 +91,9 @@ public:
     QPushButton *bbUp, *bbDown, *bbAbove, *bbBelow, *bbDelete;
     std::vector<QPushButton *> outputs;    // operations 1..5, then Nothing
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void fromcontrols();
     void tocontrols();

@@ -294,13 +294,13 @@ void barlinebeforeopeningrest(Tscore &score, const Tsession &session, uint16_t s
     compactstave(score, session, s, false);
 }
 
-void movelastbardown(Tdocument &doc, Tsession &session, uint16_t s)
+bool movelastbardown(Tdocument &doc, Tsession &session, uint16_t s)
 {
     Tscore &score = doc.score;
-    if (!stavefor(score, s)) return;
+    if (!stavefor(score, s)) return false;
     uint16_t s1 = 0, e1 = 0, s2 = 0, e2 = 0;
     systemextent(score, s, s1, e1);
-    if (e1 >= score.stavecount) return;
+    if (e1 >= score.stavecount) return false;
     systemextent(score, uint16_t(e1 + 1), s2, e2);
     Barlist l1 = positions(score, s1);
     // The bar the break cuts is the last bar: its part on this line moves
@@ -309,7 +309,7 @@ void movelastbardown(Tdocument &doc, Tsession &session, uint16_t s)
         l1.x[size_t(l1.count++)] = end;
     if (l1.count < 2) {
         problem("No clearly defined " + termbar() + "s found in this system - Move not performed");
-        return;
+        return false;
     }
     Tedit edit(doc, s1, e2, uorange);
     if (barlinecount(*score.staves[s2]) == 0) addopeningbarline(score, s2, e2);
@@ -361,15 +361,16 @@ void movelastbardown(Tdocument &doc, Tsession &session, uint16_t s)
     respacesystem(score, session, s2, score.scoreoptions.proximity, 0.5);
     edit.commit(Tedit::redrawnone);
     layouthooks().redrawshownpage();
+    return true;
 }
 
-void movefirstbarup(Tdocument &doc, Tsession &session, uint16_t s)
+bool movefirstbarup(Tdocument &doc, Tsession &session, uint16_t s)
 {
     Tscore &score = doc.score;
-    if (!stavefor(score, s)) return;
+    if (!stavefor(score, s)) return false;
     uint16_t s1 = 0, e1 = 0, s2 = 0, e2 = 0;
     systemextent(score, s, s2, e2);
-    if (s2 <= 1) return;
+    if (s2 <= 1) return false;
     systemextent(score, uint16_t(s2 - 1), s1, e1);
     Tedit edit(doc, s1, e2, uorange);
     barlinebeforeopeningrest(score, session, s2);
@@ -378,7 +379,7 @@ void movefirstbarup(Tdocument &doc, Tsession &session, uint16_t s)
     keepopeningsigns(score, l2, s2, e2);
     if (l2.count < 2) {
         problem("No clear bars found in this system : move not performed");
-        return;
+        return false;
     }
     // Music after the upper system's last barline is the start of the bar
     // the break cuts: the moved bar goes after it, and the lower system's
@@ -432,6 +433,7 @@ void movefirstbarup(Tdocument &doc, Tsession &session, uint16_t s)
     respacesystem(score, session, s2, score.scoreoptions.proximity, 0.5);
     edit.commit(Tedit::redrawnone);
     layouthooks().redrawshownpage();
+    return true;
 }
 
 } // namespace sv

@@ -22,8 +22,9 @@ bool endswithbarline(const Tscore &score, uint16_t s);
 void addopeningbarline(Tscore &score, uint16_t first, uint16_t last);
 void barlinebeforeopeningrest(Tscore &score, const Tsession &session, uint16_t s);
 
-// s: any stave of the system whose bar moves.
-void movelastbardown(Tdocument &doc, Tsession &session, uint16_t s);
-void movefirstbarup(Tdocument &doc, Tsession &session, uint16_t s);
+// s: any stave of the system whose bar moves. False when nothing moved
+// (no system there, or a system without clear bars).
+bool movelastbardown(Tdocument &doc, Tsession &session, uint16_t s);
+bool movefirstbarup(Tdocument &doc, Tsession &session, uint16_t s);
 
 } // namespace sv

@@ -322,10 +322,16 @@ bool onlybarrestsbetween(Tscore &score, Tsession &session)
     const Tstaverecord *r1 = stavefor(score, s1), *r2 = stavefor(score, s2);
     if (!r1 || !r2) return false;
     const int32_t x1 = r1->objects[session.selection[1].object].x, x2 = r2->objects[session.selection[2].object].x;
-    if (s1 == s2) return !hasrealnotebetween(score, s1, x1, x2);
     uint16_t f1 = 0, e1 = 0, f2 = 0, e2 = 0;
     systemextent(score, s1, f1, e1);
     systemextent(score, s2, f2, e2);
+    // The barlines the merge removes are the system's: every stave of it
+    // must rest there, as across systems.
+    if (s1 == s2) {
+        for (uint16_t s = f1; s <= e1; ++s)
+            if (hasrealnotebetween(score, s, x1, x2)) return false;
+        return true;
+    }
     for (uint16_t s = f1; s <= e1; ++s)
         if (hasrealnotebetween(score, s, x1, r1->maxx)) return false;
     for (uint16_t s = f2; s <= e2; ++s)

@@ -97,6 +97,26 @@ int justifysystem(Tdocument &doc, const Tsession &session, uint16_t s, int32_t x
     // Already meeting the right end, every place maps to itself: only the
     // attachments below may still move.
     const bool moves = rightmost != score.staves[s]->maxx;
+    // Notes that sound together stand within the proximity of the first of
+    // them on any stave of the system: each moves as that first one does,
+    // so that spreading the music never parts them.
+    std::vector<std::vector<int32_t>> leaders(size_t(l - f) + 1);
+    if (moves) {
+        struct Tplace { int32_t x; uint16_t t; int k; };
+        std::vector<Tplace> notes;
+        for (uint16_t t = f; t <= l; ++t) {
+            const Tstaverecord &r = *score.staves[t];
+            leaders[size_t(t - f)].assign(size_t(lastobject(r)) + 1, INT32_MIN);
+            for (int k = 1; k <= lastobject(r); ++k)
+                if (r.objects[k].typ == oknote && r.objects[k].note.s != 2) notes.push_back({r.objects[k].x, t, k});
+        }
+        std::stable_sort(notes.begin(), notes.end(), [](const Tplace &a, const Tplace &b) { return a.x < b.x; });
+        int32_t leader = INT32_MIN;
+        for (const Tplace &p : notes) {
+            if (leader == INT32_MIN || int64_t(p.x) - leader > score.scoreoptions.proximity) leader = p.x;
+            leaders[size_t(p.t - f)][size_t(p.k)] = leader;
+        }
+    }
     for (uint16_t t = f; moves && t <= l; ++t) {
         Tstaverecord &r = *score.staves[t];
         // Every new position is worked out on the stave as it stood: only
@@ -140,7 +160,10 @@ int justifysystem(Tdocument &doc, const Tsession &session, uint16_t s, int32_t x
             if (o.typ == oknote && o.note.s == 2) {
                 const int32_t n = notenearbefore(x, 12);
                 o.x = clamp16(n <= 0 ? scale(x) : int64_t(x) + scale(n) - n);
-            } else if (o.typ == oknote || o.typ == okclef || o.typ == okkeysig || o.typ == oktimesig) {
+            } else if (o.typ == oknote) {
+                const int32_t lead = leaders[size_t(t - f)][size_t(k)];
+                o.x = clamp16(lead == INT32_MIN ? scale(x) : int64_t(x) + (lead > x0 ? scale(lead) : lead) - lead);
+            } else if (o.typ == okclef || o.typ == okkeysig || o.typ == oktimesig) {
                 // A sign keeps its order with the notes it governs; by its
                 // right edge a wide one would pass them.
                 o.x = clamp16(scale(x));

@@ -178,7 +178,8 @@ void acMoveLastDownExecute(TMDIChild &w)
     uint16_t nextfirst = 0, nextlast = 0;
     systemextent(score, uint16_t(last + 1), nextfirst, nextlast);
     Tedit edit(w.document(), first, nextlast, uorange);
-    movelastbardown(w.document(), session, session.currentstave);
+    // A move refused with its message leaves both systems as they were.
+    if (!movelastbardown(w.document(), session, session.currentstave)) return;
     neatenpair(w, first, nextlast);
     edit.commit(Tedit::redrawnone);
 }
@@ -194,7 +195,7 @@ void acMoveFirstUpExecute(TMDIChild &w)
     uint16_t prevfirst = 0, prevlast = 0;
     systemextent(score, uint16_t(first - 1), prevfirst, prevlast);
     Tedit edit(w.document(), prevfirst, last, uorange);
-    movefirstbarup(w.document(), session, session.currentstave);
+    if (!movefirstbarup(w.document(), session, session.currentstave)) return;
     neatenpair(w, prevfirst, last);
     edit.commit(Tedit::redrawnone);
 }

@@ -9,12 +9,22 @@
 #include "model/common.h"
 #include "services/mydialoglib.h"
 #include "services/terminology.h"
+#include "operations/pictureservices.h"
+#include "platform/filenames.h"
 #include "../support/readonlyfolder.h"
 #include "../support/scriptedhooks.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QFile>
 #include <QListWidget>
@@ -263,6 +273,132 @@ TEST_F(Wizarddialog, CancellingFromTheOutputPageAsksFirst)
     w.chooseoperation(wizoperationscore);
     EXPECT_EQ(w.operation, wizoperationscore);
     EXPECT_EQ(w.result(), 104);
+}
+
+// On the staves' page Page Up / Page Down pick the stave before / after
+// from any control; Left / Right too, but in the name box they move the
+// text cursor.
+TEST_F(Wizarddialog, KeysPickTheStaveBeforeAndAfter)
+{
+    TSysWizdialog w(score, session.currentstave);
+    w.setcurrentsystemsize(3);
+    w.setsourcechoice(wscurrentsystem);
+    staves(w, 3);
+    w.showpage(1);
+    w.showstave(2);
+    auto press = [](QWidget *on, int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(on, &event);
+    };
+    const struct {
+        QWidget *on;
+        int key;
+        int want;
+    } steps[] = {
+        {w.edName, Qt::Key_PageUp, 1},     {w.edName, Qt::Key_PageUp, 1},      {w.seTranspose, Qt::Key_PageDown, 2},
+        {w.cbBracket, Qt::Key_Right, 3},   {w.tabs, Qt::Key_Right, 3},         {w.edName, Qt::Key_Left, 3},
+        {w.rbClefs[2], Qt::Key_Left, 2},   {w.bbNext, Qt::Key_PageDown, 3},
+    };
+    for (const auto &step : steps) {
+        press(step.on, step.key);
+        EXPECT_EQ(w.current, step.want) << step.on->metaObject()->className() << " " << step.key;
+        EXPECT_EQ(w.labTitle->text(), QStringLiteral("Stave %1 of 3").arg(step.want));
+    }
+    // Elsewhere the keys pick no stave.
+    w.showpage(0);
+    press(w.rbEmpty, Qt::Key_PageDown);
+    EXPECT_EQ(w.current, 1);
+}
+
+// Load Template offers the template chooser without its Build Wizard
+// button; Load File opens in the score folder.
+TEST_F(Wizarddialog, LoadingOffersTheTemplateChooserOrTheScoreFolder)
+{
+    TSysWizdialog w(score, session.currentstave);
+    w.setsourcechoice(2);
+    bool chooser = false, wizardbutton = true;
+    QTimer::singleShot(0, [&] {
+        auto *select = dynamic_cast<TTemplateSelect *>(QApplication::activeModalWidget());
+        if (!select) return;
+        chooser = true;
+        wizardbutton = select->bbWizard->isVisible();
+        select->done(3);
+    });
+    w.bbLoad->click();
+    EXPECT_TRUE(chooser);
+    EXPECT_FALSE(wizardbutton);
+    EXPECT_EQ(w.sourcefile(), "");
+
+    const std::string folder = userfolderpath(0);
+    ASSERT_FALSE(folder.empty());
+    w.setsourcechoice(3);
+    QString opened;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        opened = dialog->directory().absolutePath();
+        dialog->reject();
+    });
+    w.bbLoad->click();
+    EXPECT_EQ(QDir(opened), QDir(platform::filenametext(folder)));
+    EXPECT_EQ(w.sourcechoice(), 3);
+}
+
+// After an insertion a source stave's name box is read-only; entering it
+// says why (message 1129), entering the inserted stave's does not.
+TEST_F(Wizarddialog, AFixedNameSaysWhyOnEntering)
+{
+    createsuppressedmessages();
+    userlevel = 1;
+    TSysWizdialog w(score, session.currentstave);
+    staves(w, 2);
+    framedialogrunner = [](QDialog &) { return int(QDialog::Rejected); };
+    w.showmodal();
+    framedialogrunner = nullptr;
+    w.setcurrentsystemsize(2);
+    w.setsourcechoice(wscurrentsystem);
+    w.showpage(1);
+    w.show();
+    hooks.inputanswers = {std::string("Oboe")};
+    w.showstave(1);
+    ASSERT_TRUE(w.insertstave(false));
+    hooks.messages.clear();
+    const std::string why = "You cannot edit the name if there have been insertions because Scorevane tracks the "
+                            "staves by their names and would get confused.";
+    const struct {
+        int stave;
+        bool readonly;
+    } cases[] = {{2, false}, {1, true}, {3, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stave);
+        hooks.messages.clear();
+        w.showstave(c.stave);
+        EXPECT_EQ(w.edName->isReadOnly(), c.readonly);
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(w.edName, &in);
+        EXPECT_EQ(hooks.messages.size(), c.readonly ? 1u : 0u);
+        if (c.readonly && !hooks.messages.empty()) EXPECT_EQ(hooks.messages[0].text, why);
+    }
+    resetmydialoglib();
+}
+
+// The captions that name staves speak the language setting's word.
+TEST_F(Wizarddialog, CaptionsNameStavesInTheUsersWord)
+{
+    for (const bool staff : {false, true}) {
+        resetterminology();
+        language = staff ? 1 : 0;
+        const QString word = staff ? QStringLiteral("staff") : QStringLiteral("stave");
+        TSysWizdialog w(score, session.currentstave);
+        QStringList captions;
+        for (QLabel *l : w.findChildren<QLabel *>()) captions << l->text();
+        for (QAbstractButton *b : w.findChildren<QAbstractButton *>()) captions << b->text();
+        for (const QString &want : {QStringLiteral("Define the %1 here").arg(word), QStringLiteral("Select the %1 here").arg(word),
+                                    QStringLiteral("D&elete th&is %1").arg(word), QStringLiteral("T&his %1").arg(word),
+                                    QStringLiteral("Inst&rument/%1 name").arg(word)})
+            EXPECT_TRUE(captions.contains(want)) << want.toStdString();
+    }
+    resetterminology();
 }
 
 // A wizard that ends as the test says, after filling its staves.

@@ -6,9 +6,11 @@
 #include "model/presets.h"
 #include "model/session.h"
 #include "model/undo.h"
+#include "services/ui/explainhelp.h"
 #include "../model/scorebuilder.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 
 #include <cstring>
@@ -125,6 +127,32 @@ TEST_F(Reflowdialog, AbortAndOkResults)
     form.setschemes({"40% (&3 systems)", "60% (&2 systems) [*]"});
     QTimer::singleShot(0, &form, [&] { form.reject(); });
     EXPECT_EQ(form.exec(), 3) << "Escape aborts";
+}
+
+// Explain puts the dialog in its what's-this mode, on the primary monitor
+// only; Escape leaves it.
+TEST_F(Reflowdialog, ExplainEntersTheHelpModeOnThePrimaryMonitor)
+{
+    for (const bool primary : {false, true}) {
+        links.primarymonitor = primary;
+        TReflow form(score, bars);
+        form.setschemes({"40% (&3 systems)", "60% (&2 systems) [*]"});
+        form.show();
+        auto *explain = form.findChild<QPushButton *>(QStringLiteral("bbExplain"));
+        ASSERT_NE(explain, nullptr);
+        EXPECT_TRUE(explain->isVisible());
+        explain->click();
+        QWidget *mask = helpmask();
+        EXPECT_EQ(mask != nullptr, primary);
+        if (!mask) continue;
+        EXPECT_EQ(mask->parentWidget(), &form);
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(mask, &escape);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(mask, &release);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(helpmask(), nullptr);
+    }
 }
 
 // Clicks the button of the open modal dialog once it shows.

@@ -7,6 +7,7 @@
 #include "print/ui/pagelayoutdialog.h"
 #include "services/pagedata.h"
 #include "services/terminology.h"
+#include "services/ui/explainhelp.h"
 #include "services/ui/radiogroup.h"
 
 #include <QApplication>
@@ -62,6 +63,7 @@ TReflow::TReflow(const Tscore &score, const Treflowbars &bars, QWidget *parent)
     bbok_ = new QPushButton(QStringLiteral("&OK"), this);
     bbok_->setDefault(true);
     bbabort_ = new QPushButton(QStringLiteral("&Abort"), this);
+    bbexplain_ = makeexplainbutton(this);
 
     timer_ = new QTimer(this);
     timer_->setSingleShot(true);
@@ -146,7 +148,8 @@ void TReflow::placeschemes()
     labextra_->setGeometry(12, top, 440, 20);
     rg_->setGeometry(8, top + 24, 455, std::max(rgheight, 40));
     bbok_->setGeometry(120, height - 44, 90, 28);
-    bbabort_->setGeometry(260, height - 44, 90, 28);
+    bbabort_->setGeometry(220, height - 44, 90, 28);
+    bbexplain_->setGeometry(320, height - 44, 90, 28);
     rg_->show();
     setFixedSize(471, height);
 }

@@ -83,6 +83,7 @@ private:
     QLabel *labextra_;
     QPushButton *bbok_;
     QPushButton *bbabort_;
+    QPushButton *bbexplain_;
     QTimer *timer_;
     double projected_ = 0;
     Tpagesetup page_{};
