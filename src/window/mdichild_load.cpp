@@ -81,6 +81,10 @@ bool TMDIChild::loadscore()
     Tscore &sc = score();
     if (scoreloaded) return true;
     scoreloaded = true;
+    // What was queued for this score is played on it or dropped with it.
+    struct Dropqueued {
+        ~Dropqueued() { macrolist.clear(); }
+    } dropqueued;
     createstavezero(sc);
     session.editmode = emnothing;
     if (wizardscore) isnewscore = false;
@@ -182,7 +186,6 @@ bool TMDIChild::loadscore()
     playmacrocommands(document(), session);
     const int32_t page = uihooks().currentpage();
     drawall(uint16_t(page > 0 ? page : 1));
-    macrolist.clear();
     uihooks().showstatusline();
     uihooks().showpage(1);
 

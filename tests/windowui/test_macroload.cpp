@@ -116,4 +116,23 @@ TEST_F(Macroload, GoodLinesChangeTheScoreAndMalformedOnesChangeNothing)
     EXPECT_TRUE(hooks.messages.empty()) << "malformed lines are not reported";
 }
 
+// The lines queued for a score that cannot be read (a scan's stave
+// deletions) go with it: the next score opened keeps every stave.
+TEST_F(Macroload, LinesForAScoreThatFailsToOpenGoWithIt)
+{
+    reset();
+    macrolist = {"DELSTAVE 4", "DELSTAVE 2"};
+    openeddocumentpath = dir.filePath(QStringLiteral("Scanned.SVQ")).toStdString(); // not there
+    {
+        TMDIChild w(QStringLiteral("Scanned.SVQ"), owneddocument, ownedsession);
+        EXPECT_FALSE(w.loadscore());
+    }
+    EXPECT_TRUE(macrolist.empty());
+    undoclose(doc.journal);
+    hooks.messages.clear();
+    int staves = 0;
+    loaded(macrolist, staves);
+    EXPECT_EQ(staves, 4);
+}
+
 } // namespace
