@@ -10,6 +10,7 @@
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
 #include "services/strings.h"
+#include "services/terminology.h"
 
 #include "../support/scriptedhooks.h"
 
@@ -122,6 +123,34 @@ TEST_F(Importform, ColourPicturesWarnAndBecomeBlackAndWhite)
 
     EXPECT_FALSE(form.loadpicture(dir.filePath("none.bmp").toStdString()));
     EXPECT_EQ(form.picture().size(), QSize(60, 40));
+}
+
+TEST_F(Importform, ColourIsSpelledInTheChosenWords)
+{
+    QImage colour(60, 40, QImage::Format_RGB32);
+    colour.fill(qRgb(200, 30, 30));
+    const QString path = dir.filePath("colour.bmp");
+    ASSERT_TRUE(colour.save(path, "BMP"));
+    struct Tcase {
+        uint8_t words;
+        const char *lower, *capital;
+    };
+    unitsoption = 0;
+    for (const Tcase &c : std::vector<Tcase>{{0, "colour", "Colour"}, {1, "color", "Color"}}) {
+        SCOPED_TRACE(c.lower);
+        language = c.words;
+        hooks.messages.clear();
+        TImportform form;
+        ASSERT_TRUE(form.loadpicture(path.toStdString()));
+        form.imageinformation();
+        ASSERT_EQ(hooks.messages.size(), 2u);
+        EXPECT_NE(hooks.messages[0].text.find(std::string("1-bit ") + c.lower + ")."), std::string::npos);
+        EXPECT_EQ(hooks.messages[1].heading, "Bitmap information");
+        EXPECT_EQ(hooks.messages[1].text, "File name : " + path.toStdString() +
+                                              "\nImage size : 60 x 40  (0.2\" x 0.1\" at 300dpi)\n" + c.capital +
+                                              " depth : Monochrome (1 bit)");
+    }
+    resetterminology();
 }
 
 TEST_F(Importform, RotatingCutsBothSidesToEights)
@@ -322,6 +351,57 @@ TEST_F(Importform, AnEngineRunInterpretsAndOkLeavesTheScoreAndItsCommands)
               (std::vector<std::string>{"FIXUPNOTEALIGNMENT", "DELDUPLICFERMATA", "TIDYEMPHASES"}));
 }
 
+
+// Each Re-interpret is followed by OK: the score opened is the reading the
+// summary showed, not a file an earlier run left, so the commands that
+// delete invented staves meet the staves they were counted on.
+TEST_F(Importform, OkAfterReinterpretOpensTheReadingItShows)
+{
+    QFile whole(QString(SV_FIXTURES) + "/scan-one-system-two-staves-joined.mro");
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray joined = whole.readAll();
+    // Three staves, the middle one made up by the engine.
+    const QByteArray invented =
+        "fileheader { version 2011 }\nscore {\npages { nof 1 page {\nwidth 2480 height 3508 spacing 25600\n"
+        "systems { nof 1 system {\ntop 200 left 100 width 1000 height 700\nstaves { nof 3\n"
+        "stave { top 200 left 100 width 1000 size 60 }\n"
+        "stave { top 400 left 100 width 1000 size 60 invented T }\n"
+        "stave { top 600 left 100 width 1000 size 60 }\n"
+        "}\nslurs { nof 0 } } } } } }\n";
+    struct Tcase {
+        const char *name;
+        QByteArray result;
+        int staves;        // in the written score
+        std::string real;  // the summary's Staves box
+        std::string first; // first command left
+    };
+    const std::vector<Tcase> cases{{"two joined", joined, 2, "2", "FIXUPNOTEALIGNMENT"},
+                                   {"one invented", invented, 3, "2", "DELSTAVE 2"},
+                                   {"two joined again", joined, 2, "2", "FIXUPNOTEALIGNMENT"}};
+    TImportform form;
+    form.resize(1000, 700);
+    scanfitchooser = [](const Tscanfitquestion &) { return 1; };
+    for (const Tcase &c : cases) {
+        SCOPED_TRACE(c.name);
+        form.show();
+        QFile result(QString::fromStdString(scanworkfolder() + "OMRout.mro"));
+        ASSERT_TRUE(result.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        result.write(c.result);
+        result.close();
+        form.reinterpretlastrun();
+        ASSERT_TRUE(form.Paninfo->isVisible());
+        EXPECT_EQ(form.summaryboxes[1]->text().toStdString(), c.real);
+        form.bbOK->click();
+        QFile written(QString::fromStdString(form.outputpath));
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        const QByteArray bytes = written.readAll();
+        ASSERT_GE(bytes.size(), 22);
+        EXPECT_EQ(int(uint8_t(bytes[0])), c.staves);
+        ASSERT_FALSE(form.macrocommands.empty());
+        EXPECT_EQ(form.macrocommands.front(), c.first);
+    }
+    scanfitchooser = nullptr;
+}
 
 TEST_F(Importform, PrintedPicturesFillThePrintableArea)
 {

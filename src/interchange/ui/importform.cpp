@@ -17,6 +17,7 @@
 #include "services/programstate.h"
 #include "services/screen.h"
 #include "services/strings.h"
+#include "services/terminology.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -637,7 +638,7 @@ void TImportform::takepicture(const QImage &image, const char *)
 {
     QImage taken = image;
     if (!ismonochrome(taken)) {
-        showmessagebox(loadstr(msgimportheading), formatted(msgnotmono, {"colour"}), mtwarning, mbok);
+        showmessagebox(loadstr(msgimportheading), formatted(msgnotmono, {termcolour()}), mtwarning, mbok);
         QImage grey = taken.convertToFormat(QImage::Format_Grayscale8);
         thresholdbitmap(grey, monochromethreshold(grey));
         taken = tomono(grey);
@@ -840,6 +841,8 @@ void TImportform::abandoncrop()
 void TImportform::imageinformation()
 {
     const int d = dpi();
+    std::string colourword = termcolour();
+    colourword[0] = 'C';
     char size[160];
     if (unitsoption == 0)
         std::snprintf(size, sizeof size, "%.1f\" x %.1f\"", picture_.width() / double(d), picture_.height() / double(d));
@@ -848,8 +851,8 @@ void TImportform::imageinformation()
                       picture_.height() / double(d) * 25.4);
     showmessagebox("Bitmap information",
                    formatted(msgimageinfo, {bitmappath, std::to_string(picture_.width()),
-                                            std::to_string(picture_.height()), size, std::to_string(d), "Colour",
-                                            colourdepthname(picture_.depth(), 0)}),
+                                            std::to_string(picture_.height()), size, std::to_string(d), colourword,
+                                            colourdepthname(picture_.depth(), language == 1 ? 0 : 1)}),
                    mtinformation, mbok);
 }
 
@@ -926,6 +929,7 @@ void TImportform::enginefinished(int code, QProcess::ExitStatus status)
 
 bool TImportform::readresult(bool write)
 {
+    written_ = false;
     Tomrreadoptions read;
     read.includewords = cbWords->isChecked();
     read.includecurves = cbslurs->isChecked();
@@ -949,6 +953,7 @@ bool TImportform::readresult(bool write)
         showmessagebox(loadstr(msgscanheading), e.what(), mterror, mbok);
         return false;
     }
+    written_ = write;
     const Tomrcounts &c = tables_.counts;
     const int values[9] = {c.systems, c.staves, c.bars, c.notes, c.curves, c.clefs, c.keysigs, c.words, c.timesigs};
     for (int i = 0; i < 9; ++i)
@@ -978,8 +983,9 @@ void TImportform::reinterpretlastrun()
 
 void TImportform::summaryok()
 {
-    // The score is written when OK takes it, also after Re-interpret.
-    if (outputpath.empty() || !QFileInfo::exists(QString::fromLocal8Bit(outputpath.c_str()))) {
+    // After Re-interpret the file left by an earlier run holds another
+    // reading: OK converts the one the summary shows.
+    if (!written_ || !QFileInfo::exists(QString::fromLocal8Bit(outputpath.c_str()))) {
         if (!readresult(true)) return;
     }
     Paninfo->hide();

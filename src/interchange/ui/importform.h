@@ -139,6 +139,7 @@ private:
     bool scaled_ = true;
     bool probed_ = false;
     bool scaledbeforecrop_ = true;
+    bool written_ = false;   // the score file holds the tables' reading
     QRect croprect_;
     int progresstarget_ = 0;
     QTimer *timer_ = nullptr;
