@@ -400,6 +400,26 @@ TEST_F(Importform, OkAfterReinterpretOpensTheReadingItShows)
         ASSERT_FALSE(form.macrocommands.empty());
         EXPECT_EQ(form.macrocommands.front(), c.first);
     }
+    // A refused reading and a cleared picture leave no counts of an earlier one.
+    const QString result = QString::fromStdString(scanworkfolder() + "OMRout.mro");
+    const std::vector<std::pair<const char *, std::function<void()>>> emptying{
+        {"result gone", [&] {
+             QFile::remove(result);
+             form.reinterpretlastrun();
+         }},
+        {"picture cleared", [&] { form.clearpicture(); }}};
+    for (const auto &[name, empty] : emptying) {
+        SCOPED_TRACE(name);
+        QFile f(result);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(joined);
+        f.close();
+        form.show();
+        form.reinterpretlastrun();
+        ASSERT_EQ(form.summaryboxes[3]->text(), QStringLiteral("5"));
+        empty();
+        for (QLineEdit *box : form.summaryboxes) EXPECT_EQ(box->text(), QStringLiteral("0")) << box->objectName().toStdString();
+    }
     scanfitchooser = nullptr;
 }
 

@@ -864,6 +864,7 @@ void TImportform::clearpicture()
     setpictureloaded(false);
     labNoBMP->show();
     clearomrtables(tables_);
+    showcounts();
 }
 
 void TImportform::interpret()
@@ -930,10 +931,10 @@ void TImportform::enginefinished(int code, QProcess::ExitStatus status)
 bool TImportform::readresult(bool write)
 {
     written_ = false;
-    Tomrreadoptions read;
-    read.includewords = cbWords->isChecked();
-    read.includecurves = cbslurs->isChecked();
-    read.reportpages = !write;
+    Tomrreadoptions readoptions;
+    readoptions.includewords = cbWords->isChecked();
+    readoptions.includecurves = cbslurs->isChecked();
+    readoptions.reportpages = !write;
     Tscanconvertoptions convert;
     convert.includewords = cbWords->isChecked();
     convert.includecurves = cbslurs->isChecked();
@@ -945,20 +946,26 @@ bool TImportform::readresult(bool write)
         outputpath = folder + "/" + QFileInfo(QString::fromStdString(outputname)).completeBaseName().toStdString() +
                      ".SVQ";
     }
+    bool read = false;
     try {
         const Tscore none;
-        if (!readomrresult(openscore ? *openscore : none, resultpath, write, outputpath, read, convert, tables_))
-            return false;
+        read = readomrresult(openscore ? *openscore : none, resultpath, write, outputpath, readoptions, convert, tables_);
     } catch (const Einouterror &e) {
         showmessagebox(loadstr(msgscanheading), e.what(), mterror, mbok);
         return false;
     }
-    written_ = write;
+    // A refused reading leaves the tables empty, and the boxes say so.
+    showcounts();
+    written_ = read && write;
+    return read;
+}
+
+void TImportform::showcounts()
+{
     const Tomrcounts &c = tables_.counts;
     const int values[9] = {c.systems, c.staves, c.bars, c.notes, c.curves, c.clefs, c.keysigs, c.words, c.timesigs};
     for (int i = 0; i < 9; ++i)
         summaryboxes[size_t(i)]->setText(QString::fromStdString(i == 8 ? std::to_string(values[i]) : commas(values[i])));
-    return true;
 }
 
 void TImportform::showsummary()

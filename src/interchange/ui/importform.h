@@ -155,6 +155,7 @@ private:
     void updatepicturecommands();
     void showpicture();
     void showsummary();
+    void showcounts();
     void takepicture(const QImage &image, const char *heading);
     void enginefinished(int code, QProcess::ExitStatus status);
     void timertick();
