@@ -220,9 +220,11 @@ TEST_F(Importform, SavedPicturesAreReportedWithTheirSize)
         form.savepicture(path, c.filter);
         const qint64 size = QFileInfo(QString::fromStdString(path)).size();
         ASSERT_GT(size, 0) << c.name;
-        ASSERT_EQ(hooks.messages.size(), 1u);
-        EXPECT_EQ(hooks.messages[0].heading, "Graphics file save");
-        EXPECT_EQ(hooks.messages[0].text, path + " file has been saved.\n\nFile size is " + std::to_string(size) +
+        // The chosen name in a plain box first, then the saved file's size.
+        ASSERT_EQ(hooks.messages.size(), 2u);
+        EXPECT_EQ(hooks.messages[0].text, path);
+        EXPECT_EQ(hooks.messages[1].heading, "Graphics file save");
+        EXPECT_EQ(hooks.messages[1].text, path + " file has been saved.\n\nFile size is " + std::to_string(size) +
                                               " bytes.")
             << c.name;
         if (c.format) EXPECT_EQ(QImage(QString::fromStdString(path), c.format).size(), QSize(64, 48)) << c.name;

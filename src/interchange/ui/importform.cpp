@@ -725,6 +725,7 @@ bool TImportform::loadpicture(const std::string &path)
 
 void TImportform::savepicture(const std::string &path, int filterindex)
 {
+    showinfomessage(path);
     try {
         if (filterindex == 2) {
             savepcxfile(path, picture_, 1);
