@@ -4,6 +4,9 @@
 #include "interchange/ui/importform.h"
 
 #include "interchange/scanconvert.h"
+#include "documents/openscore.h"
+#include "model/document.h"
+#include "model/session.h"
 #include "platform/printer.h"
 #include "services/myini.h"
 #include "services/pagedata.h"
@@ -423,6 +426,38 @@ TEST_F(Importform, OkAfterReinterpretOpensTheReadingItShows)
         for (QLineEdit *box : form.summaryboxes) EXPECT_EQ(box->text(), QStringLiteral("0")) << box->objectName().toStdString();
     }
     scanfitchooser = nullptr;
+}
+
+// The score OK hands over is the import's own file: opening it deletes it,
+// while a copy of it opened from elsewhere is kept.
+TEST_F(Importform, TheScoreHandedOverGoesOnceOpened)
+{
+    ASSERT_TRUE(QFile::copy(QString(SV_FIXTURES) + "/scan-one-system-two-staves-joined.mro",
+                            QString::fromStdString(scanworkfolder() + "OMRout.mro")) ||
+                QFile::exists(QString::fromStdString(scanworkfolder() + "OMRout.mro")));
+    TImportform form;
+    form.resize(1000, 700);
+    form.show();
+    scanfitchooser = [](const Tscanfitquestion &) { return 1; };
+    form.reinterpretlastrun();
+    ASSERT_TRUE(form.Paninfo->isVisible());
+    form.bbOK->click();
+    scanfitchooser = nullptr;
+    const QString handed = QString::fromStdString(form.outputpath);
+    const QString copy = dir.filePath("Copy of Scanned.SVQ");
+    ASSERT_TRUE(QFile::copy(handed, copy));
+    struct Tcase {
+        QString path;
+        bool kept;
+    };
+    for (const Tcase &c : std::vector<Tcase>{{handed, false}, {copy, true}}) {
+        SCOPED_TRACE(c.path.toStdString());
+        auto doc = std::make_unique<Tdocument>();
+        auto session = std::make_unique<Tsession>();
+        ASSERT_TRUE(readscorefile(*doc, *session, c.path.toStdString(), false).ok);
+        EXPECT_EQ(doc->score.stavecount, 2);
+        EXPECT_EQ(QFile::exists(c.path), c.kept);
+    }
 }
 
 TEST_F(Importform, PrintedPicturesFillThePrintableArea)

@@ -1,6 +1,7 @@
 #include "interchange/ui/importform.h"
 
 #include "interchange/scanconvert.h"
+#include "documents/openscore.h"
 #include "operations/speckremoval.h"
 #include "operations/pictureservices.h"
 #include "platform/canvas.h"
@@ -1000,6 +1001,8 @@ void TImportform::summaryok()
     Gauge1->hide();
     cropstate_ = -1;
     macrocommands = scanmacrocommands(tables_.inventedstaves, engineversion);
+    // The frame opens the file next; opening it deletes it as the import's own.
+    claimhandoverfile(outputpath);
     done(resultok);
 }
 
