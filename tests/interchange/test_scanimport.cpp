@@ -574,3 +574,32 @@ TEST_F(Scanimport, OrnamentsOfAChordStandAboveItsStave)
             }
         }
 }
+
+// Staves are joined and braced only to a stave of their own system, and
+// barlines stand on the first stave of each system: a lone stave, and two
+// one-stave systems whose upper stave the engine marked joined to below.
+TEST_F(Scanimport, BarlinesStandOnTheFirstStaveOfEachSystem)
+{
+    const std::string bar = "bars { nof 1 bar { chords { nof 0 } barline { type s rightlinex 900 } } }";
+    const std::string lone = page(stave(200, 60, bar, true), 1);
+    std::ostringstream two;
+    two << "fileheader { version 2011 }\nscore {\npages { nof 1 page {\nspacing 25600\nsystems { nof 2\n"
+        << "system { top 200 left 100 width 1000\nstaves { nof 1\n" << stave(200, 60, bar, true) << "}\nslurs { nof 0 } }\n"
+        << "system { top 600 left 100 width 1000\nstaves { nof 1\n" << stave(600, 60, bar) << "}\nslurs { nof 0 } }\n"
+        << "} } } }\n";
+    struct Tcase {
+        const char *name;
+        std::string result;
+        int staves;
+    };
+    for (const Tcase &c : std::vector<Tcase>{{"one stave", lone, 1}, {"two systems", shortlines(two.str()), 2}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(convert(c.result));
+        ASSERT_EQ(score.stavecount, c.staves);
+        for (int s = 1; s <= c.staves; ++s) {
+            EXPECT_FALSE(score.staves[s]->join) << s;
+            EXPECT_FALSE(score.staves[s]->brace) << s;
+            EXPECT_EQ(ofkind(s, okbarline).size(), 1u) << s;
+        }
+    }
+}

@@ -250,6 +250,13 @@ TEST_F(Importform, DespeckleCountsAndAsksFirst)
     ASSERT_EQ(hooks.messages.size(), 3u);
     EXPECT_EQ(hooks.messages[2].text, "3 white specks removed");
     EXPECT_EQ(form.picture().pixelIndex(20, 20), 0);
+    // A clean scan answered Yes: nothing to turn, and it says so.
+    hooks.messages.clear();
+    hooks.answers = {mryes};
+    form.despeckle();
+    ASSERT_EQ(hooks.messages.size(), 2u);
+    EXPECT_NE(hooks.messages[0].text.find("On this scan it would turn 0 white pixels black."), std::string::npos);
+    EXPECT_EQ(hooks.messages[1].text, "0 white specks removed");
 }
 
 TEST_F(Importform, OptionsFollowOneAnother)
