@@ -139,6 +139,10 @@ TEST_F(Importform, ColourIsSpelledInTheChosenWords)
         const char *lower, *capital;
     };
     unitsoption = 0;
+    // British words again however the cases end.
+    const struct Tbritish {
+        ~Tbritish() { resetterminology(); }
+    } british;
     for (const Tcase &c : std::vector<Tcase>{{0, "colour", "Colour"}, {1, "color", "Color"}}) {
         SCOPED_TRACE(c.lower);
         language = c.words;
@@ -153,7 +157,6 @@ TEST_F(Importform, ColourIsSpelledInTheChosenWords)
                                               "\nImage size : 60 x 40  (0.2\" x 0.1\" at 300dpi)\n" + c.capital +
                                               " depth : Monochrome (1 bit)");
     }
-    resetterminology();
 }
 
 TEST_F(Importform, RotatingCutsBothSidesToEights)
