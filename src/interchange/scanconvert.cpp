@@ -108,7 +108,8 @@ void addscansymbol(Tscanstaves &built, uint8_t symbol, int s, int64_t x, int64_t
     if (s < 1 || s > built.count) return;
     static constexpr uint8_t abovestave[] = {65, 75, 126, 127, 129, 130, 166};
     if (std::find(std::begin(abovestave), std::end(abovestave), symbol) != std::end(abovestave))
-        y = std::min<int64_t>(y, -2 * linespacing[0]) + symbolboxes[symbol].bottom;
+        // The ink's bottom below the object's position, not within the glyph's cell.
+        y = std::min<int64_t>(y, -2 * linespacing[0]) + symbolboxes[symbol].bottom - 32 + symboloffsets[symbol].y;
     const int32_t sy = stave(built, s).sy;
     const int16_t minx = stave(built, s).minx;
     Tobjectrecord *o = appendobject(built, s, oksymbol);

@@ -37,6 +37,8 @@ std::string termbarcap()
 
 std::string termcentre() { return loadstr(centrewords + choice()); }
 
+std::string termcolour() { return choice() ? "color" : "colour"; }
+
 void resetterminology() { language = 0; }
 
 } // namespace sv

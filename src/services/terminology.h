@@ -22,6 +22,8 @@ std::string termduration(uint8_t code);
 std::string termbarcap();
 // "centre" or "center".
 std::string termcentre();
+// "colour" or "color".
+std::string termcolour();
 
 // British words again.
 void resetterminology();

@@ -109,6 +109,7 @@ TEST(Scan, AScanSavedWhereProposedSurvivesExit)
     ASSERT_TRUE(presskeys(d, {QStringLiteral("Return")}));
     ASSERT_TRUE(waitfor([&] { return !shownwindows(d, QStringLiteral("^")).contains(dialog); }, 30000, 200))
         << "the file dialog took no name";
+    ASSERT_TRUE(answerbox(d, QStringLiteral("."), {QStringLiteral("Return")})) << "no box naming the chosen file";
     ASSERT_TRUE(answerbox(d, QStringLiteral("."), {QStringLiteral("Return")}))
         << "no word that the picture was saved";
 

@@ -5,6 +5,7 @@
 #include "documents/fonttable.h"
 #include "documents/recordformat.h"
 #include "model/common.h"
+#include "model/presets.h"
 #include "model/score.h"
 #include "services/mydialoglib.h"
 #include "services/pagedata.h"
@@ -534,5 +535,71 @@ TEST_F(Scanimport, BoxedBarNumbersFollowTheScoreHandedNotTheOpenOne)
         ASSERT_GE(bytes.size(), 22u);
         EXPECT_EQ((bytes[3] & rfboxedbarnums) != 0, boxed);
         EXPECT_NE(bytes[3] & rfimported, 0);
+    }
+}
+
+// Ornaments of a chord on the lower stave of a braced pair stand above that
+// stave's top line, clear of its heads, and below the stave over it.
+TEST_F(Scanimport, OrnamentsOfAChordStandAboveItsStave)
+{
+    struct Tcase {
+        const char *flag;
+        int symbol;
+        bool accents;
+    };
+    const std::vector<Tcase> cases{{"trill", 166, false},   {"pause", 65, false},  {"mordent", 130, false},
+                                   {"invmordent", 129, false}, {"upbow", 126, true}, {"downbow", 127, true}};
+    // Heads on the stave's middle line and a step either side; stems both ways.
+    const std::vector<std::string> chords{
+        "stemup F flagposn 100,300 headend -2 notes { nof 3 note { shape solid p -2 normalside T } "
+        "note { shape solid p 0 normalside T } note { shape solid p 2 normalside T } }",
+        "stemup T flagposn 100,300 headend 2 notes { nof 2 note { shape solid p 2 normalside T } "
+        "note { shape solid p 4 normalside T } }"};
+    for (const Tcase &c : cases)
+        for (size_t k = 0; k < chords.size(); ++k) {
+            SCOPED_TRACE(std::string(c.flag) + (k ? " stem up" : " stem down"));
+            options.allowaccents = c.accents;
+            const std::string bar = "bars { nof 1 bar { chords { nof 1 chord { " + std::string(c.flag) + " T " +
+                                    chords[k] + " } } barline { invented T } } }";
+            ASSERT_NO_FATAL_FAILURE(convert(page(stave(200, 60, "", true) + stave(500, 60, bar), 2)));
+            const Tstaverecord &lower = *score.staves[2], &upper = *score.staves[1];
+            const auto symbols = ofkind(2, oksymbol);
+            ASSERT_EQ(symbols.size(), k ? 2u : 3u);
+            for (const Tobjectrecord *o : symbols) {
+                ASSERT_EQ(o->sy, c.symbol);
+                const int32_t inktop = o->y + symbolboxes[c.symbol].top - 32 + symboloffsets[c.symbol].y;
+                const int32_t inkbottom = o->y + symbolboxes[c.symbol].bottom - 32 + symboloffsets[c.symbol].y;
+                EXPECT_LT(inkbottom, lower.sy - 16) << "into the stave's lines";
+                EXPECT_GT(inktop, upper.sy + 16) << "into the stave above";
+            }
+        }
+}
+
+// Staves are joined and braced only to a stave of their own system, and
+// barlines stand on the first stave of each system: a lone stave, and two
+// one-stave systems whose upper stave the engine marked joined to below.
+TEST_F(Scanimport, BarlinesStandOnTheFirstStaveOfEachSystem)
+{
+    const std::string bar = "bars { nof 1 bar { chords { nof 0 } barline { type s rightlinex 900 } } }";
+    const std::string lone = page(stave(200, 60, bar, true), 1);
+    std::ostringstream two;
+    two << "fileheader { version 2011 }\nscore {\npages { nof 1 page {\nspacing 25600\nsystems { nof 2\n"
+        << "system { top 200 left 100 width 1000\nstaves { nof 1\n" << stave(200, 60, bar, true) << "}\nslurs { nof 0 } }\n"
+        << "system { top 600 left 100 width 1000\nstaves { nof 1\n" << stave(600, 60, bar) << "}\nslurs { nof 0 } }\n"
+        << "} } } }\n";
+    struct Tcase {
+        const char *name;
+        std::string result;
+        int staves;
+    };
+    for (const Tcase &c : std::vector<Tcase>{{"one stave", lone, 1}, {"two systems", shortlines(two.str()), 2}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(convert(c.result));
+        ASSERT_EQ(score.stavecount, c.staves);
+        for (int s = 1; s <= c.staves; ++s) {
+            EXPECT_FALSE(score.staves[s]->join) << s;
+            EXPECT_FALSE(score.staves[s]->brace) << s;
+            EXPECT_EQ(ofkind(s, okbarline).size(), 1u) << s;
+        }
     }
 }

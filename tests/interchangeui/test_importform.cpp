@@ -4,12 +4,16 @@
 #include "interchange/ui/importform.h"
 
 #include "interchange/scanconvert.h"
+#include "documents/openscore.h"
+#include "model/document.h"
+#include "model/session.h"
 #include "platform/printer.h"
 #include "services/myini.h"
 #include "services/pagedata.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
 #include "services/strings.h"
+#include "services/terminology.h"
 
 #include "../support/scriptedhooks.h"
 
@@ -124,6 +128,37 @@ TEST_F(Importform, ColourPicturesWarnAndBecomeBlackAndWhite)
     EXPECT_EQ(form.picture().size(), QSize(60, 40));
 }
 
+TEST_F(Importform, ColourIsSpelledInTheChosenWords)
+{
+    QImage colour(60, 40, QImage::Format_RGB32);
+    colour.fill(qRgb(200, 30, 30));
+    const QString path = dir.filePath("colour.bmp");
+    ASSERT_TRUE(colour.save(path, "BMP"));
+    struct Tcase {
+        uint8_t words;
+        const char *lower, *capital;
+    };
+    unitsoption = 0;
+    // British words again however the cases end.
+    const struct Tbritish {
+        ~Tbritish() { resetterminology(); }
+    } british;
+    for (const Tcase &c : std::vector<Tcase>{{0, "colour", "Colour"}, {1, "color", "Color"}}) {
+        SCOPED_TRACE(c.lower);
+        language = c.words;
+        hooks.messages.clear();
+        TImportform form;
+        ASSERT_TRUE(form.loadpicture(path.toStdString()));
+        form.imageinformation();
+        ASSERT_EQ(hooks.messages.size(), 2u);
+        EXPECT_NE(hooks.messages[0].text.find(std::string("1-bit ") + c.lower + ")."), std::string::npos);
+        EXPECT_EQ(hooks.messages[1].heading, "Bitmap information");
+        EXPECT_EQ(hooks.messages[1].text, "File name : " + path.toStdString() +
+                                              "\nImage size : 60 x 40  (0.2\" x 0.1\" at 300dpi)\n" + c.capital +
+                                              " depth : Monochrome (1 bit)");
+    }
+}
+
 TEST_F(Importform, RotatingCutsBothSidesToEights)
 {
     TImportform form;
@@ -191,9 +226,11 @@ TEST_F(Importform, SavedPicturesAreReportedWithTheirSize)
         form.savepicture(path, c.filter);
         const qint64 size = QFileInfo(QString::fromStdString(path)).size();
         ASSERT_GT(size, 0) << c.name;
-        ASSERT_EQ(hooks.messages.size(), 1u);
-        EXPECT_EQ(hooks.messages[0].heading, "Graphics file save");
-        EXPECT_EQ(hooks.messages[0].text, path + " file has been saved.\n\nFile size is " + std::to_string(size) +
+        // The chosen name in a plain box first, then the saved file's size.
+        ASSERT_EQ(hooks.messages.size(), 2u);
+        EXPECT_EQ(hooks.messages[0].text, path);
+        EXPECT_EQ(hooks.messages[1].heading, "Graphics file save");
+        EXPECT_EQ(hooks.messages[1].text, path + " file has been saved.\n\nFile size is " + std::to_string(size) +
                                               " bytes.")
             << c.name;
         if (c.format) EXPECT_EQ(QImage(QString::fromStdString(path), c.format).size(), QSize(64, 48)) << c.name;
@@ -216,6 +253,13 @@ TEST_F(Importform, DespeckleCountsAndAsksFirst)
     ASSERT_EQ(hooks.messages.size(), 3u);
     EXPECT_EQ(hooks.messages[2].text, "3 white specks removed");
     EXPECT_EQ(form.picture().pixelIndex(20, 20), 0);
+    // A clean scan answered Yes: nothing to turn, and it says so.
+    hooks.messages.clear();
+    hooks.answers = {mryes};
+    form.despeckle();
+    ASSERT_EQ(hooks.messages.size(), 2u);
+    EXPECT_NE(hooks.messages[0].text.find("On this scan it would turn 0 white pixels black."), std::string::npos);
+    EXPECT_EQ(hooks.messages[1].text, "0 white specks removed");
 }
 
 TEST_F(Importform, OptionsFollowOneAnother)
@@ -322,6 +366,109 @@ TEST_F(Importform, AnEngineRunInterpretsAndOkLeavesTheScoreAndItsCommands)
               (std::vector<std::string>{"FIXUPNOTEALIGNMENT", "DELDUPLICFERMATA", "TIDYEMPHASES"}));
 }
 
+
+// Each Re-interpret is followed by OK: the score opened is the reading the
+// summary showed, not a file an earlier run left, so the commands that
+// delete invented staves meet the staves they were counted on.
+TEST_F(Importform, OkAfterReinterpretOpensTheReadingItShows)
+{
+    QFile whole(QString(SV_FIXTURES) + "/scan-one-system-two-staves-joined.mro");
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray joined = whole.readAll();
+    // Three staves, the middle one made up by the engine.
+    const QByteArray invented =
+        "fileheader { version 2011 }\nscore {\npages { nof 1 page {\nwidth 2480 height 3508 spacing 25600\n"
+        "systems { nof 1 system {\ntop 200 left 100 width 1000 height 700\nstaves { nof 3\n"
+        "stave { top 200 left 100 width 1000 size 60 }\n"
+        "stave { top 400 left 100 width 1000 size 60 invented T }\n"
+        "stave { top 600 left 100 width 1000 size 60 }\n"
+        "}\nslurs { nof 0 } } } } } }\n";
+    struct Tcase {
+        const char *name;
+        QByteArray result;
+        int staves;        // in the written score
+        std::string real;  // the summary's Staves box
+        std::string first; // first command left
+    };
+    const std::vector<Tcase> cases{{"two joined", joined, 2, "2", "FIXUPNOTEALIGNMENT"},
+                                   {"one invented", invented, 3, "2", "DELSTAVE 2"},
+                                   {"two joined again", joined, 2, "2", "FIXUPNOTEALIGNMENT"}};
+    TImportform form;
+    form.resize(1000, 700);
+    scanfitchooser = [](const Tscanfitquestion &) { return 1; };
+    for (const Tcase &c : cases) {
+        SCOPED_TRACE(c.name);
+        form.show();
+        QFile result(QString::fromStdString(scanworkfolder() + "OMRout.mro"));
+        ASSERT_TRUE(result.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        result.write(c.result);
+        result.close();
+        form.reinterpretlastrun();
+        ASSERT_TRUE(form.Paninfo->isVisible());
+        EXPECT_EQ(form.summaryboxes[1]->text().toStdString(), c.real);
+        form.bbOK->click();
+        QFile written(QString::fromStdString(form.outputpath));
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        const QByteArray bytes = written.readAll();
+        ASSERT_GE(bytes.size(), 22);
+        EXPECT_EQ(int(uint8_t(bytes[0])), c.staves);
+        ASSERT_FALSE(form.macrocommands.empty());
+        EXPECT_EQ(form.macrocommands.front(), c.first);
+    }
+    // A refused reading and a cleared picture leave no counts of an earlier one.
+    const QString result = QString::fromStdString(scanworkfolder() + "OMRout.mro");
+    const std::vector<std::pair<const char *, std::function<void()>>> emptying{
+        {"result gone", [&] {
+             QFile::remove(result);
+             form.reinterpretlastrun();
+         }},
+        {"picture cleared", [&] { form.clearpicture(); }}};
+    for (const auto &[name, empty] : emptying) {
+        SCOPED_TRACE(name);
+        QFile f(result);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(joined);
+        f.close();
+        form.show();
+        form.reinterpretlastrun();
+        ASSERT_EQ(form.summaryboxes[3]->text(), QStringLiteral("5"));
+        empty();
+        for (QLineEdit *box : form.summaryboxes) EXPECT_EQ(box->text(), QStringLiteral("0")) << box->objectName().toStdString();
+    }
+    scanfitchooser = nullptr;
+}
+
+// The score OK hands over is the import's own file: opening it deletes it,
+// while a copy of it opened from elsewhere is kept.
+TEST_F(Importform, TheScoreHandedOverGoesOnceOpened)
+{
+    ASSERT_TRUE(QFile::copy(QString(SV_FIXTURES) + "/scan-one-system-two-staves-joined.mro",
+                            QString::fromStdString(scanworkfolder() + "OMRout.mro")) ||
+                QFile::exists(QString::fromStdString(scanworkfolder() + "OMRout.mro")));
+    TImportform form;
+    form.resize(1000, 700);
+    form.show();
+    scanfitchooser = [](const Tscanfitquestion &) { return 1; };
+    form.reinterpretlastrun();
+    ASSERT_TRUE(form.Paninfo->isVisible());
+    form.bbOK->click();
+    scanfitchooser = nullptr;
+    const QString handed = QString::fromStdString(form.outputpath);
+    const QString copy = dir.filePath("Copy of Scanned.SVQ");
+    ASSERT_TRUE(QFile::copy(handed, copy));
+    struct Tcase {
+        QString path;
+        bool kept;
+    };
+    for (const Tcase &c : std::vector<Tcase>{{handed, false}, {copy, true}}) {
+        SCOPED_TRACE(c.path.toStdString());
+        auto doc = std::make_unique<Tdocument>();
+        auto session = std::make_unique<Tsession>();
+        ASSERT_TRUE(readscorefile(*doc, *session, c.path.toStdString(), false).ok);
+        EXPECT_EQ(doc->score.stavecount, 2);
+        EXPECT_EQ(QFile::exists(c.path), c.kept);
+    }
+}
 
 TEST_F(Importform, PrintedPicturesFillThePrintableArea)
 {

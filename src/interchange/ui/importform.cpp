@@ -1,6 +1,7 @@
 #include "interchange/ui/importform.h"
 
 #include "interchange/scanconvert.h"
+#include "documents/openscore.h"
 #include "operations/speckremoval.h"
 #include "operations/pictureservices.h"
 #include "platform/canvas.h"
@@ -17,6 +18,7 @@
 #include "services/programstate.h"
 #include "services/screen.h"
 #include "services/strings.h"
+#include "services/terminology.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -637,7 +639,7 @@ void TImportform::takepicture(const QImage &image, const char *)
 {
     QImage taken = image;
     if (!ismonochrome(taken)) {
-        showmessagebox(loadstr(msgimportheading), formatted(msgnotmono, {"colour"}), mtwarning, mbok);
+        showmessagebox(loadstr(msgimportheading), formatted(msgnotmono, {termcolour()}), mtwarning, mbok);
         QImage grey = taken.convertToFormat(QImage::Format_Grayscale8);
         thresholdbitmap(grey, monochromethreshold(grey));
         taken = tomono(grey);
@@ -724,6 +726,7 @@ bool TImportform::loadpicture(const std::string &path)
 
 void TImportform::savepicture(const std::string &path, int filterindex)
 {
+    showinfomessage(path);
     try {
         if (filterindex == 2) {
             savepcxfile(path, picture_, 1);
@@ -840,6 +843,8 @@ void TImportform::abandoncrop()
 void TImportform::imageinformation()
 {
     const int d = dpi();
+    std::string colourword = termcolour();
+    colourword[0] = 'C';
     char size[160];
     if (unitsoption == 0)
         std::snprintf(size, sizeof size, "%.1f\" x %.1f\"", picture_.width() / double(d), picture_.height() / double(d));
@@ -848,8 +853,8 @@ void TImportform::imageinformation()
                       picture_.height() / double(d) * 25.4);
     showmessagebox("Bitmap information",
                    formatted(msgimageinfo, {bitmappath, std::to_string(picture_.width()),
-                                            std::to_string(picture_.height()), size, std::to_string(d), "Colour",
-                                            colourdepthname(picture_.depth(), 0)}),
+                                            std::to_string(picture_.height()), size, std::to_string(d), colourword,
+                                            colourdepthname(picture_.depth(), language == 1 ? 0 : 1)}),
                    mtinformation, mbok);
 }
 
@@ -861,6 +866,7 @@ void TImportform::clearpicture()
     setpictureloaded(false);
     labNoBMP->show();
     clearomrtables(tables_);
+    showcounts();
 }
 
 void TImportform::interpret()
@@ -926,10 +932,11 @@ void TImportform::enginefinished(int code, QProcess::ExitStatus status)
 
 bool TImportform::readresult(bool write)
 {
-    Tomrreadoptions read;
-    read.includewords = cbWords->isChecked();
-    read.includecurves = cbslurs->isChecked();
-    read.reportpages = !write;
+    written_ = false;
+    Tomrreadoptions readoptions;
+    readoptions.includewords = cbWords->isChecked();
+    readoptions.includecurves = cbslurs->isChecked();
+    readoptions.reportpages = !write;
     Tscanconvertoptions convert;
     convert.includewords = cbWords->isChecked();
     convert.includecurves = cbslurs->isChecked();
@@ -941,19 +948,26 @@ bool TImportform::readresult(bool write)
         outputpath = folder + "/" + QFileInfo(QString::fromStdString(outputname)).completeBaseName().toStdString() +
                      ".SVQ";
     }
+    bool read = false;
     try {
         const Tscore none;
-        if (!readomrresult(openscore ? *openscore : none, resultpath, write, outputpath, read, convert, tables_))
-            return false;
+        read = readomrresult(openscore ? *openscore : none, resultpath, write, outputpath, readoptions, convert, tables_);
     } catch (const Einouterror &e) {
         showmessagebox(loadstr(msgscanheading), e.what(), mterror, mbok);
         return false;
     }
+    // A refused reading leaves the tables empty, and the boxes say so.
+    showcounts();
+    written_ = read && write;
+    return read;
+}
+
+void TImportform::showcounts()
+{
     const Tomrcounts &c = tables_.counts;
     const int values[9] = {c.systems, c.staves, c.bars, c.notes, c.curves, c.clefs, c.keysigs, c.words, c.timesigs};
     for (int i = 0; i < 9; ++i)
         summaryboxes[size_t(i)]->setText(QString::fromStdString(i == 8 ? std::to_string(values[i]) : commas(values[i])));
-    return true;
 }
 
 void TImportform::showsummary()
@@ -978,14 +992,17 @@ void TImportform::reinterpretlastrun()
 
 void TImportform::summaryok()
 {
-    // The score is written when OK takes it, also after Re-interpret.
-    if (outputpath.empty() || !QFileInfo::exists(QString::fromLocal8Bit(outputpath.c_str()))) {
+    // After Re-interpret the file left by an earlier run holds another
+    // reading: OK converts the one the summary shows.
+    if (!written_ || !QFileInfo::exists(QString::fromLocal8Bit(outputpath.c_str()))) {
         if (!readresult(true)) return;
     }
     Paninfo->hide();
     Gauge1->hide();
     cropstate_ = -1;
     macrocommands = scanmacrocommands(tables_.inventedstaves, engineversion);
+    // The frame opens the file next; opening it deletes it as the import's own.
+    claimhandoverfile(outputpath);
     done(resultok);
 }
 

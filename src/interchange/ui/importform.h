@@ -139,6 +139,7 @@ private:
     bool scaled_ = true;
     bool probed_ = false;
     bool scaledbeforecrop_ = true;
+    bool written_ = false;   // the score file holds the tables' reading
     QRect croprect_;
     int progresstarget_ = 0;
     QTimer *timer_ = nullptr;
@@ -154,6 +155,7 @@ private:
     void updatepicturecommands();
     void showpicture();
     void showsummary();
+    void showcounts();
     void takepicture(const QImage &image, const char *heading);
     void enginefinished(int code, QProcess::ExitStatus status);
     void timertick();
