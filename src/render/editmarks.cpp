@@ -13,6 +13,7 @@
 #include "render/curvedraw.h"
 #include "model/chordsets.h"
 #include "model/modelhelpers.h"
+#include "model/notelinks.h"
 #include "model/notequeries.h"
 #include "model/systems.h"
 #include "operations/queries.h"
@@ -163,6 +164,28 @@ void showcurrentobject(const Tscore &score, const Tsession &session, int slot, b
     drawcurrentobject(score, session, slot, show, false);
 }
 
+namespace {
+
+// What hangs on a focused note: the note it is tied to and the last note of
+// its beam, which draws the beam. Erased with it, so that an edit leaves no
+// stale tie partner or beam; otherwise put back in ink, the beam itself in
+// the Edit colour when that is the focus colour.
+void drawfocuspartners(const Tscore &score, const Tsession &session, uint16_t s, int i, uint32_t colour, bool erase)
+{
+    const uint32_t partner = erase ? papercolour : inkcolour;
+    uint16_t ts = 0;
+    int tied = 0;
+    Tnotedata payload{};
+    if (findnextsystemtiepartner(score, s, i, ts, payload, tied)) drawnote(score, session, ts, tied, partner, false);
+    uint16_t ls = s;
+    int last = i;
+    lastbeamnote(score, s, i, ls, last);
+    if (last != i || ls != s) drawnote(score, session, ls, last, partner, false);
+    if (!erase && colour == editcolour) drawbeams(score, session, ls, last, editcolour, false);
+}
+
+} // namespace
+
 uint8_t redrawfocusobject(const Tscore &score, const Tsession &session, uint32_t colour, bool erase, bool xorflag)
 {
     if (!validstave(score, session.focusstave)) return 0;
@@ -182,6 +205,7 @@ uint8_t redrawfocusobject(const Tscore &score, const Tsession &session, uint32_t
         notesatx(score, s, o.x, chord);
         if (erase) drawchordset(score, session, s, chord, papercolour, 0, 0);
         else drawchordset(score, session, s, chord, inkcolour, i, colour);
+        drawfocuspartners(score, session, s, i, colour, erase);
     } else {
         result = drawobject(score, session, s, i, colour, xorflag, false, true);
     }

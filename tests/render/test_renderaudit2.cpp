@@ -1,7 +1,14 @@
+#include "../tools/pagesketch.h"
+#include "../tools/scoreread.h"
+#include "layout/drawprep.h"
+#include "model/notelinks.h"
 #include "render/curvedraw.h"
+#include "render/editmarks.h"
+#include "render/objectdraw.h"
 #include "renderfixture.h"
 
 #include <cmath>
+#include <memory>
 
 using namespace sv;
 using sv::test::RenderTest;
@@ -48,4 +55,91 @@ TEST_F(RenderAudit2, AFlatCurveKeepsItsThicknessAcrossItsStretchedMiddle)
         EXPECT_EQ(thin, 0) << c.where;
         rendertobitmap = false;
     }
+}
+
+namespace {
+
+// A fixture score opened as the program opens it, its page drawn on a page
+// image of its own size.
+class FocusMarks : public RenderTest {
+protected:
+    std::unique_ptr<Bitmap> image;
+
+    bool openandshow(const std::string &name, int pageno)
+    {
+        if (!svtool::openscore(doc, session, SV_FIXTURES "/" + name)) return false;
+        const QSize size = svtool::pageimagesize(score);
+        image = std::make_unique<Bitmap>(size.width(), size.height());
+        fill(*image, 0xFFFFFF);
+        setrendertargets(&image->canvas(), &print.canvas(), nullptr);
+        layoutpage(score, pageno);
+        const Tpagelayout laid = layoutpage(score, session, pageno);
+        drawpageobjects(laid.score(), session, pageno);
+        return true;
+    }
+    int countin(const QRect &r, uint32_t colour) const
+    {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) n += image->canvas().pixel(x, y) == colour;
+        return n;
+    }
+};
+
+} // namespace
+
+// Three staves; on the top one a note tied to the next and a beam of three
+// semiquavers. The focus highlight of the beam's first note shows the whole
+// beam in the Edit colour and gives it back in ink; erasing the focus for an
+// edit takes the beam off, and a tied note's partner with it, so that no
+// stale beam or note stays when the note changes.
+TEST_F(FocusMarks, AFocusedNoteCarriesItsBeamAndTiedNoteWithIt)
+{
+    ASSERT_TRUE(openandshow("trio-treble-alto-bass-d-major-plain.svq", 1));
+    const Tpagelayout page = layoutpage(score, session, 1);
+    const Tstaverecord &r = *page.score().staves[1];
+    int first = 0, tied = 0;
+    for (int i = 1; i <= r.nobj && !(first && tied); ++i) {
+        const Tobjectrecord &o = r.objects[i];
+        if (o.typ != oknote || o.note.rest) continue;
+        if (!first && o.note.b_rt && !o.note.b_lf) first = i;
+        if (!tied && o.note.t_rt && o.note.t_rt < 255) tied = i;
+    }
+    ASSERT_TRUE(first && tied);
+    int last = first;
+    int32_t low = r.objects[first].note.stemendy, high = low;
+    while (r.objects[last].note.b_rt) {
+        last = r.objects[last].note.b_rt;
+        low = std::min(low, r.objects[last].note.stemendy);
+        high = std::max(high, r.objects[last].note.stemendy);
+    }
+    ASSERT_NE(last, first);
+    // Between the beam's outer stems, beyond the stave's lines.
+    const bool down = r.objects[first].note.stemendy > r.sy;
+    const int top = down ? std::max(low - 10, r.sy + 18) : low - 10;
+    const int bottom = down ? high + 10 : std::min(high + 10, r.sy - 18);
+    const QRect beam(QPoint(r.objects[first].note.stemstartx + 2, top),
+                     QPoint(r.objects[last].note.stemstartx - 2, bottom));
+    ASSERT_GT(countin(beam, inkcolour), 20) << "the beam as the page shows it";
+    const Tobjectrecord &partner = r.objects[r.objects[tied].note.t_rt];
+    const QRect head(partner.note.headx - 3, partner.y - 2, 5, 3);
+    ASSERT_EQ(countin(head, inkcolour), head.width() * head.height()) << "the tied note's head";
+
+    session.focusstave = 1;
+    const auto focus = [&](int k, uint32_t colour, bool erase) {
+        session.focusobject = k;
+        const Tpagelayout laid = layoutfocus(score, session);
+        redrawfocusobject(laid.score(), session, colour, erase, false);
+    };
+    focus(first, editcolour, false);
+    EXPECT_GT(countin(beam, editcolour), 20) << "the beam in the Edit colour";
+    focus(first, inkcolour, false);
+    EXPECT_EQ(countin(beam, editcolour), 0) << "the beam back in ink";
+    EXPECT_GT(countin(beam, inkcolour), 20);
+    focus(first, papercolour, true);
+    EXPECT_EQ(countin(beam, inkcolour), 0) << "the beam erased with its note";
+    focus(tied, papercolour, true);
+    EXPECT_EQ(countin(head, inkcolour), 0) << "the tied note erased with its partner";
+    focus(tied, editcolour, false);
+    EXPECT_EQ(countin(head, inkcolour), head.width() * head.height()) << "the tied note back in ink";
 }
