@@ -73,8 +73,12 @@ void draweditcursor(const Tscore &score, uint16_t s, int32_t x, int shape, int t
 void drawcursorpreview(Canvas &canvas, int x, int y, int shape, int penwidth, uint32_t colour)
 {
     const int t = y - 25, b = y + 25;
+    // Not-xor, as the cursor shows on the page; the I-beam's first bar is
+    // copied.
+    bool first = true;
     auto stroke = [&](int x1, int y1, int x2, int y2) {
-        drawline(canvas, x1, y1, x2, y2, penwidth, 0, 0, linesolid, colour, false, false);
+        drawline(canvas, x1, y1, x2, y2, penwidth, 0, 0, linesolid, colour, !(first && shape == 0), false);
+        first = false;
     };
     cursorstrokes(shape, x, t, b, y - 12, y + 12, stroke);
 }

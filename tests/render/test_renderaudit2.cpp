@@ -143,3 +143,29 @@ TEST_F(FocusMarks, AFocusedNoteCarriesItsBeamAndTiedNoteWithIt)
     focus(tied, editcolour, false);
     EXPECT_EQ(countin(head, inkcolour), head.width() * head.height()) << "the tied note back in ink";
 }
+
+// The cursor's sample is drawn as the page draws the cursor, in not-xor
+// mode: on a grey ground every shape shows in the inverse of the ground
+// combined with its colour, but for the I-beam's first bar, which is copied.
+TEST_F(RenderAudit2, CursorSampleStrokesCombineWithTheirGround)
+{
+    const uint32_t ground = 0xC0C0C0, colour = 0x0000FF;
+    const uint32_t combined = ~(colour ^ ground) & 0xFFFFFF;
+    const struct {
+        int shape;
+        QPoint at; // a pixel of a stroke away from any crossing
+        uint32_t want;
+    } cases[] = {
+        {0, {45, 25}, colour},    // the top bar, copied
+        {0, {50, 50}, combined},  // the stem
+        {0, {45, 75}, combined},  // the bottom bar
+        {1, {36, 50}, combined},  // the box's left side
+        {2, {38, 71}, combined},  // a corner stroke
+    };
+    for (const auto &c : cases) {
+        fill(page, ground);
+        drawcursorpreview(page.canvas(), 50, 50, c.shape, 1, colour);
+        EXPECT_EQ(page.canvas().pixel(c.at.x(), c.at.y()), c.want) << "shape " << c.shape << " at " << c.at.x()
+                                                                    << "," << c.at.y();
+    }
+}
