@@ -169,3 +169,41 @@ TEST_F(RenderAudit2, CursorSampleStrokesCombineWithTheirGround)
                                                                     << "," << c.at.y();
     }
 }
+
+// A bracket over three staves: its tips turn off the thick line at the top
+// stave's top line and the bottom stave's bottom line and reach beyond them,
+// on screen and in print; nothing else of them stands by the staves.
+TEST_F(RenderAudit2, ABracketsTipsTurnOffItsEnds)
+{
+    for (int s = 2; s <= 3; ++s) appendstave(score);
+    for (int s = 1; s <= 3; ++s) {
+        Tstaverecord &r = *score.staves[s];
+        r.sy = 50 * s;
+        r.lines = 5;
+        r.minx = 40;
+        r.maxx = 250;
+        r.bracket = true;
+        r.brackdown = s < 3;
+    }
+    const int top = 50 - 16, bottom = 150 + 16;
+    for (const bool rendering : {false, true}) {
+        rendertobitmap = rendering;
+        Bitmap &b = rendering ? print : page;
+        const int k = rendering ? 3 : 1;
+        fill(b, 0xFFFFFF);
+        drawsystemconnectors(score, 1, 3);
+        const auto ink = [&](int x1, int y1, int x2, int y2) {
+            int n = 0;
+            for (int y = k * y1; y <= k * y2; ++y)
+                for (int x = k * x1; x <= k * x2; ++x) n += b.canvas().pixel(x, y) != 0xFFFFFF;
+            return n;
+        };
+        EXPECT_GT(ink(40, top - 12, 50, top - 2), 0) << "top tip, rendering " << rendering;
+        EXPECT_GT(ink(40, bottom + 2, 50, bottom + 12), 0) << "bottom tip, rendering " << rendering;
+        // Only the lines at the staves' left end join them between the tips.
+        for (int s = 1; s <= 3; ++s)
+            EXPECT_EQ(ink(42, 50 * s - 10, 60, 50 * s + 10), 0) << "stave " << s << ", rendering " << rendering;
+        EXPECT_EQ(ink(10, top - 30, 31, bottom + 30), 0) << "left of the line, rendering " << rendering;
+    }
+    rendertobitmap = false;
+}
