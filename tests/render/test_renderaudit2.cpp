@@ -207,3 +207,37 @@ TEST_F(RenderAudit2, ABracketsTipsTurnOffItsEnds)
     }
     rendertobitmap = false;
 }
+
+// The page number is written in the font the user keeps for page numbers
+// (a favourite font whose title names them), else the default text font;
+// the score's own first font has nothing to do with it.
+TEST_F(RenderAudit2, ThePageNumberTakesThePageNumberFont)
+{
+    Tscoreoptions o = score.scoreoptions;
+    o.withpn = o.pnpg1 = true;
+    o.pnpos = 0;
+    o.pnstyle = 0;
+    o.startpage = 8;
+    const Tscorefont keep = defaultfont;
+    score.scorefonts[0] = defaultfont;
+    score.scorefonts[0].size = 36;
+    score.scorefonts[0].assigned = true;
+    const auto height = [&] {
+        fill(page, 0xFFFFFF);
+        drawpagenumber(score, 1, o, 300, 200, 1, page.canvas(), 0);
+        return inkbox(page).height();
+    };
+    defaultfont.size = 10;
+    const int plain = height();
+    favouritefonts[3].title = "Page numbers";
+    favouritefonts[3].font = defaultfont;
+    favouritefonts[3].font.size = 24;
+    const int favourite = height();
+    favouritefonts[3] = Tfavouritefont{};
+    defaultfont.size = 20;
+    const int larger = height();
+    EXPECT_GT(favourite, plain * 3 / 2) << "the favourite page-number font";
+    EXPECT_GT(larger, plain * 3 / 2) << "the default text font";
+    EXPECT_LT(larger, favourite * 11 / 10);
+    defaultfont = keep;
+}
