@@ -237,6 +237,12 @@ void drawdraggedobject(const Tscore &score, const Tsession &session, uint32_t co
         drawanchormark(o.x, o.y, colour, xorflag);
         drawcurveatanchor(score, session, s, editobject, colour, xorflag, false);
         break;
+    // Dragged, a line or hairpin is a sketch of plain strokes from its point.
+    case okline: drawthickline(o.x, o.y, o.x + o.line.relx, o.y + o.line.rely, 1, colour, xorflag); break;
+    case okhairpin:
+        drawthickline(o.x, o.y, o.x + o.hairpin.hwid, o.y + o.hairpin.high, 1, colour, xorflag);
+        drawthickline(o.x, o.y, o.x + o.hairpin.hwid, o.y - o.hairpin.high, 1, colour, xorflag);
+        break;
     case okclef:
     case okkeysig:
     case oktimesig:
@@ -244,13 +250,11 @@ void drawdraggedobject(const Tscore &score, const Tsession &session, uint32_t co
     case oknote:
     case okaccidental:
     case okoldtext:
-    case okline:
     case oksymbol:
     case okarpeggiando:
     case oktext:
     case okheadertext:
     case okfootertext:
-    case okhairpin:
     case okdrawobject: drawobject(score, session, s, editobject, colour, xorflag, false, true); break;
     case okother: case oknothing: case oktie: case okdynamic: case okslur: case okfulltext: case okstavename:
     case okarc: case oktempo: case okhairpinend: case okpatch: case okothersym:

@@ -241,3 +241,46 @@ TEST_F(RenderAudit2, ThePageNumberTakesThePageNumberFont)
     EXPECT_LT(larger, favourite * 11 / 10);
     defaultfont = keep;
 }
+
+// While it is dragged in the Edit mode a line or a hairpin shows as plain
+// one-unit strokes from its point, whatever its style and thickness.
+TEST_F(RenderAudit2, ADraggedLineOrHairpinIsDrawnAsOneUnitStrokes)
+{
+    Tstaverecord &r = *score.staves[1];
+    r.nobj = 1;
+    Tobjectrecord &o = r.objects[1];
+    session.editmode = emedit;
+    session.currentstave = 1;
+    session.editobject = 1;
+    const struct {
+        const char *what;
+        Tobjectkind kind;
+        int most; // ink in one column
+    } cases[] = {{"line", okline, 2}, {"hairpin", okhairpin, 4}};
+    for (const auto &c : cases) {
+        initobjectkind(o, c.kind);
+        o.x = 50;
+        o.y = 100;
+        if (c.kind == okline) {
+            o.line.relx = 150;
+            o.line.rely = 40;
+            o.line.ldep = 5;
+            o.line.ltyp = 1;
+        } else {
+            o.hairpin.hwid = 150;
+            o.hairpin.high = 20;
+            o.hairpin.deep = 5;
+        }
+        fill(page, 0xFFFFFF);
+        drawdraggedobject(score, session, editcolour, false);
+        int fewest = 1000, most = 0;
+        for (int x = 60; x < 198; ++x) {
+            int n = 0;
+            for (int y = 0; y < page.height(); ++y) n += page.canvas().pixel(x, y) != 0xFFFFFF;
+            fewest = std::min(fewest, n);
+            most = std::max(most, n);
+        }
+        EXPECT_GE(fewest, c.most / 2) << c.what << ": no gaps";
+        EXPECT_LE(most, c.most) << c.what << ": one unit thick";
+    }
+}
