@@ -185,7 +185,8 @@ void drawfocuspartners(const Tscore &score, const Tsession &session, uint16_t s,
     int last = i;
     lastbeamnote(score, s, i, ls, last);
     if (last != i || ls != s) drawnote(score, session, ls, last, partner, false);
-    if (!erase && colour == editcolour) drawbeams(score, session, ls, last, editcolour, false);
+    const bool beamed = payloadhasbeamlinks(score.staves[s]->objects[i].note);
+    if (!erase && colour == editcolour && beamed) drawbeams(score, session, ls, last, editcolour, false);
 }
 
 } // namespace
