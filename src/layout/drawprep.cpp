@@ -5,6 +5,7 @@
 #include "model/curvespline.h"
 #include "model/extents.h"
 #include "model/objectpoints.h"
+#include "model/notelinks.h"
 #include "model/notequeries.h"
 #include "model/objects.h"
 #include "model/session.h"
@@ -371,6 +372,14 @@ void layfocus(Tscore &score, const Tsession &session)
         Tobjectset chord;
         notesatx(score, s, o->x, chord);
         laychordset(score, session, s, chord, session.focusobject);
+        // The focus highlight draws the tied note and the beam's last note too.
+        uint16_t ps = 0;
+        int partner = 0;
+        Tnotedata payload{};
+        if (findnextsystemtiepartner(score, s, session.focusobject, ps, payload, partner))
+            preparenote(score, session, ps, partner);
+        lastbeamnote(score, s, session.focusobject, ps, partner);
+        if (ps != s || partner != session.focusobject) preparenote(score, session, ps, partner);
     } else {
         layobject(score, session, s, session.focusobject);
     }

@@ -137,6 +137,13 @@ uint16_t backwardbeamstave(const Tscore &score, uint16_t s, int k)
     return n ? uint16_t(backstave(s, *n)) : s;
 }
 
+void lastbeamnote(const Tscore &score, uint16_t s, int k, uint16_t &stave, int &last)
+{
+    const std::vector<std::pair<int, int>> chain = beamchain(score, s, k);
+    stave = chain.empty() ? s : uint16_t(chain.back().first);
+    last = chain.empty() ? k : chain.back().second;
+}
+
 void tagchain(Tscore &score, uint16_t s, int k, bool value)
 {
     for (auto [cs, ck] : beamchain(score, s, k)) {

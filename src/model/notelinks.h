@@ -24,6 +24,9 @@ bool tailmarkbeamstart(const Tscore &score, uint16_t s, int k);
 // The stave a note's forward (backward) beam link leads to.
 uint16_t forwardbeamstave(const Tscore &score, uint16_t s, int k);
 uint16_t backwardbeamstave(const Tscore &score, uint16_t s, int k);
+// The last note of the beam chain through note k (k itself when it has no
+// beam) and its stave.
+void lastbeamnote(const Tscore &score, uint16_t s, int k, uint16_t &stave, int &last);
 
 // Sets `flatb` on every note of the beam chain through k that has a forward
 // link (the last note keeps its own).

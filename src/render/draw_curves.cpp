@@ -50,6 +50,13 @@ void flatline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour, b
     drawthickline(flatcurveregion.map(x1), y1, flatcurveregion.map(x2), y2, 1, colour, xorflag);
 }
 
+// The columns a curve's stroke at x covers: from where x - 1 lands to where
+// x lands, so that a flat curve's stretched middle keeps no holes.
+template <class Stroke> void flatcolumns(int32_t x, Stroke stroke)
+{
+    for (int32_t cx = flatcurveregion.map(x - 1); cx <= flatcurveregion.map(x); ++cx) stroke(cx);
+}
+
 // A bitmap stroke: pixels at 3x, plus the render offset.
 void bitmapline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int width)
 {
@@ -90,8 +97,7 @@ void drawcurvescreen(const Tcurvepointi *in, int count, int t, int endangle, int
         if (!dotted && x > first) flatline(x - 1, prev, x, y, colour, xorflag);
         if (t > 0 && !xorflag && !(dotted && leftout(x, first, last))) {
             const int32_t th = taper(t, x, first, last);
-            for (int32_t cx = flatcurveregion.map(x) - 1; cx <= flatcurveregion.map(x); ++cx)
-                drawthickline(cx, y, cx, y + th, 1, colour, xorflag);
+            flatcolumns(x, [&](int32_t cx) { drawthickline(cx, y, cx, y + th, 1, colour, xorflag); });
         }
         prev = y;
     }
@@ -133,7 +139,9 @@ void drawcurve(const Tcurvepointi *in, int count, int t, bool dotted, bool edito
         if (gap(x)) continue;
         const int32_t y = roundaway(spline.at(x));
         lastt = taper(t, x, first, last);
-        bitmapline(fx(x), y, fx(x), y + lastt + 1, 1);
+        flatcolumns(x + renderoffset.x, [&](int32_t cx) {
+            bitmapline(cx - renderoffset.x, y, cx - renderoffset.x, y + lastt + 1, 1);
+        });
     }
     if (!dotted) {
         int32_t prev = roundaway(spline.at(first));

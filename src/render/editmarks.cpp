@@ -13,6 +13,7 @@
 #include "render/curvedraw.h"
 #include "model/chordsets.h"
 #include "model/modelhelpers.h"
+#include "model/notelinks.h"
 #include "model/notequeries.h"
 #include "model/systems.h"
 #include "operations/queries.h"
@@ -72,8 +73,12 @@ void draweditcursor(const Tscore &score, uint16_t s, int32_t x, int shape, int t
 void drawcursorpreview(Canvas &canvas, int x, int y, int shape, int penwidth, uint32_t colour)
 {
     const int t = y - 25, b = y + 25;
+    // Not-xor, as the cursor shows on the page; the I-beam's first bar is
+    // copied.
+    bool first = true;
     auto stroke = [&](int x1, int y1, int x2, int y2) {
-        drawline(canvas, x1, y1, x2, y2, penwidth, 0, 0, linesolid, colour, false, false);
+        drawline(canvas, x1, y1, x2, y2, penwidth, 0, 0, linesolid, colour, !(first && shape == 0), false);
+        first = false;
     };
     cursorstrokes(shape, x, t, b, y - 12, y + 12, stroke);
 }
@@ -163,6 +168,29 @@ void showcurrentobject(const Tscore &score, const Tsession &session, int slot, b
     drawcurrentobject(score, session, slot, show, false);
 }
 
+namespace {
+
+// What hangs on a focused note: the note it is tied to and the last note of
+// its beam, which draws the beam. Erased with it, so that an edit leaves no
+// stale tie partner or beam; otherwise put back in ink, the beam itself in
+// the Edit colour when that is the focus colour.
+void drawfocuspartners(const Tscore &score, const Tsession &session, uint16_t s, int i, uint32_t colour, bool erase)
+{
+    const uint32_t partner = erase ? papercolour : inkcolour;
+    uint16_t ts = 0;
+    int tied = 0;
+    Tnotedata payload{};
+    if (findnextsystemtiepartner(score, s, i, ts, payload, tied)) drawnote(score, session, ts, tied, partner, false);
+    uint16_t ls = s;
+    int last = i;
+    lastbeamnote(score, s, i, ls, last);
+    if (last != i || ls != s) drawnote(score, session, ls, last, partner, false);
+    const bool beamed = payloadhasbeamlinks(score.staves[s]->objects[i].note);
+    if (!erase && colour == editcolour && beamed) drawbeams(score, session, ls, last, editcolour, false);
+}
+
+} // namespace
+
 uint8_t redrawfocusobject(const Tscore &score, const Tsession &session, uint32_t colour, bool erase, bool xorflag)
 {
     if (!validstave(score, session.focusstave)) return 0;
@@ -182,6 +210,7 @@ uint8_t redrawfocusobject(const Tscore &score, const Tsession &session, uint32_t
         notesatx(score, s, o.x, chord);
         if (erase) drawchordset(score, session, s, chord, papercolour, 0, 0);
         else drawchordset(score, session, s, chord, inkcolour, i, colour);
+        drawfocuspartners(score, session, s, i, colour, erase);
     } else {
         result = drawobject(score, session, s, i, colour, xorflag, false, true);
     }
@@ -209,6 +238,12 @@ void drawdraggedobject(const Tscore &score, const Tsession &session, uint32_t co
         drawanchormark(o.x, o.y, colour, xorflag);
         drawcurveatanchor(score, session, s, editobject, colour, xorflag, false);
         break;
+    // Dragged, a line or hairpin is a sketch of plain strokes from its point.
+    case okline: drawthickline(o.x, o.y, o.x + o.line.relx, o.y + o.line.rely, 1, colour, xorflag); break;
+    case okhairpin:
+        drawthickline(o.x, o.y, o.x + o.hairpin.hwid, o.y + o.hairpin.high, 1, colour, xorflag);
+        drawthickline(o.x, o.y, o.x + o.hairpin.hwid, o.y - o.hairpin.high, 1, colour, xorflag);
+        break;
     case okclef:
     case okkeysig:
     case oktimesig:
@@ -216,13 +251,11 @@ void drawdraggedobject(const Tscore &score, const Tsession &session, uint32_t co
     case oknote:
     case okaccidental:
     case okoldtext:
-    case okline:
     case oksymbol:
     case okarpeggiando:
     case oktext:
     case okheadertext:
     case okfootertext:
-    case okhairpin:
     case okdrawobject: drawobject(score, session, s, editobject, colour, xorflag, false, true); break;
     case okother: case oknothing: case oktie: case okdynamic: case okslur: case okfulltext: case okstavename:
     case okarc: case oktempo: case okhairpinend: case okpatch: case okothersym:

@@ -1,5 +1,6 @@
 #include "render/pagefurniture.h"
 
+#include "layout/stavehelpers.h"
 #include "model/score.h"
 #include "model/staves.h"
 #include "model/systems.h"
@@ -84,7 +85,11 @@ void drawpagenumber(const Tscore &score, int p, const Tscoreoptions &options, in
     if (!options.withpn || (p == 1 && !options.pnpg1)) return;
     const Font keep = canvas.font;
     const Brush keepbrush = canvas.brush;
-    Font f = scorefontfont(score.scorefonts[0].assigned ? score.scorefonts[0] : options.scorefont);
+    // The font kept for page numbers, as the score would take it in; drawing
+    // leaves the score's font table as it is.
+    Tscorefont pagenumberfont = defaultfont;
+    favouritefontbyname("PAGE NUMBER", pagenumberfont);
+    Font f = scorefontfont(pagenumberfont);
     if (scale != 1) f.size *= scale;
     f.style = options.pnfstyle;
     f.color = colour;

@@ -255,13 +255,6 @@ QPainterPath beampair(int secondbeams, bool dotted, bool triplet)
     return p;
 }
 
-QPainterPath stavelines(double x1, double x2, double top, double gap, double t = 0.13)
-{
-    QPainterPath p;
-    for (int i = 0; i < 5; ++i) p.addPath(box(x1, top + i * gap - t / 2, x2, top + i * gap + t / 2));
-    return p;
-}
-
 QPainterPath barline(double x, double t)
 {
     return box(x - t / 2, -2.0, x + t / 2, 2.0);
@@ -338,8 +331,26 @@ std::map<int, Design> designs()
         q.addPath(barline(0.3, 0.5));
         put(41, "bm3BARLINE", q);
     }
-    put(42, "bmSTAVE1", stavelines(-0.75, 0.75, -2, 1));
-    put(43, "bmSTAVE2", stavelines(-0.75, 0.75, 0, 1));
+    // The tips of a bracket, drawn at the first (last) stave's middle: the
+    // font's tip turns off the bracket's thick line (5 to 2 units left of the
+    // staves) at the top (bottom) line; a piece of that line fills the rest
+    // of the box the start-up tables give these symbols.
+    {
+        auto fitted = [](const QPainterPath &p, const QRectF &r) {
+            const QRectF b = p.boundingRect();
+            QTransform t;
+            t.translate(r.left(), r.top());
+            t.scale(r.width() / b.width(), r.height() / b.height());
+            t.translate(-b.left(), -b.top());
+            return t.map(p);
+        };
+        QPainterPath up = fitted(fontglyph("brackettips.up"), QRectF(QPointF(-0.625, -3.25), QPointF(0.75, -1.75)));
+        up.addPath(box(-0.75, -2.0, -0.25, 0.75));
+        put(42, "bmSTAVE1", up);
+        QPainterPath down = fitted(fontglyph("brackettips.down"), QRectF(QPointF(-0.625, 1.75), QPointF(0.75, 2.875)));
+        down.addPath(box(-0.75, -1.0, -0.25, 2.0));
+        put(43, "bmSTAVE2", down);
+    }
 
     // Accidentals, centred a space to the left of the position.
     put(44, "bmFLAT", Gc("accidentals.flat", -1));
