@@ -1,13 +1,16 @@
-// A part carried through the systems of a score by its stave name: equal
-// names within one system (unnamed voices, a piano's hands under one name)
-// keep their order, for instruments and for an enharmonic key change.
+// The information report's lines that show only for some fields; a part
+// carried through the systems of a score by its stave name: equal names
+// within one system (unnamed voices, a piano's hands under one name) keep
+// their order, for instruments and for an enharmonic key change.
 #include "../support/scriptedhooks.h"
 #include "scorefixture.h"
 
 #include "layout/enharmonickeys.h"
+#include "layout/objectreport.h"
 #include "model/presets.h"
 #include "operations/instrumentchains.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,155 @@ namespace {
 
 using namespace sv;
 using svtest::ScoreFixture;
+
+class Objectreportlines : public ScoreFixture {
+protected:
+    void SetUp() override
+    {
+        ScoreFixture::SetUp();
+        language = 0;
+        stave(100);
+    }
+    // The report of a fresh object of the kind, set as asked, without its
+    // three common lines and the rule.
+    std::string body(uint8_t kind, const std::function<void(Tobjectrecord &)> &set)
+    {
+        Tstaverecord &r = *score.staves[1];
+        r.nobj = 0;
+        Tobjectrecord &o = add(r, kind, 120, 48);
+        if (kind == oknote) o.note.m = 60;
+        set(o);
+        const std::string report = describeobject(score, 1, 1);
+        const size_t rule = report.find(std::string(20, '\x97') + "\r\n");
+        return rule == std::string::npos ? report : report.substr(rule + 22);
+    }
+    static std::string lines(std::initializer_list<const char *> list)
+    {
+        std::string text;
+        for (const char *l : list) text += std::string(l) + "\r\n";
+        return text;
+    }
+};
+
+// The note's lines that only some fields bring, each with the line it must
+// add and, where a neighbouring field must not bring it, the line it must
+// not.
+TEST_F(Objectreportlines, NoteLinesFollowTheirFields)
+{
+    struct Case {
+        const char *what;
+        std::function<void(Tobjectrecord &)> set;
+        const char *shown;  // a line the report holds
+        const char *absent; // a line it must not hold, or nullptr
+    };
+    const Case cases[] = {
+        {"cue", [](Tobjectrecord &o) { o.note.cue = true; }, "Cue sized.", nullptr},
+        {"size", [](Tobjectrecord &o) { o.note.nsize = 4; }, "Note is x-headed", nullptr},
+        {"longer stem", [](Tobjectrecord &o) { o.note.linc = -3; }, "Stem increased by -3 units.", nullptr},
+        {"no stem shortening", [](Tobjectrecord &o) { o.note.xautosh = true; }, "Automatic stem shortening is OFF.",
+         nullptr},
+        {"emphasis at tail", [](Tobjectrecord &o) { o.note.emp = 5; }, "Accented at tail", "None"},
+        {"staccatissimo", [](Tobjectrecord &o) { o.note.stac = 2; }, "Staccatissimo", nullptr},
+        {"beamed back from the stave above",
+         [](Tobjectrecord &o) { o.note.b_lf = 2; o.note.b_bup = true; o.note.flatb = true; },
+         "Beamed backward to object 2\r\n  (on previous stave)\r\nand beam is forced flat", nullptr},
+        {"principal beam", [](Tobjectrecord &o) { o.note.b_rt = 3; o.note.singleb = true; },
+         "Principal beam only (to the left)", "and beam is forced flat"},
+        {"unbeamed flat beam", [](Tobjectrecord &o) { o.note.flatb = true; }, "No accidental",
+         "and beam is forced flat"},
+        {"tie from the left with its attributes", [](Tobjectrecord &o) { o.note.t_lf = 2; o.note.tieatt = 0x85; },
+         "Underarm tie from object 2\r\nTie attributes are: dotted, flat, invisible", nullptr},
+        {"tie from the previous system", [](Tobjectrecord &o) { o.note.t_lf = 255; o.note.t_ov = true; },
+         "Overarm tie from previous system.", nullptr},
+        {"tie attributes of a tie leaving", [](Tobjectrecord &o) { o.note.t_rt = 4; o.note.tieatt = 0x02; },
+         "Underarm tie to object 4", "Tie attributes are: editorial"},
+        {"white head", [](Tobjectrecord &o) { o.note.white = true; }, "Note head is forced white",
+         "Note head shape is normal"},
+        {"legato", [](Tobjectrecord &o) { o.note.legato = true; }, "Note marked to as legato playback", nullptr},
+        {"beam tremolo", [](Tobjectrecord &o) { o.note.tbars = 2; o.note.btrem = true; }, "2 tremolo beams",
+         "2 tremolo stem"},
+        {"stem tremolo", [](Tobjectrecord &o) { o.note.tbars = 3; o.note.strem = true; }, "3 tremolo stem", nullptr},
+        {"tremolo of no bars", [](Tobjectrecord &o) { o.note.btrem = true; }, "MIDI pitch is 60", "0 tremolo beams"},
+        {"pitch not yet calculated", [](Tobjectrecord &o) { o.note.m = 0; }, "MIDI pitch not yet calculated.", nullptr},
+        {"quarter-tone pitch", [](Tobjectrecord &o) { o.note.m = 61.25f; }, "MIDI pitch is 61\xBC", nullptr},
+        {"other fraction", [](Tobjectrecord &o) { o.note.m = 60.125f; }, "MIDI pitch is 60.125", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string report = body(oknote, c.set);
+        EXPECT_NE(report.find(std::string("\r\n") + c.shown + "\r\n"), std::string::npos) << report;
+        if (c.absent) EXPECT_EQ(report.find(std::string(c.absent) + "\r\n"), std::string::npos) << report;
+    }
+}
+
+// Other kinds, their whole body.
+TEST_F(Objectreportlines, KindLinesFollowTheirFields)
+{
+    struct Case {
+        const char *what;
+        uint8_t kind;
+        std::function<void(Tobjectrecord &)> set;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"common time", okcommontime, [](Tobjectrecord &) {}, lines({"Common time (obsolete)"})},
+        {"single figure", oktimesig, [](Tobjectrecord &o) { o.timesig.fig1 = true; o.timesig.top = 3; },
+         lines({"Single figure: 3"})},
+        {"common time signature", oktimesig, [](Tobjectrecord &o) { o.timesig.spec = 1; }, lines({"Common time"})},
+        {"other special signature", oktimesig, [](Tobjectrecord &o) { o.timesig.spec = 3; }, ""},
+        {"independent barline", okbarline,
+         [](Tobjectrecord &o) { o.barline.bind = true; o.barline.bn = 4; o.barline.show = true; o.barline.btyp = 5; },
+         lines({"Type: Ending (thin-thick)", "Independent barline", "Bar number 4", "Bar number visible",
+                "Time not yet calculated."})},
+        {"barline not numbered", okbarline, [](Tobjectrecord &) {},
+         lines({"Type: Single", "Bar number not yet calculated.", "Bar number not shown", "Time not yet calculated."})},
+        {"courtesy accidental", okaccidental,
+         [](Tobjectrecord &o) { o.acc.atyp = -1; o.acc.ap = -3; o.acc.asz = 1; o.acc.abrk = true; },
+         lines({"Type: Flat", "Stave pitch is -3", "Size is small", "With courtesy mark"})},
+        {"line with a leg", okline,
+         [](Tobjectrecord &o) { o.line.lid = 7; o.line.leg = 10; o.line.legdir = 1; o.line.wend = 2; o.line.ltyp = 1; },
+         lines({"ID 7", "Style : Dashed", "Relative end (0,0)", "Thickness : 0", "With legs, size 10 and direction Down",
+                "Leg/arrow at left end"})},
+        {"line of an unknown arrow", okline, [](Tobjectrecord &o) { o.line.leg = 4; o.line.arrowtype = 6; o.line.wend = 6; },
+         lines({"Style : Solid", "Relative end (0,0)", "Thickness : 0", "Other arrow type: 6", "Leg/arrow at both ends"})},
+        {"symbol turned", oksymbol, [](Tobjectrecord &o) { o.sy = 65; o.spare = 3; o.symbol.rot = 90; },
+         lines({"Symbol number 65", "Description: Fermata", "Size 100%", "Spare parameter = 3", "Rotation: 90"})},
+        {"arpeggio", okarpeggiando, [](Tobjectrecord &o) { o.arpeggio.ntw = -2; o.arpeggio.aup = true; o.arpeggio.adn = true; },
+         lines({"-2 turns", "With upward arrow", "With downward arrow"})},
+        {"relative tempo", oktempo,
+         [](Tobjectrecord &o) { o.tempo.tetyp = 1; o.tempo.tdur = 3; o.tempo.tdur2 = 2; o.tempo.tdots2 = 1; },
+         lines({"Relative value", "Crotchet=DottedMinim"})},
+        {"percentage tempo", oktempo, [](Tobjectrecord &o) { o.tempo.tetyp = 2; o.tempo.tpercent = -20; },
+         lines({"Percent change", "% = -20"})},
+        {"solid erasing rectangle", okdrawobject,
+         [](Tobjectrecord &o) { o.draw.solid = true; o.draw.dwhite = true; o.draw.dtyp = 2; o.draw.p1x = 30; o.draw.p1y = 20; },
+         lines({"Solid erase rectangle", "Shape  : 30 x 20"})},
+        {"hairpin without a volume", okhairpin, [](Tobjectrecord &o) { o.hairpin.hvol = 4; o.hairpin.deep = 2; },
+         lines({"Thick  : 2", "Length : 0", "Height : 0", "ID     : 0"})},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(body(c.kind, c.set), c.body);
+    }
+}
+
+// A simple text's lines, its melisma among them, and the global attributes
+// in their fixed order.
+TEST_F(Objectreportlines, SimpleTextAndGlobalAttributes)
+{
+    score.scorefonts[2] = Tscorefont{true, "Arial", 10, 0, 0, 0};
+    const std::string report = body(oktext, [](Tobjectrecord &o) {
+        o.text.font = 2;
+        o.text.text = std::string("la") + char(30) + "_";
+        o.text.emel = 30;
+        o.ttyp = 1;
+    });
+    EXPECT_EQ(report, lines({"Text: la _", "Font: Arial, size 10 Regular", "Type: Lyrics", "Align: Left", "Melisma Length : 30"}));
+    Tobjectrecord &o = score.staves[1]->objects[1];
+    o.gaset = 0xFF;
+    EXPECT_NE(describeobject(score, 1, 1).find("\r\nGlobal att: global, replicatable, immobile, invisible, indelible\r\n"),
+              std::string::npos);
+}
 
 class Partchains : public ScoreFixture {
 protected:
