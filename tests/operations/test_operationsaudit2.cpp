@@ -1,4 +1,5 @@
-// The information report's lines that show only for some fields; a part
+// The information report's lines that show only for some fields; ornament
+// signs linked to their notes by where they are seen; a part
 // carried through the systems of a score by its stave name: equal names
 // within one system (unnamed voices, a piano's hands under one name) keep
 // their order, for instruments and for an enharmonic key change.
@@ -8,8 +9,10 @@
 #include "layout/enharmonickeys.h"
 #include "layout/objectreport.h"
 #include "model/presets.h"
+#include "operations/playbackprep.h"
 #include "operations/instrumentchains.h"
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -166,6 +169,44 @@ TEST_F(Objectreportlines, SimpleTextAndGlobalAttributes)
     o.gaset = 0xFF;
     EXPECT_NE(describeobject(score, 1, 1).find("\r\nGlobal att: global, replicatable, immobile, invisible, indelible\r\n"),
               std::string::npos);
+}
+
+// An ornament sign is linked by where it is seen, its glyph's centre, not
+// by its stored x: the trill sign's centre lies 1 unit left of its x, the
+// upper hook's 6 units right.
+class Ornamentlinks : public ScoreFixture {
+protected:
+    void SetUp() override
+    {
+        ScoreFixture::SetUp();
+        stave(100);
+    }
+};
+
+TEST_F(Ornamentlinks, ASignLinksByItsGlyphsCentre)
+{
+    struct Case {
+        uint8_t symbol;
+        int dx; // the sign's x from the note's
+        bool linked;
+    };
+    const Case cases[] = {
+        {166, 20, true},   // centre 19 right
+        {166, 21, false},  // centre 20 right
+        {107, -24, true},  // centre 18 left
+        {107, 14, false},  // centre 20 right
+        {107, -26, false}, // centre 20 left
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.symbol) + " at " + std::to_string(c.dx));
+        Tstaverecord &r = *score.staves[1];
+        r.nobj = 0;
+        note(r, 200, 0);
+        symbol(r, c.symbol, int16_t(200 + c.dx), r.sy - 30);
+        Tplaystaves live(score, session);
+        EXPECT_EQ(linkornaments(live, 1, 0), c.linked ? 1 : 0);
+        EXPECT_EQ(live.ornamentlink(1, 1), c.linked ? 2 : 0);
+    }
 }
 
 class Partchains : public ScoreFixture {
