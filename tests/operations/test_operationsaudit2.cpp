@@ -1,8 +1,8 @@
 // The information report's lines that show only for some fields; ornament
-// signs linked to their notes by where they are seen; a part
-// carried through the systems of a score by its stave name: equal names
-// within one system (unnamed voices, a piano's hands under one name) keep
-// their order, for instruments and for an enharmonic key change.
+// signs linked to their notes by where they are seen and playing-technique
+// texts; a part carried through the systems of a score by its stave name:
+// equal names within one system (unnamed voices, a piano's hands under one
+// name) keep their order, for instruments and an enharmonic key change.
 #include "../support/scriptedhooks.h"
 #include "scorefixture.h"
 
@@ -174,7 +174,7 @@ TEST_F(Objectreportlines, SimpleTextAndGlobalAttributes)
 // An ornament sign is linked by where it is seen, its glyph's centre, not
 // by its stored x: the trill sign's centre lies 1 unit left of its x, the
 // upper hook's 6 units right.
-class Ornamentlinks : public ScoreFixture {
+class Playprep : public ScoreFixture {
 protected:
     void SetUp() override
     {
@@ -183,7 +183,7 @@ protected:
     }
 };
 
-TEST_F(Ornamentlinks, ASignLinksByItsGlyphsCentre)
+TEST_F(Playprep, ASignLinksByItsGlyphsCentre)
 {
     struct Case {
         uint8_t symbol;
@@ -206,6 +206,50 @@ TEST_F(Ornamentlinks, ASignLinksByItsGlyphsCentre)
         Tplaystaves live(score, session);
         EXPECT_EQ(linkornaments(live, 1, 0), c.linked ? 1 : 0);
         EXPECT_EQ(live.ornamentlink(1, 1), c.linked ? 2 : 0);
+    }
+}
+
+// Playing-technique texts: each row's word turns on its instrument only for
+// the instruments it names, its off word goes back to the stave's own
+// instrument (counted or not), a hard space reads as a blank.
+TEST_F(Playprep, TechniqueTextsSwitchByTheirRows)
+{
+    struct Case {
+        int instrument;
+        std::vector<const char *> texts;
+        int count;
+        std::vector<int> patches; // cpatch1 of the hidden changes, in order
+    };
+    const Case cases[] = {
+        {57, {"con sord.", "senza sord."}, 1, {60, 57}},
+        {58, {"Mit\x1E" "D\xE4mpfer", "ohne\x1E" "D\xE4mpfer"}, 1, {60, 58}},
+        {57, {"Muted", "Unmute"}, 1, {60, 57}},
+        {58, {"Mute on", "Mute off"}, 1, {60, 58}},
+        {50, {"pizz.", "arco"}, 1, {46, 50}},
+        {41, {"con sord."}, 0, {}},   // a violin's mute is not a trumpet's
+        {57, {"arco"}, 0, {57}},      // an off word always goes back
+        {74, {"pizz", "Pizz"}, 0, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.texts.front());
+        Tstaverecord &r = *score.staves[1];
+        r.nobj = 0;
+        r.midiU = r.midiD = uint8_t(c.instrument);
+        int16_t x = 100;
+        for (const char *t : c.texts) {
+            add(r, okfulltext, x, r.sy - 30).ftext.fstr = std::string(t);
+            x = int16_t(x + 100);
+        }
+        Tplaystaves live(score, session);
+        EXPECT_EQ(applytechniquetexts(live, 1), c.count);
+        std::vector<int> patches;
+        for (int k = 1; k <= r.nobj; ++k)
+            if (r.objects[k].typ == okpatch) {
+                patches.push_back(r.objects[k].patch.cpatch1);
+                EXPECT_EQ(r.objects[k].gaset, gainvisible);
+                EXPECT_EQ(r.objects[k].y, r.sy - 16);
+            }
+        EXPECT_EQ(patches, c.patches);
     }
 }
 
