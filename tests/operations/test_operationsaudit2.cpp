@@ -9,7 +9,9 @@
 #include "layout/enharmonickeys.h"
 #include "layout/objectreport.h"
 #include "model/presets.h"
+#include "operations/playbackmarks.h"
 #include "operations/playbackprep.h"
+#include "model/tempo.h"
 #include "operations/instrumentchains.h"
 
 #include <cstdlib>
@@ -251,6 +253,34 @@ TEST_F(Playprep, TechniqueTextsSwitchByTheirRows)
             }
         EXPECT_EQ(patches, c.patches);
     }
+}
+
+// A gradual change closed by a percentage tempo mark slows to that mark's
+// tempo: the factor in force falls step by step to the mark's own and stays
+// there, never below it, never at or below nothing.
+TEST_F(Playprep, AGradualChangeEndsAtThePercentageMarkThatClosesIt)
+{
+    Tstaverecord &r = *score.staves[1];
+    r.maxx = 1000;
+    for (int16_t x : {100, 300, 600, 800}) note(r, x, 0);
+    Tobjectrecord &rit = add(r, okfulltext, 200, r.sy - 30);
+    rit.ftext.fstr = std::string("rit.");
+    rit.ttyp = 6;
+    Tobjectrecord &mark = add(r, oktempo, 500, r.sy - 40);
+    mark.tempo.tetyp = 2;
+    mark.tempo.tpercent = -20;
+    prepareplaybackmarks(score, session, 1, 1, false);
+    Ttempotable tempos;
+    settempofields(score, tempos, 1, 1, 100);
+    double before = 1.0;
+    for (int32_t x = 200; x < 500; x += 10) {
+        const double f = tempos.at(1, x).tempofactor;
+        EXPECT_LE(f, before + 1e-6) << x;
+        EXPECT_GE(f, 0.8 - 1e-6) << x;
+        before = f;
+    }
+    for (int32_t x : {500, 600, 800}) EXPECT_NEAR(tempos.at(1, x).tempofactor, 0.8, 1e-6) << x;
+    EXPECT_LT(tempos.at(1, 450).tempofactor, 0.95) << "the change is gradual, not at its end";
 }
 
 class Partchains : public ScoreFixture {
