@@ -18,6 +18,7 @@
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
 #include "services/strings.h"
+#include "services/textcodec.h"
 #include "services/uihooks.h"
 #include "model/edit.h"
 #include "layout/partcopies.h"
@@ -176,7 +177,7 @@ void specialtextkey(TMDIChild &w)
     tool.specialstate = 1;
     playclick();
     if (w.LabTexttype) w.LabTexttype->setText(QStringLiteral("Special text"));
-    if (userlevel < 4) w.ScrollBox1->setToolTip(QString::fromLatin1(composeprefixsummary().c_str()));
+    if (userlevel < 4) w.ScrollBox1->setToolTip(toqstring(composeprefixsummary()));
 }
 
 void drawtypedtext(TMDIChild &w)
@@ -231,7 +232,7 @@ void typetextkey(TMDIChild &w, int key, uint8_t modifiers)
             playclick();
             tool.specialstate = 2;
             if (w.LabTexttype) w.LabTexttype->setText(QStringLiteral("Special text"));
-            if (userlevel < 4) w.ScrollBox1->setToolTip(QString::fromLatin1(compositionlist(c).c_str()));
+            if (userlevel < 4) w.ScrollBox1->setToolTip(toqstring(compositionlist(c)));
             return;
         }
     } else if (tool.specialstate == 2 && uint8_t(c) >= 32) {
