@@ -10,6 +10,7 @@
 #include "layout/objectreport.h"
 #include "model/presets.h"
 #include "operations/playbackmarks.h"
+#include "operations/playinchords.h"
 #include "operations/playbackprep.h"
 #include "model/tempo.h"
 #include "operations/instrumentchains.h"
@@ -281,6 +282,38 @@ TEST_F(Playprep, AGradualChangeEndsAtThePercentageMarkThatClosesIt)
     }
     for (int32_t x : {500, 600, 800}) EXPECT_NEAR(tempos.at(1, x).tempofactor, 0.8, 1e-6) << x;
     EXPECT_LT(tempos.at(1, 450).tempofactor, 0.95) << "the change is gradual, not at its end";
+}
+
+// A chord played in after two signs on one line of the bar is spelt against
+// the later sign, the one in force where it goes: F sharp then F natural,
+// so an F sharp needs its sign again and an F natural none.
+TEST_F(Playprep, PlayedPitchesAreSpeltAgainstTheSignInForce)
+{
+    Tstaverecord &r = *score.staves[1];
+    add(r, okclef, 20, r.sy).clef.clef = cleftreble;
+    for (const auto &[x, code] : {std::pair{100, 1}, {200, 0}}) {
+        Tobjectrecord &a = add(r, okaccidental, int16_t(x - 10), r.sy + 12);
+        a.acc.ap = -3;
+        a.acc.atyp = int8_t(code);
+        note(r, int16_t(x), -3).note.nalink = uint8_t(r.nobj - 1);
+    }
+    struct Case {
+        int pitch, x;
+        int8_t accidental;
+    };
+    const Case cases[] = {
+        {66, 300, 1},   // F sharp after the natural
+        {65, 300, 127}, // F natural: the natural is in force
+        {66, 150, 127}, // between them the sharp is in force
+        {65, 150, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.pitch) + " at " + std::to_string(c.x));
+        const Tspelling sp = spellmidipitch(score, c.pitch, 1, c.x, cleftreble, 0);
+        ASSERT_TRUE(sp.found);
+        EXPECT_EQ(sp.position, -3);
+        EXPECT_EQ(sp.accidental, c.accidental);
+    }
 }
 
 class Partchains : public ScoreFixture {
