@@ -37,6 +37,12 @@ namespace sv {
 
 namespace {
 
+// The texts' lines end with CR; a tool tip breaks its lines at LF.
+QString hintlines(const std::string &text)
+{
+    return toqstring(text).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+
 constexpr char hardspacecode = 30;
 constexpr int lastslot = 250;
 
@@ -177,7 +183,7 @@ void specialtextkey(TMDIChild &w)
     tool.specialstate = 1;
     playclick();
     if (w.LabTexttype) w.LabTexttype->setText(QStringLiteral("Special text"));
-    if (userlevel < 4) w.ScrollBox1->setToolTip(toqstring(composeprefixsummary()));
+    if (userlevel < 4) w.ScrollBox1->setToolTip(hintlines(composeprefixsummary()));
 }
 
 void drawtypedtext(TMDIChild &w)
@@ -232,7 +238,7 @@ void typetextkey(TMDIChild &w, int key, uint8_t modifiers)
             playclick();
             tool.specialstate = 2;
             if (w.LabTexttype) w.LabTexttype->setText(QStringLiteral("Special text"));
-            if (userlevel < 4) w.ScrollBox1->setToolTip(toqstring(compositionlist(c)));
+            if (userlevel < 4) w.ScrollBox1->setToolTip(hintlines(compositionlist(c)));
             return;
         }
     } else if (tool.specialstate == 2 && uint8_t(c) >= 32) {

@@ -1,5 +1,6 @@
 // The hint that lists what a special-character prefix composes shows the
-// characters as the score stores them, those outside Latin-1 too.
+// characters as the score stores them, those outside Latin-1 too, one
+// composition a line.
 #include "windowfixture.h"
 
 #include "services/mydialoglib.h"
@@ -33,7 +34,7 @@ TEST_F(Composehint, TheCompositionListShowsEveryComposedCharacter)
         specialtextkey(*window);
         typetextkey(*window, c.prefix, 0);
         const QString hint = window->ScrollBox1->toolTip();
-        EXPECT_TRUE(hint.split(QLatin1Char('\r')).contains(QString::fromUtf8(c.shown))) << hint.toStdString();
+        EXPECT_TRUE(hint.split(QLatin1Char('\n')).contains(QString::fromUtf8(c.shown))) << hint.toStdString();
     }
     resettexttool(session);
 }
