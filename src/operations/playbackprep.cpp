@@ -241,7 +241,13 @@ int fermatanote(const Tstaverecord &r, int k)
     if (k < 1 || k > lastobject(r)) return 0;
     const Tobjectrecord &f = r.objects[k];
     if (f.typ != oksymbol || (f.sy != 65 && f.sy != 66)) return 0;
-    const int n = nearestnote(r, f.x, k);
+    // A rest can carry the pause too: the other staves' notes there are held.
+    const int32_t x = f.x + symbolglyphcentre(f.sy).x();
+    int n = 0;
+    int32_t best = INT32_MAX;
+    for (int i = 1; i <= lastobject(r); ++i)
+        if (i != k && r.objects[i].typ == oknote && std::abs(r.objects[i].x - x) < best)
+            best = std::abs(r.objects[i].x - x), n = i;
     return n && std::abs(r.objects[n].x - f.x) < 15 ? n : 0;
 }
 

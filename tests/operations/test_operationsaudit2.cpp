@@ -316,6 +316,35 @@ TEST_F(Playprep, PlayedPitchesAreSpeltAgainstTheSignInForce)
     }
 }
 
+// Voice and piano: a fermata over the voice's rest holds the piano's chord
+// at that place; one over a voice note holds the notes under it on both
+// staves; rests themselves are not lengthened.
+TEST_F(Playprep, AFermataOverARestHoldsTheOtherStavesThere)
+{
+    Tstaverecord &voice = *score.staves[1];
+    voice.join = true;
+    Tstaverecord &right = stave(200, true);
+    Tstaverecord &left = stave(300);
+    note(voice, 100, 0, true);
+    note(voice, 130, 0);
+    symbol(voice, 65, 102, voice.sy - 30);
+    note(voice, 300, 1);
+    symbol(voice, 65, 301, voice.sy - 30);
+    for (Tstaverecord *r : {&right, &left})
+        for (int16_t x : {100, 130, 300}) note(*r, x, 1);
+    Tplaystaves live(score, session);
+    linkornaments(live, 1, 0);
+    const uint16_t held = 1 | 2 << 8;
+    EXPECT_EQ(voice.objects[1].note.dm, 0) << "the rest keeps its length";
+    EXPECT_EQ(voice.objects[2].note.dm, 0);
+    EXPECT_EQ(voice.objects[4].note.dm, held);
+    for (Tstaverecord *r : {&right, &left}) {
+        EXPECT_EQ(r->objects[1].note.dm, held) << "under the rest's pause";
+        EXPECT_EQ(r->objects[2].note.dm, 0);
+        EXPECT_EQ(r->objects[3].note.dm, held);
+    }
+}
+
 class Partchains : public ScoreFixture {
 protected:
     svtest::Scriptedhooks ui;
