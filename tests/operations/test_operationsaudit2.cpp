@@ -6,9 +6,12 @@
 #include "../support/scriptedhooks.h"
 #include "scorefixture.h"
 
+#include "documents/openscore.h"
 #include "layout/enharmonickeys.h"
+#include "layout/missingstaves.h"
 #include "layout/objectreport.h"
 #include "model/presets.h"
+#include "model/undo.h"
 #include "operations/playbackmarks.h"
 #include "operations/playinchords.h"
 #include "operations/playbackprep.h"
@@ -429,6 +432,29 @@ TEST_F(Partchains, AnEnharmonicKeyChangeFollowsItsOwnPart)
     }
     EXPECT_EQ(keys, "7 -5 7 -5 ");
     EXPECT_EQ(steps, "1 2 1 2 ");
+}
+
+// Flute, oboe and a piano whose hands are both named "Piano", the oboe
+// resting in the second system: the hands are told apart alike in both
+// systems, so the oboe's stave is added where it belongs and the hands
+// keep their parts.
+TEST_F(Partchains, MissingStavesWhereAPianosHandsShareTheirName)
+{
+    ASSERT_TRUE(readscorefile(doc, session, std::string(SV_FIXTURES) + "/flute-oboe-piano-oboe-missing-later-plain.svq",
+                              false).ok);
+    resetundo(doc);
+    doc.journal.levels = 20;
+    undoopen(doc.journal);
+    ASSERT_EQ(score.stavecount, 7);
+    EXPECT_TRUE(createmissingstaves(doc, session, 1, score.stavecount));
+    std::vector<std::string> names;
+    for (int s = 1; s <= score.stavecount; ++s) names.push_back(score.staves[s]->sname.str());
+    EXPECT_EQ(names, (std::vector<std::string>{"Flute", "Oboe", "Piano", "Piano (2)", "Flute", "Oboe", "Piano",
+                                               "Piano (2)"}));
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.back().text, "One empty stave inserted.");
+    EXPECT_EQ(nextstaveofpart(score, 4), 8) << "the left hand goes on in the left hand";
+    resetundo(doc);
 }
 
 } // namespace
