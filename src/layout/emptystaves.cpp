@@ -179,31 +179,32 @@ int32_t systemgap(const Tscore &score, uint16_t a, uint16_t b)
 int32_t uniquestavenames(Tscore &score, uint16_t first, uint16_t last)
 {
     last = std::min<uint16_t>(last, score.stavecount);
-    std::vector<std::string> seen;
-    for (uint32_t s = std::max<uint16_t>(first, 1); s <= last; ++s)
-        seen.push_back(uppercased(score.staves[s]->sname.str()));
-    auto known = [&seen](const std::string &upper) { return std::find(seen.begin(), seen.end(), upper) != seen.end(); };
     int32_t renamed = 0;
     for (uint32_t f = std::max<uint16_t>(first, 1); f <= last;) {
         const uint16_t l = std::min(laststaveofsystem(score, uint16_t(f)), last);
+        // A name need only differ from the others of its system: the same
+        // part then takes the same name in every system, which is how the
+        // systems' staves are matched to each other.
         std::vector<std::string> system;
+        for (uint32_t s = f; s <= l; ++s) system.push_back(uppercased(score.staves[s]->sname.str()));
+        auto taken = [&system](const std::string &upper) {
+            return std::find(system.begin(), system.end(), upper) != system.end();
+        };
         for (uint32_t s = f; s <= l; ++s) {
             Tstaverecord &r = *score.staves[s];
-            std::string upper = uppercased(r.sname.str());
+            const std::string upper = system[s - f];
+            const auto before = system.begin() + (s - f);
             // Unnamed staves have nothing to tell apart.
-            if (!upper.empty() && std::find(system.begin(), system.end(), upper) != system.end()) {
-                std::string name;
-                for (int n = 2;; ++n) {
-                    const std::string suffix = " (" + std::to_string(n) + ")";
-                    name = r.sname.str().substr(0, r.sname.capacity() - suffix.size()) + suffix;
-                    if (!known(uppercased(name))) break;
-                }
-                r.sname = name;
-                upper = uppercased(r.sname.str());
-                seen.push_back(upper);
-                ++renamed;
+            if (upper.empty() || std::find(system.begin(), before, upper) == before) continue;
+            std::string name;
+            for (int n = 2;; ++n) {
+                const std::string suffix = " (" + std::to_string(n) + ")";
+                name = r.sname.str().substr(0, r.sname.capacity() - suffix.size()) + suffix;
+                if (!taken(uppercased(name))) break;
             }
-            system.push_back(upper);
+            r.sname = name;
+            system[s - f] = uppercased(name);
+            ++renamed;
         }
         f = uint32_t(l) + 1;
     }

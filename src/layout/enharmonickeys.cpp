@@ -8,6 +8,7 @@
 #include "model/staves.h"
 #include "model/systems.h"
 #include "operations/enharmonic.h"
+#include "operations/instrumentchains.h"
 #include "services/mydialoglib.h"
 
 #include <algorithm>
@@ -28,19 +29,14 @@ void nextobjectalongline(const Tscore &score, uint16_t &s, int &k, bool &end)
         ++k;
         return;
     }
-    const std::string_view name = score.staves[s]->sname.view();
-    for (uint32_t t = laststaveofsystem(score, s) + 1; t <= score.stavecount; ++t) {
-        if (score.staves[t] && score.staves[t]->sname.view() == name) {
-            s = uint16_t(t);
-            k = 1;
-            if (score.staves[t]->nobj == 0) {
-                nextobjectalongline(score, s, k, end);
-                return;
-            }
-            return;
-        }
+    const uint16_t t = nextstaveofpart(score, s);
+    if (t == 0) {
+        end = true;
+        return;
     }
-    end = true;
+    s = t;
+    k = 1;
+    if (score.staves[t]->nobj == 0) nextobjectalongline(score, s, k, end);
 }
 
 int enharmonickeychange(Tscore &score, const Tsession &session, uint16_t s, int k)

@@ -3,6 +3,8 @@
 #include "model/common.h"
 #include "model/systems.h"
 
+#include <algorithm>
+
 namespace sv {
 
 namespace {
@@ -12,23 +14,30 @@ Tstaverecord *stavep(const Tscore &score, int s)
     return s >= 1 && s <= score.stavecount ? score.staves[s].get() : nullptr;
 }
 
-// The next stave of t's chain: the first stave after t's system that bears
-// t's name exactly; 0 when none.
-uint16_t nextinchain(const Tscore &score, uint16_t t)
+} // namespace
+
+uint16_t nextstaveofpart(const Tscore &score, uint16_t t)
 {
+    if (!stavep(score, t)) return 0;
     const auto name = score.staves[t]->sname.view();
-    for (int s = laststaveofsystem(score, t) + 1; s <= score.stavecount; ++s)
-        if (score.staves[s]->sname.view() == name) return uint16_t(s);
+    auto named = [&](int s) { return stavep(score, s) && score.staves[s]->sname.view() == name; };
+    int place = 0;
+    for (int s = firststaveofsystem(score, t); s <= t; ++s) place += named(s);
+    for (int first = laststaveofsystem(score, t) + 1; first <= score.stavecount;) {
+        const int last = std::max<int>(first, laststaveofsystem(score, uint16_t(first)));
+        int seen = 0;
+        for (int s = first; s <= last; ++s)
+            if (named(s) && ++seen == place) return uint16_t(s);
+        first = last + 1;
+    }
     return 0;
 }
-
-} // namespace
 
 void propagatepatchchanges(Tscore &score, uint16_t s)
 {
     if (!stavep(score, s)) return;
     uint8_t instrument = score.staves[s]->midiU;
-    for (uint16_t t = s; t != 0; t = nextinchain(score, t)) {
+    for (uint16_t t = s; t != 0; t = nextstaveofpart(score, t)) {
         Tstaverecord &r = *score.staves[t];
         r.midiU = instrument;
         for (int i = 1; i <= lastobject(r); ++i)

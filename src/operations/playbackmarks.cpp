@@ -166,7 +166,8 @@ void deleteplaybackmarks(Tscore &score, const Tsession &session)
     }
 }
 
-void addtemporegion(Tscore &score, const Tsession &session, uint16_t a, int i, uint16_t b, int32_t value, int j)
+void addtemporegion(Tscore &score, const Tsession &session, uint16_t a, int i, uint16_t b, int32_t value, int j,
+                    int32_t endpercent)
 {
     if (value == 100 || value == -100 || !isstave(score, a) || !isstave(score, b)) return;
     const int32_t xi = score.staves[a]->objects[i].x, xj = score.staves[b]->objects[j].x;
@@ -183,7 +184,7 @@ void addtemporegion(Tscore &score, const Tsession &session, uint16_t a, int i, u
     const double width = score.staves[a]->maxx - systemfirstnotex(score, a);
     const int n = width > 0 ? int(std::nearbyint(c / width * 8)) : 0;
     const int d = value - 100;
-    auto percent = [&](int k) { return k < n ? int32_t(std::nearbyint(double(k + 1) / n * d)) : 0; };
+    auto percent = [&](int k) { return k < n ? int32_t(std::nearbyint(double(k + 1) / n * d)) : endpercent; };
     if (a == b) {
         Tstaverecord &r = *score.staves[a];
         if (!(r.nobj < 250 - n)) return;
@@ -222,6 +223,7 @@ void addgradualtempochanges(Tscore &score, Tsession &session, uint16_t first, ui
         uint16_t a, b;
         int i, j;
         int32_t value;
+        int32_t endpercent;
     };
     std::vector<Region> regions;
     bool open = false;
@@ -237,7 +239,7 @@ void addgradualtempochanges(Tscore &score, Tsession &session, uint16_t first, ui
             const bool change = o.typ == okfulltext && o.ttyp == tempochangetype;
             const int32_t value = change ? tempochangevalue(fulltext(o)) : 0;
             if (change && value != 0 && value != 100 && fulltext(o) != "]") {
-                current = {uint16_t(s), uint16_t(s), k, k, value};
+                current = {uint16_t(s), uint16_t(s), k, k, value, 0};
                 open = true;
                 continue;
             }
@@ -246,7 +248,9 @@ void addgradualtempochanges(Tscore &score, Tsession &session, uint16_t first, ui
                 current.b = uint16_t(s), current.j = k;
             } else if (o.typ == oktempo && !(o.gaset & gatemporary)) {
                 current.b = uint16_t(s), current.j = k;
-                if (o.tempo.tetyp == 2) current.value = o.tempo.tpercent;
+                // A percentage mark's t% is a change, the region's value a
+                // share of the tempo: the region slows or quickens to it.
+                if (o.tempo.tetyp == 2) current.value = 100 + o.tempo.tpercent, current.endpercent = o.tempo.tpercent;
             } else if (o.typ == okbarline && (o.barline.btyp == 1 || o.barline.btyp == 5) && current.value != -100) {
                 current.b = uint16_t(s), current.j = k;
             } else {
@@ -263,7 +267,7 @@ void addgradualtempochanges(Tscore &score, Tsession &session, uint16_t first, ui
     }
     // Later regions first, so that marks appended to a stave leave earlier indexes alone.
     for (auto it = regions.rbegin(); it != regions.rend(); ++it)
-        addtemporegion(score, session, it->a, it->i, it->b, it->value, it->j);
+        addtemporegion(score, session, it->a, it->i, it->b, it->value, it->j, it->endpercent);
     session.selectioncount = 0;
     for (uint32_t s = first; s <= last && s <= score.stavecount; ++s)
         if (isstave(score, uint16_t(s)) && isfirstofsystem(score, uint16_t(s))) compactstave(score, session, uint16_t(s), true);

@@ -22,6 +22,9 @@ int32_t systemfirstnotex(const Tscore &score, uint16_t s);
 void prepareplaybackmarks(Tscore &score, Tsession &session, uint16_t first, uint16_t last, bool whole);
 void deleteplaybackmarks(Tscore &score, const Tsession &session);
 void addgradualtempochanges(Tscore &score, Tsession &session, uint16_t first, uint16_t last);
-void addtemporegion(Tscore &score, const Tsession &session, uint16_t a, int i, uint16_t b, int32_t value, int j);
+// The last mark's percentage is endpercent: 0 gives the tempo back, a
+// closing percentage mark's own keeps the tempo it reached.
+void addtemporegion(Tscore &score, const Tsession &session, uint16_t a, int i, uint16_t b, int32_t value, int j,
+                    int32_t endpercent = 0);
 
 } // namespace sv

@@ -7,6 +7,7 @@
 #include "model/presets.h"
 #include "model/tempo.h"
 #include "model/systems.h"
+#include "operations/glyphgeometry.h"
 
 #include <algorithm>
 #include <climits>
@@ -205,13 +206,15 @@ int ornamentnote(const Tstaverecord &r, int k, int *after)
     if (k < 1 || k > lastobject(r) || !isornamentsymbol(r.objects[k])) return 0;
     const Tobjectrecord &o = r.objects[k];
     const uint8_t n = o.sy;
-    if (ornamentonlyabove(n) && o.y > r.sy) return 0;
-    const int32_t x = o.x + (n == 162 ? 10 : 0);
+    // Where the sign is seen: its glyph's centre.
+    const QPoint centre = QPoint(o.x, int32_t(o.y)) + symbolglyphcentre(n);
+    if (ornamentonlyabove(n) && centre.y() > r.sy) return 0;
+    const int32_t x = centre.x() + (n == 162 ? 10 : 0);
     int nearest = nearestnote(r, x, k);
     if (nearest && std::abs(r.objects[nearest].x - x) < 20) {
         // Two parts in the column: a sign above the stave ornaments the
         // upper part's note, one below the lower part's.
-        const bool above = o.y <= r.sy;
+        const bool above = centre.y() <= r.sy;
         for (int i = 1; i <= lastobject(r); ++i) {
             const Tobjectrecord &c = r.objects[i];
             if (i == k || !isnote(c) || c.note.rest || c.x != r.objects[nearest].x) continue;
@@ -238,7 +241,13 @@ int fermatanote(const Tstaverecord &r, int k)
     if (k < 1 || k > lastobject(r)) return 0;
     const Tobjectrecord &f = r.objects[k];
     if (f.typ != oksymbol || (f.sy != 65 && f.sy != 66)) return 0;
-    const int n = nearestnote(r, f.x, k);
+    // A rest can carry the pause too: the other staves' notes there are held.
+    const int32_t x = f.x + symbolglyphcentre(f.sy).x();
+    int n = 0;
+    int32_t best = INT32_MAX;
+    for (int i = 1; i <= lastobject(r); ++i)
+        if (i != k && r.objects[i].typ == oknote && std::abs(r.objects[i].x - x) < best)
+            best = std::abs(r.objects[i].x - x), n = i;
     return n && std::abs(r.objects[n].x - f.x) < 15 ? n : 0;
 }
 

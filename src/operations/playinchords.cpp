@@ -59,7 +59,9 @@ Tspelling spellmidipitch(const Tscore &score, int pitch, uint16_t s, int32_t x, 
         // Music right of the cursor is not part of the bar so far.
         if (o.x > x + 2) continue;
         if (o.typ == okkeysig || o.typ == okbarline) break;
-        if (o.typ == okaccidental && o.acc.ap >= -30 && o.acc.ap <= 30) bar[size_t(o.acc.ap + 30)] = o.acc.atyp;
+        // The sign nearest the cursor on its line is the one in force.
+        if (o.typ == okaccidental && o.acc.ap >= -30 && o.acc.ap <= 30 && bar[size_t(o.acc.ap + 30)] == 1000)
+            bar[size_t(o.acc.ap + 30)] = o.acc.atyp;
     }
     auto pitchat = [&](int p, int8_t ks, uint8_t kind) {
         return int(std::lround(pitchtomidinote(int8_t(p), clef, ks, kind, 0, 0)));

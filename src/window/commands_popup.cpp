@@ -27,6 +27,7 @@
 #include "services/library1.h"
 #include "services/programstate.h"
 #include "services/terminology.h"
+#include "services/textcodec.h"
 #include "window/attributeedits_lines.h"
 #include "window/commandregistry.h"
 #include "window/commandsupport.h"
@@ -237,7 +238,7 @@ void textpopup(TMDIChild &w, const Tobjectrecord &t)
     const bool full = t.typ == okfulltext;
     const bool transposable = (full ? t.ftext.fatt : t.text.tatt) & tatransposable;
     respell->setVisible(transposable && (full ? enharmonictext(text, false) != text : chordhasaccidental(text)));
-    respell->setText(QString::fromStdString("Enharmonic change: " + enharmonictext(text, true)));
+    respell->setText(toqstring("Enharmonic change: " + enharmonictext(text, true)));
     signs->setVisible(hasaccidentalsigns(text));
 }
 

@@ -346,6 +346,8 @@ void miInsertemptystavesClick(TMDIChild &w)
             copysystemgrouping(score, 1, first);
             spaceaddedstaves(score, first);
             fillemptybarsasplayed(score, session, first, last);
+            // The pages the new staves need belong to the same undo step.
+            repaginatewindow(w.document(), w.session());
         }
         return renamed || total > 0;
     });
@@ -356,7 +358,6 @@ void miInsertemptystavesClick(TMDIChild &w)
     else text = inttoshortstr(total) + " empty staves inserted.";
     showmessagebox(heading, text, mtinformation, mbok);
     if (score.stavecount > countbefore) {
-        repaginatewindow(w.document(), w.session());
         w.drawall(uint16_t(score.staves[w.session().currentstave]->pagen));
     }
 }

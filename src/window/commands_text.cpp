@@ -18,6 +18,7 @@
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
 #include "services/strings.h"
+#include "services/textcodec.h"
 #include "services/uihooks.h"
 #include "model/edit.h"
 #include "layout/partcopies.h"
@@ -35,6 +36,12 @@
 namespace sv {
 
 namespace {
+
+// The texts' lines end with CR; a tool tip breaks its lines at LF.
+QString hintlines(const std::string &text)
+{
+    return toqstring(text).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
 
 constexpr char hardspacecode = 30;
 constexpr int lastslot = 250;
@@ -176,7 +183,7 @@ void specialtextkey(TMDIChild &w)
     tool.specialstate = 1;
     playclick();
     if (w.LabTexttype) w.LabTexttype->setText(QStringLiteral("Special text"));
-    if (userlevel < 4) w.ScrollBox1->setToolTip(QString::fromLatin1(composeprefixsummary().c_str()));
+    if (userlevel < 4) w.ScrollBox1->setToolTip(hintlines(composeprefixsummary()));
 }
 
 void drawtypedtext(TMDIChild &w)
@@ -231,7 +238,7 @@ void typetextkey(TMDIChild &w, int key, uint8_t modifiers)
             playclick();
             tool.specialstate = 2;
             if (w.LabTexttype) w.LabTexttype->setText(QStringLiteral("Special text"));
-            if (userlevel < 4) w.ScrollBox1->setToolTip(QString::fromLatin1(compositionlist(c).c_str()));
+            if (userlevel < 4) w.ScrollBox1->setToolTip(hintlines(compositionlist(c)));
             return;
         }
     } else if (tool.specialstate == 2 && uint8_t(c) >= 32) {

@@ -104,6 +104,8 @@ TEST_F(Emptystaves, OneStaveScoreUsesTheTerminology)
     EXPECT_EQ(progress.messages[0].text, "Only one staff exists: nothing to do.");
 }
 
+// The first number free within the stave's own system: a later system's
+// second violin is "(2)" again.
 TEST_F(Emptystaves, RepeatedNamesGetTheFirstFreeNumber)
 {
     build({true, true, false, true, false});
@@ -111,7 +113,7 @@ TEST_F(Emptystaves, RepeatedNamesGetTheFirstFreeNumber)
     score.staves[3]->sname = "VIOLIN (2)";
     score.staves[5]->sname = "violin";
     EXPECT_EQ(uniquestavenames(score, 1, score.stavecount), 2);
-    EXPECT_EQ(names(), (std::vector<std::string>{"Violin", "Violin (3)", "VIOLIN (2)", "Violin", "violin (4)"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"Violin", "Violin (3)", "VIOLIN (2)", "Violin", "violin (2)"}));
 }
 
 TEST_F(Emptystaves, FindingStavesByExactName)

@@ -11,6 +11,7 @@
 #include "services/helprouter.h"
 #include "services/mydialoglib.h"
 #include "services/terminology.h"
+#include "services/textcodec.h"
 #include "window/commands_popup.h"
 
 #include <QAction>
@@ -241,6 +242,7 @@ TEST_F(Popupmenus, TextMenuOffersRespellingAndSignsWhereTheyApply)
         {okfulltext, "Clarinet in Bb", false, "", true},
         {okfulltext, "dolce", true, "", false},
         {okfulltext, "B\x1D" "7", true, "A#7", false}, // a flat sign already
+        {okfulltext, "Gb (\xE0 2)", true, "F# (\xE0 2)", true}, // the score's letters, not UTF-8
     };
     Tstaverecord &r = stave(100);
     for (const Case &c : cases) {
@@ -266,7 +268,7 @@ TEST_F(Popupmenus, TextMenuOffersRespellingAndSignsWhereTheyApply)
         EXPECT_EQ(respell->isVisible(), *c.respelt != 0);
         EXPECT_EQ(item("miConverttoproperaccidentals")->isVisible(), c.signs);
         if (!*c.respelt) continue;
-        EXPECT_EQ(respell->text().toStdString(), std::string("Enharmonic change: ") + c.respelt);
+        EXPECT_EQ(respell->text().toStdString(), toqstring(std::string("Enharmonic change: ") + c.respelt).toStdString());
         respell->trigger();
         const Tobjectrecord &t = object(k);
         std::string now = t.typ == oktext ? t.text.text.str() : t.ftext.fstr.str();
