@@ -847,3 +847,84 @@ TEST_F(Abcreflow, StaveSizeEstimateFollowsTheWidestLineAndDensity)
 }
 
 } // namespace
+
+// Where the two parts of a stave part company (a long note under shorter
+// ones), each is a voice of its own sharing the staff, the lower one waiting
+// unseen where it has nothing to play; parts that move together stay chords.
+TEST_F(Abcexport, TheTwoPartsOfAStaveAreVoicesWhereTheyMoveApart)
+{
+    // Voice number -> its music, systems joined; the %%score line.
+    const auto voicesof = [](const std::vector<std::string> &text, std::string &staffs) {
+        std::map<int, std::string> out;
+        int voice = 0;
+        for (const std::string &l : text) {
+            if (l.rfind("%%score", 0) == 0) staffs = l;
+            if (l.rfind("V:", 0) == 0) voice = std::stoi(l.substr(2));
+            else if (voice && !l.empty() && l[0] != '%' && l != " " && !(l.size() > 1 && l[1] == ':')) out[voice] += l + "\n";
+        }
+        return out;
+    };
+    struct Case {
+        const char *tune;
+        std::map<int, std::string> voices;
+        const char *staffs;
+    };
+    const Case cases[] = {
+        // A minim under two crotchets, a bar of the upper part alone, another minim.
+        {"X:1\nM:2/4\nL:1/8\nK:C\nc2 d2 & C4 | e2 f2 | g2 a2 & G,4 |\n",
+         {{1, "c2 d2 | e2 f2 | g2 a2 |\n"}, {2, "C4 | x4 | G,4 |\n"}}, "%%score (1 2)"},
+        // Quavers over crotchets; a lower part that enters on the second beat.
+        {"X:1\nM:2/4\nL:1/8\nK:C\nc d e f & C2 D2 |\n", {{1, "c d e f |\n"}, {2, "C2 D2 |\n"}}, "%%score (1 2)"},
+        {"X:1\nM:3/4\nL:1/8\nK:C\nc2 d2 e2 & z2 G,4 |\n", {{1, "c2 d2 e2 |\n"}, {2, "z2 G,4 |\n"}},
+         "%%score (1 2)"},
+        // Unisons and parts of one length: chords, one voice.
+        {"X:1\nM:2/4\nL:1/8\nK:C\n[cc]2 [dd]2 | c2 d2 & E2 F2 |\n", {}, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tune);
+        // Opened as the editor opens an imported tune.
+        Tabccharset unsupported;
+        Tabcconversion cv;
+        std::string path, title;
+        macrolist.clear();
+        ASSERT_TRUE(importabctune(cv, lines(c.tune), 1, unsupported, path, title, 0, dir.path().toStdString()));
+        resetscore(doc, session);
+        resetfonttable();
+        resetrecordformat();
+        ASSERT_TRUE(openconvertedabc(doc, session, path, cv.reader.infofields).ok);
+        Tabcexportfields f = abcexportdefaults(score);
+        f.unittext = "1/8";
+        const std::vector<std::string> text = buildabctext(score, f);
+        std::string staffs, all;
+        for (const std::string &l : text) all += l + "\n";
+        EXPECT_EQ(voicesof(text, staffs), c.voices) << all;
+        EXPECT_EQ(staffs, c.staffs) << all;
+        if (c.voices.empty()) EXPECT_NE(all.find("[c2c2] [d2d2] | [E2c2] [F2d2] |"), std::string::npos) << all;
+    }
+
+    // Straight from the conversion, before the opened score's stems are set:
+    // the lower part's stems stay down after its long note, and a bar of
+    // the upper part alone stays the upper voice's.
+    load(cases[0].tune);
+    {
+        Tabcexportfields f = abcexportdefaults(score);
+        f.unittext = "1/8";
+        std::string staffs;
+        EXPECT_EQ(voicesof(buildabctext(score, f), staffs), cases[0].voices);
+    }
+
+    // Two staves of two parts: soprano and alto share the first staff, tenor
+    // and bass the second; the bass's minim under the tenor's crotchets is
+    // heard whole.
+    resetscore(doc, session);
+    resetfonttable();
+    ASSERT_TRUE(readscorefile(doc, session, SV_FIXTURES "/hymn-two-voices-a-stave-voltas-plain.svq", false).ok);
+    Tabcexportfields f = abcexportdefaults(score);
+    f.unittext = "1/8";
+    std::string staffs;
+    const std::map<int, std::string> voices = voicesof(buildabctext(score, f), staffs);
+    EXPECT_EQ(staffs, "%%score (1 3) (2 4)");
+    ASSERT_EQ(voices.size(), 4u);
+    EXPECT_EQ(voices.at(4).rfind("[K:bass] F,,2 | B,,4 C,2 |", 0), 0u) << voices.at(4);
+    EXPECT_EQ(voices.at(2).rfind("[K:bass] F,2 | F,2 F,2 E,2 |", 0), 0u) << voices.at(2);
+}
