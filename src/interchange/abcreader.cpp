@@ -1199,7 +1199,9 @@ int parseabc(Tabcreader &rd, const std::vector<std::string> &lines, int density,
         };
         // A backslash continues the line even with a comment after it.
         const auto continued = [](std::string &l) {
-            const size_t comment = l.find('%');
+            // "\%" is a percent sign, no comment.
+            size_t comment = l.find('%');
+            while (comment != std::string::npos && comment > 0 && l[comment - 1] == '\\') comment = l.find('%', comment + 1);
             const std::string head = trimline(std::string_view(l).substr(0, comment));
             if (head.empty() || head.back() != '\\' || l[0] == '%') return false;
             l = head;

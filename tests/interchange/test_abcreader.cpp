@@ -527,3 +527,26 @@ TEST_F(Abcreader, ClefsNamedInKeyFields)
 }
 
 } // namespace
+
+// A percent sign written with its backslash starts no comment: the field
+// keeps its text, and no backslash before it continues the line.
+TEST_F(Abcreader, AnEscapedPercentSignIsNoComment)
+{
+    const struct {
+        std::vector<std::string> lines;
+        const char *title;
+        std::vector<int> counts;
+    } cases[] = {
+        {{"X:2", "T:\\%\\%MIDI temperamentequal", "%%stretchlast 1", "M:none", "K:C", "abc|"}, "MIDI temperamentequal", {3}},
+        {{"X:2", "T:Fifty\\% off", "K:C", "abc|\\ % continued", "de|"}, "Fifty off", {5}},
+    };
+    for (const auto &c : cases) {
+        std::string title;
+        Tabccharset unsupported;
+        std::vector<int> counts;
+        const Tabcsink sink{.musicline = [&](bool) { counts.push_back(rd.eventcount); }, .discardstaves = [] {}};
+        parseabc(rd, c.lines, 1, title, unsupported, sink);
+        EXPECT_EQ(title, c.title) << c.lines[1];
+        EXPECT_EQ(counts, c.counts) << c.lines[1];
+    }
+}
