@@ -65,6 +65,8 @@ std::string abctextof(std::string t)
     return out;
 }
 
+constexpr uint8_t multibarrest = 137;  // the symbol of a rest of several bars
+
 // Divisible by every tuplet and dot used.
 constexpr long long abcwhole = 1920LL * 9 * 7 * 11 * 13;
 
@@ -822,8 +824,19 @@ std::string staveline(const Tscore &score, uint16_t s, int8_t &key, uint32_t &me
             if (o.acc.atyp >= -4 && o.acc.atyp <= 4) w.accidentals[o.acc.ap] = o.acc.atyp;
             break;
         }
+        case oksymbol:
+            // A rest of several bars, "Z" and its count; the lower part waits it out.
+            if (o.sy == multibarrest && w.part < 1) {
+                w.endnotes();
+                const int bars = std::max<int>(1, multirestcount(score, s, k));
+                w.line += " Z" + (bars > 1 ? std::to_string(bars) : std::string());
+                w.time += barlength(w.meter) * bars;
+                w.barused = true;
+                ++w.events;
+            }
+            break;
         case okcommontime: case okother: case oknothing: case okoldtext: case oktie: case okline: case okcurve:
-        case oksymbol: case okarpeggiando: case okdynamic: case oktext: case okhairpin: case okdrawobject:
+        case okarpeggiando: case okdynamic: case oktext: case okhairpin: case okdrawobject:
         case okslur: case okheadertext: case okfootertext: case okfulltext: case okstavename: case okarc:
         case oktempo: case okhairpinend: case okpatch: case okothersym: break;
         }

@@ -928,3 +928,46 @@ TEST_F(Abcexport, TheTwoPartsOfAStaveAreVoicesWhereTheyMoveApart)
     EXPECT_EQ(voices.at(4).rfind("[K:bass] F,,2 | B,,4 C,2 |", 0), 0u) << voices.at(4);
     EXPECT_EQ(voices.at(2).rfind("[K:bass] F,2 | F,2 F,2 E,2 |", 0), 0u) << voices.at(2);
 }
+
+// A rest of several bars is written "Z" with its count, and lasts as long
+// as the performance holds it; in a stave of two parts the lower part
+// waits it out unseen.
+TEST_F(Abcexport, ARestOfSeveralBarsKeepsItsCount)
+{
+    const struct {
+        const char *tune;
+        const char *music;  // the first voice's line, or the tune's only one
+        const char *lower;
+    } cases[] = {
+        {"X:1\nM:2/4\nL:1/8\nK:C\nc2 d2 | Z10 | e2 f2 |]\n", "c2 d2 | Z10 | e2 f2 |]", ""},
+        {"X:1\nM:3/4\nL:1/8\nK:C\nZ4 | c2 d2 e2 | Z | f6 |]\n", "Z4 | c2 d2 e2 | Z | f6 |]", ""},
+        {"X:1\nM:2/4\nL:1/8\nK:C\nc2 d2 & C4 | Z10 | e2 f2 |]\n", "c2 d2 | Z10 | e2 f2 |]", "C4 | x32 x8 | x4 |]"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tune);
+        Tabccharset unsupported;
+        Tabcconversion cv;
+        std::string path, title;
+        macrolist.clear();
+        ASSERT_TRUE(importabctune(cv, lines(c.tune), 1, unsupported, path, title, 0, dir.path().toStdString()));
+        resetscore(doc, session);
+        resetfonttable();
+        resetrecordformat();
+        ASSERT_TRUE(openconvertedabc(doc, session, path, cv.reader.infofields).ok);
+        Tabcexportfields f = abcexportdefaults(score);
+        f.unittext = "1/8";
+        const std::vector<std::string> text = buildabctext(score, f);
+        std::string all;
+        for (const std::string &l : text) all += l + "\n";
+        const auto after = [&](const std::string &head) {
+            const size_t at = all.find(head);
+            return at == std::string::npos ? std::string() : all.substr(at + head.size(), all.find('\n', at + head.size()) - at - head.size());
+        };
+        if (!*c.lower) {
+            EXPECT_EQ(after("K:C\n"), c.music) << all;
+        } else {
+            EXPECT_EQ(after("V:1\n"), c.music) << all;
+            EXPECT_EQ(after("V:2\n"), c.lower) << all;
+        }
+    }
+}
