@@ -71,6 +71,20 @@ protected:
         ASSERT_GE(score.stavecount, 1);
     }
 
+    // The tune imported and opened as the editor opens it.
+    void openimported(const std::string &text)
+    {
+        Tabccharset unsupported;
+        Tabcconversion cv;
+        std::string path, title;
+        macrolist.clear();
+        ASSERT_TRUE(importabctune(cv, lines(text), 1, unsupported, path, title, 0, dir.path().toStdString()));
+        resetscore(doc, session);
+        resetfonttable();
+        resetrecordformat();
+        ASSERT_TRUE(openconvertedabc(doc, session, path, cv.reader.infofields).ok);
+    }
+
     std::string staveline(uint16_t s, int unit, int8_t key = 127, uint32_t meter = 0)
     {
         int8_t k = key == 127 ? stavekeysig(score, 1) : key;
@@ -882,16 +896,8 @@ TEST_F(Abcexport, TheTwoPartsOfAStaveAreVoicesWhereTheyMoveApart)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.tune);
-        // Opened as the editor opens an imported tune.
-        Tabccharset unsupported;
-        Tabcconversion cv;
-        std::string path, title;
-        macrolist.clear();
-        ASSERT_TRUE(importabctune(cv, lines(c.tune), 1, unsupported, path, title, 0, dir.path().toStdString()));
-        resetscore(doc, session);
-        resetfonttable();
-        resetrecordformat();
-        ASSERT_TRUE(openconvertedabc(doc, session, path, cv.reader.infofields).ok);
+        openimported(c.tune);
+        if (HasFatalFailure()) return;
         Tabcexportfields f = abcexportdefaults(score);
         f.unittext = "1/8";
         const std::vector<std::string> text = buildabctext(score, f);
@@ -945,15 +951,8 @@ TEST_F(Abcexport, ARestOfSeveralBarsKeepsItsCount)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.tune);
-        Tabccharset unsupported;
-        Tabcconversion cv;
-        std::string path, title;
-        macrolist.clear();
-        ASSERT_TRUE(importabctune(cv, lines(c.tune), 1, unsupported, path, title, 0, dir.path().toStdString()));
-        resetscore(doc, session);
-        resetfonttable();
-        resetrecordformat();
-        ASSERT_TRUE(openconvertedabc(doc, session, path, cv.reader.infofields).ok);
+        openimported(c.tune);
+        if (HasFatalFailure()) return;
         Tabcexportfields f = abcexportdefaults(score);
         f.unittext = "1/8";
         const std::vector<std::string> text = buildabctext(score, f);
