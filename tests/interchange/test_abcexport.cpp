@@ -85,6 +85,14 @@ protected:
         ASSERT_TRUE(openconvertedabc(doc, session, path, cv.reader.infofields).ok);
     }
 
+    // The score's ABC text with the eighth as its unit.
+    std::vector<std::string> ineighths()
+    {
+        Tabcexportfields f = abcexportdefaults(score);
+        f.unittext = "1/8";
+        return buildabctext(score, f);
+    }
+
     std::string staveline(uint16_t s, int unit, int8_t key = 127, uint32_t meter = 0)
     {
         int8_t k = key == 127 ? stavekeysig(score, 1) : key;
@@ -898,9 +906,7 @@ TEST_F(Abcexport, TheTwoPartsOfAStaveAreVoicesWhereTheyMoveApart)
         SCOPED_TRACE(c.tune);
         openimported(c.tune);
         if (HasFatalFailure()) return;
-        Tabcexportfields f = abcexportdefaults(score);
-        f.unittext = "1/8";
-        const std::vector<std::string> text = buildabctext(score, f);
+        const std::vector<std::string> text = ineighths();
         std::string staffs, all;
         for (const std::string &l : text) all += l + "\n";
         EXPECT_EQ(voicesof(text, staffs), c.voices) << all;
@@ -912,12 +918,8 @@ TEST_F(Abcexport, TheTwoPartsOfAStaveAreVoicesWhereTheyMoveApart)
     // the lower part's stems stay down after its long note, and a bar of
     // the upper part alone stays the upper voice's.
     load(cases[0].tune);
-    {
-        Tabcexportfields f = abcexportdefaults(score);
-        f.unittext = "1/8";
-        std::string staffs;
-        EXPECT_EQ(voicesof(buildabctext(score, f), staffs), cases[0].voices);
-    }
+    std::string staffs;
+    EXPECT_EQ(voicesof(ineighths(), staffs), cases[0].voices);
 
     // Two staves of two parts: soprano and alto share the first staff, tenor
     // and bass the second; the bass's minim under the tenor's crotchets is
@@ -925,10 +927,8 @@ TEST_F(Abcexport, TheTwoPartsOfAStaveAreVoicesWhereTheyMoveApart)
     resetscore(doc, session);
     resetfonttable();
     ASSERT_TRUE(readscorefile(doc, session, SV_FIXTURES "/hymn-two-voices-a-stave-voltas-plain.svq", false).ok);
-    Tabcexportfields f = abcexportdefaults(score);
-    f.unittext = "1/8";
-    std::string staffs;
-    const std::map<int, std::string> voices = voicesof(buildabctext(score, f), staffs);
+    staffs.clear();
+    const std::map<int, std::string> voices = voicesof(ineighths(), staffs);
     EXPECT_EQ(staffs, "%%score (1 3) (2 4)");
     ASSERT_EQ(voices.size(), 4u);
     EXPECT_EQ(voices.at(4).rfind("[K:bass] F,,2 | B,,4 C,2 |", 0), 0u) << voices.at(4);
@@ -953,9 +953,7 @@ TEST_F(Abcexport, ARestOfSeveralBarsKeepsItsCount)
         SCOPED_TRACE(c.tune);
         openimported(c.tune);
         if (HasFatalFailure()) return;
-        Tabcexportfields f = abcexportdefaults(score);
-        f.unittext = "1/8";
-        const std::vector<std::string> text = buildabctext(score, f);
+        const std::vector<std::string> text = ineighths();
         std::string all;
         for (const std::string &l : text) all += l + "\n";
         const auto after = [&](const std::string &head) {
