@@ -550,3 +550,29 @@ TEST_F(Abcreader, AnEscapedPercentSignIsNoComment)
         EXPECT_EQ(counts, c.counts) << c.lines[1];
     }
 }
+
+// A bracket after a bar line opens the chord or the field written there;
+// a field the import does not take is passed over whole, its letters no
+// notes.
+TEST_F(Abcreader, AChordOrAFieldAfterABarLineIsReadAsWritten)
+{
+    const struct {
+        const char *line;
+        std::string letters;  // of the events, 0 for a key change
+        int chordfirst;       // the event that opens a chord, 0 none
+    } cases[] = {
+        {"ab|[ce] d", "ABCED", 3},
+        {"ab|[K:D] c", std::string("AB") + '\0' + "C", 0},
+        {"ab [P:A] cd", "ABCD", 0},
+        {"ab [I:MIDI=program 44] cd", "ABCD", 0},
+        {"ab|[1 cd", "ABCD", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        const int count = line(c.line);
+        std::string letters;
+        for (int i = 1; i <= count; ++i) letters += ev(i).letter;
+        EXPECT_EQ(letters, c.letters);
+        if (c.chordfirst) EXPECT_EQ(ev(c.chordfirst).chordstate, 1);
+    }
+}
