@@ -576,3 +576,18 @@ TEST_F(Abcreader, AChordOrAFieldAfterABarLineIsReadAsWritten)
         if (c.chordfirst) EXPECT_EQ(ev(c.chordfirst).chordstate, 1);
     }
 }
+
+// A field is a letter and a colon: a line that opens with a repeat ("::",
+// ":|") is music.
+TEST_F(Abcreader, ALineOpeningWithARepeatIsMusic)
+{
+    const std::vector<std::string> lines = {"X:1", "T:Repeats", "K:C", "|:abc:|", "::def:|", ":|gab|]", "w:la"};
+    std::string title;
+    Tabccharset unsupported;
+    std::vector<int> counts;
+    const Tabcsink sink{.musicline = [&](bool) { counts.push_back(rd.eventcount); }, .discardstaves = [] {}};
+    parseabc(rd, lines, 1, title, unsupported, sink);
+    EXPECT_EQ(counts, (std::vector<int>{3, 3, 3}));
+    EXPECT_EQ(rd.events[0].barafter, 3);  // the last line's opening ":|"
+    EXPECT_TRUE(unsupported.test('W'));
+}
