@@ -12,6 +12,8 @@
 #include "model/stavelookups.h"
 #include "model/tempo.h"
 #include "operations/curves.h"
+#include "operations/performancetiming.h"
+#include "operations/playbackprep.h"
 #include "operations/texttypes.h"
 #include "print/pdflib.h"
 #include "services/library1.h"
@@ -62,6 +64,8 @@ std::string abctextof(std::string t)
     }
     return out;
 }
+
+constexpr uint8_t multibarrest = 137;  // the symbol of a rest of several bars
 
 // Divisible by every tuplet and dot used.
 constexpr long long abcwhole = 1920LL * 9 * 7 * 11 * 13;
@@ -216,6 +220,89 @@ std::set<int32_t> fermatanotes(const Tscore &score, uint16_t s)
     return out;
 }
 
+// A stave whose two parts sound apart somewhere (a long note under
+// shorter ones): which part each object belongs to and when each note
+// starts, in 1/abcwhole from the system's start, as the performance times
+// them. Where the parts move together the performance hears one part, the
+// upper, and so are they written.
+struct Tstaveparts {
+    bool two = false;
+    std::vector<int8_t> part;                        // by object: 0 upper, 1 lower
+    std::vector<long long> start;                    // by object; -1 not timed
+    std::vector<std::pair<int32_t, long long>> ends;  // x and end of each note or rest timed
+};
+
+// The parts of staves first..last, one system, by stave.
+std::map<uint16_t, Tstaveparts> systemparts(const Tscore &score, uint16_t first, uint16_t last)
+{
+    std::map<uint16_t, Tstaveparts> out;
+    Ttimingoptions options;
+    options.proximity = score.scoreoptions.proximity;
+    std::vector<Ttimedevent> events;
+    const Tplaystaves w(score, first, last);
+    walkperformanceevents(w, first, last, options, events);
+    Tperformancecolumns grid;
+    timeperformanceevents(events, options.proximity, grid);
+    // A rest beside a note of its part rests in the other part.
+    const auto isrest = [&score](const Ttimedevent &e) {
+        const Tobjectrecord &o = score.staves[e.stave]->objects[e.object];
+        return e.object && o.typ == oknote && o.note.rest;
+    };
+    std::set<std::pair<int32_t, int32_t>> sounding;  // key, voice of each note
+    for (const Ttimedevent &e : events)
+        if (e.object && !isrest(e)) sounding.insert({e.key, e.voice});
+    for (Ttimedevent &e : events)
+        if (isrest(e) && sounding.count({e.key, e.voice})) e.voice = e.voice == 2 * e.stave ? 2 * e.stave - 1 : 2 * e.stave;
+    const auto units = [](double crotchets) { return std::llround(crotchets * double(abcwhole) / 4); };
+    // The lengths starting at each x of a stave, and whether the lower part has one.
+    std::map<std::pair<uint16_t, int32_t>, std::pair<double, double>> lengths;
+    std::set<std::pair<uint16_t, int32_t>> lower;
+    for (const Ttimedevent &e : events) {
+        Tstaveparts &p = out[e.stave];
+        if (p.part.empty()) {
+            p.part.assign(size_t(objectslots), -1);
+            p.start.assign(size_t(objectslots), -1);
+        }
+        p.ends.push_back({e.key % 10000, units(e.start + e.length)});
+        if (!e.object) continue;
+        p.part[e.object] = e.voice == 2 * e.stave ? 1 : 0;
+        p.start[e.object] = units(e.start);
+        const auto at = std::pair{e.stave, e.key};
+        const auto [range, fresh] = lengths.try_emplace(at, e.length, e.length);
+        range->second = {std::min(range->second.first, e.length), std::max(range->second.second, e.length)};
+        if (e.voice == 2 * e.stave) lower.insert(at);
+    }
+    // Parts that start every note together with one length are one chord
+    // after another, as ABC writes them ("[cc]"): only parts that part
+    // somewhere are written apart.
+    for (const auto &at : lower)
+        if (lengths[at].second - lengths[at].first > 1e-6) out[at.first].two = true;
+    // A lower note while the upper part is silent is the upper part's.
+    for (uint16_t s = first; s <= last; ++s) {
+        const auto p = out.find(s);
+        if (p == out.end() || !p->second.two) continue;
+        std::vector<const Ttimedevent *> upper;
+        for (const Ttimedevent &e : events)
+            if (e.stave == s && e.object && e.voice != 2 * s) upper.push_back(&e);
+        for (const Ttimedevent &e : events) {
+            if (e.stave != s || !e.object || e.voice != 2 * s) continue;
+            const bool alone = std::none_of(upper.begin(), upper.end(), [&e](const Ttimedevent *u) {
+                return u->start < e.start + e.length - 1e-6 && e.start < u->start + u->length - 1e-6;
+            });
+            if (alone) p->second.part[e.object] = 0;
+        }
+    }
+    // Graces and the notes the walk passes over go with the next part note.
+    for (auto &[s, p] : out) {
+        int8_t next = 0;
+        for (int k = lastobject(*score.staves[s]); k >= 1; --k) {
+            if (p.part[size_t(k)] >= 0) next = p.part[size_t(k)];
+            else p.part[size_t(k)] = next;
+        }
+    }
+    return out;
+}
+
 // One stave line's working state.
 struct Tlinewriter {
     const Tscore &score;
@@ -246,6 +333,10 @@ struct Tlinewriter {
     int ending = 0;              // the ending begun since the last repeat sign
     int events = 0;              // notes and rests written
     std::vector<Tbarcut> cuts;   // bar lines with no tuplet or ending across them
+    // One part of a stave of two (0 upper, 1 lower), or -1 the whole stave.
+    int part = -1;
+    const Tstaveparts *parts = nullptr;
+    long long barend = 0;        // where the music before the last bar line ends
 
     Tlinewriter(const Tscore &owner, uint16_t stave, int u) : score(owner), s(stave), r(*owner.staves[stave]), unit(u)
     {
@@ -255,6 +346,31 @@ struct Tlinewriter {
     }
 
     bool grace(int k) const { return r.objects[k].note.nsize == 1; }
+    bool mine(int k) const { return part < 0 || parts->part[size_t(k)] == part; }
+
+    // A part waits, unseen, until its note starts.
+    void waituntil(long long when)
+    {
+        // Less than a 2048th is the timing's rounding.
+        if (part < 0 || when - time <= abcwhole / 2048) return;
+        line += abcrests(when - time, unit);
+        time = when;
+    }
+    // When the part's next note (past graces) starts; -1 not known.
+    long long startat(int k) const
+    {
+        for (int j = k; j <= lastobject(r); ++j)
+            if (r.objects[j].typ == oknote && mine(j) && !grace(j)) return parts->start[size_t(j)];
+        return -1;
+    }
+    // Where the stave's music before x ends.
+    long long endbefore(int32_t x) const
+    {
+        long long end = 0;
+        for (const auto &[at, e] : parts->ends)
+            if (at < x) end = std::max(end, e);
+        return end;
+    }
 
     int tupletrun(int n) const
     {
@@ -305,7 +421,8 @@ struct Tlinewriter {
             // ABC ties a note to the next one only.
             int32_t nextx = INT32_MAX;
             for (int j = 1; j <= lastobject(r); ++j)
-                if (r.objects[j].typ == oknote && r.objects[j].x > r.objects[k].x) nextx = std::min<int32_t>(nextx, r.objects[j].x);
+                if (r.objects[j].typ == oknote && mine(j) && r.objects[j].x > r.objects[k].x)
+                    nextx = std::min<int32_t>(nextx, r.objects[j].x);
             return r.objects[n.t_rt].x == nextx && to.p == n.p && (to.m == 0 || n.m == 0 || to.m == n.m);
         }
         if (n.t_rt == 255) {
@@ -369,6 +486,10 @@ struct Tlinewriter {
         const int n = lastnote;
         int lasting = n;
         const Tnotedata &note = r.objects[n].note;
+        if (part >= 0 && !previousgrace) {
+            const long long at = startat(n);
+            if (at >= 0) waituntil(at);
+        }
         const bool tuplet = countdown == 0 && note.dm != 0 && reduceratio(note.dm) != reduceratio(257);
         // A note stands against its graces: the blank, if any, went before them.
         const bool aftergraces = previousgrace && !grace(n);
@@ -499,7 +620,7 @@ struct Tlinewriter {
         std::optional<int32_t> best;
         for (int k = 1; k <= lastobject(r); ++k) {
             const Tobjectrecord &o = r.objects[k];
-            if (!isnote(o) || grace(k) || std::abs(o.x - x) > 25) continue;
+            if (!isnote(o) || grace(k) || !mine(k) || std::abs(o.x - x) > 25) continue;
             if (!best || std::abs(o.x - x) < std::abs(*best - x)) best = o.x;
         }
         return best;
@@ -510,7 +631,7 @@ struct Tlinewriter {
     {
         int32_t firstnotex = INT32_MAX, lastnotex = INT32_MIN;
         for (int k = 1; k <= lastobject(r); ++k)
-            if (isnote(r.objects[k])) {
+            if (isnote(r.objects[k]) && mine(k)) {
                 firstnotex = std::min<int32_t>(firstnotex, r.objects[k].x);
                 lastnotex = std::max<int32_t>(lastnotex, r.objects[k].x);
             }
@@ -524,7 +645,7 @@ struct Tlinewriter {
                 // The halves of a slur across the system's end run off the line.
                 else if (a && !b && endx > lastnotex) slurs.insert({*a, INT32_MAX});
                 else if (!a && b && o.x < firstnotex) slurs.insert({INT32_MIN, *b});
-            } else if (isnote(o) && o.note.t_rt >= 1 && o.note.t_rt <= lastobject(r) && isnote(r.objects[o.note.t_rt])
+            } else if (isnote(o) && mine(k) && o.note.t_rt >= 1 && o.note.t_rt <= lastobject(r) && isnote(r.objects[o.note.t_rt])
                        && !tied(k) && r.objects[o.note.t_rt].x > o.x) {
                 slurs.insert({o.x, r.objects[o.note.t_rt].x});
             }
@@ -558,11 +679,16 @@ struct Tlinewriter {
         previousgrace = false;
     }
 
-    void bar(uint8_t btyp, int ending)
+    void bar(uint8_t btyp, int ending, int32_t x)
     {
         endnotes();
-        // An empty bar lasts a whole bar when played.
-        if (anybar && !barused) {
+        const long long end = part >= 0 ? endbefore(x) : 0;
+        if (part >= 0 && end > barend) {
+            // The part waits out the bar the other part plays on.
+            waituntil(end);
+            barend = end;
+        } else if (anybar && !barused) {
+            // An empty bar lasts a whole bar when played.
             line += abcrests(barlength(meter), unit);
             time += barlength(meter);
         }
@@ -598,10 +724,15 @@ std::vector<Tborrowedbar> borrowedbars(const Tscore &score, uint16_t s)
 }
 
 std::string staveline(const Tscore &score, uint16_t s, int8_t &key, uint32_t &meter, uint8_t &clef, int unit,
-                      long long *time = nullptr, int *events = nullptr, std::vector<Tbarcut> *cuts = nullptr)
+                      long long *time = nullptr, int *events = nullptr, std::vector<Tbarcut> *cuts = nullptr,
+                      const Tstaveparts *parts = nullptr, int part = -1)
 {
     const Tstaverecord &r = *score.staves[s];
     Tlinewriter w(score, s, unit);
+    if (parts && parts->two) {
+        w.parts = parts;
+        w.part = part;
+    }
     // The reader keeps the clef and key of the line before, but a stave plays
     // its notes under its own signs only: as treble before its first clef,
     // in C before its first key signature.
@@ -633,7 +764,7 @@ std::string staveline(const Tscore &score, uint16_t s, int8_t &key, uint32_t &me
         const Tobjectrecord &o = r.objects[k];
         if (o.typ == okclef || o.typ == okkeysig || o.typ == oktimesig || o.typ == oknote || o.typ == okaccidental)
             for (; nextbar < bars.size() && bars[nextbar].x < o.x; ++nextbar)
-                w.bar(bars[nextbar].btyp, bars[nextbar].ending);
+                w.bar(bars[nextbar].btyp, bars[nextbar].ending, bars[nextbar].x);
         switch (o.typ) {
         case okclef:
             w.endnotes();
@@ -656,9 +787,10 @@ std::string staveline(const Tscore &score, uint16_t s, int8_t &key, uint32_t &me
             break;
         }
         case okbarline:
-            w.bar(o.barline.btyp, endings[size_t(k)]);
+            w.bar(o.barline.btyp, endings[size_t(k)], o.x);
             break;
         case oknote:
+            if (!w.mine(k)) break;
             if (o.note.rest) {
                 w.flush();
                 w.rest = true;
@@ -686,19 +818,33 @@ std::string staveline(const Tscore &score, uint16_t s, int8_t &key, uint32_t &me
             int owner = 0;
             for (int j = k + 1; j <= lastobject(r) && !owner; ++j)
                 if (isnote(r.objects[j]) && r.objects[j].note.p == o.acc.ap) owner = j;
+            if (owner && !w.mine(owner)) break;
             if (!owner || r.objects[owner].x != w.lastx || w.chord.test(size_t(std::clamp(o.acc.ap + 128, 0, 255))))
                 w.flush();
             if (o.acc.atyp >= -4 && o.acc.atyp <= 4) w.accidentals[o.acc.ap] = o.acc.atyp;
             break;
         }
+        case oksymbol:
+            // A rest of several bars, "Z" and its count; the lower part waits it out.
+            if (o.sy == multibarrest && w.part < 1) {
+                w.endnotes();
+                const int bars = std::max<int>(1, multirestcount(score, s, k));
+                w.line += " Z" + (bars > 1 ? std::to_string(bars) : std::string());
+                w.time += barlength(w.meter) * bars;
+                w.barused = true;
+                ++w.events;
+            }
+            break;
         case okcommontime: case okother: case oknothing: case okoldtext: case oktie: case okline: case okcurve:
-        case oksymbol: case okarpeggiando: case okdynamic: case oktext: case okhairpin: case okdrawobject:
+        case okarpeggiando: case okdynamic: case oktext: case okhairpin: case okdrawobject:
         case okslur: case okheadertext: case okfootertext: case okfulltext: case okstavename: case okarc:
         case oktempo: case okhairpinend: case okpatch: case okothersym: break;
         }
     }
-    for (; nextbar < bars.size(); ++nextbar) w.bar(bars[nextbar].btyp, bars[nextbar].ending);
+    for (; nextbar < bars.size(); ++nextbar) w.bar(bars[nextbar].btyp, bars[nextbar].ending, bars[nextbar].x);
     w.endnotes();
+    // Both parts run to the stave's end: the next system starts them together.
+    if (w.part >= 0) w.waituntil(w.endbefore(INT32_MAX));
     if (time) *time = w.time;
     if (events) *events = w.events;
     if (cuts) *cuts = w.cuts;
@@ -962,6 +1108,7 @@ std::vector<std::string> buildabctext(const Tscore &given, const Tabcexportfield
         for (int u = unit; u < 3; ++u) q /= 2;
         out.push_back("Q:" + std::to_string(q));
     }
+    const size_t keyline = out.size();
     out.push_back("K:" + f.key);
     // Staves of one system sound together: each part is a voice of its own.
     std::vector<int> voiceof(size_t(score.stavecount) + 1, 0);
@@ -979,6 +1126,41 @@ std::vector<std::string> buildabctext(const Tscore &given, const Tabcexportfield
         voices = std::max(voices, v);
         voiceof[s] = v;
     }
+    // The lower part of a stave of two is a voice of its own, the same from
+    // system to system.
+    std::map<uint16_t, Tstaveparts> parts;
+    std::vector<int> lowerof(size_t(score.stavecount) + 1, 0);
+    for (uint16_t s = 1; s <= score.stavecount;) {
+        uint16_t first, last;
+        systemextent(score, s, first, last);
+        last = std::min(last, score.stavecount);
+        for (auto &[t, p] : systemparts(score, first, last)) parts[t] = std::move(p);
+        for (uint16_t t = std::max(first, s); t <= last; ++t) {
+            const uint16_t before = prevsystemstave(score, t);
+            int v = before ? lowerof[before] : 0;
+            for (uint16_t u = first; u < t && v; ++u)
+                if (lowerof[u] == v) v = 0;
+            const auto p = parts.find(t);
+            if (!v && p != parts.end() && p->second.two) v = ++voices;
+            lowerof[t] = v;
+        }
+        s = uint16_t(std::max(last, s) + 1);
+    }
+    // The two parts of a stave share a staff.
+    std::vector<int> partner(size_t(voices) + 1, 0);
+    for (uint16_t s = 1; s <= score.stavecount; ++s)
+        if (lowerof[s] && voiceof[s] && !partner[size_t(voiceof[s])] && !partner[size_t(lowerof[s])]) {
+            partner[size_t(voiceof[s])] = lowerof[s];
+            partner[size_t(lowerof[s])] = -1;
+        }
+    if (std::any_of(partner.begin(), partner.end(), [](int p) { return p > 0; })) {
+        std::string staffs = "%%score";
+        for (int v = 1; v <= voices; ++v) {
+            if (partner[size_t(v)] > 0) staffs += " (" + std::to_string(v) + " " + std::to_string(partner[size_t(v)]) + ")";
+            else if (partner[size_t(v)] == 0) staffs += " " + std::to_string(v);
+        }
+        out.insert(out.begin() + std::ptrdiff_t(keyline), staffs);
+    }
     std::vector<int8_t> key(size_t(voices) + 1, stavekeysig(score, 1));
     std::vector<uint32_t> inforce(size_t(voices) + 1, meter);
     std::vector<uint8_t> clef(size_t(voices) + 1, cleftreble);
@@ -994,11 +1176,12 @@ std::vector<std::string> buildabctext(const Tscore &given, const Tabcexportfield
         std::vector<int> notesof(size_t(voices) + 1, 0);
         std::vector<std::vector<Tbarcut>> cutsof(size_t(voices) + 1);
         long long longest = 0;
-        for (uint16_t t = first; t <= last && t <= score.stavecount; ++t) {
-            const size_t v = size_t(voiceof[t]);
+        const auto write = [&](uint16_t t, size_t v, int part) {
             long long time = 0;
             int events = 0;
-            lines[v] = staveline(score, t, key[v], inforce[v], clef[v], unit, &time, &events, &cutsof[v]);
+            const auto p = parts.find(t);
+            lines[v] = staveline(score, t, key[v], inforce[v], clef[v], unit, &time, &events, &cutsof[v],
+                                 p == parts.end() ? nullptr : &p->second, part);
             notesof[v] = events;
             if (!events) {
                 time = 0;
@@ -1013,6 +1196,11 @@ std::vector<std::string> buildabctext(const Tscore &given, const Tabcexportfield
             drumkit[v] = score.staves[t]->stype == 1;
             timeof[v] = time;
             longest = std::max(longest, time);
+        };
+        for (uint16_t t = first; t <= last && t <= score.stavecount; ++t) {
+            write(t, size_t(voiceof[t]), 0);
+            const auto p = parts.find(t);
+            if (lowerof[t] && p != parts.end() && p->second.two) write(t, size_t(lowerof[t]), 1);
         }
         // A part the system leaves out rests for the system's length.
         for (size_t v = 1; v <= size_t(voices); ++v)

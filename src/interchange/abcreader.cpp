@@ -172,6 +172,7 @@ struct Tlinestate {
     bool nestedtuplet = false; // a tuplet began inside another
     bool tupletended = false;  // the last tuplet's notes are all read
     bool indenominator = false;
+    size_t lengthend = 0;  // just after the last digit read into a length
     bool microtonal = false;  // a microtone sign read for the next note
     int32_t microtone = 0;
     bool full = false;  // a further event found no room
@@ -901,16 +902,18 @@ int parseabcline(Tabcreader &rd, const std::string &line, int /*density: spacing
             st.annotation.clear();
             continue;
         }
-        if (c >= '1' && c <= '9') {
+        // A nought only ever goes on a length already begun ("Z10", "c20").
+        if ((c >= '1' && c <= '9') || (c == '0' && st.lengthend == st.i && st.i > 0)) {
             if (before == '(') {
                 parsetuplet(st);
             } else if (rd.eventcount > 0 &&
                        (isnoteletter(before) || before == 'z' || before == 'Z' || before == ',' || before == '\'' ||
-                        (before >= '1' && before <= '9') || before == '/')) {
+                        (before >= '1' && before <= '9') || before == '/' || st.lengthend == st.i)) {
                 Tabcevent &e = st.current();
-                const bool append = before >= '1' && before <= '9';
+                const bool append = (before >= '1' && before <= '9') || st.lengthend == st.i;
                 uint8_t &field = st.indenominator ? e.lengthden : e.lengthnum;
                 field = append ? uint8_t(field * 10 + (c - '0')) : uint8_t(c - '0');
+                st.lengthend = st.i + 1;
             }
             continue;
         }
@@ -1196,7 +1199,9 @@ int parseabc(Tabcreader &rd, const std::vector<std::string> &lines, int density,
         };
         // A backslash continues the line even with a comment after it.
         const auto continued = [](std::string &l) {
-            const size_t comment = l.find('%');
+            // "\%" is a percent sign, no comment.
+            size_t comment = l.find('%');
+            while (comment != std::string::npos && comment > 0 && l[comment - 1] == '\\') comment = l.find('%', comment + 1);
             const std::string head = trimline(std::string_view(l).substr(0, comment));
             if (head.empty() || head.back() != '\\' || l[0] == '%') return false;
             l = head;

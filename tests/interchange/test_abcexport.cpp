@@ -71,6 +71,28 @@ protected:
         ASSERT_GE(score.stavecount, 1);
     }
 
+    // The tune imported and opened as the editor opens it.
+    void openimported(const std::string &text)
+    {
+        Tabccharset unsupported;
+        Tabcconversion cv;
+        std::string path, title;
+        macrolist.clear();
+        ASSERT_TRUE(importabctune(cv, lines(text), 1, unsupported, path, title, 0, dir.path().toStdString()));
+        resetscore(doc, session);
+        resetfonttable();
+        resetrecordformat();
+        ASSERT_TRUE(openconvertedabc(doc, session, path, cv.reader.infofields).ok);
+    }
+
+    // The score's ABC text with the eighth as its unit.
+    std::vector<std::string> ineighths()
+    {
+        Tabcexportfields f = abcexportdefaults(score);
+        f.unittext = "1/8";
+        return buildabctext(score, f);
+    }
+
     std::string staveline(uint16_t s, int unit, int8_t key = 127, uint32_t meter = 0)
     {
         int8_t k = key == 127 ? stavekeysig(score, 1) : key;
@@ -847,3 +869,102 @@ TEST_F(Abcreflow, StaveSizeEstimateFollowsTheWidestLineAndDensity)
 }
 
 } // namespace
+
+// Where the two parts of a stave part company (a long note under shorter
+// ones), each is a voice of its own sharing the staff, the lower one waiting
+// unseen where it has nothing to play; parts that move together stay chords.
+TEST_F(Abcexport, TheTwoPartsOfAStaveAreVoicesWhereTheyMoveApart)
+{
+    // Voice number -> its music, systems joined; the %%score line.
+    const auto voicesof = [](const std::vector<std::string> &text, std::string &staffs) {
+        std::map<int, std::string> out;
+        int voice = 0;
+        for (const std::string &l : text) {
+            if (l.rfind("%%score", 0) == 0) staffs = l;
+            if (l.rfind("V:", 0) == 0) voice = std::stoi(l.substr(2));
+            else if (voice && !l.empty() && l[0] != '%' && l != " " && !(l.size() > 1 && l[1] == ':')) out[voice] += l + "\n";
+        }
+        return out;
+    };
+    struct Case {
+        const char *tune;
+        std::map<int, std::string> voices;
+        const char *staffs;
+    };
+    const Case cases[] = {
+        // A minim under two crotchets, a bar of the upper part alone, another minim.
+        {"X:1\nM:2/4\nL:1/8\nK:C\nc2 d2 & C4 | e2 f2 | g2 a2 & G,4 |\n",
+         {{1, "c2 d2 | e2 f2 | g2 a2 |\n"}, {2, "C4 | x4 | G,4 |\n"}}, "%%score (1 2)"},
+        // Quavers over crotchets; a lower part that enters on the second beat.
+        {"X:1\nM:2/4\nL:1/8\nK:C\nc d e f & C2 D2 |\n", {{1, "c d e f |\n"}, {2, "C2 D2 |\n"}}, "%%score (1 2)"},
+        {"X:1\nM:3/4\nL:1/8\nK:C\nc2 d2 e2 & z2 G,4 |\n", {{1, "c2 d2 e2 |\n"}, {2, "z2 G,4 |\n"}},
+         "%%score (1 2)"},
+        // Unisons and parts of one length: chords, one voice.
+        {"X:1\nM:2/4\nL:1/8\nK:C\n[cc]2 [dd]2 | c2 d2 & E2 F2 |\n", {}, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tune);
+        openimported(c.tune);
+        if (HasFatalFailure()) return;
+        const std::vector<std::string> text = ineighths();
+        std::string staffs, all;
+        for (const std::string &l : text) all += l + "\n";
+        EXPECT_EQ(voicesof(text, staffs), c.voices) << all;
+        EXPECT_EQ(staffs, c.staffs) << all;
+        if (c.voices.empty()) EXPECT_NE(all.find("[c2c2] [d2d2] | [E2c2] [F2d2] |"), std::string::npos) << all;
+    }
+
+    // Straight from the conversion, before the opened score's stems are set:
+    // the lower part's stems stay down after its long note, and a bar of
+    // the upper part alone stays the upper voice's.
+    load(cases[0].tune);
+    std::string staffs;
+    EXPECT_EQ(voicesof(ineighths(), staffs), cases[0].voices);
+
+    // Two staves of two parts: soprano and alto share the first staff, tenor
+    // and bass the second; the bass's minim under the tenor's crotchets is
+    // heard whole.
+    resetscore(doc, session);
+    resetfonttable();
+    ASSERT_TRUE(readscorefile(doc, session, SV_FIXTURES "/hymn-two-voices-a-stave-voltas-plain.svq", false).ok);
+    staffs.clear();
+    const std::map<int, std::string> voices = voicesof(ineighths(), staffs);
+    EXPECT_EQ(staffs, "%%score (1 3) (2 4)");
+    ASSERT_EQ(voices.size(), 4u);
+    EXPECT_EQ(voices.at(4).rfind("[K:bass] F,,2 | B,,4 C,2 |", 0), 0u) << voices.at(4);
+    EXPECT_EQ(voices.at(2).rfind("[K:bass] F,2 | F,2 F,2 E,2 |", 0), 0u) << voices.at(2);
+}
+
+// A rest of several bars is written "Z" with its count, and lasts as long
+// as the performance holds it; in a stave of two parts the lower part
+// waits it out unseen.
+TEST_F(Abcexport, ARestOfSeveralBarsKeepsItsCount)
+{
+    const struct {
+        const char *tune;
+        const char *music;  // the first voice's line, or the tune's only one
+        const char *lower;
+    } cases[] = {
+        {"X:1\nM:2/4\nL:1/8\nK:C\nc2 d2 | Z10 | e2 f2 |]\n", "c2 d2 | Z10 | e2 f2 |]", ""},
+        {"X:1\nM:3/4\nL:1/8\nK:C\nZ4 | c2 d2 e2 | Z | f6 |]\n", "Z4 | c2 d2 e2 | Z | f6 |]", ""},
+        {"X:1\nM:2/4\nL:1/8\nK:C\nc2 d2 & C4 | Z10 | e2 f2 |]\n", "c2 d2 | Z10 | e2 f2 |]", "C4 | x32 x8 | x4 |]"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tune);
+        openimported(c.tune);
+        if (HasFatalFailure()) return;
+        const std::vector<std::string> text = ineighths();
+        std::string all;
+        for (const std::string &l : text) all += l + "\n";
+        const auto after = [&](const std::string &head) {
+            const size_t at = all.find(head);
+            return at == std::string::npos ? std::string() : all.substr(at + head.size(), all.find('\n', at + head.size()) - at - head.size());
+        };
+        if (!*c.lower) {
+            EXPECT_EQ(after("K:C\n"), c.music) << all;
+        } else {
+            EXPECT_EQ(after("V:1\n"), c.music) << all;
+            EXPECT_EQ(after("V:2\n"), c.lower) << all;
+        }
+    }
+}

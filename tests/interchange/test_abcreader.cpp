@@ -161,7 +161,8 @@ TEST_F(Abcreader, LengthsBrokenRhythmAndTuplets)
         {"[CEG]2", {{2, 1}, {2, 1}, {2, 1}}}, {"[C2E2G2]", {{2, 1}, {2, 1}, {2, 1}}},
         {"[CE]3/2 D", {{3, 2}, {3, 2}, {1, 1}}}, {"[CE]/", {{1, 2}, {1, 2}}}, {"[C2E]2", {{4, 1}, {4, 1}}},
         {"[F/A]", {{1, 2}, {1, 2}}},   {"[D/F]>[C/E]", {{3, 4}, {3, 4}, {1, 4}, {1, 4}}},
-        {"c10", {{1, 1}}},             {"z4", {{4, 1}}},
+        {"c10", {{10, 1}}},            {"z4", {{4, 1}}},            {"Z10 z20", {{10, 1}, {20, 1}}},
+        {"A/10", {{1, 10}}},           {"A0 B05", {{1, 1}, {1, 1}}}, {"|10 c", {{1, 1}}},
     };
     for (const Case &c : cases) {
         ASSERT_EQ(line(c.line), int(c.lengths.size())) << c.line;
@@ -526,3 +527,67 @@ TEST_F(Abcreader, ClefsNamedInKeyFields)
 }
 
 } // namespace
+
+// A percent sign written with its backslash starts no comment: the field
+// keeps its text, and no backslash before it continues the line.
+TEST_F(Abcreader, AnEscapedPercentSignIsNoComment)
+{
+    const struct {
+        std::vector<std::string> lines;
+        const char *title;
+        std::vector<int> counts;
+    } cases[] = {
+        {{"X:2", "T:\\%\\%MIDI temperamentequal", "%%stretchlast 1", "M:none", "K:C", "abc|"}, "MIDI temperamentequal", {3}},
+        {{"X:2", "T:Fifty\\% off", "K:C", "abc|\\ % continued", "de|"}, "Fifty off", {5}},
+    };
+    for (const auto &c : cases) {
+        std::string title;
+        Tabccharset unsupported;
+        std::vector<int> counts;
+        const Tabcsink sink{.musicline = [&](bool) { counts.push_back(rd.eventcount); }, .discardstaves = [] {}};
+        parseabc(rd, c.lines, 1, title, unsupported, sink);
+        EXPECT_EQ(title, c.title) << c.lines[1];
+        EXPECT_EQ(counts, c.counts) << c.lines[1];
+    }
+}
+
+// A bracket after a bar line opens the chord or the field written there;
+// a field the import does not take is passed over whole, its letters no
+// notes.
+TEST_F(Abcreader, AChordOrAFieldAfterABarLineIsReadAsWritten)
+{
+    const struct {
+        const char *line;
+        std::string letters;  // of the events, 0 for a key change
+        int chordfirst;       // the event that opens a chord, 0 none
+    } cases[] = {
+        {"ab|[ce] d", "ABCED", 3},
+        {"ab|[K:D] c", std::string("AB") + '\0' + "C", 0},
+        {"ab [P:A] cd", "ABCD", 0},
+        {"ab [I:MIDI=program 44] cd", "ABCD", 0},
+        {"ab|[1 cd", "ABCD", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        const int count = line(c.line);
+        std::string letters;
+        for (int i = 1; i <= count; ++i) letters += ev(i).letter;
+        EXPECT_EQ(letters, c.letters);
+        if (c.chordfirst) EXPECT_EQ(ev(c.chordfirst).chordstate, 1);
+    }
+}
+
+// A field is a letter and a colon: a line that opens with a repeat ("::",
+// ":|") is music.
+TEST_F(Abcreader, ALineOpeningWithARepeatIsMusic)
+{
+    const std::vector<std::string> lines = {"X:1", "T:Repeats", "K:C", "|:abc:|", "::def:|", ":|gab|]", "w:la"};
+    std::string title;
+    Tabccharset unsupported;
+    std::vector<int> counts;
+    const Tabcsink sink{.musicline = [&](bool) { counts.push_back(rd.eventcount); }, .discardstaves = [] {}};
+    parseabc(rd, lines, 1, title, unsupported, sink);
+    EXPECT_EQ(counts, (std::vector<int>{3, 3, 3}));
+    EXPECT_EQ(rd.events[0].barafter, 3);  // the last line's opening ":|"
+    EXPECT_TRUE(unsupported.test('W'));
+}

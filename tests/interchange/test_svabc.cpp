@@ -6,6 +6,7 @@
 #include "documents/scramble.h"
 #include "documents/recordformat.h"
 #include "model/common.h"
+#include "model/objects.h"
 #include "model/presets.h"
 #include "model/undo.h"
 #include "playback/performance.h"
@@ -307,6 +308,7 @@ struct Tplayed {
     uint8_t role = sv::nrplain;
     int written = -1, writtenpitch = 0;
     int stave = 0, object = 0;
+    int part = 0;  // 1 the lower part of a stave of two
 };
 
 // The notes of a MIDI file by midicsv, abc2midi's accompaniment of chord
@@ -421,6 +423,10 @@ bool scoreperformance(sv::Tdocument &doc, sv::Tsession &session, const QString &
             n.writtenpitch = n.pitch + 2 * (int(p.writtenkey) - n.key);
             n.stave = p.stave;
             n.object = p.object;
+            if (p.stave >= 1 && p.stave <= score.stavecount && score.staves[p.stave]) {
+                const sv::Tnotedata &note = score.staves[p.stave]->objects[p.object].note;
+                n.part = note.rest ? note.s == 1 : sv::stemdirection(note) == 1;
+            }
             break;
         }
     }
@@ -436,6 +442,7 @@ struct Twritten {
     bool plain = false;
     bool led = false; // a note of a chord that graces lead: it starts with the graced note
     bool sounds = true; // false for graces before a rest
+    int part = 0;
 };
 
 // The score's notes as written notes: a figure (grace group, ornament,
@@ -448,6 +455,7 @@ std::vector<Twritten> writtennotes(const std::vector<Tplayed> &score)
         if (n.role == sv::nrplain) {
             out.push_back({n.pitch, n.onset, n.length < 0 ? -1 : n.onset + (n.written >= 0 ? n.written : n.length), {},
                            n.stave, n.stave != 0});
+            out.back().part = n.part;
             continue;
         }
         auto f = figure.find({n.stave, n.object});
@@ -473,15 +481,15 @@ std::vector<Twritten> writtennotes(const std::vector<Tplayed> &score)
         if (n.role == sv::nrgracemain) out[f->second].pitch = n.pitch;
     }
     // abc2midi holds every note of a chord for the length of its first note,
-    // the lowest, as the export writes a chord from the bottom up.
-    std::map<std::pair<int, int>, const Twritten *> lowest;
+    // the lowest, as the export writes a chord of one part from the bottom up.
+    std::map<std::tuple<int, int, int>, const Twritten *> lowest;
     for (const Twritten &w : out) {
-        const Twritten *&l = lowest[{w.stave, w.onset}];
+        const Twritten *&l = lowest[{w.stave, w.onset, w.part}];
         if (w.plain && w.end >= 0 && (!l || w.pitch < l->pitch)) l = &w;
     }
     std::vector<Twritten> held = out;
     for (Twritten &w : held)
-        if (const Twritten *l = lowest[{w.stave, w.onset}]; w.plain && w.end >= 0 && l) w.end = l->end;
+        if (const Twritten *l = lowest[{w.stave, w.onset, w.part}]; w.plain && w.end >= 0 && l) w.end = l->end;
     return held;
 }
 
@@ -581,11 +589,6 @@ const std::map<std::string, Tknown> knowndifferences = {
     {"sample.abc:12", {10320, "abc2midi leaves out graces it finds too long for their note: {gBd}B/, and the "
                               "sixteen graces before D4"}},
     {"sample3.abc:6", {1920, "graces longer than their note ({c4B4}A): abc2midi leaves them out"}},
-    {"hymn-two-voices-a-stave-voltas-plain.svq", {480, "the bass's minim under the tenor's crotchets: ABC gives a "
-                                                        "chord one length, the shortest, so that the next column "
-                                                        "starts in time; the minim sounds a crotchet"}},
-    {"temperament.abc:2", {0, "the bass's long C under each scale, written as an overlay ('&'): the export writes "
-                              "the two parts as chords of one length, the shortest, so the C sounds a crotchet"}},
     {"untidy-score-plain.svq", {3840, "the second system's notes stand out of line from stave to stave: the "
                                       "score plays them by their columns, abc2midi voice by voice"}},
 };
