@@ -81,6 +81,11 @@ void TMDIChild::showcurrentobject(bool show)
         const Tpagelayout laid = layoutcurrentobject(score(), session(), show, slot);
         sv::showcurrentobject(laid.score(), session(), slot, show);
     }
+    // A sign's or rest's ghost is wiped in paper: the music it lay over is
+    // drawn again (a pending note's chord is drawn again with it).
+    const Tsession &s = session();
+    const Tobjectrecord &t = s.inserttemplate;
+    if (!show && s.inserting && !(t.typ == oknote && !t.note.rest)) redrawstaves(s.currentstave, s.currentstave);
     if (hadfocus) drawfocus(true);
     repaintpage();
 }

@@ -447,6 +447,42 @@ TEST_F(Marks, GhostsOfEveryKindRemoveThemselves)
     }
 }
 
+// A sign pending over stored music (a clef on the stave's clef, a key
+// signature over notes) is wiped when it goes; the music under it stays.
+TEST_F(Marks, APendingSignHiddenLeavesTheMusicItCovered)
+{
+    Tstaverecord &r = *score.staves[1];
+    Tobjectrecord &clef = svtest::add(r, okclef, 30, r.sy);
+    clef.sy = 3;
+    for (int i = 0; i < 4; ++i) svtest::note(r, 60 + 12 * i, -2 + i, 3);
+    TMDIChild w(QStringLiteral("a.svq"), owneddocument, ownedsession);
+    ASSERT_TRUE(w.setuppageimage());
+    w.drawall(1);
+    const QImage page = w.pageimage.image().copy();
+    struct Case {
+        uint8_t kind;
+        int32_t x;
+        void (*fill)(Tobjectrecord &);
+    } cases[] = {
+        {okclef, 30, [](Tobjectrecord &o) { o.clef.clef = 1; }},
+        {okkeysig, 60, [](Tobjectrecord &o) { o.keysig.ks = 5; }},
+        {oktimesig, 72, [](Tobjectrecord &o) { o.timesig.top = 3, o.timesig.bot = 4; }},
+    };
+    for (const Case &c : cases) {
+        initobjectkind(session.inserttemplate, c.kind);
+        session.inserttemplate.x = int16_t(c.x);
+        session.inserttemplate.y = r.sy;
+        c.fill(session.inserttemplate);
+        session.cursorx = c.x;
+        session.inserting = true;
+        w.showcurrentobject(true);
+        EXPECT_NE(w.pageimage.image(), page) << int(c.kind) << " is shown";
+        w.showcurrentobject(false);
+        session.inserting = false;
+        EXPECT_EQ(inkbox(w.pageimage.image(), page), QRect()) << int(c.kind) << " took stored ink with it";
+    }
+}
+
 TEST_F(Marks, PendingRestGhostShownAndHidden)
 {
     TMDIChild w(QStringLiteral("a.svq"), owneddocument, ownedsession);
