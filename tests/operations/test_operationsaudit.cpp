@@ -15,6 +15,7 @@
 #include "model/stavelookups.h"
 #include "model/systems.h"
 #include "model/undo.h"
+#include "operations/curves.h"
 #include "operations/textattributes.h"
 #include "services/terminology.h"
 
@@ -349,6 +350,165 @@ TEST_F(LineDirection, TurnedLinesKeepTheirEnds)
             found += o.x == left && o.y == lefty && o.x + o.line.relx == right && o.y + o.line.rely == righty;
         }
         EXPECT_EQ(found, 1);
+    }
+}
+
+} // namespace
+
+namespace {
+
+using namespace sv;
+using svtest::ScoreFixture;
+
+class EmptyBars : public ScoreFixture {
+protected:
+    void SetUp() override
+    {
+        ScoreFixture::SetUp();
+        initpresets();
+        initscoreoptions(score.scoreoptions);
+    }
+    // One system of n staves 60 apart from y, each opening with a clef at 50;
+    // the first also with a key of six sharps at 70 and 4/4 at 135.
+    uint16_t system(int32_t y, int n)
+    {
+        const uint16_t first = uint16_t(score.stavecount + 1);
+        for (int k = 0; k < n; ++k) {
+            Tstaverecord &r = stave(y + 60 * k, k + 1 < n);
+            add(r, okclef, 50, r.sy);
+            if (k == 0) {
+                add(r, okkeysig, 70, r.sy).keysig.ks = 6;
+                Tobjectrecord &t = add(r, oktimesig, 135, r.sy);
+                t.timesig.top = 4;
+                t.timesig.bot = 4;
+            }
+        }
+        return first;
+    }
+    static void crotchets(Tstaverecord &r, int16_t x, int n)
+    {
+        for (int k = 0; k < n; ++k) note(r, int16_t(x + 15 * k), 0).note.d = 2;
+    }
+    static void barline(Tstaverecord &r, int16_t x) { add(r, okbarline, x, r.sy); }
+    std::vector<int16_t> fullbarrests(uint16_t s) const
+    {
+        std::vector<int16_t> xs;
+        const Tstaverecord &r = *score.staves[s];
+        for (int i = 1; i <= r.nobj; ++i)
+            if (r.objects[i].typ == oknote && r.objects[i].note.rest && isfullbarrest(score, r.objects[i].note))
+                xs.push_back(r.objects[i].x);
+        return xs;
+    }
+};
+
+// Voice and piano in two systems; the first holds one bar and no barline
+// (as the last line of a tune may), the second two bars. Each piano bar
+// with no notes gets its rest, in both systems.
+TEST_F(EmptyBars, ASystemWithoutBarlinesIsOneBar)
+{
+    const uint16_t top = system(100, 3);
+    crotchets(*score.staves[top], 160, 4);
+    const uint16_t low = system(400, 3);
+    Tstaverecord &voice = *score.staves[low];
+    crotchets(voice, 160, 4);
+    barline(voice, 230);
+    crotchets(voice, 245, 4);
+    barline(voice, 320);
+    crotchets(*score.staves[low + 1], 245, 4);
+    for (uint16_t s = 1; s <= score.stavecount; ++s) compactstave(score, session, s, false);
+
+    EXPECT_EQ(fillemptybarswithrests(score, session, 1, score.stavecount, false), 5);
+    const struct {
+        uint16_t stave;
+        int32_t from, to;
+        size_t rests;
+    } expected[] = {{uint16_t(top + 1), 160, 1000, 1}, {uint16_t(top + 2), 160, 1000, 1}, {uint16_t(low + 1), 160, 230, 1},
+                    {uint16_t(low + 2), 160, 320, 2}, {top, 0, 0, 0}, {low, 0, 0, 0}};
+    for (const auto &e : expected) {
+        SCOPED_TRACE(e.stave);
+        const std::vector<int16_t> xs = fullbarrests(e.stave);
+        ASSERT_EQ(xs.size(), e.rests);
+        for (int16_t x : xs) {
+            EXPECT_GT(x, e.from);
+            EXPECT_LT(x, e.to);
+        }
+    }
+}
+
+// A four-part choir whose alto is silent in the first bar: the rest stands
+// in the bar's music, clear of the key and time signatures before it.
+TEST_F(EmptyBars, TheFirstBarsRestStandsClearOfTheSignatures)
+{
+    const uint16_t s = system(100, 4);
+    for (uint16_t k = s; k < s + 4; ++k) {
+        if (k != s + 1) crotchets(*score.staves[k], 160, 4);
+        crotchets(*score.staves[k], 245, 4);
+    }
+    barline(*score.staves[s], 230);
+    barline(*score.staves[s], 320);
+    for (uint16_t k = s; k < s + 4; ++k) compactstave(score, session, k, false);
+
+    for (const bool temporary : {false, true}) {
+        SCOPED_TRACE(temporary);
+        Tstaverecord keep = *score.staves[s + 1];
+        EXPECT_EQ(fillemptybarswithrests(score, session, s, s + 3, temporary), 1);
+        const std::vector<int16_t> xs = fullbarrests(s + 1);
+        ASSERT_EQ(xs.size(), 1u);
+        EXPECT_GT(xs[0], 135 + 10) << "after the time signature";
+        EXPECT_LT(xs[0], 230);
+        *score.staves[s + 1] = keep;
+    }
+}
+
+} // namespace
+
+namespace {
+
+using namespace sv;
+using svtest::ScoreFixture;
+
+class SlurConversion : public ScoreFixture {
+protected:
+    svtest::Scriptedhooks ui;
+    void SetUp() override
+    {
+        ScoreFixture::SetUp();
+        installuihooks(&ui);
+    }
+    void TearDown() override
+    {
+        installuihooks(nullptr);
+        resetterminology();
+        ScoreFixture::TearDown();
+    }
+};
+
+// The refusal on a stave too full for three anchors names the stave in
+// the terms the user chose; the slur on the voice stays as it was.
+TEST_F(SlurConversion, AFullStaveIsNamedInTheChosenTerms)
+{
+    const struct {
+        uint8_t language;
+        const char *text;
+    } cases[] = {{0, "Stave 2 is too complex to convert. Operation abandoned."},
+                 {1, "Staff 2 is too complex to convert. Operation abandoned."}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        resetscore(doc, session);
+        createstavezero(score);
+        stave(100, true);
+        Tstaverecord &voice = stave(170);
+        for (int k = 0; k < 248; ++k) note(voice, int16_t(10 + 3 * k), int8_t(k % 5));
+        voice.objects[1].note.t_rt = 2;
+        voice.objects[2].note.t_lf = 1;
+        language = c.language;
+        ui.messages.clear();
+        convertslurtocurve(score, session, 2, 2);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].heading, "Stave full");
+        EXPECT_EQ(ui.messages[0].text, c.text);
+        EXPECT_EQ(voice.nobj, 248);
+        EXPECT_EQ(voice.objects[2].note.t_lf, 1);
     }
 }
 
