@@ -387,7 +387,7 @@ protected:
     }
     static void crotchets(Tstaverecord &r, int16_t x, int n)
     {
-        for (int k = 0; k < n; ++k) note(r, int16_t(x + 15 * k), 0).note.d = 2;
+        for (int k = 0; k < n; ++k) note(r, int16_t(x + 15 * k), 0).note.d = 3;
     }
     static void barline(Tstaverecord &r, int16_t x) { add(r, okbarline, x, r.sy); }
     std::vector<int16_t> fullbarrests(uint16_t s) const
@@ -432,6 +432,33 @@ TEST_F(EmptyBars, ASystemWithoutBarlinesIsOneBar)
             EXPECT_GT(x, e.from);
             EXPECT_LT(x, e.to);
         }
+    }
+}
+
+// Voice and piano opening with a crotchet upbeat: the piano's silent upbeat
+// bar stays empty in the first system; the second system's first bar,
+// as short, is filled.
+TEST_F(EmptyBars, OnlyTheOpeningUpbeatIsLeftEmpty)
+{
+    for (const int32_t y : {100, 400}) {
+        const uint16_t s = system(y, 3);
+        Tstaverecord &voice = *score.staves[s];
+        crotchets(voice, 160, 1);
+        barline(voice, 180);
+        crotchets(voice, 195, 4);
+        barline(voice, 260);
+        for (uint16_t k = s; k < s + 3; ++k) compactstave(score, session, k, false);
+    }
+    EXPECT_EQ(fillemptybarswithrests(score, session, 1, score.stavecount, false), 6);
+    const struct {
+        uint16_t stave;
+        size_t upbeat, full;
+    } expected[] = {{1, 0, 0}, {2, 0, 1}, {3, 0, 1}, {4, 0, 0}, {5, 1, 1}, {6, 1, 1}};
+    for (const auto &e : expected) {
+        SCOPED_TRACE(e.stave);
+        const std::vector<int16_t> xs = fullbarrests(e.stave);
+        EXPECT_EQ(size_t(std::count_if(xs.begin(), xs.end(), [](int16_t x) { return x < 180; })), e.upbeat);
+        EXPECT_EQ(size_t(std::count_if(xs.begin(), xs.end(), [](int16_t x) { return x > 180 && x < 260; })), e.full);
     }
 }
 
