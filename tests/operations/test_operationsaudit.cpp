@@ -8,6 +8,7 @@
 #include "layout/barrests.h"
 #include "layout/systeminsertion.h"
 #include "layout/systemwizard.h"
+#include "layout/timepositions.h"
 #include "model/compact.h"
 #include "model/extents.h"
 #include "model/presets.h"
@@ -537,6 +538,90 @@ TEST_F(SlurConversion, AFullStaveIsNamedInTheChosenTerms)
         EXPECT_EQ(voice.nobj, 248);
         EXPECT_EQ(voice.objects[2].note.t_lf, 1);
     }
+}
+
+} // namespace
+
+namespace {
+
+using namespace sv;
+using svtest::ScoreFixture;
+
+class TimePositions : public ScoreFixture {
+protected:
+    void SetUp() override
+    {
+        ScoreFixture::SetUp();
+        initpresets();
+        initscoreoptions(score.scoreoptions);
+    }
+    static Tobjectrecord &sound(Tstaverecord &r, int16_t x, uint8_t d, int8_t p = 0, uint8_t stem = 0)
+    {
+        Tobjectrecord &o = note(r, x, p);
+        o.note.d = d;
+        o.note.s = stem;
+        return o;
+    }
+    static float at(const Tstaverecord &r, int16_t x, uint8_t kind = oknote)
+    {
+        for (int i = 1; i <= r.nobj; ++i)
+            if (r.objects[i].typ == kind && r.objects[i].x == x) return r.objects[i].timepos;
+        return -1;
+    }
+};
+
+// Voice and piano: the piano's bars are the voice's, though the piano
+// stave holds no barline and its first bar is short.
+TEST_F(TimePositions, ALowerStavesBarsAreTheSystemsBars)
+{
+    Tstaverecord &voice = stave(100, true);
+    Tstaverecord &piano = stave(170);
+    for (Tstaverecord *r : {&voice, &piano}) {
+        Tobjectrecord &t = add(*r, oktimesig, 20, r->sy);
+        t.timesig.top = 4;
+        t.timesig.bot = 4;
+    }
+    for (int16_t x : {40, 60, 80, 90}) sound(voice, x, 3);
+    add(voice, okbarline, 100, voice.sy);
+    sound(voice, 120, 1);
+    add(voice, okbarline, 200, voice.sy);
+    sound(piano, 40, 2);  // a minim: the bar is short
+    sound(piano, 120, 2); // the second bar starts at 4
+    sound(piano, 150, 2);
+    for (uint16_t s = 1; s <= 2; ++s) compactstave(score, session, s, false);
+
+    Tobjectset result;
+    timestaveobjects(score, session, 2, 0, 32767, false, 1, false, result);
+    EXPECT_EQ(at(piano, 40), 0.0f);
+    EXPECT_EQ(at(piano, 120), 4.0f);
+    EXPECT_EQ(at(piano, 150), 6.0f);
+    EXPECT_EQ(at(piano, 200, okbarline), 8.0f);
+    EXPECT_FALSE(result[1]) << "the first bar is never reported";
+}
+
+// One part on the stave: a beamed minim tremolo lasts a minim, each note
+// half of it (the flag is the right note's, as the tremolo command sets
+// it); the accidental of a note sounds with it.
+TEST_F(TimePositions, TremoloHalvesAndAccidentalsSoundWithTheirNotes)
+{
+    Tstaverecord &r = stave(100);
+    add(r, okaccidental, 75, r.sy); // the third note's
+    Tobjectrecord &a = sound(r, 40, 2);
+    sound(r, 60, 2).note.btrem = true;
+    sound(r, 80, 3).note.nalink = 1;
+    a.note.b_rt = 3;
+    r.objects[3].note.b_lf = 2;
+
+    Tobjectset result;
+    timestaveobjects(score, session, 1, 0, 32767, false, 0, false, result);
+    const struct {
+        int16_t x;
+        uint8_t kind;
+        float time;
+    } cases[] = {{40, oknote, 0}, {60, oknote, 1}, {80, oknote, 2}, {75, okaccidental, 2}};
+    for (const auto &c : cases) EXPECT_EQ(at(r, c.x, c.kind), c.time) << c.x;
+    EXPECT_EQ(r.objects[2].note.voicetag, 3);
+    EXPECT_TRUE(result[2]) << "notes of the only part are the result";
 }
 
 } // namespace
