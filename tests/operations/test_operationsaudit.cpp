@@ -599,6 +599,39 @@ TEST_F(TimePositions, ALowerStavesBarsAreTheSystemsBars)
     EXPECT_FALSE(result[1]) << "the first bar is never reported";
 }
 
+// Bars of tuplets under 4/4, each after a bar of crotchets: they add up
+// to the bar, are not reported and end exactly on its length; a bar one
+// triplet crotchet short is reported.
+TEST_F(TimePositions, TupletBarsAddUpToTheirLength)
+{
+    const struct {
+        const char *name;
+        uint8_t d;
+        uint16_t dm;
+        int count;
+        bool reported;
+    } cases[] = {{"triplet crotchets", 3, 0x0203, 6, false},    {"triplet quavers", 4, 0x0203, 12, false},
+                 {"sextuplet semiquavers", 5, 0x0406, 24, false}, {"quintuplet semiquavers", 5, 0x0405, 20, false},
+                 {"septuplet semiquavers", 5, 0x0407, 28, false}, {"five triplet crotchets", 3, 0x0203, 5, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetscore(doc, session);
+        createstavezero(score);
+        Tstaverecord &r = stave(100);
+        Tobjectrecord &t = add(r, oktimesig, 10, r.sy);
+        t.timesig.top = 4;
+        t.timesig.bot = 4;
+        for (int k = 0; k < 4; ++k) sound(r, int16_t(20 + 5 * k), 3);
+        add(r, okbarline, 50, r.sy);
+        for (int k = 0; k < c.count; ++k) sound(r, int16_t(60 + 5 * k), c.d).note.dm = c.dm;
+        add(r, okbarline, 300, r.sy);
+        Tobjectset bad;
+        timestaveobjects(score, session, 1, 0, 32767, false, 1, false, bad);
+        EXPECT_EQ(bad[2], c.reported);
+        EXPECT_EQ(double(at(r, 300, okbarline)), 8.0);
+    }
+}
+
 // One part on the stave: a beamed minim tremolo lasts a minim, each note
 // half of it (the flag is the right note's, as the tremolo command sets
 // it); the accidental of a note sounds with it.
