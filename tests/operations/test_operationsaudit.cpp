@@ -17,6 +17,7 @@
 #include "model/systems.h"
 #include "model/undo.h"
 #include "operations/curves.h"
+#include "operations/tabstaves.h"
 #include "operations/textattributes.h"
 #include "services/terminology.h"
 
@@ -655,6 +656,96 @@ TEST_F(TimePositions, TremoloHalvesAndAccidentalsSoundWithTheirNotes)
     for (const auto &c : cases) EXPECT_EQ(at(r, c.x, c.kind), c.time) << c.x;
     EXPECT_EQ(r.objects[2].note.voicetag, 3);
     EXPECT_TRUE(result[2]) << "notes of the only part are the result";
+}
+
+} // namespace
+
+namespace {
+
+using namespace sv;
+using svtest::ScoreFixture;
+
+class TabPages : public ScoreFixture {
+protected:
+    svtest::Scriptedhooks ui;
+    void SetUp() override
+    {
+        ScoreFixture::SetUp();
+        initpresets();
+        resettabstaves();
+        installuihooks(&ui);
+    }
+    void TearDown() override
+    {
+        installuihooks(nullptr);
+        resetterminology();
+        resettabstaves();
+        ScoreFixture::TearDown();
+    }
+};
+
+// Filling a TAB stave that is not in its music stave's system asks first,
+// in the terms the user chose; No leaves the TAB stave empty.
+TEST_F(TabPages, FillingAcrossSystemsAsksInTheChosenTerms)
+{
+    const struct {
+        uint8_t language;
+        const char *heading, *text;
+    } cases[] = {{0, "Fill TAB stave", "The target stave is not part of the same system. Shall I continue?"},
+                 {1, "Fill TAB staff", "The target staff is not part of the same system. Shall I continue?"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.heading);
+        resetscore(doc, session);
+        createstavezero(score);
+        Tstaverecord &music = stave(100);
+        note(music, 200, 0).note.m = 64;
+        Tstaverecord &tab = stave(200);
+        tab.stype = 3;
+        const uint8_t guitar[12] = {40, 45, 50, 55, 59, 64};
+        std::copy(std::begin(guitar), std::end(guitar), tab.tabp);
+        tab.lines = 6;
+        language = c.language;
+        ui.messages.clear();
+        ui.answers.push_back(mrno);
+        EXPECT_EQ(filltabstave(score, session, 1, true, false, true), -1);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].heading, c.heading);
+        EXPECT_EQ(ui.messages[0].text, c.text);
+        EXPECT_EQ(tab.nobj, 0);
+    }
+}
+
+// A score of two pages, two staves on each. A TAB stave made for any
+// music stave lies below it on its page, and every stave keeps its order down
+// the score, also for the last stave of a page.
+TEST_F(TabPages, ATabStaveLiesBelowItsStaveOnAnyPage)
+{
+    constexpr uint8_t guitar[12] = {40, 45, 50, 55, 59, 64};
+    const struct {
+        const char *name;
+        uint16_t music;
+    } cases[] = {{"first on page 1", 1}, {"last on page 1", 2}, {"first on page 2", 3}, {"last of the score", 4}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetscore(doc, session);
+        createstavezero(score);
+        for (uint16_t page : {1, 2})
+            for (int32_t y : {100, 400}) {
+                Tstaverecord &r = stave(y, false, page);
+                r.miny = y - 40;
+                r.maxy = y + 40;
+            }
+        createtabstave(doc, session, c.music, c.music, false, 0, 0, guitar, 3, "", false, false);
+        ASSERT_EQ(score.stavecount, 5);
+        const Tstaverecord &music = *score.staves[c.music], &tab = *score.staves[c.music + 1];
+        ASSERT_GE(tab.stype, 2);
+        EXPECT_EQ(tab.pagen, music.pagen);
+        EXPECT_GT(tab.sy, music.sy);
+        for (uint16_t s = 2; s <= score.stavecount; ++s) {
+            const Tstaverecord &above = *score.staves[s - 1], &r = *score.staves[s];
+            if (r.pagen == above.pagen) EXPECT_GT(r.sy, above.sy) << s;
+        }
+    }
 }
 
 } // namespace
