@@ -1,8 +1,10 @@
 #include "operations/tabstaves.h"
 
 #include "documents/fonttable.h"
-// Creating TAB staves lays the pages out as one first: a layout routine.
+// Creating TAB staves lays the pages out as one first and takes the
+// favourite TAB font: layout routines.
 #include "layout/pagination.h"
+#include "layout/stavehelpers.h"
 #include "model/chordsets.h"
 #include "model/compact.h"
 #include "model/extents.h"
@@ -473,11 +475,13 @@ int filltabstave(Tscore &score, const Tsession &session, uint16_t s, bool rebuil
     }
     compactstave(score, session, tab, true);
 
+    // The user's favourite font for TAB, else a small plain face.
     Tscorefont want;
     want.assigned = true;
     want.name = "Arial";
     want.size = 10;
     want.charset = 1;
+    favouritefontbyname("TAB FONT", want);
     tabfont = findoraddfont(score, want);
     if (tabfont < 0) {
         showmessagebox("Fonts problem", "Not enough fonts left", mterror, mbok);

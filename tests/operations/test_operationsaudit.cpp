@@ -715,6 +715,35 @@ TEST_F(TabPages, FillingAcrossSystemsAsksInTheChosenTerms)
     }
 }
 
+// Fret numbers are written in the user's favourite font for TAB when there
+// is one, else in the program's own small face.
+TEST_F(TabPages, FretNumbersTakeTheFavouriteTabFont)
+{
+    const struct {
+        const char *title, *font;
+        int32_t size;
+    } cases[] = {{"TAB FONT", "Courier New", 9}, {"FONT 4", "Arial", 10}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title);
+        resetscore(doc, session);
+        createstavezero(score);
+        resetprogramstate();
+        favouritefonts[3] = {c.title, Tscorefont{true, "Courier New", 9, 0, 0, 0}};
+        Tstaverecord &music = stave(100, true);
+        note(music, 200, 0).note.m = 64;
+        Tstaverecord &tab = stave(200);
+        tab.stype = 3;
+        const uint8_t guitar[12] = {40, 45, 50, 55, 59, 64};
+        std::copy(std::begin(guitar), std::end(guitar), tab.tabp);
+        tab.lines = 6;
+        ASSERT_EQ(filltabstave(score, session, 1, true, false, false), 1);
+        ASSERT_EQ(tab.objects[1].typ, okfulltext);
+        const Tscorefont &f = score.scorefonts[tab.objects[1].ftext.ffnt];
+        EXPECT_EQ(f.name, c.font);
+        EXPECT_EQ(f.size, c.size);
+    }
+}
+
 // A score of two pages, two staves on each. A TAB stave made for any
 // music stave lies below it on its page, and every stave keeps its order down
 // the score, also for the last stave of a page.
