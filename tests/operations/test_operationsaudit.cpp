@@ -17,6 +17,7 @@
 #include "model/systems.h"
 #include "model/undo.h"
 #include "operations/curves.h"
+#include "operations/notepitches.h"
 #include "operations/tabstaves.h"
 #include "operations/textattributes.h"
 #include "services/terminology.h"
@@ -775,6 +776,49 @@ TEST_F(TabPages, ATabStaveLiesBelowItsStaveOnAnyPage)
             if (r.pagen == above.pagen) EXPECT_GT(r.sy, above.sy) << s;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+using namespace sv;
+using svtest::ScoreFixture;
+
+class StavePitches : public ScoreFixture {
+protected:
+    void SetUp() override
+    {
+        ScoreFixture::SetUp();
+        initpresets();
+    }
+};
+
+// Voice and piano in two systems; the voice's last note of system 1 is
+// tied over to the first of system 2, where the key changes. Read alone
+// (the note's menu, the TAB filler), system 2's tied note sounds as the
+// note it is tied from, whose pitch nothing has worked out yet.
+TEST_F(StavePitches, ANoteTiedFromThePreviousSystemSoundsAsItsPartner)
+{
+    for (const int32_t y : {100, 400}) {
+        Tstaverecord &voice = stave(y, true);
+        voice.sname = "Voice";
+        Tstaverecord &piano = stave(y + 70);
+        piano.sname = "Piano";
+        add(voice, okclef, 20, voice.sy);
+        add(piano, okclef, 20, piano.sy);
+        note(piano, 100, 0);
+    }
+    Tstaverecord &first = *score.staves[1], &second = *score.staves[3];
+    add(first, okkeysig, 30, first.sy).keysig.ks = 1; // G major: F sharp
+    note(first, 100, 4).note.t_rt = tieacrosssystem;   // the top-line F
+    add(second, okkeysig, 30, second.sy).keysig.ks = 0;
+    note(second, 100, 4).note.t_lf = tieacrosssystem;
+    for (uint16_t s = 1; s <= 4; ++s) compactstave(score, session, s, false);
+
+    const double tied = computestavepitches(score, session, 3, false);
+    EXPECT_EQ(tied, 78.0) << "F sharp, as the note it is tied from";
+    EXPECT_EQ(computestavepitches(score, session, 1, false), 78.0);
 }
 
 } // namespace
