@@ -18,6 +18,7 @@
 #include "model/undo.h"
 #include "operations/curves.h"
 #include "operations/notepitches.h"
+#include "operations/playbackprep.h"
 #include "operations/tabstaves.h"
 #include "operations/textattributes.h"
 #include "services/terminology.h"
@@ -819,6 +820,60 @@ TEST_F(StavePitches, ANoteTiedFromThePreviousSystemSoundsAsItsPartner)
     const double tied = computestavepitches(score, session, 3, false);
     EXPECT_EQ(tied, 78.0) << "F sharp, as the note it is tied from";
     EXPECT_EQ(computestavepitches(score, session, 1, false), 78.0);
+}
+
+} // namespace
+
+namespace {
+
+using namespace sv;
+using svtest::ScoreFixture;
+
+class CarriedLevels : public ScoreFixture {
+protected:
+    void SetUp() override
+    {
+        ScoreFixture::SetUp();
+        initpresets();
+    }
+};
+
+// Voice and piano in two systems. The voice's first system ends inside a
+// hairpin; its second system, without marks of its own, goes on at the
+// level the hairpin reached, not at the mark before it.
+TEST_F(CarriedLevels, TheNextSystemStartsWhereTheLastEnded)
+{
+    const struct {
+        const char *name;
+        uint8_t mark;
+        int16_t width;
+        int8_t target;
+        int level;
+    } cases[] = {{"p, crescendo", 139, 200, 100, 75},
+                 {"mf, diminuendo", 141, -200, 100, 75},
+                 {"p, crescendo to ff", 139, 200, 2, 120}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetscore(doc, session);
+        createstavezero(score);
+        for (const int32_t y : {100, 400}) {
+            Tstaverecord &voice = stave(y, true);
+            voice.sname = "Voice";
+            stave(y + 70).sname = "Piano";
+            note(voice, 150, 0);
+            note(voice, 250, 0);
+        }
+        Tstaverecord &first = *score.staves[1];
+        symbol(first, c.mark, 50, first.sy + 30);
+        Tobjectrecord &h = add(first, okhairpin, c.width > 0 ? 100 : 300, first.sy + 30);
+        h.hairpin.hwid = c.width;
+        h.hairpin.hvol = c.target;
+        for (uint16_t s = 1; s <= 4; ++s) compactstave(score, session, s, false);
+        Tplaystaves live(score, session);
+        dynamicvelocities(live, 1, 4);
+        for (int i = 1; i <= score.staves[3]->nobj; ++i)
+            if (score.staves[3]->objects[i].typ == oknote) EXPECT_EQ(score.staves[3]->objects[i].note.velocity, c.level);
+    }
 }
 
 } // namespace
