@@ -684,6 +684,18 @@ protected:
         resettabstaves();
         ScoreFixture::TearDown();
     }
+    // A music stave with one E, joined or not to an empty six-string TAB
+    // stave below it; the TAB stave.
+    Tstaverecord &musicandtab(bool joined)
+    {
+        note(stave(100, joined), 200, 0).note.m = 64;
+        Tstaverecord &tab = stave(200);
+        tab.stype = 3;
+        const uint8_t guitar[12] = {40, 45, 50, 55, 59, 64};
+        std::copy(std::begin(guitar), std::end(guitar), tab.tabp);
+        tab.lines = 6;
+        return tab;
+    }
 };
 
 // Filling a TAB stave that is not in its music stave's system asks first,
@@ -699,13 +711,7 @@ TEST_F(TabPages, FillingAcrossSystemsAsksInTheChosenTerms)
         SCOPED_TRACE(c.heading);
         resetscore(doc, session);
         createstavezero(score);
-        Tstaverecord &music = stave(100);
-        note(music, 200, 0).note.m = 64;
-        Tstaverecord &tab = stave(200);
-        tab.stype = 3;
-        const uint8_t guitar[12] = {40, 45, 50, 55, 59, 64};
-        std::copy(std::begin(guitar), std::end(guitar), tab.tabp);
-        tab.lines = 6;
+        Tstaverecord &tab = musicandtab(false);
         language = c.language;
         ui.messages.clear();
         ui.answers.push_back(mrno);
@@ -731,13 +737,7 @@ TEST_F(TabPages, FretNumbersTakeTheFavouriteTabFont)
         createstavezero(score);
         resetprogramstate();
         favouritefonts[3] = {c.title, Tscorefont{true, "Courier New", 9, 0, 0, 0}};
-        Tstaverecord &music = stave(100, true);
-        note(music, 200, 0).note.m = 64;
-        Tstaverecord &tab = stave(200);
-        tab.stype = 3;
-        const uint8_t guitar[12] = {40, 45, 50, 55, 59, 64};
-        std::copy(std::begin(guitar), std::end(guitar), tab.tabp);
-        tab.lines = 6;
+        Tstaverecord &tab = musicandtab(true);
         ASSERT_EQ(filltabstave(score, session, 1, true, false, false), 1);
         ASSERT_EQ(tab.objects[1].typ, okfulltext);
         const Tscorefont &f = score.scorefonts[tab.objects[1].ftext.ffnt];
