@@ -16,6 +16,7 @@
 #include "model/stavelookups.h"
 #include "model/systems.h"
 #include "model/undo.h"
+#include "operations/chordsuffixes.h"
 #include "operations/curves.h"
 #include "operations/notepitches.h"
 #include "operations/playbackprep.h"
@@ -873,6 +874,33 @@ TEST_F(CarriedLevels, TheNextSystemStartsWhereTheLastEnded)
         dynamicvelocities(live, 1, 4);
         for (int i = 1; i <= score.staves[3]->nobj; ++i)
             if (score.staves[3]->objects[i].typ == oknote) EXPECT_EQ(score.staves[3]->objects[i].note.velocity, c.level);
+    }
+}
+
+} // namespace
+
+namespace {
+
+using namespace sv;
+
+// A chord's bass sounds below its root however its sign is written: typed
+// "#" or "b", or the music font's sign, and in either spelling.
+TEST(ChordBasses, EverySpellingOfTheBassSounds)
+{
+    const std::string sharp(1, char(27)), flat(1, char(29));
+    const struct {
+        std::string text;
+        int bass;
+    } cases[] = {{"C/E", 40},          {"D/F#", 42},         {"D/F" + sharp, 42}, {"Cm/Eb", 39},
+                 {"Cm/E" + flat, 39},   {"Gm/Bb", 46},        {"C/B", 47},         {"A7/C#", 49},
+                 {"F/Cb", 47},          {"C/H", 0},           {"C/e", 0},          {"C/Ebb", 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        uint8_t root = 0, bass = 0;
+        std::array<int8_t, 8> intervals{};
+        ASSERT_TRUE(chordsuffixtable(c.text, root, bass, intervals));
+        EXPECT_EQ(bass, c.bass);
+        if (c.bass) EXPECT_LT(bass, root);
     }
 }
 
