@@ -1,10 +1,6 @@
 #include "operations/tabstaves.h"
 
 #include "documents/fonttable.h"
-// Creating TAB staves lays the pages out as one first and takes the
-// favourite TAB font: layout routines.
-#include "layout/pagination.h"
-#include "layout/stavehelpers.h"
 #include "model/chordsets.h"
 #include "model/compact.h"
 #include "model/extents.h"
@@ -15,6 +11,7 @@
 #include "model/undo.h"
 #include "operations/notepitches.h"
 #include "operations/pitchnames.h"
+#include "operations/staveservices.h"
 #include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/screen.h"
