@@ -9,6 +9,7 @@
 #include "model/session.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
+#include "model/notequeries.h"
 #include "model/notevalues.h"
 #include "operations/performancetiming.h"
 #include "operations/playbackprep.h"
@@ -16,6 +17,7 @@
 #include "services/terminology.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -121,19 +123,6 @@ int32_t deletefullbarrests(Tscore &score, uint16_t first, uint16_t last)
 
 namespace {
 
-// Contents of a bar: notes, and with temporary also rests and multi-bar rests.
-bool nonotesbetween(const Tscore &score, uint16_t s, int32_t x1, int32_t x2, bool temporary)
-{
-    const Tstaverecord &r = *score.staves[s];
-    for (int i = 1; i <= lastobject(r); ++i) {
-        const Tobjectrecord &o = r.objects[i];
-        if (o.x <= x1 || o.x >= x2) continue;
-        if (o.typ == oknote && !o.note.rest) return false;
-        if (temporary && isnotelike(o)) return false;
-    }
-    return true;
-}
-
 int32_t firstmusicx(Tscore &score, uint16_t s)
 {
     const Tstaverecord &r = *score.staves[s];
@@ -141,10 +130,6 @@ int32_t firstmusicx(Tscore &score, uint16_t s)
         if (r.objects[i].typ == oknote) return r.objects[i].x;
     return -1;
 }
-
-} // namespace
-
-namespace {
 
 // Where no time signature is in force a full-bar rest lasts four
 // crotchets, whatever the bar's music lasts. Such a bar of stave s gets
@@ -200,11 +185,14 @@ int32_t fillemptybars(Tscore &score, const Tsession &session, uint16_t first, ui
         uint16_t sf = i, sl = i;
         systemextent(score, i, sf, sl);
         const bool upbeat = sf == 1 && firstbarisshort(score, session, 1);
+        // A system without barlines is one bar to its right end; the first
+        // bar begins just before the music, after the signatures.
+        std::array<int32_t, 256> bars{};
+        int32_t count = 0;
+        barlinepositions(score, sf, bars, count);
         std::vector<int32_t> p(1, 0);
-        const Tstaverecord &f = *score.staves[sf];
-        for (int k = 1; k <= lastobject(f); ++k)
-            if (f.objects[k].typ == okbarline) p.push_back(f.objects[k].x);
-        const int n = int(p.size()) - 1;
+        p.insert(p.end(), bars.begin(), bars.begin() + count);
+        const int n = int(count);
         if (n == 0) return added;
         int32_t start = -1;
         for (uint16_t t = sf; t <= sl; ++t) {
@@ -219,7 +207,7 @@ int32_t fillemptybars(Tscore &score, const Tsession &session, uint16_t first, ui
         }
         for (int k = from; k < n; ++k) {
             if (k == from && upbeat) continue;
-            if (!nonotesbetween(score, i, p[k], p[k + 1], temporary)) continue;
+            if (!nonotesbetween(score, i, i, p[k], temporary, p[k + 1])) continue;
             if (aslong && !temporary && timesigat(score, i, (p[k] + p[k + 1]) / 2) == 0) {
                 const int filled = fillbaraslong(score, session, i, sf, sl, p[k], p[k + 1]);
                 if (filled >= 0) {

@@ -67,34 +67,6 @@ int32_t pageimageheight(const Tscore &score)
     return roundeven32((p.height - p.topm - p.botm - p.headm - p.footm) * 32.0 / score.stavescale);
 }
 
-void flattenpages(Tscore &score)
-{
-    if (score.stavecount == 0) return;
-    for (uint32_t s = 1; s <= score.stavecount; ++s) {
-        prefetchstaves(score, s);
-        clearfarnotepoints(score, uint16_t(s));
-    }
-    std::vector<int32_t> oldy(size_t(score.stavecount) + 1), newy(size_t(score.stavecount) + 1);
-    for (uint32_t s = 1; s <= score.stavecount; ++s) oldy[s] = score.staves[s]->sy;
-    newy[1] = oldy[1];
-    uint16_t page = score.staves[1]->pagen;
-    for (uint32_t s = 2; s <= score.stavecount; ++s) {
-        const Tstaverecord &above = *score.staves[s - 1];
-        const Tstaverecord &r = *score.staves[s];
-        if (r.pagen == page) {
-            newy[s] = newy[s - 1] + (oldy[s] - oldy[s - 1]);
-        } else {
-            newy[s] = newy[s - 1] + (above.maxy - above.sy) + 10 + (r.sy - r.miny);
-            page = r.pagen;
-        }
-    }
-    for (uint32_t s = 1; s <= score.stavecount; ++s) {
-        prefetchstaves(score, s);
-        score.staves[s]->pagen = 1;
-        shiftstave(score, uint16_t(s), newy[s] - oldy[s]);
-    }
-}
-
 int32_t repaginate(Tdocument &doc, const Tsession &session, int32_t height, Tedit::Tkind kind)
 {
     Tscore &score = doc.score;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "model/edit.h"
+#include "operations/staveservices.h"
 #include "model/systemtable.h"
 
 #include <cstdint>
@@ -19,7 +20,6 @@ struct Tsession;
 // header and footer, at 32 / stavescale units an inch.
 int32_t pageimageheight(const Tscore &score);
 
-void flattenpages(Tscore &score);
 // The score window then shows the session's cursor stave.
 int32_t repaginate(Tdocument &doc, const Tsession &session, int32_t usableheight,
                    Tedit::Tkind kind = Tedit::recorded);

@@ -36,12 +36,6 @@ bool iscontinuationtext(const Tobjectrecord &o)
     return (o.typ == oktext && (o.text.tatt & 0x80)) || (o.typ == okfulltext && (o.ftext.fatt & 0x80));
 }
 
-std::string lowered(std::string s)
-{
-    for (char &c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 } // namespace
 
 bool hasobjectnear(const Tscore &score, uint16_t s, uint8_t kind, int32_t x, int32_t d)
@@ -135,18 +129,6 @@ std::string plaintitletext(const std::string &text)
     std::string out = text;
     std::replace(out.begin(), out.end(), char(30), ' ');
     return out;
-}
-
-bool favouritefontbyname(const std::string &description, Tscorefont &font)
-{
-    if (description.empty()) return false;
-    const std::string wanted = lowered(description);
-    for (const Tfavouritefont &f : favouritefonts)
-        if (lowered(f.title).find(wanted) != std::string::npos) {
-            font = f.font;
-            return true;
-        }
-    return false;
 }
 
 uint8_t fontindexfromtext(Tscore &score, const std::string &description)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "model/common.h"
+#include "operations/staveservices.h"
 
 #include <cstdint>
 #include <string>
@@ -25,7 +26,6 @@ bool isflaggednoteup(const Tnotedata &n);
 // Leaves left and right unset for sizes and rests outside the tables.
 void noteheadextent(const Tnotedata &n, int32_t &left, int32_t &right);
 std::string plaintitletext(const std::string &text);
-bool favouritefontbyname(const std::string &description, Tscorefont &font);
 uint8_t fontindexfromtext(Tscore &score, const std::string &description);
 int setchorddots(Tscore &score, uint16_t s, int k, uint8_t dots);
 // Sets each lone full-bar rest to last its bar and deletes full-bar rests

@@ -12,6 +12,7 @@
 #include "operations/queries.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sv {
 
@@ -121,6 +122,8 @@ void timestaveobjects(Tscore &score, const Tsession &session, uint16_t s, int32_
         case okbarline: {
             ++barcount;
             double t = std::max(voicetime[0], voicetime[1]);
+            // Tuplets sum to their bar only within rounding.
+            if (std::fabs(t - (barstart + barlength)) < 1e-6) t = barstart + barlength;
             const uint8_t b = o.barline.btyp;
             if (reportbars == 1 && !firstbar && (b == 0 || b == 1 || b == 5) && t != barstart + barlength &&
                 barcount < 32)

@@ -1,7 +1,5 @@
 #include "operations/chordsuffixes.h"
 
-#include "operations/pitchnames.h"
-
 #include <initializer_list>
 #include <vector>
 
@@ -55,8 +53,20 @@ const std::vector<Suffix> &suffixes()
 
 uint8_t bassbelowroot(uint8_t root, const std::string &bassname)
 {
+    // A bass is named by its letter and a sharp or flat, typed or as the
+    // music font's sign, in any spelling: E flat as well as D sharp.
+    static const int naturals[] = {9, 11, 0, 2, 4, 5, 7}; // A .. G
+    if (bassname.empty() || bassname[0] < 'A' || bassname[0] > 'G' || bassname.size() > 2) return 0;
+    int pitchclass = naturals[bassname[0] - 'A'];
+    if (bassname.size() == 2) {
+        const char sign = bassname[1];
+        if (sign == char(27) || sign == '#') ++pitchclass;
+        else if (sign == char(29) || sign == 'b') --pitchclass;
+        else return 0;
+    }
+    pitchclass = (pitchclass + 12) % 12;
     for (int p = int(root) - 1; p >= 0; --p)
-        if (pitchname(p) == bassname) return uint8_t(p);
+        if (p % 12 == pitchclass) return uint8_t(p);
     return 0;
 }
 

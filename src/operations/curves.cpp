@@ -7,9 +7,11 @@
 #include "model/edit.h"
 #include "model/undo.h"
 #include "operations/queries.h"
+#include "operations/scoreservices.h"
 #include "model/stavewalk.h"
 #include "services/mydialoglib.h"
 #include "services/rounding.h"
+#include "services/terminology.h"
 
 #include <algorithm>
 #include <bitset>
@@ -312,6 +314,7 @@ bool togglecurveflat(Tscore &score, const Tsession &session, uint16_t s, int a)
         att = flat ? (att | tieflat) : (att & ~tieflat);
     }
     drawcurve(score, session, s, a, false);
+    playclick();
     return true;
 }
 
@@ -322,7 +325,8 @@ void convertslurtocurve(Tscore &score, const Tsession &session, uint16_t s, int 
     const int t = r->objects[n].note.t_lf;
     if (t < 1 || t > 254 || !isnoteobject(*r, t)) return;
     if (r->nobj >= 248) {
-        showmessagebox("Stave full", "Stave " + std::to_string(s) + " is too complex to convert. Operation abandoned.",
+        showmessagebox("Stave full",
+                       termstavecap() + " " + std::to_string(s) + " is too complex to convert. Operation abandoned.",
                        mterror, mbok);
         return;
     }

@@ -191,6 +191,19 @@ double computestavepitches(Tscore &score, const Tsession &session, uint16_t s, b
         compactstave(score, session, uint16_t(k), false);
     }
     Tstaverecord &r = *score.staves[s];
+    // A note tied into this system sounds as the note it leaves: when no
+    // pitch has been worked out there yet (a stave read alone), that stave
+    // goes first.
+    if (first != 1)
+        for (int i = 1; i <= lastobject(r); ++i) {
+            const Tobjectrecord &o = r.objects[i];
+            if (!isnotenotrest(o) || o.note.t_lf != tieacrosssystem) continue;
+            const uint16_t previous = findcontinuationstave(score, uint16_t(first - 1), r, r.brace, false);
+            const int k = previous ? tiedonatposition(*score.staves[previous], o.note.p) : 0;
+            if (k && score.staves[previous]->objects[k].note.m == 0)
+                computestavepitches(score, session, previous, transpose);
+            break;
+        }
     Tplaystaves live(score, session);
     const double result = walkpitches(live, s, first, r, inturn(lastobject(r)), transpose);
     for (int k = first + 1; k <= last; ++k) stripbarlinestempo(score, session, uint16_t(k));

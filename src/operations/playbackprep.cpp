@@ -354,19 +354,29 @@ void deletetemporaryobjects(Tscore &score, const Tsession &session, uint16_t fir
     }
 }
 
-int initialvelocity(const Tplaystaves &w, uint16_t s, int fallback)
+namespace {
+
+// The nearest earlier stave of the same name; 0 when none.
+uint16_t previousnamedstave(const Tplaystaves &w, uint16_t s)
 {
     const std::string name = stavekey(w[s]);
-    for (int t = int(s) - 1; t >= 1; --t) {
-        if (!w.isstave(uint16_t(t)) || stavekey(w[uint16_t(t)]) != name) continue;
-        const Tstaverecord &r = w[uint16_t(t)];
+    for (int t = int(s) - 1; t >= 1; --t)
+        if (w.isstave(uint16_t(t)) && stavekey(w[uint16_t(t)]) == name) return uint16_t(t);
+    return 0;
+}
+
+} // namespace
+
+int initialvelocity(const Tplaystaves &w, uint16_t s, int fallback)
+{
+    if (const uint16_t t = previousnamedstave(w, s)) {
+        const Tstaverecord &r = w[t];
         for (int i = lastobject(r); i >= 1; --i) {
             const Tobjectrecord &o = r.objects[i];
             if (o.typ == oksymbol && dynamicvelocity[o.sy] > 0) return dynamicvelocity[o.sy];
             if (o.typ == okhairpin && o.hairpin.hvol >= -4 && o.hairpin.hvol <= 3)
                 return velocitylevels[size_t(o.hairpin.hvol + 4)];
         }
-        return fallback;
     }
     return fallback;
 }
@@ -375,6 +385,9 @@ int initialvelocity(const Tplaystaves &w, uint16_t s, int fallback)
 void dynamicvelocities(Tplaystaves &w, uint16_t first, uint16_t last)
 {
     replicatedynamics(w, first, last);
+    // The level each stave of this run ends at, hairpins run out, without
+    // the last note's emphasis: the next system of its part starts there.
+    std::map<uint16_t, double> ends;
     for (uint32_t s = first; s <= last; ++s) {
         Tstaverecord *changed = w.isstave(uint16_t(s)) ? w.changeable(uint16_t(s)) : nullptr;
         if (!changed) continue;
@@ -388,7 +401,8 @@ void dynamicvelocities(Tplaystaves &w, uint16_t first, uint16_t last)
             return o.x - (o.typ == oksymbol && dynamicvelocity[o.sy] > 0 ? 10 : 0);
         };
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return sortx(a) < sortx(b); });
-        double q = initialvelocity(w, uint16_t(s), 90);
+        const uint16_t before = previousnamedstave(w, uint16_t(s));
+        double q = ends.contains(before) ? ends[before] : initialvelocity(w, uint16_t(s), 90);
         bool ramp = false;
         double startx = 0, startlevel = 0, rate = 0, endx = 0, target = 0;
         for (int i : order) {
@@ -417,6 +431,7 @@ void dynamicvelocities(Tplaystaves &w, uint16_t first, uint16_t last)
                 o.note.velocity = uint8_t(std::min(int(std::nearbyint(v)) + add, 127));
             }
         }
+        ends[uint16_t(s)] = ramp ? target : q;
     }
 }
 

@@ -4,10 +4,14 @@
 #include "model/chordsets.h"
 #include "model/systems.h"
 #include "operations/curvechains.h"
+#include "operations/curves.h"
+#include "services/programstate.h"
 #include "operations/queries.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <vector>
 
 namespace sv {
 
@@ -31,6 +35,12 @@ bool anyobjectin(const Tscore &score, uint16_t first, uint16_t last, F test)
 }
 
 bool isfermata(const Tobjectrecord &o) { return o.typ == oksymbol && (o.sy == 65 || o.sy == 66); }
+
+std::string lowercased(std::string s)
+{
+    for (char &c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
 
 } // namespace
 
@@ -253,6 +263,46 @@ int tidychordemphases(Tscore &score, uint16_t first, uint16_t last)
         }
     }
     return changed;
+}
+
+void flattenpages(Tscore &score)
+{
+    if (score.stavecount == 0) return;
+    for (uint32_t s = 1; s <= score.stavecount; ++s) {
+        prefetchstaves(score, s);
+        clearfarnotepoints(score, uint16_t(s));
+    }
+    std::vector<int32_t> oldy(size_t(score.stavecount) + 1), newy(size_t(score.stavecount) + 1);
+    for (uint32_t s = 1; s <= score.stavecount; ++s) oldy[s] = score.staves[s]->sy;
+    newy[1] = oldy[1];
+    uint16_t page = score.staves[1]->pagen;
+    for (uint32_t s = 2; s <= score.stavecount; ++s) {
+        const Tstaverecord &above = *score.staves[s - 1];
+        const Tstaverecord &r = *score.staves[s];
+        if (r.pagen == page) {
+            newy[s] = newy[s - 1] + (oldy[s] - oldy[s - 1]);
+        } else {
+            newy[s] = newy[s - 1] + (above.maxy - above.sy) + 10 + (r.sy - r.miny);
+            page = r.pagen;
+        }
+    }
+    for (uint32_t s = 1; s <= score.stavecount; ++s) {
+        prefetchstaves(score, s);
+        score.staves[s]->pagen = 1;
+        shiftstave(score, uint16_t(s), newy[s] - oldy[s]);
+    }
+}
+
+bool favouritefontbyname(const std::string &description, Tscorefont &font)
+{
+    if (description.empty()) return false;
+    const std::string wanted = lowercased(description);
+    for (const Tfavouritefont &f : favouritefonts)
+        if (lowercased(f.title).find(wanted) != std::string::npos) {
+            font = f.font;
+            return true;
+        }
+    return false;
 }
 
 } // namespace sv

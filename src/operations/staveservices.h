@@ -5,6 +5,7 @@
 #pragma once
 
 #include "model/common.h"
+#include "services/scorefont.h"
 
 #include <string>
 
@@ -57,5 +58,12 @@ bool isdynamicsobject(const Tobjectrecord &o);
 uint8_t textflagbits(uint8_t flags);
 // Called after an object was moved or placed.
 void movedobjecthook(Tstaverecord &r);
+
+// Every stave of the score on page 1, each page's staves below the last
+// page's at the distances they had; far stored note points are cleared.
+void flattenpages(Tscore &score);
+// The favourite font whose title holds the description (case ignored);
+// false, font unchanged, when none does.
+bool favouritefontbyname(const std::string &description, Tscorefont &font);
 
 } // namespace sv

@@ -11,10 +11,12 @@
 #include "model/undo.h"
 #include "operations/notepitches.h"
 #include "operations/pitchnames.h"
+#include "operations/staveservices.h"
 #include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/screen.h"
 #include "services/strings.h"
+#include "services/terminology.h"
 
 #include <algorithm>
 #include <cmath>
@@ -454,8 +456,8 @@ int filltabstave(Tscore &score, const Tsession &session, uint16_t s, bool rebuil
     if (ask && !r.join) {
         std::string text = loadstr(msgtargetnotinsystem);
         const size_t at = text.find("%s");
-        if (at != std::string::npos) text.replace(at, 2, "stave");
-        if (showmessagebox("Fill TAB stave", text, mtwarning, mbyes | mbno) != 6) return -1;
+        if (at != std::string::npos) text.replace(at, 2, termstave());
+        if (showmessagebox("Fill TAB " + termstave(), text, mtwarning, mbyes | mbno) != mryes) return -1;
     }
     computestavepitches(score, session, s, false);
     if (rebuild) {
@@ -470,11 +472,13 @@ int filltabstave(Tscore &score, const Tsession &session, uint16_t s, bool rebuil
     }
     compactstave(score, session, tab, true);
 
+    // The user's favourite font for TAB, else a small plain face.
     Tscorefont want;
     want.assigned = true;
     want.name = "Arial";
     want.size = 10;
     want.charset = 1;
+    favouritefontbyname("TAB FONT", want);
     tabfont = findoraddfont(score, want);
     if (tabfont < 0) {
         showmessagebox("Fonts problem", "Not enough fonts left", mterror, mbok);
@@ -543,6 +547,9 @@ void createtabstave(Tdocument &doc, const Tsession &session, uint16_t first, uin
     Tscore &score = doc.score;
     // One step of the whole score: the stave additions inside join it.
     Tedit edit(doc, 1, score.stavecount, uowholescore);
+    // On one page a stave inserted after a page's last stave lands below
+    // it, not at the top of the next page.
+    flattenpages(score);
     for (int s = std::min<int>(last, score.stavecount); s >= first && s >= 1; --s) {
         const Tstaverecord &r = *score.staves[s];
         const bool eligible = all || !inbracegroup(score, static_cast<uint16_t>(s));

@@ -23,7 +23,7 @@ TEST(Chordsuffixes, RootsSuffixesAndBasses)
         {"F#m", true, 54, 0, {3, 7, 12}},
         {"C5", true, 36, 0, {7}},
         {"C/E", true, 48, 40, {4, 7, 12}},
-        {"C/Eb", true, 48, 0, {4, 7, 12}},
+        {"C/Eb", true, 48, 39, {4, 7, 12}},
         {"cm", false, 0, 0, {}},
         {"H", false, 0, 0, {}},
         {"Cmaj", false, 48, 0, {}},
