@@ -14,9 +14,16 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 
+#include <algorithm>
 #include <deque>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -38,8 +45,147 @@ protected:
         resetmydialoglib();
         resetscore(doc, session);
     }
+    // The dialog on the cursor's stave and system; what "Do it!" hands on.
+    struct Tform {
+        std::unique_ptr<TXposeForm> d;
+        std::vector<Txposechoice> runs;
+    };
+    std::unique_ptr<Tform> form(uint16_t stave)
+    {
+        auto f = std::make_unique<Tform>();
+        Txposecursor cursor{stave, 0, 0};
+        systemextent(score, stave, cursor.systemfirst, cursor.systemlast);
+        f->d = std::make_unique<TXposeForm>(score, cursor, [run = &f->runs](const Txposechoice &c) {
+            run->push_back(c);
+            return true;
+        });
+        f->d->show();
+        return f;
+    }
     svtest::Scriptedhooks hooks;
 };
+
+// Voice, Piano and Left hand, twice: the current stave's system is its
+// range; the names pick the stave in both systems, the range the score.
+TEST_F(Dialogaudit, TheExtentChoosesTheStavesAndTheirRange)
+{
+    ASSERT_EQ(score.stavecount, 6);
+    const struct {
+        int extent;
+        uint16_t cursor;
+        std::vector<std::string> names;
+        std::vector<int> selected;
+        uint16_t first, last;
+    } cases[] = {
+        {0, 5, {}, {5}, 4, 6},
+        {0, 1, {}, {1}, 1, 3},
+        {1, 5, {}, {1, 2, 3, 4, 5, 6}, 1, 6},
+        {2, 5, {"Voice"}, {1, 4}, 1, 6},
+        {2, 1, {"Piano", "Left hand"}, {2, 3, 5, 6}, 1, 6},
+    };
+    for (const auto &c : cases) {
+        const auto f = form(c.cursor);
+        f->d->rgextent->itembutton(c.extent)->click();
+        for (const std::string &n : c.names) {
+            const auto found = f->d->lbstavenames->findItems(QString::fromStdString(n), Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1) << n;
+            found[0]->setSelected(true);
+        }
+        f->d->setdistance(2);
+        hooks.answers = {mrok};
+        f->d->bbDoIt->click();
+        ASSERT_EQ(f->runs.size(), 1u) << c.extent;
+        const Ttransposition &t = f->runs[0].run;
+        std::vector<int> chosen;
+        for (int s = 0; s < int(t.selected.size()); ++s)
+            if (t.selected[size_t(s)]) chosen.push_back(s);
+        EXPECT_EQ(chosen, c.selected) << "extent " << c.extent << " at stave " << c.cursor;
+        EXPECT_EQ(t.first, c.first) << "extent " << c.extent << " at stave " << c.cursor;
+        EXPECT_EQ(t.last, c.last) << "extent " << c.extent << " at stave " << c.cursor;
+        EXPECT_EQ(f->runs[0].extent, c.extent);
+    }
+}
+
+// Clicking the extent or the clef warns of a clef change over more than one
+// stave; the named extent needs names to choose from.
+TEST_F(Dialogaudit, TheExtentAndClefClicksWarnAndEnableTheNames)
+{
+    const struct {
+        bool names; // the staves keep their names
+        int extent, clef; // clicked in this order; -1 not clicked
+        const char *message; // the message shown, "" none
+        int extentafter;
+        bool listenabled;
+    } cases[] = {
+        {true, 1, 0, "", 1, false},
+        {true, 1, 2, "Are you SURE you want to change ALL clefs on these staves?", 1, false},
+        {true, 2, 3, "Are you SURE you want to change ALL clefs on these staves?", 2, true},
+        {true, 0, 1, "", 0, false},
+        {true, 2, -1, "", 2, true},
+        {false, 2, -1,
+         "To use this option you must have given the staves names.\n\nEither give the staves names with Stave "
+         "Attributes>General or transpose one stave at a time.",
+         0, false},
+    };
+    for (const auto &c : cases) {
+        resetmydialoglib();
+        createsuppressedmessages();
+        if (!c.names)
+            for (int s = 1; s <= score.stavecount; ++s) score.staves[s]->sname = "";
+        const auto f = form(1);
+        hooks.messages.clear();
+        f->d->rgextent->itembutton(c.extent)->click();
+        if (c.clef >= 0) f->d->rgclef->itembutton(c.clef)->click();
+        if (c.message[0]) {
+            ASSERT_EQ(hooks.messages.size(), 1u) << c.extent << " " << c.clef;
+            EXPECT_EQ(hooks.messages[0].text, c.message);
+        } else {
+            EXPECT_TRUE(hooks.messages.empty()) << c.extent << " " << c.clef;
+        }
+        EXPECT_EQ(f->d->rgextent->itemindex(), c.extentafter) << c.extent << " " << c.clef;
+        EXPECT_EQ(f->d->lbstavenames->isEnabled(), c.listenabled) << c.extent << " " << c.clef;
+        EXPECT_EQ(f->d->lbnames->isEnabled(), c.listenabled) << c.extent << " " << c.clef;
+    }
+}
+
+// An 8 on the first clef of a chosen stave asks whether the new clefs keep
+// it; a stave not chosen, or no clef change, asks nothing.
+TEST_F(Dialogaudit, TheOctaveMarkQuestionFollowsTheChosenStaves)
+{
+    const auto firstclefobject = [this](int s) -> Tclefdata & {
+        for (int k = 1; k <= score.staves[s]->nobj; ++k)
+            if (score.staves[s]->objects[k].typ == okclef) return score.staves[s]->objects[k].clef;
+        throw std::runtime_error("no clef");
+    };
+    const struct {
+        int markedstave, cursor, clef;
+        std::deque<int> answers;
+        bool asked, clears;
+    } cases[] = {
+        {2, 2, 2, {mrok, mryes}, true, true},
+        {2, 2, 2, {mrok, mrno}, true, false},
+        {2, 3, 2, {mrok}, false, false},
+        {5, 5, 1, {mrok, mryes}, true, true},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(svtool::openscore(doc, session, SV_FIXTURES "/voice-and-piano-key-change-plain.svq"));
+        firstclefobject(c.markedstave).dn8 = true;
+        const auto f = form(uint16_t(c.cursor));
+        f->d->rgextent->setitemindex(0);
+        f->d->rgclef->setitemindex(c.clef);
+        f->d->setdistance(0);
+        hooks.messages.clear();
+        hooks.answers = c.answers;
+        f->d->bbDoIt->click();
+        ASSERT_EQ(f->runs.size(), 1u);
+        const bool asked = std::any_of(hooks.messages.begin(), hooks.messages.end(), [](const Tmessagerequest &m) {
+            return m.text == "One or more of the clefs on the stave(s) have '8' markers on them. Do you want to get "
+                             "rid of these on the new clefs?";
+        });
+        EXPECT_EQ(asked, c.asked) << c.markedstave << " " << c.cursor;
+        EXPECT_EQ(f->runs[0].run.clearoctavemarks, c.clears) << c.markedstave << " " << c.cursor;
+    }
+}
 
 // The question of how six accidentals are written belongs to a run that
 // goes ahead; a declined confirmation or stems warning ends it first.
