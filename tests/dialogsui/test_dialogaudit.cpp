@@ -236,3 +236,41 @@ TEST_F(Dialogaudit, ADeclinedTranspositionAsksNothingMore)
 }
 
 } // namespace
+
+namespace {
+
+using namespace sv;
+
+// E flat to G flat on the voice alone widens its key signature: respacing
+// moves the music of the whole system, the piano's too, so that its notes
+// stay under the voice's; the other system and an unrespaced run keep their
+// places.
+TEST_F(Dialogaudit, RespacingKeepsTheSystemTogetherAfterAWiderKey)
+{
+    const auto firstnotex = [this](int s) {
+        for (int k = 1; k <= score.staves[s]->nobj; ++k)
+            if (score.staves[s]->objects[k].typ == oknote) return int(score.staves[s]->objects[k].x);
+        return -1;
+    };
+    for (bool respace : {true, false}) {
+        ASSERT_TRUE(svtool::openscore(doc, session, SV_FIXTURES "/voice-and-piano-key-change-plain.svq"));
+        std::vector<int> before;
+        for (int s = 1; s <= 6; ++s) before.push_back(firstnotex(s));
+        Ttransposition t;
+        t.semitones = 3;
+        t.respace = respace;
+        t.sixkey = -6;
+        t.selected.assign(7, false);
+        t.selected[1] = true;
+        systemextent(score, 1, t.first, t.last);
+        ASSERT_TRUE(runtransposition(score, session, t));
+        ASSERT_EQ(score.staves[1]->objects[2].keysig.ks, -6);
+        ASSERT_EQ(score.staves[2]->objects[2].keysig.ks, -3) << "the piano keeps its key";
+        for (int s = 2; s <= 3; ++s) EXPECT_EQ(firstnotex(s), firstnotex(1)) << "stave " << s << " respace " << respace;
+        if (respace) EXPECT_GT(firstnotex(1), before[0]);
+        else EXPECT_EQ(firstnotex(1), before[0]);
+        for (int s = 4; s <= 6; ++s) EXPECT_EQ(firstnotex(s), before[size_t(s - 1)]) << "stave " << s;
+    }
+}
+
+} // namespace
