@@ -273,4 +273,50 @@ TEST_F(Dialogaudit, RespacingKeepsTheSystemTogetherAfterAWiderKey)
     }
 }
 
+
+// A chosen stave without a key signature is given one before the music
+// moves; where the rest of its system already opens with a key the first
+// stave cannot take one, and the check names it.
+TEST_F(Dialogaudit, StavesWithoutAKeyAreGivenOneFirst)
+{
+    const auto keyof = [this](int s) -> int {
+        for (int k = 1; k <= score.staves[s]->nobj; ++k)
+            if (score.staves[s]->objects[k].typ == okkeysig) return score.staves[s]->objects[k].keysig.ks;
+        return 99;
+    };
+    const struct {
+        std::vector<int> keyless, chosen;
+        bool ok;
+        std::vector<int> keys; // of staves 1..6 afterwards
+    } cases[] = {
+        {{1, 2, 3}, {1, 2, 3, 4, 5, 6}, true, {2, 2, 2, -1, -1, -1}},
+        {{3}, {3}, true, {-3, -3, 2, -3, -3, -3}},
+        {{2, 5}, {2, 5}, true, {-3, 2, -3, -3, 2, -3}},
+        {{1}, {1}, false, {99, -3, -3, -3, -3, -3}},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(svtool::openscore(doc, session, SV_FIXTURES "/voice-and-piano-key-change-plain.svq"));
+        for (int s : c.keyless)
+            for (int k = 1; k <= score.staves[s]->nobj; ++k)
+                if (score.staves[s]->objects[k].typ == okkeysig) score.staves[s]->objects[k].typ = oknothing;
+        Ttransposition t;
+        t.semitones = 2;
+        t.respace = false;
+        t.selected.assign(7, false);
+        for (int s : c.chosen) t.selected[size_t(s)] = true;
+        t.first = 1;
+        t.last = 6;
+        hooks.messages.clear();
+        EXPECT_EQ(runtransposition(score, session, t), c.ok) << c.keyless.size();
+        std::vector<int> keys;
+        for (int s = 1; s <= 6; ++s) keys.push_back(keyof(s));
+        EXPECT_EQ(keys, c.keys) << "keyless " << c.keyless[0];
+        if (!c.ok) {
+            ASSERT_EQ(hooks.messages.size(), 1u);
+            EXPECT_EQ(hooks.messages[0].text.rfind("Stave number(s) 1 have notes or accidentals appearing before", 0),
+                      0u);
+        }
+    }
+}
+
 } // namespace
