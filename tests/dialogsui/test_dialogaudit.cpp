@@ -4,8 +4,12 @@
 #include "../support/scriptedhooks.h"
 #include "../tools/scoreread.h"
 
+#include "dialogs/bindform.h"
+#include "dialogs/dialoghost.h"
+#include "dialogs/instrumlistform.h"
 #include "dialogs/xposeform.h"
 #include "layout/transposition.h"
+#include "model/presets.h"
 #include "model/systems.h"
 #include "services/mydialoglib.h"
 #include "services/programsettings.h"
@@ -316,6 +320,49 @@ TEST_F(Dialogaudit, StavesWithoutAKeyAreGivenOneFirst)
             EXPECT_EQ(hooks.messages[0].text.rfind("Stave number(s) 1 have notes or accidentals appearing before", 0),
                       0u);
         }
+    }
+}
+
+
+// An instrument taken from the Instrument List is an instrument change like
+// the two instrument buttons': the stave's other systems are to follow it,
+// whether or not the transposition or the name changes with it.
+TEST_F(Dialogaudit, QuickSelectionTurnsReplicateOn)
+{
+    loadinstruments();
+    const uint8_t voiceprogram = score.staves[1]->midiU;
+    const struct {
+        int8_t transposition; // of the stave before
+        int answer;           // to the name question
+    } cases[] = {{0, mrno}, {0, mryes}, {5, mrno}};
+    for (const auto &c : cases) {
+        // The first listed instrument at concert pitch that the stave does not have.
+        int id = 0;
+        for (int i = 0; i < instrumentcount && !id; ++i)
+            if (instruments[size_t(i)].transposition == 0 && (instruments[size_t(i)].flags & 7) != 7 &&
+                instruments[size_t(i)].program != voiceprogram && !instruments[size_t(i)].name.empty())
+                id = instrumentstringbase + i;
+        ASSERT_NE(id, 0);
+        framedialogrunner = [id](QDialog &dialog) {
+            auto *d = dynamic_cast<Tinstrumlistform *>(&dialog);
+            if (!d) return int(QDialog::Rejected);
+            d->choose(id);
+            return int(QDialog::Accepted);
+        };
+        Tbindform d(score, 1);
+        d.setstavename(score.staves[1]->sname.str());
+        d.settransposition(c.transposition);
+        d.setupperinstrument(voiceprogram);
+        d.setlowerinstrument(voiceprogram);
+        d.setreplicate(false);
+        d.show();
+        hooks.answers = {c.answer};
+        d.bbInstrSelect->click();
+        framedialogrunner = nullptr;
+        EXPECT_EQ(d.upperinstrument(), instruments[size_t(id - instrumentstringbase)].program);
+        EXPECT_EQ(d.transposition(), 0);
+        EXPECT_TRUE(d.replicate()) << "transposition " << int(c.transposition) << " answer " << c.answer;
+        d.reject();
     }
 }
 
