@@ -11,7 +11,9 @@
 #include "layout/transposition.h"
 #include "model/presets.h"
 #include "model/systems.h"
+#include "services/libraryfiles.h"
 #include "services/mydialoglib.h"
+#include "services/terminology.h"
 #include "services/programsettings.h"
 #include "services/ui/radiogroup.h"
 
@@ -19,11 +21,14 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QListWidget>
 #include <QPushButton>
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -363,6 +368,170 @@ TEST_F(Dialogaudit, QuickSelectionTurnsReplicateOn)
         EXPECT_EQ(d.transposition(), 0);
         EXPECT_TRUE(d.replicate()) << "transposition " << int(c.transposition) << " answer " << c.answer;
         d.reject();
+    }
+}
+
+
+// The stave attributes of the voice-and-piano score: Piano (stave 2) is
+// joined to Left hand with a brace; the library is a folder of its own.
+class Staveattributesaudit : public Dialogaudit {
+protected:
+    void SetUp() override
+    {
+        Dialogaudit::SetUp();
+        oldlibrary = libraryfolder;
+        libraryfolder = library.path().toStdString() + "/";
+    }
+    void TearDown() override
+    {
+        libraryfolder = oldlibrary;
+        language = 0;
+        Dialogaudit::TearDown();
+    }
+    // The dialog as the caller fills it from stave s, shown.
+    std::unique_ptr<Tbindform> form(uint16_t s)
+    {
+        const Tstaverecord &r = *score.staves[s];
+        auto d = std::make_unique<Tbindform>(score, s);
+        d->setjoined(r.join);
+        d->setbrace(r.brace);
+        d->setsquarebrace(r.sqbrace);
+        d->setbracket(r.bracket);
+        d->setbracketdown(r.brackdown);
+        d->setbarlinethrough(r.bthru);
+        d->setpagebreak(r.pagebreak);
+        d->setstavetype(r.stype);
+        d->setstavelines(r.lines);
+        d->setstavename(r.sname.str());
+        d->setreplicate(false);
+        d->show();
+        return d;
+    }
+    QTemporaryDir library;
+    std::string oldlibrary;
+};
+
+// Each click on the General page keeps the binding consistent: what joining
+// allows, the bracket pair, one line, a page break.
+TEST_F(Staveattributesaudit, TheGeneralPageClicksKeepTheBindingConsistent)
+{
+    struct State {
+        bool brace, sqbrace, bracket, brackdown, pagebreak;
+        bool braceenabled, brackdownenabled, breakenabled, connenabled;
+    };
+    const auto state = [](const Tbindform &d) {
+        return State{d.brace(), d.cbsqbrace->isChecked(), d.bracket(), d.bracketdown(), d.pagebreak(),
+                     d.cbcurly->isEnabled(), d.cbbrackdown->isEnabled(), d.cbpagebreak->isEnabled(),
+                     d.rgConn->isEnabled()};
+    };
+    const struct {
+        const char *what;
+        uint16_t stave;
+        std::function<void(Tbindform &)> clicks;
+        State after;
+    } cases[] = {
+        {"piano as it is", 2, [](Tbindform &) {}, {true, false, false, false, false, true, true, false, true}},
+        {"square brace with the brace", 2, [](Tbindform &d) { d.cbsqbrace->click(); },
+         {true, true, false, false, false, true, true, false, true}},
+        {"not joined clears the brace pair", 2,
+         [](Tbindform &d) { d.cbsqbrace->click(); d.cbbrackdown->click(); d.rgConn->itembutton(0)->click(); },
+         {false, false, true, false, false, false, false, true, true}},
+        {"bracket with next ticks the bracket", 2, [](Tbindform &d) { d.cbbrackdown->click(); },
+         {true, false, true, true, false, true, true, false, true}},
+        {"no bracket, no bracket with next", 2, [](Tbindform &d) { d.cbbrackdown->click(); d.cbBracket->click(); },
+         {true, false, false, false, false, true, true, false, true}},
+        {"no brace, no square brace", 2, [](Tbindform &d) { d.cbsqbrace->click(); d.cbcurly->click(); },
+         {false, false, false, false, false, true, true, false, true}},
+        {"a page break after the left hand", 3, [](Tbindform &d) { d.setreplicate(true); d.cbpagebreak->click(); },
+         {false, false, false, false, true, false, false, true, false}},
+        {"the last stave cannot join", 6, [](Tbindform &) {}, {false, false, false, false, false, false, false, true, false}},
+    };
+    for (const auto &c : cases) {
+        const auto d = form(c.stave);
+        c.clicks(*d);
+        const State s = state(*d);
+        EXPECT_EQ(s.brace, c.after.brace) << c.what;
+        EXPECT_EQ(s.sqbrace, c.after.sqbrace) << c.what;
+        EXPECT_EQ(d->squarebrace(), c.after.sqbrace && c.after.brace) << c.what;
+        EXPECT_EQ(s.bracket, c.after.bracket) << c.what;
+        EXPECT_EQ(s.brackdown, c.after.brackdown) << c.what;
+        EXPECT_EQ(s.pagebreak, c.after.pagebreak) << c.what;
+        EXPECT_EQ(s.braceenabled, c.after.braceenabled) << c.what;
+        EXPECT_EQ(s.brackdownenabled, c.after.brackdownenabled) << c.what;
+        EXPECT_EQ(s.breakenabled, c.after.breakenabled) << c.what;
+        EXPECT_EQ(s.connenabled, c.after.connenabled) << c.what;
+        if (s.pagebreak) EXPECT_FALSE(d->replicate()) << "a page break turns replicate off";
+        d->reject();
+    }
+}
+
+// Into or out of TAB asks first; No keeps the type the stave had, and the
+// pages follow the type that stands.
+TEST_F(Staveattributesaudit, ChangingToOrFromTabAsksFirst)
+{
+    const struct {
+        int fromtype, clicked, answer;
+        bool asked;
+        int type; // afterwards
+    } cases[] = {
+        {0, 2, mrno, true, 0}, {0, 2, mryes, true, 2}, {0, 1, mryes, false, 1},
+        {1, 0, mryes, false, 0}, {3, 0, mrno, true, 3}, {3, 1, mryes, true, 1},
+    };
+    for (const auto &c : cases) {
+        Ttabpitches six{};
+        for (int i = 0; i < 6; ++i) six[size_t(i)] = uint8_t(40 + 5 * i);
+        auto d = std::make_unique<Tbindform>(score, 2);
+        d->settuning(six);
+        d->setstavetype(c.fromtype);
+        d->show();
+        hooks.messages.clear();
+        hooks.answers = {c.answer};
+        d->rgStaveType->itembutton(c.clicked)->click();
+        ASSERT_EQ(hooks.messages.size(), c.asked ? 1u : 0u) << c.fromtype << " to " << c.clicked;
+        if (c.asked) {
+            EXPECT_EQ(hooks.messages[0].caption, "Changine stave type");
+            EXPECT_EQ(hooks.messages[0].text.rfind("It is not usual to change the stave function to or from TAB.", 0),
+                      0u);
+        }
+        EXPECT_EQ(d->stavetype(), c.type) << c.fromtype << " to " << c.clicked;
+        EXPECT_EQ(d->pages->isTabVisible(d->pages->indexOf(d->pageTab)), c.type >= 2) << c.fromtype;
+        EXPECT_EQ(d->pages->isTabVisible(d->pages->indexOf(d->pageSound)), c.type == 0) << c.fromtype;
+        EXPECT_EQ(d->pages->isTabVisible(d->pages->indexOf(d->pageDrum)), c.type == 1) << c.fromtype;
+        if (c.type >= 2) EXPECT_EQ(d->stavelines(), 6) << "a TAB stave has a line a string";
+        d->reject();
+    }
+}
+
+// The bar numbering page says how the score numbers its bars, in the
+// chosen language's words.
+TEST_F(Staveattributesaudit, TheBarNumberingPageDescribesTheScoresNumbering)
+{
+    const struct {
+        uint8_t words, kind, frequency;
+        const char *text;
+    } cases[] = {
+        {0, 0, 0, "No bar numbers to be shown in this score"},
+        {0, 1, 0, "Bar numbers to be shown above stave on the left"},
+        {0, 2, 0, "Bar numbers to be shown at left of stave"},
+        {0, 3, 2, "Bar numbers are shown over every 2nd barline"},
+        {0, 3, 3, "Bar numbers are shown over every 3rd barline"},
+        {0, 3, 12, "Bar numbers are shown over every 12th barline"},
+        {0, 3, 0, "Bar numbers are shown over every 5th barline"},
+        {0, 3, 1, "Bar numbers are shown over every  barline"},
+        {1, 1, 0, "Measure numbers to be shown above staff on the left"},
+        {1, 0, 0, "No measure numbers to be shown in this score"},
+    };
+    for (const auto &c : cases) {
+        language = c.words;
+        score.scoreoptions.barnumtype = c.kind;
+        score.scoreoptions.barnumfreq = c.frequency;
+        const auto d = form(1);
+        EXPECT_EQ(d->labbarnumtype->text().toStdString(), c.text);
+        EXPECT_EQ(d->Label4->text().toStdString(), std::string(" - This value is set by using Tools>") +
+                                                       (c.words ? "Measure" : "Bar") + " Maintenance.");
+        EXPECT_EQ(d->pages->tabText(d->pages->indexOf(d->pageBarnum)).toStdString(),
+                  std::string(c.words ? "Measure" : "Bar") + " &numbering");
+        d->reject();
     }
 }
 
