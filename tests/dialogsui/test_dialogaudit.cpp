@@ -7,6 +7,8 @@
 #include "dialogs/bindform.h"
 #include "dialogs/dialoghost.h"
 #include "dialogs/instrumlistform.h"
+#include "dialogs/tabtoolsform.h"
+#include "dialogs/tuningeditor.h"
 #include "dialogs/xposeform.h"
 #include "layout/transposition.h"
 #include "model/presets.h"
@@ -20,7 +22,12 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QLabel>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QListWidget>
@@ -532,6 +539,49 @@ TEST_F(Staveattributesaudit, TheBarNumberingPageDescribesTheScoresNumbering)
         EXPECT_EQ(d->pages->tabText(d->pages->indexOf(d->pageBarnum)).toStdString(),
                   std::string(c.words ? "Measure" : "Bar") + " &numbering");
         d->reject();
+    }
+}
+
+
+// The TAB tools picture's clef menu: the clef chosen is the one drawn until
+// the tuning changes; a new tuning takes the clef of its built-in tuning.
+TEST_F(Dialogaudit, TheTabToolsClefMenuHoldsUntilTheTuningChanges)
+{
+    TTABtoolsform d(score);
+    d.show();
+    TTuningeditor &e = *d.tuningeditor;
+    // A right click in the clef zone, answered by the menu item of that name.
+    const auto chooseclef = [&e](const char *name) {
+        QTimer::singleShot(0, [name] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            for (QAction *a : menu->actions())
+                if (a->text() == QString::fromLatin1(name)) menu->setActiveAction(a);
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(menu, &enter);
+        });
+        const QPointF at(15, e.height() / 2);
+        QMouseEvent press(QEvent::MouseButtonPress, at, e.mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&e, &press);
+    };
+    d.lbStandardTAB->itemClicked(d.lbStandardTAB->item(0)); // the guitar
+    ASSERT_EQ(e.clef, 0);
+    const struct {
+        std::function<void()> act;
+        uint8_t clef;
+        const char *what;
+    } steps[] = {
+        {[&] { chooseclef("Alto"); }, 2, "the menu's alto"},
+        {[&] { e.drawtuning(); }, 2, "drawn again, still alto"},
+        {[&] { chooseclef("Bass"); }, 1, "the menu's bass"},
+        {[&] { d.lbStandardTAB->itemClicked(d.lbStandardTAB->item(4)); }, 0, "the mandolin: treble"},
+        {[&] { chooseclef("Tenor"); }, 3, "the menu's tenor"},
+        {[&] { d.lbStandardTAB->itemClicked(d.lbStandardTAB->item(1)); }, 1, "the bass guitar: bass"},
+    };
+    for (const auto &step : steps) {
+        step.act();
+        EXPECT_EQ(int(e.clef), int(step.clef)) << step.what;
     }
 }
 
