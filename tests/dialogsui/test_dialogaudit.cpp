@@ -29,6 +29,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QTemporaryDir>
 #include <QListWidget>
 #include <QPushButton>
@@ -583,6 +584,54 @@ TEST_F(Dialogaudit, TheTabToolsClefMenuHoldsUntilTheTuningChanges)
         step.act();
         EXPECT_EQ(int(e.clef), int(step.clef)) << step.what;
     }
+}
+
+
+// The instrument list's recent instruments: a recent one chosen again moves
+// to the top of the shown list, once; Clear empties only what is shown;
+// Cancel keeps the remembered list; Make Undefined leaves nothing chosen.
+TEST_F(Dialogaudit, TheRecentInstrumentsShownFollowOkAndClearForgetsNothing)
+{
+    loadinstruments();
+    const auto shown = [](const Tinstrumlistform &d) {
+        std::vector<std::string> names;
+        for (int i = 0; i < d.lbrecent->count(); ++i) names.push_back(d.lbrecent->item(i)->text().toStdString());
+        return names;
+    };
+    recentinstruments = {9003, 9020, 9040};
+    {
+        Tinstrumlistform d;
+        d.show();
+        EXPECT_EQ(shown(d), (std::vector<std::string>{"Flute", "Oboe", "B flat Clarinet"}));
+        Q_EMIT d.lbrecent->itemClicked(d.lbrecent->item(2));
+        EXPECT_EQ(d.chosen(), 9040);
+        d.bitbutOK->click();
+        EXPECT_EQ(shown(d), (std::vector<std::string>{"B flat Clarinet", "Flute", "Oboe"}));
+        d.hide();
+    }
+    EXPECT_EQ(recentinstruments, (std::array<uint16_t, 12>{9040, 9003, 9020}));
+    {
+        Tinstrumlistform d;
+        d.show();
+        d.butclear->click();
+        EXPECT_TRUE(shown(d).empty());
+        QTreeWidgetItem *violin =
+            d.tvinstrums->findItems(QStringLiteral("Violin"), Qt::MatchExactly | Qt::MatchRecursive)[0];
+        violin->setSelected(true);
+        Q_EMIT d.tvinstrums->itemClicked(violin, 0);
+        EXPECT_EQ(d.chosen(), 9140);
+        d.butundefined->click();
+        EXPECT_EQ(d.chosen(), 0);
+        EXPECT_FALSE(d.bitbutOK->isEnabled());
+        EXPECT_TRUE(d.tvinstrums->selectedItems().isEmpty());
+        EXPECT_EQ(d.bbPlay->text(), QStringLiteral("(No sound selected)"));
+        d.bitbutCancel->click();
+    }
+    EXPECT_EQ(recentinstruments, (std::array<uint16_t, 12>{9040, 9003, 9020})) << "Clear and Cancel forget nothing";
+    Tinstrumlistform again;
+    again.show();
+    EXPECT_EQ(shown(again).size(), 3u);
+    recentinstruments = {};
 }
 
 } // namespace
