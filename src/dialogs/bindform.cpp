@@ -642,6 +642,8 @@ void Tbindform::quickselection()
     const Tinstrument &entry = instruments[size_t(i)];
     setupperinstrument(entry.program);
     setlowerinstrument(entry.program);
+    // A new instrument is the stave's in every system, as from its buttons.
+    setreplicate(true);
     settransposition(int8_t(entry.transposition & 0xFF));
     const std::string name = trimspaces(entry.name, true, true);
     if (name != trimspaces(stavename(), true, true) &&

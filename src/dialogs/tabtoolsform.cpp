@@ -160,6 +160,9 @@ std::string TTABtoolsform::focusedname() const
 
 void TTABtoolsform::matchstandard()
 {
+    if (everymatched_ && matched_ == tuningeditor->tuning) return;
+    everymatched_ = true;
+    matched_ = tuningeditor->tuning;
     const QSignalBlocker quietly(lbStandardTAB);
     lbStandardTAB->clearSelection();
     lbStandardTAB->setCurrentRow(-1);

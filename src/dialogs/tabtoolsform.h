@@ -65,6 +65,10 @@ private:
     void matchstandard();
     const Tscore &score_;
     bool activated_ = false;
+    // The tuning the list and clef were last matched to: the clef menu's
+    // choice holds until the tuning changes.
+    Ttabpitches matched_{};
+    bool everymatched_ = false;
 };
 
 } // namespace sv

@@ -30,8 +30,8 @@ namespace {
 
 const char *const heading = "Transposing";
 // The once-only messages of the dialog, by string number.
+// Both are shown whatever the user's level.
 constexpr int32_t allclefsmessage = 40500, stemsmessage = 40501;
-// Shown whatever the user's level.
 
 const char *const intervals[49] = {
     "Two octaves up", "Major 14th up", "Minor 14th up", "Major 13th up", "Minor 13th up", "12th up",
@@ -247,11 +247,12 @@ void TXposeForm::doit()
             t.selected[size_t(s)] =
                 score_.staves[s] && (extent == 1 || names.count(upper(score_.staves[s]->sname.str())));
     }
-    t.sixkey = asksixaccidentalkey(findsixaccidentalkey(score_, t.selected, t.first, t.last, t.semitones));
     if (answer != mrok) {
         done(answer);
         return;
     }
+    // Asked only of a run that goes ahead: a declined one has no key to write.
+    t.sixkey = asksixaccidentalkey(findsixaccidentalkey(score_, t.selected, t.first, t.last, t.semitones));
     if (t.clef != clefnone && octaveclefselected(score_, t.selected))
         t.clearoctavemarks = showmessagebox(heading,
                                             "One or more of the clefs on the stave(s) have '8' markers on them. Do "
