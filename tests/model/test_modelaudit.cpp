@@ -106,4 +106,144 @@ TEST_F(Modelaudit, AStepPartlyWrittenOverIsNotUndoneInPart)
     }
 }
 
+// Four single steps in a ring of three: three undo, the fourth says the
+// ring went over it.
+TEST_F(Modelaudit, AFourthStepInARingOfThreeIsNotUndone)
+{
+    system(4);
+    openjournal(3);
+    for (uint16_t s = 1; s <= 4; ++s) {
+        Tedit edit(doc, s);
+        score.staves[s]->objects[1].x = 300;
+        edit.commit();
+    }
+    for (int k = 4; k >= 2; --k) {
+        SCOPED_TRACE(k);
+        EXPECT_TRUE(undolaststep(doc, session));
+        EXPECT_EQ(score.staves[k]->objects[1].x, 100);
+    }
+    EXPECT_TRUE(links.messages.empty());
+    EXPECT_FALSE(undolaststep(doc, session));
+    EXPECT_EQ(score.staves[1]->objects[1].x, 300);
+    ASSERT_EQ(links.messages.size(), 1u);
+    EXPECT_EQ(links.messages[0].text, "Undo depth exceeded. Cannot undo.");
+}
+
+// A pair or an insertion at the last stave has no next stave recorded, so
+// undoing it must leave the step before it alone.
+TEST_F(Modelaudit, AStepAtTheLastStaveLeavesTheStepBeforeIt)
+{
+    struct Case {
+        const char *what;
+        uint8_t code;
+    };
+    const Case cases[] = {{"pair at the piano's left hand", uopair}, {"stave inserted after it", uoinserted}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        resetundo(doc);
+        sv::resetscore(doc, session);
+        sv::createstavezero(score);
+        system(3);
+        openjournal(20);
+        {
+            Tedit edit(doc, 1);
+            score.staves[1]->objects[1].x = 300;
+            edit.commit();
+        }
+        {
+            Tedit edit(doc, 3, 3, c.code);
+            score.staves[3]->objects[1].x = 400;
+            if (c.code == uoinserted) appendstave(score);
+            edit.commit();
+        }
+        EXPECT_TRUE(undolaststep(doc, session));
+        EXPECT_EQ(score.stavecount, 3);
+        EXPECT_EQ(notexs(), (std::vector<int>{300, 100, 100}));
+        EXPECT_TRUE(canundo(doc.journal));
+    }
+}
+
+// An every-stave step undone gives back the stave table as it was, and
+// the repagination after it is no step of its own.
+TEST_F(Modelaudit, AnEveryStaveStepGivesBackTheTable)
+{
+    struct Case {
+        const char *what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"a stave added below the choir", [&] { addnote(*appendstave(score), 100, 5); }},
+        {"the bass removed", [&] { removestaverecord(score, 4); }},
+        {"alto and tenor removed", [&] {
+             removestaverecord(score, 2);
+             removestaverecord(score, 2);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        resetundo(doc);
+        sv::resetscore(doc, session);
+        sv::createstavezero(score);
+        system(4);
+        for (uint16_t s = 1; s <= 4; ++s) score.staves[s]->objects[1].x = int16_t(100 + s);
+        openjournal(20);
+        {
+            Tedit edit(doc, 1, score.stavecount, uoeverystave);
+            c.change();
+            for (uint16_t s = 1; s <= score.stavecount; ++s) score.staves[s]->objects[1].x = 900;
+            edit.commit();
+        }
+        EXPECT_TRUE(undolaststep(doc, session));
+        EXPECT_EQ(notexs(), (std::vector<int>{101, 102, 103, 104}));
+        EXPECT_FALSE(canundo(doc.journal));
+    }
+}
+
+// The page image is rebuilt when undo changes the printable width in
+// pixels, and only then.
+TEST_F(Modelaudit, UndoRebuildsThePageImageWhenThePrintableWidthChanges)
+{
+    struct Rebuildlinks : svtest::Recordinglinks {
+        int rebuilds = 0;
+        void rebuildpageimage() override { ++rebuilds; }
+    };
+    struct Case {
+        const char *what;
+        std::function<void()> change;
+        int rebuilds;
+    };
+    const Case cases[] = {
+        {"page width", [&] { score.pagesetup.width = 11; }, 1},
+        {"left margin", [&] { score.pagesetup.leftm = 1.5; }, 1},
+        {"gutter", [&] { score.pagesetup.gutm = 0.5; }, 1},
+        {"stave size", [&] { setstavescale(score, 0.2); }, 1},
+        {"top margin only", [&] { score.pagesetup.topm = 2; }, 0},
+        {"nothing of the page", [] {}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        resetundo(doc);
+        sv::resetscore(doc, session);
+        sv::createstavezero(score);
+        system(2);
+        score.pagesetup.width = 8.5;
+        score.pagesetup.height = 11;
+        setstavescale(score, 0.25);
+        openjournal(20);
+        {
+            Tedit edit(doc, 1);
+            score.staves[1]->objects[1].x = 300;
+            edit.commit();
+        }
+        c.change();
+        Rebuildlinks rebuild;
+        installuihooks(&rebuild);
+        undolaststep(doc, session);
+        installuihooks(&links);
+        EXPECT_EQ(rebuild.rebuilds, c.rebuilds);
+        EXPECT_DOUBLE_EQ(score.pagesetup.width, 8.5);
+        EXPECT_DOUBLE_EQ(score.stavescale, 0.25);
+    }
+}
+
 } // namespace
