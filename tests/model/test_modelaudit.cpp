@@ -1,6 +1,7 @@
 #include "model/common.h"
 #include "model/edit.h"
 #include "model/undo.h"
+#include "model/selection.h"
 #include "model/session.h"
 #include "layout/undorestore.h"
 #include "scorebuilder.h"
@@ -243,6 +244,47 @@ TEST_F(Modelaudit, UndoRebuildsThePageImageWhenThePrintableWidthChanges)
         EXPECT_EQ(rebuild.rebuilds, c.rebuilds);
         EXPECT_DOUBLE_EQ(score.pagesetup.width, 8.5);
         EXPECT_DOUBLE_EQ(score.stavescale, 0.25);
+    }
+}
+
+// Two voices on a stave: a chord of the upper voice at x 100 and a note of
+// the lower voice beside it. Only mode 0 removes and mode 1 adds (s, k)
+// itself; any other mode adds its chord but never the object alone, and
+// every mode but 0 first takes a single selected object as the template.
+TEST_F(Modelaudit, SelectionModesOtherThanAddAndRemove)
+{
+    struct Case {
+        const char *what;
+        int mode, extent;
+        std::vector<std::pair<int, int>> after;
+        bool template_;
+    };
+    const Case cases[] = {
+        {"add the object", 1, 0, {{1, 4}, {1, 2}}, true},
+        {"remove the object", 0, 0, {{1, 4}}, false},
+        {"mode 2, the object", 2, 0, {{1, 4}}, true},
+        {"mode 2, its chord", 2, 1, {{1, 4}, {1, 1}, {1, 2}}, true},
+        {"mode 0, its chord", 0, 1, {{1, 4}}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        sv::resetscore(doc, session);
+        sv::createstavezero(score);
+        resetselection(session);
+        Tstaverecord &st = addstave();
+        addnote(st, 100, 0).note.s = 0;   // 1
+        addnote(st, 100, 4, 5).note.s = 0; // 2
+        addnote(st, 100, -4).note.s = 1;  // 3: the lower voice
+        addnote(st, 50, 2, 6).note.s = 0;  // 4
+        selectobject(session, 1, 4);
+        if (c.mode == 0) selectobject(session, 1, 2);
+        session.inserttemplate.typ = oknothing;
+        changeselection(score, session, 1, 2, c.mode, c.extent);
+        std::vector<std::pair<int, int>> got;
+        for (int i = 1; i <= session.selectioncount; ++i)
+            got.emplace_back(session.selection[i].stave, session.selection[i].object);
+        EXPECT_EQ(got, c.after);
+        EXPECT_EQ(session.inserttemplate.typ == oknote && session.inserttemplate.note.d == 6, c.template_);
     }
 }
 
