@@ -40,6 +40,15 @@ protected:
             st.pagen = 1;
         }
     }
+    // A new score of that system, no journal, no messages.
+    void fresh(int staves)
+    {
+        resetundo(doc);
+        sv::resetscore(doc, session);
+        sv::createstavezero(score);
+        links.messages.clear();
+        system(staves);
+    }
     void openjournal(int32_t depth)
     {
         doc.journal.levels = depth;
@@ -72,11 +81,7 @@ TEST_F(Modelaudit, AStepPartlyWrittenOverIsNotUndoneInPart)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        resetundo(doc);
-        sv::resetscore(doc, session);
-        sv::createstavezero(score);
-        links.messages.clear();
-        system(c.staves);
+        fresh(c.staves);
         openjournal(c.depth);
         {
             Tedit edit(doc, c.first, c.last, c.code);
@@ -141,10 +146,7 @@ TEST_F(Modelaudit, AStepAtTheLastStaveLeavesTheStepBeforeIt)
     const Case cases[] = {{"pair at the piano's left hand", uopair}, {"stave inserted after it", uoinserted}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        resetundo(doc);
-        sv::resetscore(doc, session);
-        sv::createstavezero(score);
-        system(3);
+        fresh(3);
         openjournal(20);
         {
             Tedit edit(doc, 1);
@@ -182,10 +184,7 @@ TEST_F(Modelaudit, AnEveryStaveStepGivesBackTheTable)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        resetundo(doc);
-        sv::resetscore(doc, session);
-        sv::createstavezero(score);
-        system(4);
+        fresh(4);
         for (uint16_t s = 1; s <= 4; ++s) score.staves[s]->objects[1].x = int16_t(100 + s);
         openjournal(20);
         {
@@ -223,10 +222,7 @@ TEST_F(Modelaudit, UndoRebuildsThePageImageWhenThePrintableWidthChanges)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        resetundo(doc);
-        sv::resetscore(doc, session);
-        sv::createstavezero(score);
-        system(2);
+        fresh(2);
         score.pagesetup.width = 8.5;
         score.pagesetup.height = 11;
         setstavescale(score, 0.25);
