@@ -63,9 +63,9 @@ protected:
     svtest::Sessioncursor cursor{session};
 };
 
-// A step whose oldest records a later step wrote over is not undone in
-// part: the score stays as it is, the user hears that undo cannot go that
-// far, and the step is forgotten.
+// A step whose records a later step wrote over, some or all, is not undone
+// in part: the score stays as it is, the user hears once that undo cannot
+// go that far, and the step is forgotten.
 TEST_F(Modelaudit, AStepPartlyWrittenOverIsNotUndoneInPart)
 {
     struct Case {
@@ -74,10 +74,12 @@ TEST_F(Modelaudit, AStepPartlyWrittenOverIsNotUndoneInPart)
         int32_t depth;
         uint16_t first, last;
         uint8_t code;
+        uint16_t overlast; // the later step: first..overlast
     };
     const Case cases[] = {
-        {"four-part choir, one system as a range", 4, 4, 1, 4, uorange},
-        {"voice and piano, the two hands as a pair", 3, 2, 2, 3, uopair},
+        {"four-part choir, one system as a range", 4, 4, 1, 4, uorange, 1},
+        {"voice and piano, the two hands as a pair", 3, 2, 2, 3, uopair, 2},
+        {"four-part choir, written over whole", 4, 4, 1, 4, uorange, 4},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -89,14 +91,14 @@ TEST_F(Modelaudit, AStepPartlyWrittenOverIsNotUndoneInPart)
             edit.commit();
         }
         {
-            // Writes over the oldest record of the step before.
-            Tedit edit(doc, c.first);
-            score.staves[c.first]->objects[1].x = 500;
+            // Writes over the oldest records of the step before.
+            Tedit edit(doc, c.first, c.overlast, c.overlast == c.first ? uoinplace : uorange);
+            for (uint32_t s = c.first; s <= c.overlast; ++s) score.staves[s]->objects[1].x = 500;
             edit.commit();
         }
         const std::vector<int> edited = [&] {
             std::vector<int> v = notexs();
-            v[c.first - 1] = 300;
+            for (uint32_t s = c.first; s <= c.overlast; ++s) v[s - 1] = 300;
             return v;
         }();
         ASSERT_TRUE(undolaststep(doc, session));
