@@ -8,6 +8,7 @@
 #include "model/edit.h"
 #include "model/session.h"
 #include "model/undo.h"
+#include "services/mydialoglib.h"
 #include "services/uihooks.h"
 
 #include <algorithm>
@@ -53,10 +54,12 @@ double printablewidthpixels(const Tscore &score)
 }
 
 // The headers of the last step's records, the last written first; empty
-// when its span is not known or a record has been overwritten.
-std::vector<Tundoheader> laststepheaders(const Tjournal &j)
+// when its span is not known or a record has been overwritten (then
+// overwritten is set).
+std::vector<Tundoheader> laststepheaders(const Tjournal &j, bool &overwritten)
 {
     std::vector<Tundoheader> headers;
+    overwritten = false;
     const int32_t span = undolaststepspan(j);
     if (span <= 0 || span > j.recordcount || span > j.capacity) return headers;
     auto record = std::make_unique<Tundorecord>();
@@ -64,7 +67,10 @@ std::vector<Tundoheader> laststepheaders(const Tjournal &j)
     for (int32_t i = 0; i < span; ++i) {
         if (--at < 0) at = j.capacity - 1;
         undoreadrecord(j, at, *record);
-        if (record->header.sequence != j.recordcount - 1 - i) return {};
+        if (record->header.sequence != j.recordcount - 1 - i) {
+            overwritten = true;
+            return {};
+        }
         headers.push_back(record->header);
     }
     return headers;
@@ -73,10 +79,11 @@ std::vector<Tundoheader> laststepheaders(const Tjournal &j)
 // The staves undoing the last step writes, as runs in stave order: those
 // its records name and the current staves it compacts. False when it
 // inserts or removes staves, or its records are not known.
-bool laststepstaves(const Tdocument &doc, const Tsession &session, std::vector<std::pair<uint16_t, uint16_t>> &runs)
+bool laststepstaves(const Tdocument &doc, const Tsession &session, std::vector<std::pair<uint16_t, uint16_t>> &runs,
+                    bool &overwritten)
 {
     const Tscore &score = doc.score;
-    const std::vector<Tundoheader> headers = laststepheaders(doc.journal);
+    const std::vector<Tundoheader> headers = laststepheaders(doc.journal, overwritten);
     if (headers.empty()) return false;
     std::vector<std::pair<uint16_t, uint16_t>> named;
     auto add = [&named](int32_t first, int32_t last) {
@@ -114,7 +121,7 @@ bool laststepstaves(const Tdocument &doc, const Tsession &session, std::vector<s
 
 bool undolaststep(Tdocument &doc, Tsession &session)
 {
-    const Tjournal &j = doc.journal;
+    Tjournal &j = doc.journal;
     const Tscore &score = doc.score;
     if (!j.enabled) return false;
     // The undoing is an edit of its own that records nothing; an exception
@@ -122,7 +129,15 @@ bool undolaststep(Tdocument &doc, Tsession &session)
     // what the step's records name, or the whole score when staves come or
     // go: staves apart join it as edits committed inside it.
     std::vector<std::pair<uint16_t, uint16_t>> runs;
-    const bool named = laststepstaves(doc, session, runs);
+    bool overwritten = false;
+    const bool named = laststepstaves(doc, session, runs, overwritten);
+    // Put back in part, the step would leave staves of before it beside
+    // staves of after it.
+    if (overwritten) {
+        undodroplaststep(j);
+        showmessageonce(981, 4, false);
+        return false;
+    }
     Tedit edit(doc, named ? runs[0].first : 1, named ? runs[0].second : score.stavecount, named ? uorange : uowholescore,
                Tedit::undoing);
     for (size_t i = 1; i < runs.size(); ++i) {
