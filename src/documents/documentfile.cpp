@@ -77,6 +77,19 @@ void Tdocumenttext::giveback(size_t offset)
     givenback_ = end;
 }
 
+bool Tdocumenttext::assign(std::string_view text)
+{
+    clear();
+    const size_t room = text.size() + 1;
+    void *p = ::mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return false;
+    data_ = static_cast<char *>(p);
+    mapped_ = room;
+    size_ = text.size();
+    std::copy(text.begin(), text.end(), data_);
+    return true;
+}
+
 Tdocumentopen readdocument(const std::string &name, Tdocumenttext &text)
 {
     text.clear();

@@ -33,6 +33,8 @@ public:
     size_t size() const { return size_; }
     // The whole pages before offset go; the text there must not be read again.
     void giveback(size_t offset);
+    // A copy of text, as if read from a file.
+    bool assign(std::string_view text);
     void clear();
 
 private:
