@@ -105,11 +105,15 @@ def timing(args):
         made = len(glob.glob(os.path.join(scores, "*.SVQ")))
         print("book: %d tunes (%d distinct), %d scores written" % (TUNES, distinct, made))
         anchor = [statistics.median(t[k] for t in runs["abcm2ps"]) for k in (0, 1)]
+        anchor.append(min(t[0] for t in runs["abcm2ps"]))
         for name, times in runs.items():
             wall = statistics.median(t[0] for t in times)
             cpu = statistics.median(t[1] for t in times)
-            print("%-12s wall %.3f s (%.2f of abcm2ps)  processor %.3f s (%.2f)   walls: %s" %
-                  (name, wall, wall / anchor[0], cpu, cpu / anchor[1], " ".join("%.3f" % t[0] for t in times)))
+            # The fastest run too: on a shared machine the least disturbed.
+            least = min(t[0] for t in times)
+            print("%-12s wall %.3f s (%.2f of abcm2ps)  processor %.3f s (%.2f)  fastest %.3f s (%.2f)   walls: %s" %
+                  (name, wall, wall / anchor[0], cpu, cpu / anchor[1], least, least / anchor[2],
+                   " ".join("%.3f" % t[0] for t in times)))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

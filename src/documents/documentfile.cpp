@@ -63,13 +63,15 @@ Tdocumenttext::~Tdocumenttext() { clear(); }
 
 void Tdocumenttext::clear()
 {
-    if (data_) ::munmap(data_, mapped_);
+    if (data_ && mapped_) ::munmap(data_, mapped_);
     data_ = nullptr;
     size_ = mapped_ = givenback_ = 0;
+    copy_ = {};
 }
 
 void Tdocumenttext::giveback(size_t offset)
 {
+    if (!mapped_) return;
     static const size_t page = size_t(::sysconf(_SC_PAGESIZE));
     const size_t end = std::min(offset, size_) / page * page;
     if (end <= givenback_) return;
@@ -77,17 +79,12 @@ void Tdocumenttext::giveback(size_t offset)
     givenback_ = end;
 }
 
-bool Tdocumenttext::assign(std::string_view text)
+void Tdocumenttext::assign(std::string_view text)
 {
     clear();
-    const size_t room = text.size() + 1;
-    void *p = ::mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) return false;
-    data_ = static_cast<char *>(p);
-    mapped_ = room;
-    size_ = text.size();
-    std::copy(text.begin(), text.end(), data_);
-    return true;
+    copy_.assign(text);
+    data_ = copy_.data();
+    size_ = copy_.size();
 }
 
 Tdocumentopen readdocument(const std::string &name, Tdocumenttext &text)

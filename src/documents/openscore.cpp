@@ -578,10 +578,7 @@ Tscoreopening readscorefile(Tdocument &doc, Tsession &session, const std::string
 Tscoreopening readscoretext(Tdocument &doc, Tsession &session, const std::string &name, std::string_view text)
 {
     Tdocumenttext bytes;
-    if (!bytes.assign(text)) {
-        showreadingerror(loadstr(msgreaderror) + name);
-        return {};
-    }
+    bytes.assign(text);
     const auto start = reinterpret_cast<const uint8_t *>(bytes.text().data());
     const int check = classifyscorefile(name, Tdocumentopen::ok, int64_t(bytes.size()),
                                         std::span(start, std::min(bytes.size(), recordsize)));
