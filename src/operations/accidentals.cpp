@@ -66,9 +66,10 @@ Tobjectrecord *linkedaccidental(Tstaverecord &r, const Tobjectrecord &note)
     return &r.objects[a];
 }
 
-// One chord's working state.
+// One chord's working state. Only the positions of the chord's accidentals
+// are ever read: the table is filled at those alone.
 struct Tarrangement {
-    std::array<Taccidentaldata, 256> table{}; // by position + 128
+    std::array<Taccidentaldata, 256> table;  // by position + 128
     std::array<int, 256> index{};
     Tpositionset shiftedleft;
     int shiftedby = 8; // how far the pushed heads stand left
@@ -130,8 +131,8 @@ void placeinorder(Tarrangement &w, std::vector<int> order)
 int placeaccidentalgroup(Tstaverecord &r, Tarrangement &w, const Tpositionset &group, int32_t x)
 {
     std::vector<int> list; // highest first
-    for (int k = 255; k >= 0; --k)
-        if (group[k]) list.push_back(k - 128);
+    for (size_t k = group._Find_first(); k < group.size(); k = group._Find_next(k)) list.push_back(int(k) - 128);
+    std::reverse(list.begin(), list.end());
     const int n = static_cast<int>(list.size());
     if (n == 0) return 0;
     std::vector<int> pick;
@@ -203,7 +204,6 @@ namespace {
 int arrangechordatx(Tstaverecord *r, int32_t x, const Tobjectset &chord)
 {
     Tarrangement w;
-    for (auto &t : w.table) t.atyp = static_cast<int8_t>(naccidnone);
     Tpositionset seen, plainacc, shiftedup, shifteddown;
     // The set bits only: this runs for every chord with an accidental.
     for (size_t i = chord._Find_next(0); i < chord.size(); i = chord._Find_next(i)) {
