@@ -63,18 +63,28 @@ Tdocumenttext::~Tdocumenttext() { clear(); }
 
 void Tdocumenttext::clear()
 {
-    if (data_) ::munmap(data_, mapped_);
+    if (data_ && mapped_) ::munmap(data_, mapped_);
     data_ = nullptr;
     size_ = mapped_ = givenback_ = 0;
+    copy_ = {};
 }
 
 void Tdocumenttext::giveback(size_t offset)
 {
+    if (!mapped_) return;
     static const size_t page = size_t(::sysconf(_SC_PAGESIZE));
     const size_t end = std::min(offset, size_) / page * page;
     if (end <= givenback_) return;
     ::madvise(data_ + givenback_, end - givenback_, MADV_DONTNEED);
     givenback_ = end;
+}
+
+void Tdocumenttext::assign(std::string_view text)
+{
+    clear();
+    copy_.assign(text);
+    data_ = copy_.data();
+    size_ = copy_.size();
 }
 
 Tdocumentopen readdocument(const std::string &name, Tdocumenttext &text)

@@ -33,12 +33,16 @@ public:
     size_t size() const { return size_; }
     // The whole pages before offset go; the text there must not be read again.
     void giveback(size_t offset);
+    // A copy of text, as if read from a file; held in the heap, as a small
+    // text read from memory needs no pages of its own.
+    void assign(std::string_view text);
     void clear();
 
 private:
     friend Tdocumentopen readdocument(const std::string &name, Tdocumenttext &text);
     char *data_ = nullptr;
     size_t size_ = 0, mapped_ = 0, givenback_ = 0;
+    std::string copy_;  // the text given by assign
 };
 
 Tdocumentopen readdocument(const std::string &name, Tdocumenttext &text);

@@ -466,44 +466,14 @@ namespace {
 
 constexpr int64_t trimafterbytes = int64_t(1) << 20;
 
-} // namespace
-
-Tscoreopening readscorefile(Tdocument &doc, Tsession &session, const std::string &name, bool astemplate)
+// The opening after the file's text is read: path names it in messages; a
+// file's hand-over is deleted once settled, a text given in memory has none.
+Tscoreopening opentext(Tdocument &doc, Tsession &session, const std::string &path, Tdocumenttext &bytes, int check,
+                       const Temergencyoptions &emergency, bool astemplate, bool fromfile)
 {
     Tscore &score = doc.score;
     Tscoreopening result;
-    // The file is read once, for the check and the reading both.
-    const bool checked = !debugoption('F');
-    Tdocumenttext bytes;
-    const Tdocumentopen opened = checked ? readdocument(name, bytes) : Tdocumentopen::failed;
-    const int check = checked ? classifyscorefile(name, opened, int64_t(bytes.size()),
-                                                  std::span(reinterpret_cast<const uint8_t *>(bytes.text().data()),
-                                                            std::min(bytes.size(), recordsize)))
-                              : cfrecord;
     result.classification = check;
-    scramblekey = scramblekeyof(check);
-    if (check > 0) {
-        showreadingerror(checkscorefilemessage(check, name));
-        return result;
-    }
-    Temergencyoptions emergency;
-    if (debugoption('C')) askemergencyoptions(emergency);
-
-    std::string path = name;
-    if (!checked) {
-        if (!fileexists(path)) {
-            if (uppercaseextension(path).empty() && fileexists(path + ".NW")) path += ".NW";
-            else if (uppercaseextension(path).empty() && fileexists(path + ".SVQ")) path += ".SVQ";
-            else {
-                showreadingerror(loadstr(msgfilenotfound) + "'" + utf8tocp1252(barename(name)) + "'");
-                return result;
-            }
-        }
-        if (readdocument(path, bytes) != Tdocumentopen::ok) {
-            showreadingerror(loadstr(msgreaderror) + path);
-            return result;
-        }
-    }
     const int64_t filesize = int64_t(bytes.size());
 
     Readstate state;
@@ -547,7 +517,7 @@ Tscoreopening readscorefile(Tdocument &doc, Tsession &session, const std::string
     const bool badcurves = settleopenedstaves(score, session, result.version, handover);
     if (badcurves) showreadingerror(loadstr(msgbadcurves));
     if (handover) {
-        if (unclaimhandoverfile(path)) std::remove(path.c_str());
+        if (fromfile && unclaimhandoverfile(path)) std::remove(path.c_str());
         result.imported = true;
     }
     setghbmusicoption(score, state.ghb != 0);
@@ -563,6 +533,65 @@ Tscoreopening readscorefile(Tdocument &doc, Tsession &session, const std::string
     uihooks().showstatusline();
     result.ok = state.ok;
     return result;
+}
+
+} // namespace
+
+Tscoreopening readscorefile(Tdocument &doc, Tsession &session, const std::string &name, bool astemplate)
+{
+    Tscoreopening result;
+    // The file is read once, for the check and the reading both.
+    const bool checked = !debugoption('F');
+    Tdocumenttext bytes;
+    const Tdocumentopen opened = checked ? readdocument(name, bytes) : Tdocumentopen::failed;
+    const int check = checked ? classifyscorefile(name, opened, int64_t(bytes.size()),
+                                                  std::span(reinterpret_cast<const uint8_t *>(bytes.text().data()),
+                                                            std::min(bytes.size(), recordsize)))
+                              : cfrecord;
+    result.classification = check;
+    scramblekey = scramblekeyof(check);
+    if (check > 0) {
+        showreadingerror(checkscorefilemessage(check, name));
+        return result;
+    }
+    Temergencyoptions emergency;
+    if (debugoption('C')) askemergencyoptions(emergency);
+
+    std::string path = name;
+    if (!checked) {
+        if (!fileexists(path)) {
+            if (uppercaseextension(path).empty() && fileexists(path + ".NW")) path += ".NW";
+            else if (uppercaseextension(path).empty() && fileexists(path + ".SVQ")) path += ".SVQ";
+            else {
+                showreadingerror(loadstr(msgfilenotfound) + "'" + utf8tocp1252(barename(name)) + "'");
+                return result;
+            }
+        }
+        if (readdocument(path, bytes) != Tdocumentopen::ok) {
+            showreadingerror(loadstr(msgreaderror) + path);
+            return result;
+        }
+    }
+    return opentext(doc, session, path, bytes, check, emergency, astemplate, true);
+}
+
+Tscoreopening readscoretext(Tdocument &doc, Tsession &session, const std::string &name, std::string_view text)
+{
+    Tdocumenttext bytes;
+    bytes.assign(text);
+    const auto start = reinterpret_cast<const uint8_t *>(bytes.text().data());
+    const int check = classifyscorefile(name, Tdocumentopen::ok, int64_t(bytes.size()),
+                                        std::span(start, std::min(bytes.size(), recordsize)));
+    scramblekey = scramblekeyof(check);
+    if (check > 0) {
+        showreadingerror(checkscorefilemessage(check, name));
+        Tscoreopening refused;
+        refused.classification = check;
+        return refused;
+    }
+    Temergencyoptions emergency;
+    if (debugoption('C')) askemergencyoptions(emergency);
+    return opentext(doc, session, name, bytes, check, emergency, false, false);
 }
 
 int checkscorefonts(const Tscore &score)

@@ -8,6 +8,7 @@
 #include <bitset>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace sv {
 
@@ -63,6 +64,9 @@ void claimhandoverfile(const std::string &path);
 // message boxes. astemplate: the user opens it as a template.
 struct Tdocument;
 Tscoreopening readscorefile(Tdocument &doc, Tsession &session, const std::string &name, bool astemplate);
+// The same for a document's text held in memory, under the file name
+// name; a hand-over text leaves no file to delete.
+Tscoreopening readscoretext(Tdocument &doc, Tsession &session, const std::string &name, std::string_view text);
 
 // The steps of opening after the page numbers are mended, for every stave:
 // multi-bar rest counts, broken curve chains cleared, compaction and

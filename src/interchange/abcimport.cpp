@@ -1635,9 +1635,17 @@ int binaryabcline(const std::vector<std::string> &lines)
     return first;
 }
 
-// importabc, leaving the staves it built in built (fresh) for the caller.
+// The tune's score file before it is written: its text, and its path
+// without the extension.
+struct Tabchandover {
+    std::string stem;
+    std::vector<uint8_t> bytes;
+};
+
+// importabc up to its file's text, leaving the staves it built in built
+// (fresh) for the caller.
 bool convertabc(Tabcconversion &cv, Tabcstaves &built, const std::vector<std::string> &lines, int density,
-                Tabccharset &unsupported, std::string &path, std::string &title, double stavesize,
+                Tabccharset &unsupported, Tabchandover &handover, std::string &title, double stavesize,
                 const std::string &folder)
 {
     if (const int line = binaryabcline(lines)) {
@@ -1794,15 +1802,23 @@ bool convertabc(Tabcconversion &cv, Tabcstaves &built, const std::vector<std::st
 
     paginateabcstaves(built, page, stavesize);
 
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> &bytes = handover.bytes;
+    bytes.clear();
     writeabcscoreheader(cv, built, bytes, stavesize);
     for (int s = 1; s <= built.count; ++s) writeabcstaverecord(built, bytes, s);
     writeabcobjects(built, bytes);
-    path = writefreefile(stem, bytes);
-    if (debugoption('*')) showinfomessage(loadstr(msgsaveabcto) + path);
-    claimhandoverfile(path);
+    handover.stem = stem;
     for (Tabcfont &f : cv.fonts) f = {};
     return true;
+}
+
+// The written hand-over file, claimed for the opening that deletes it.
+std::string writehandover(const Tabchandover &handover)
+{
+    const std::string path = writefreefile(handover.stem, handover.bytes);
+    if (debugoption('*')) showinfomessage(loadstr(msgsaveabcto) + path);
+    claimhandoverfile(path);
+    return path;
 }
 
 // Quarter-tone accidentals sound only in a score that allows them.
@@ -1814,6 +1830,14 @@ bool usesquartertones(const Tabcstaves &built)
             if (o.typ == okaccidental && std::abs(o.acc.atyp) >= 3) return true;
         }
     return false;
+}
+
+// What the opened score is to run once the tune is converted.
+void queueabctidying(const Tabcconversion &cv, const Tabcstaves &built)
+{
+    macrolist.push_back("NEATEN 3");
+    if (cv.reader.pipes) macrolist.push_back("GHB");
+    if (usesquartertones(built)) macrolist.push_back("QUARTERTONES");
 }
 
 } // namespace
@@ -1836,7 +1860,10 @@ bool importabc(Tabcconversion &cv, const std::vector<std::string> &lines, int de
                std::string &path, std::string &title, double stavesize, const std::string &folder)
 {
     Tabcstaves built;
-    return convertabc(cv, built, lines, density, unsupported, path, title, stavesize, folder);
+    Tabchandover handover;
+    if (!convertabc(cv, built, lines, density, unsupported, handover, title, stavesize, folder)) return false;
+    path = writehandover(handover);
+    return true;
 }
 
 bool importabctune(Tabcconversion &cv, const std::vector<std::string> &lines, int density, Tabccharset &unsupported,
@@ -1844,10 +1871,24 @@ bool importabctune(Tabcconversion &cv, const std::vector<std::string> &lines, in
 {
     if (!(stavesize > 0)) stavesize = abcstavesizeestimate(lines, density, cv.reader.chordchar);
     Tabcstaves built;
-    if (!convertabc(cv, built, lines, density, unsupported, path, title, stavesize, folder)) return false;
-    macrolist.push_back("NEATEN 3");
-    if (cv.reader.pipes) macrolist.push_back("GHB");
-    if (usesquartertones(built)) macrolist.push_back("QUARTERTONES");
+    Tabchandover handover;
+    if (!convertabc(cv, built, lines, density, unsupported, handover, title, stavesize, folder)) return false;
+    path = writehandover(handover);
+    queueabctidying(cv, built);
+    return true;
+}
+
+bool convertabctune(Tabcconversion &cv, const std::vector<std::string> &lines, int density, Tabccharset &unsupported,
+                    std::string &name, std::string &title, double stavesize, const std::string &folder,
+                    std::vector<uint8_t> &text)
+{
+    if (!(stavesize > 0)) stavesize = abcstavesizeestimate(lines, density, cv.reader.chordchar);
+    Tabcstaves built;
+    Tabchandover handover;
+    if (!convertabc(cv, built, lines, density, unsupported, handover, title, stavesize, folder)) return false;
+    name = handover.stem + ".SVQ";
+    text = std::move(handover.bytes);
+    queueabctidying(cv, built);
     return true;
 }
 
@@ -1856,13 +1897,28 @@ void handoverabcfields(const Tabcfields &fields, Tscore &score)
     for (size_t f = 0; f < fields.size(); ++f) score.scoreoptions.abcfields[f] = fields[f];
 }
 
-Tscoreopening openconvertedabc(Tdocument &doc, Tsession &session, const std::string &path, const Tabcfields &fields)
+namespace {
+
+Tscoreopening tidyconvertedabc(Tdocument &doc, Tsession &session, const Tscoreopening &opened, const Tabcfields &fields)
 {
-    const Tscoreopening opened = readscorefile(doc, session, path, false);
     if (opened.ok) handoverabcfields(fields, doc.score);
     if (opened.ok) playmacrocommands(doc, session);
     macrolist.clear();
     return opened;
+}
+
+} // namespace
+
+Tscoreopening openconvertedabc(Tdocument &doc, Tsession &session, const std::string &path, const Tabcfields &fields)
+{
+    return tidyconvertedabc(doc, session, readscorefile(doc, session, path, false), fields);
+}
+
+Tscoreopening openconvertedabc(Tdocument &doc, Tsession &session, const std::string &name,
+                               const std::vector<uint8_t> &text, const Tabcfields &fields)
+{
+    const std::string_view bytes(reinterpret_cast<const char *>(text.data()), text.size());
+    return tidyconvertedabc(doc, session, readscoretext(doc, session, name, bytes), fields);
 }
 
 } // namespace sv

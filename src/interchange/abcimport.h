@@ -121,6 +121,13 @@ bool importabc(Tabcconversion &cv, const std::vector<std::string> &lines, int de
 bool importabctune(Tabcconversion &cv, const std::vector<std::string> &lines, int density, Tabccharset &unsupported,
                    std::string &path, std::string &title, double stavesize, const std::string &folder);
 
+// importabctune with the file's text given back in text instead of
+// written, and name the file it would have been: for a caller that opens
+// the text itself (openconvertedabc) and needs no file between.
+bool convertabctune(Tabcconversion &cv, const std::vector<std::string> &lines, int density, Tabccharset &unsupported,
+                    std::string &name, std::string &title, double stavesize, const std::string &folder,
+                    std::vector<uint8_t> &text);
+
 // Whether the path is the file of an untitled tune ("NO NAME.SVQ", or
 // "NO NAME (2).SVQ" and on).
 bool isuntitledabcfile(const std::string &path);
@@ -139,6 +146,9 @@ struct Tscoreopening;
 struct Tdocument;
 Tscoreopening openconvertedabc(Tdocument &doc, Tsession &session, const std::string &path,
                               const Tabcfields &fields);
+// The same for a tune's text from convertabctune.
+Tscoreopening openconvertedabc(Tdocument &doc, Tsession &session, const std::string &name,
+                               const std::vector<uint8_t> &text, const Tabcfields &fields);
 
 // Builds stave n of built from the events of the line just read.
 void abclinetostave(Tabcconversion &cv, Tabcstaves &built, int n, bool firstline);

@@ -218,7 +218,10 @@ void shiftcolumnsafter(Tneatencolumns &col, Tscore &score, int32_t i, int32_t de
     // opening key has joined the first notes' column, one close after a
     // barline reaches left over it.
     // Column i's own objects stay.
-    std::vector<std::bitset<objectslots>> carried(size_t(col.last - col.first + 1)), own(carried.size());
+    // Kept from shift to shift: a neaten shifts many times a system.
+    thread_local std::vector<std::bitset<objectslots>> carried, own;
+    carried.assign(size_t(col.last - col.first + 1), {});
+    own.assign(carried.size(), {});
     for (int32_t j = i + 1; j <= col.count; ++j)
         if (col(j).cls == ncnote || col(j).cls == nckey)
             for (const Tneatenmember &m : col(j).members)

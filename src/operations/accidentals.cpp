@@ -66,9 +66,10 @@ Tobjectrecord *linkedaccidental(Tstaverecord &r, const Tobjectrecord &note)
     return &r.objects[a];
 }
 
-// One chord's working state.
+// One chord's working state. Only the positions of the chord's accidentals
+// are ever read: the table is filled at those alone.
 struct Tarrangement {
-    std::array<Taccidentaldata, 256> table{}; // by position + 128
+    std::array<Taccidentaldata, 256> table;  // by position + 128
     std::array<int, 256> index{};
     Tpositionset shiftedleft;
     int shiftedby = 8; // how far the pushed heads stand left
@@ -130,8 +131,8 @@ void placeinorder(Tarrangement &w, std::vector<int> order)
 int placeaccidentalgroup(Tstaverecord &r, Tarrangement &w, const Tpositionset &group, int32_t x)
 {
     std::vector<int> list; // highest first
-    for (int k = 255; k >= 0; --k)
-        if (group[k]) list.push_back(k - 128);
+    for (size_t k = group._Find_first(); k < group.size(); k = group._Find_next(k)) list.push_back(int(k) - 128);
+    std::reverse(list.begin(), list.end());
     const int n = static_cast<int>(list.size());
     if (n == 0) return 0;
     std::vector<int> pick;
@@ -197,14 +198,12 @@ int accidentalkern(bool placedlower, int8_t placed, int8_t other)
     return placedlower ? kernlower[row][col] : kernhigher[row][col];
 }
 
-int arrangeaccidentalsatx(Tscore &score, uint16_t s, int32_t x)
+namespace {
+
+// The accidentals of the notes of chord, all at x.
+int arrangechordatx(Tstaverecord *r, int32_t x, const Tobjectset &chord)
 {
-    Tstaverecord *r = staverecord(score, s);
-    if (!r) return 0;
-    Tobjectset chord;
-    notesatxrecord(*r, x, chord);
     Tarrangement w;
-    for (auto &t : w.table) t.atyp = static_cast<int8_t>(naccidnone);
     Tpositionset seen, plainacc, shiftedup, shifteddown;
     // The set bits only: this runs for every chord with an accidental.
     for (size_t i = chord._Find_next(0); i < chord.size(); i = chord._Find_next(i)) {
@@ -243,6 +242,17 @@ int arrangeaccidentalsatx(Tscore &score, uint16_t s, int32_t x)
     return result;
 }
 
+} // namespace
+
+int arrangeaccidentalsatx(Tscore &score, uint16_t s, int32_t x)
+{
+    Tstaverecord *r = staverecord(score, s);
+    if (!r) return 0;
+    Tobjectset chord;
+    notesatxrecord(*r, x, chord);
+    return arrangechordatx(r, x, chord);
+}
+
 int arrangechordaccidentals(Tscore &score, uint16_t s, int32_t x)
 {
     Tstaverecord *r = staverecord(score, s);
@@ -251,13 +261,19 @@ int arrangechordaccidentals(Tscore &score, uint16_t s, int32_t x)
     if (x != 0) {
         result = arrangeaccidentalsatx(score, s, x);
     } else {
-        std::vector<int32_t> done;
+        // Every chord found once, not by a walk over the stave a chord:
+        // placing accidentals moves no note.
+        const std::vector<Tchord> chords = stavechords(*r);
+        std::vector<bool> done(chords.size());
         for (int i = 1; i <= lastobject(*r); ++i) {
             const Tobjectrecord &o = r->objects[i];
             if (o.typ != oknote || o.note.rest || !linkedaccidental(*r, o)) continue;
-            if (std::find(done.begin(), done.end(), o.x) != done.end()) continue;
-            done.push_back(o.x);
-            result += arrangeaccidentalsatx(score, s, o.x);
+            const auto at = std::lower_bound(chords.begin(), chords.end(), int32_t(o.x),
+                                             [](const Tchord &c, int32_t x) { return c.x < x; });
+            const size_t c = size_t(at - chords.begin());
+            if (done[c]) continue;
+            done[c] = true;
+            result += arrangechordatx(r, o.x, at->notes);
         }
     }
     markactivewindowmodified(true);

@@ -5,6 +5,7 @@
 #include "documents/fonttable.h"
 #include "documents/openscore.h"
 #include "documents/recordformat.h"
+#include "documents/scramble.h"
 #include "model/undo.h"
 #include "operations/glyphgeometry.h"
 #include "interchange/abcreader.h"
@@ -23,6 +24,7 @@
 #include "model/session.h"
 #include "services/screen.h"
 
+#include "../support/savedtext.h"
 #include "../support/scriptedhooks.h"
 #include "abcfixture.h"
 
@@ -174,6 +176,53 @@ TEST_F(Abcimport, OpenedAsAScoreTheHandOverFileGoes)
     EXPECT_EQ(ofkind(1, oktext)[1]->text.text, "Trad");
     EXPECT_EQ(notes(1).size(), 8u);
     undoclose(doc.journal);
+}
+
+// A caller that opens the converted text itself gets the score the
+// import's file gives, tidied alike (the queued neaten, the pipes' format),
+// and no file is made on the way.
+TEST_F(Abcimport, TheConvertedTextOpensAsItsFileWithNoFileBetween)
+{
+    const char *tunes[] = {
+        "T:Reel\nC:Trad\nR:reel\nM:4/4\nL:1/8\nK:G\n|:GABc dedB|dBGB A2FA:|\n\"Em\"E2GE \"D\"D2FD|[CEG]2 (3ABc d2z2|]\n",
+        "T:Overlaid\nM:3/4\nL:1/8\nK:Bb\nB2 c2 d2 & F6|f2 e2 d2|\n",
+        "T:Pipes\nM:2/4\nL:1/8\nK:HP\n{g}A2 B>c|{GdG}e2 d2|\n",
+    };
+    const auto fresh = [&] {
+        resetscore(doc, session);
+        resetfonttable();
+        resetrecordformat();
+        resetscramble();
+    };
+    const std::string folder = dir.path().toStdString();
+    for (const char *text : tunes) {
+        SCOPED_TRACE(text);
+        const std::vector<std::string> lines = tune(std::string("X:1\n") + text);
+        Tabcconversion byfile, bytext;
+        Tabccharset sets[2];
+        std::string file, name, titles[2];
+        fresh();
+        ASSERT_TRUE(importabctune(byfile, lines, 1, sets[0], file, titles[0], 0, folder));
+        const Tscoreopening fromfile = openconvertedabc(doc, session, file, byfile.reader.infofields);
+        ASSERT_TRUE(fromfile.ok && fromfile.imported);
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(file)));
+        const std::string viafile = svtest::savedtext(score);
+        undoclose(doc.journal);
+
+        fresh();
+        std::vector<uint8_t> converted;
+        ASSERT_TRUE(convertabctune(bytext, lines, 1, sets[1], name, titles[1], 0, folder, converted));
+        EXPECT_EQ(name, file);
+        EXPECT_EQ(titles[1], titles[0]);
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        const Tscoreopening fromtext = openconvertedabc(doc, session, name, converted, bytext.reader.infofields);
+        EXPECT_TRUE(fromtext.ok);
+        EXPECT_TRUE(fromtext.imported);
+        EXPECT_TRUE(macrolist.empty());
+        EXPECT_EQ(svtest::firstdifference(viafile, svtest::savedtext(score)), "none");
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        undoclose(doc.journal);
+    }
 }
 
 // A file of the tune's name in the folder is the user's: the tune goes to

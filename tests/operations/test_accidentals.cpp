@@ -4,6 +4,8 @@
 #include "render/draw.h"
 #include "scorefixture.h"
 
+#include <vector>
+
 namespace {
 
 using namespace sv;
@@ -17,14 +19,14 @@ protected:
         stave(100);
     }
     Tstaverecord &st() { return *score.staves[1]; }
-    // An accidental of type t at position p linked to a note at x 200.
-    Tobjectrecord &noteacc(int8_t p, int8_t t, uint8_t stem = 0)
+    // An accidental of type t at position p linked to a note at x.
+    Tobjectrecord &noteacc(int8_t p, int8_t t, uint8_t stem = 0, int16_t x = 200)
     {
         Tobjectrecord &a = add(st(), okaccidental, 190);
         a.acc.ap = p;
         a.acc.atyp = t;
         const int ai = st().nobj;
-        Tobjectrecord &n = note(st(), 200, p);
+        Tobjectrecord &n = note(st(), x, p);
         n.note.s = stem;
         n.note.naccid = t;
         n.note.nalink = uint8_t(ai);
@@ -134,6 +136,31 @@ TEST_F(Accidentals, HandPlacedChordIsLeftAlone)
     EXPECT_EQ(notewithaccidental(score, 1, 3), 4);
     EXPECT_EQ(notewithaccidental(score, 1, 9), 0);
     EXPECT_EQ(resetaccidentalsofnote(score, 1, 9), 0);
+}
+
+// A whole stave's arrangement places each chord's accidentals as that
+// chord's own would, its notes written in any order of the stave.
+TEST_F(Accidentals, EveryChordOfAStaveIsArrangedAsOnItsOwn)
+{
+    const struct {
+        int8_t p, t;
+        int16_t x;
+    } notes[] = {{0, 1, 300}, {1, 1, 300}, {0, -1, 150}, {2, 1, 150}, {4, 1, 300}, {3, -1, 450}, {1, 0, 150}};
+    for (const auto &n : notes) noteacc(n.p, n.t, 0, n.x);
+    const Tstaverecord written = st();
+    int alone = 0;
+    for (int16_t x : {150, 300, 450}) alone += arrangeaccidentalsatx(score, 1, x);
+    std::vector<int16_t> expected;
+    for (int k = 1; k <= st().nobj; ++k)
+        if (st().objects[k].typ == okaccidental) expected.push_back(st().objects[k].x);
+    EXPECT_NE(expected, std::vector<int16_t>(expected.size(), 190));
+
+    st() = written;
+    EXPECT_EQ(arrangestaveaccidentals(score, 1, 1), alone);
+    std::vector<int16_t> arranged;
+    for (int k = 1; k <= st().nobj; ++k)
+        if (st().objects[k].typ == okaccidental) arranged.push_back(st().objects[k].x);
+    EXPECT_EQ(arranged, expected);
 }
 
 TEST_F(Accidentals, OnlyTheFirstNoteAtAPositionCounts)

@@ -1,5 +1,5 @@
 // svabc: converts ABC tunes into score files through the program's own ABC
-// reader and conversion, and reads each file back.
+// reader, conversion and opening.
 //
 //   svabc IN.abc OUT.svq [--tune N]   tune N (X: number; default the first) into OUT.svq
 //   svabc IN.abc OUTDIR               every tune of the book into OUTDIR
@@ -9,10 +9,12 @@
 //
 // Each tune goes the Import ABC command's way with the import window's
 // defaults (estimated stave size, high density, '~' a roll): converted,
-// opened and tidied as the editor opens it, then saved as the editor saves.
+// opened and tidied as the editor opens the import's file, then saved as the
+// editor saves. The converted text is opened from memory: the import's
+// hand-over file would only be written to be read back and deleted.
 // One line per tune on standard output: number, title, staves, objects, or
 // why the tune was refused. Messages of the conversion go to standard error.
-// Exit 0 when every tune asked for was converted and read back; 1 when one
+// Exit 0 when every tune asked for was converted and opened; 1 when one
 // was refused; 2 when IN cannot be read; 64 for a wrong command line.
 // Each line is flushed once written: a sanitizer's report at exit ends the
 // process before the standard output's buffer would be.
@@ -41,7 +43,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <iostream>
@@ -117,25 +118,23 @@ std::vector<Ttune> splittunes(const std::vector<std::string> &lines)
     return tunes;
 }
 
-// Converts one tune into target, its hand-over file made in the folder
-// work; prints its line. True when converted and read back.
+// Converts one tune into target; prints its line. True when converted and
+// opened as an import.
 bool convert(sv::Tdocument &doc, sv::Tsession &session, const Ttune &tune, const std::string &target,
-             const QTemporaryDir &work, Collectingboxes &boxes)
+             Collectingboxes &boxes)
 {
     boxes.messages.clear();
-    if (!work.isValid()) {
-        std::cout << tune.number << "\t-\trefused: no temporary folder\n";
-        return false;
-    }
     sv::Tabccharset unsupported;
-    std::string path, title;
+    std::string name, title;
+    std::vector<uint8_t> converted;
     bool written = false;
     // The import window's defaults.
     sv::Tabcconversion cv;
     cv.reader.chordchar = '[';
     cv.reader.tildeisroll = true;
+    const std::string folder = QFileInfo(QString::fromStdString(target)).absolutePath().toStdString();
     try {
-        written = sv::importabctune(cv, tune.lines, 1, unsupported, path, title, 0, work.path().toStdString());
+        written = sv::convertabctune(cv, tune.lines, 1, unsupported, name, title, 0, folder, converted);
     } catch (const sv::Ebadfile &e) {
         boxes.messages.push_back(sv::cp1252toutf8(e.what()));
     }
@@ -146,13 +145,14 @@ bool convert(sv::Tdocument &doc, sv::Tsession &session, const Ttune &tune, const
                   << (boxes.messages.empty() ? std::string("not converted") : boxes.messages.back()) << "\n";
         return false;
     }
-    // The hand-over file is opened and tidied as the editor does it, then
+    // The converted text is opened and tidied as the editor opens the
+    // import's file (no file between: the book's tunes need none), then
     // saved as the user would save it.
     sv::resetscore(doc, session);
     sv::resetscramble();
     sv::resetfonttable();
     sv::resetrecordformat();
-    const sv::Tscoreopening opening = sv::openconvertedabc(doc, session, path, cv.reader.infofields);
+    const sv::Tscoreopening opening = sv::openconvertedabc(doc, session, name, converted, cv.reader.infofields);
     sv::undoclose(doc.journal);
     sv::Tscore &score = doc.score;
     if (!opening.ok) {
@@ -172,10 +172,8 @@ bool convert(sv::Tdocument &doc, sv::Tsession &session, const Ttune &tune, const
     for (int s = 1; s <= score.stavecount; ++s) objects += score.staves[s]->nobj;
     std::cout << tune.number << "\t" << shown << "\t" << score.stavecount << " staves\t" << objects << " objects";
     if (!opening.imported) std::cout << "\tnot taken as an import";
-    const bool leftbehind = QFile::exists(QString::fromLocal8Bit(path.c_str()));
-    if (leftbehind) std::cout << "\thand-over file left behind";
     std::cout << "\n";
-    return opening.imported && !leftbehind;
+    return opening.imported;
 }
 
 std::string filenamefor(const Ttune &tune)
@@ -272,8 +270,7 @@ int main(int argc, char **argv)
             sv::installuihooks(nullptr);
             return 1;
         }
-        const QTemporaryDir work;
-        failures += convert(*document, *session, *tune, out, work, boxes) ? 0 : 1;
+        failures += convert(*document, *session, *tune, out, boxes) ? 0 : 1;
         std::cout.flush();
     } else {
         if (!QDir().mkpath(QString::fromStdString(out))) {
@@ -281,12 +278,8 @@ int main(int argc, char **argv)
             sv::installuihooks(nullptr);
             return 2;
         }
-        // One folder for the hand-over files of the whole book, each gone
-        // once its tune is opened: inside the output folder, so on its file
-        // system (a RAM disk's book never touches the disk).
-        const QTemporaryDir work(QString::fromStdString(out) + "/.svabc-XXXXXX");
         for (const Ttune &t : tunes) {
-            failures += convert(*document, *session, t, out + "/" + filenamefor(t), work, boxes) ? 0 : 1;
+            failures += convert(*document, *session, t, out + "/" + filenamefor(t), boxes) ? 0 : 1;
             std::cout.flush();
         }
     }
