@@ -228,10 +228,6 @@ void editnotes(TMDIChild &w, Tscore &score, bool &changed)
         if (size != sizenochange) n->nsize = size;
         if (staccato != 5) n->stac = staccato;
         if (autoshorten != 2) n->xautosh = autoshorten == 1;
-        if (beams == 1 && dialog.beamangle() != 2) {
-            const Tselectionentry &first = session.selection[1];
-            tagchain(score, first.stave, first.object, dialog.beamangle() == 1);
-        }
         if (dialog.modifyduration() && dialog.ratiovalid()) n->dm = dialog.ratio();
         if (beams != 2 && principal != 2) n->singleb = principal == 1;
         settristatebit(n->tieatt, 2, flattie);
@@ -272,6 +268,11 @@ void editnotes(TMDIChild &w, Tscore &score, bool &changed)
     }
     if (!asis && beams == 0) unbeamselection(score, session);
     if (!asis && beams == 1 && !duplicates) beamselection(score, session);
+    // After the beaming, so a beam this OK made is tagged too.
+    if (beams == 1 && dialog.beamangle() != 2 && session.selectioncount >= 1) {
+        const Tselectionentry &first = session.selection[1];
+        tagchain(score, first.stave, first.object, dialog.beamangle() == 1);
+    }
 
     const int32_t p = dialog.percussionposition;
     if (session.selectioncount == 1 && p >= -5 && p <= 7 && dialog.percussionchosen()) {

@@ -1,0 +1,95 @@
+// The Note Attributes dialog's answer on a voice-and-piano system: what OK
+// writes reaches the notes it should and no others.
+#include "../support/scoretest.h"
+#include "../windowui/editfixture.h"
+
+#include "dialogs/noteattributes.h"
+#include "model/selection.h"
+#include "services/ui/radiogroup.h"
+#include "window/attributeedits.h"
+#include "window/mdichild.h"
+
+#include <gtest/gtest.h>
+
+#include <QRadioButton>
+
+#include <functional>
+
+namespace {
+
+using namespace sv;
+using svtest::note;
+
+class Dialogaudit2 : public svtest::Windowcommandtest {
+protected:
+    void TearDown() override
+    {
+        TMDIChild::dialogrunner = nullptr;
+        Windowcommandtest::TearDown();
+    }
+    // Voice above, piano right hand below: the notes edited sit on the piano.
+    Tstaverecord &voiceandpiano()
+    {
+        Tstaverecord &voice = stave(100, false);
+        note(voice, 150, 1, 3);
+        stave(200, true);
+        return *score.staves[2];
+    }
+    void answernotes(const std::function<void(TNoteAttForm &)> &edit)
+    {
+        TMDIChild::dialogrunner = [edit](QDialog &d) {
+            auto *form = dynamic_cast<TNoteAttForm *>(&d);
+            if (!form) return int(QDialog::Rejected);
+            form->show();
+            edit(*form);
+            form->hide();
+            return int(QDialog::Accepted);
+        };
+    }
+    void selectall(uint16_t s, int first, int last)
+    {
+        clearselection(session);
+        for (int k = first; k <= last; ++k) selectobject(session, s, k);
+    }
+};
+
+TEST_F(Dialogaudit2, ForceFlatReachesABeamMadeByTheSameOk)
+{
+    const struct {
+        const char *what;
+        bool beamedbefore;
+        int angle;
+        bool flat;
+    } cases[] = {
+        {"new beam, force flat", false, 1, true},
+        {"beam there, force flat", true, 1, true},
+        {"new beam, allow angled", false, 0, false},
+    };
+    for (const auto &c : cases) {
+        SetUp();
+        Tstaverecord &piano = voiceandpiano();
+        for (int i = 0; i < 3; ++i) note(piano, 150 + 60 * i, 1 + 2 * i, 4).note.s = 0; // objects 2..4
+        if (c.beamedbefore) {
+            piano.objects[2].note.b_rt = 3;
+            piano.objects[3].note.b_lf = 2;
+            piano.objects[3].note.b_rt = 4;
+            piano.objects[4].note.b_lf = 3;
+        }
+        open();
+        w->setmode(emselecting);
+        selectall(2, 2, 4);
+        answernotes([&](TNoteAttForm &f) {
+            f.rgBeamed->itembutton(1)->click();
+            ASSERT_TRUE(f.rgFlatbeam->isEnabled()) << c.what;
+            f.rgFlatbeam->itembutton(c.angle)->click();
+        });
+        acChgAttrExecute(*w);
+        EXPECT_EQ(piano.objects[2].note.b_rt, 3) << c.what;
+        EXPECT_EQ(piano.objects[4].note.b_lf, 3) << c.what;
+        for (int k : {2, 3}) EXPECT_EQ(piano.objects[k].note.flatb, c.flat) << c.what << " note " << k;
+        EXPECT_FALSE(score.staves[1]->objects[2].note.flatb) << c.what << ": the voice is not touched";
+        TearDown();
+    }
+}
+
+} // namespace
