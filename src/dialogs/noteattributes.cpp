@@ -869,6 +869,7 @@ void TNoteAttForm::showpercussionpage()
     labbadpitch->setVisible(badpitch);
     gbPercussion->setEnabled(!badhead && !badpitch);
     percussionchosen_ = gbPercussion->isEnabled();
+    percussionhead = head;
     setpercussionsound(mapkey());
     if (!gbPercussion->isEnabled()) edPercname->clear();
 }
@@ -881,6 +882,7 @@ void TNoteAttForm::butpercchangeClick()
     setpercussionsound(chooser.chosensound());
     percussionchosen_ = true;
     const uint8_t head = headshape();
+    percussionhead = head;
     if (head < 16 && inpercussionrange(percussionposition))
         percmap[head][percussionposition - lowestpercussion] = percussionkey;
 }

@@ -277,12 +277,13 @@ void editnotes(TMDIChild &w, Tscore &score, bool &changed)
     const int32_t p = dialog.percussionposition;
     if (session.selectioncount == 1 && p >= -5 && p <= 7 && dialog.percussionchosen()) {
         const Tselectionentry &e = session.selection[1];
-        const Tnotedata *n = noteof(score, e.stave, e.object);
-        const uint8_t style = n ? uint8_t(n->head & 127) : 16;
-        if (style < 16) {
+        const uint8_t style = dialog.percussionhead;
+        if (style < 16 && isstave(score, e.stave)) {
             const uint8_t key = dialog.percussionkey;
-            score.staves[e.stave]->percmap[style][p + 5] = key;
-            if (key > 0 && key != dialog.initialpercussionkey) {
+            uint8_t &cell = score.staves[e.stave]->percmap[style][p + 5];
+            const uint8_t before = cell;
+            cell = key;
+            if (key > 0 && key != before) {
                 const std::string heading = loadstr(msgpercussionheading) + score.staves[e.stave]->sname.str();
                 const std::string question =
                     loadstr(msgpercussionquestion) + headname(style) + loadstr(msgpercussionsound) + drumsoundname(key) + "?";

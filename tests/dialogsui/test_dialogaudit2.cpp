@@ -92,4 +92,44 @@ TEST_F(Dialogaudit2, ForceFlatReachesABeamMadeByTheSameOk)
     }
 }
 
+TEST_F(Dialogaudit2, AHeadChangedAfterThePercussionPageKeepsEachHeadsSound)
+{
+    // Two kits of one name; the note (x head, middle line) on the first.
+    const struct {
+        const char *what;
+        bool pagefirst;
+    } cases[] = {{"page seen, then head changed", true}, {"head changed, then page seen", false}};
+    for (const auto &c : cases) {
+        SetUp();
+        Tstaverecord &kit = stave(100, false);
+        kit.sname = "Kit";
+        kit.stype = 1;
+        note(kit, 150, 0, 3).note.head = 1;
+        kit.percmap[1][5] = 42;
+        kit.percmap[2][5] = 50;
+        Tstaverecord &later = stave(200, false);
+        later.sname = "Kit";
+        later.stype = 1;
+        later.percmap[2][5] = 50;
+        open();
+        w->setmode(emselecting);
+        selectall(1, 2, 2);
+        answernotes([&](TNoteAttForm &f) {
+            if (c.pagefirst) f.PageControl1->setCurrentIndex(TNoteAttForm::pgpercussion);
+            f.PageControl1->setCurrentIndex(TNoteAttForm::pgnotehead);
+            f.rgHead->itembutton(2)->click();
+            if (!c.pagefirst) f.PageControl1->setCurrentIndex(TNoteAttForm::pgpercussion);
+        });
+        acChgAttrExecute(*w);
+        EXPECT_EQ(kit.objects[2].note.head, 2) << c.what;
+        EXPECT_EQ(kit.percmap[1][5], 42) << c.what;
+        EXPECT_EQ(kit.percmap[2][5], 50) << c.what << ": the diamond's own sound";
+        EXPECT_EQ(later.percmap[2][5], 50) << c.what;
+        for (const Tmessagerequest &m : hooks.messages)
+            EXPECT_EQ(m.heading.find("Percussion instrument"), std::string::npos) << c.what << ": nothing was chosen";
+        hooks.messages.clear();
+        TearDown();
+    }
+}
+
 } // namespace
