@@ -416,6 +416,8 @@ void TNoteAttForm::fillfromselection()
                 }
         }
         setbeamed(beams);
+        // The single-note tremolo first: a beam tremolo shown then locks it.
+        fillstemtremolo();
         fillbeamtremolo();
         fillprincipalbeam();
 
@@ -429,7 +431,6 @@ void TNoteAttForm::fillfromselection()
         rgBeamed->setTitle(session().selectioncount == 1 ? QStringLiteral(" Beam to previous ")
                                                : QStringLiteral(" Beam together "));
         PageControl1->setCurrentIndex(pgstandard);
-        fillstemtremolo();
     }
 
     // The tuplet ratio shown when every selected note has it.

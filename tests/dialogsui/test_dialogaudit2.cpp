@@ -132,4 +132,45 @@ TEST_F(Dialogaudit2, AHeadChangedAfterThePercussionPageKeepsEachHeadsSound)
     }
 }
 
+TEST_F(Dialogaudit2, ABeamTremoloShownLocksTheSingleNoteTremolo)
+{
+    const struct {
+        const char *what;
+        bool firstnotestrem;
+    } cases[] = {{"plain pair", false}, {"first note with a single-note mark", true}};
+    for (const auto &c : cases) {
+        SetUp();
+        Tstaverecord &piano = voiceandpiano();
+        Tobjectrecord &a = note(piano, 150, 1, 4);
+        Tobjectrecord &b = note(piano, 250, 1, 4);
+        a.note.s = b.note.s = 0;
+        a.note.b_rt = 3;
+        b.note.b_lf = 2;
+        a.note.btrem = b.note.btrem = true;
+        a.note.tbars = b.note.tbars = 2;
+        a.note.strem = c.firstnotestrem;
+        open();
+        w->setmode(emselecting);
+        selectall(2, 2, 3);
+        bool lockedwhileshown = false;
+        answernotes([&](TNoteAttForm &f) {
+            ASSERT_EQ(f.beamtremolo(), 1) << c.what;
+            EXPECT_EQ(f.rgStemtrem->itemindex(), 0) << c.what;
+            lockedwhileshown = !f.gbstemtrem->isEnabled();
+            // Not to be had while the beam tremolo shows.
+            f.rgStemtrem->itembutton(1)->click();
+            f.rgStemtremcount->itembutton(2)->click();
+            EXPECT_EQ(f.stemtremolo(), 0) << c.what;
+        });
+        acChgAttrExecute(*w);
+        EXPECT_TRUE(lockedwhileshown) << c.what;
+        for (int k : {2, 3}) {
+            EXPECT_TRUE(piano.objects[k].note.btrem) << c.what << " note " << k;
+            EXPECT_FALSE(piano.objects[k].note.strem) << c.what << " note " << k;
+            EXPECT_EQ(piano.objects[k].note.tbars, 2) << c.what << " note " << k;
+        }
+        TearDown();
+    }
+}
+
 } // namespace
