@@ -1,8 +1,9 @@
-// The Note Attributes dialog's answer on a voice-and-piano system: what OK
-// writes reaches the notes it should and no others.
+// The note and clef dialogs' answers on a voice-and-piano system: what OK
+// writes reaches the objects it should and no others.
 #include "../support/scoretest.h"
 #include "../windowui/editfixture.h"
 
+#include "dialogs/clefattr.h"
 #include "dialogs/noteattributes.h"
 #include "model/selection.h"
 #include "services/ui/radiogroup.h"
@@ -39,6 +40,18 @@ protected:
     {
         TMDIChild::dialogrunner = [edit](QDialog &d) {
             auto *form = dynamic_cast<TNoteAttForm *>(&d);
+            if (!form) return int(QDialog::Rejected);
+            form->show();
+            edit(*form);
+            form->hide();
+            return int(QDialog::Accepted);
+        };
+    }
+    template <class D>
+    void answer(const std::function<void(D &)> &edit)
+    {
+        TMDIChild::dialogrunner = [edit](QDialog &d) {
+            auto *form = dynamic_cast<D *>(&d);
             if (!form) return int(QDialog::Rejected);
             form->show();
             edit(*form);
@@ -168,6 +181,55 @@ TEST_F(Dialogaudit2, ABeamTremoloShownLocksTheSingleNoteTremolo)
             EXPECT_TRUE(piano.objects[k].note.btrem) << c.what << " note " << k;
             EXPECT_FALSE(piano.objects[k].note.strem) << c.what << " note " << k;
             EXPECT_EQ(piano.objects[k].note.tbars, 2) << c.what << " note " << k;
+        }
+        TearDown();
+    }
+}
+
+TEST_F(Dialogaudit2, TypeNoChangeChosenAgainKeepsEveryOctaveMark)
+{
+    // The voice's and the piano's clef, or one grand clef; the type is
+    // moved away and back to "No c&hange" before OK.
+    const struct {
+        const char *what;
+        uint8_t voice, piano;
+        bool both;
+        bool up8, dn8;
+    } cases[] = {
+        {"treble and bass, octave up", cleftreble, 1, true, true, false},
+        {"one grand clef, octave down", 7, 1, false, false, true},
+    };
+    for (const auto &c : cases) {
+        SetUp();
+        Tstaverecord &voice = stave(100, false);
+        Tstaverecord &piano = stave(200, true);
+        voice.objects[1].clef.clef = c.voice;
+        piano.objects[1].clef.clef = c.piano;
+        for (Tstaverecord *r : {&voice, &piano}) {
+            r->objects[1].clef.up8 = c.up8;
+            r->objects[1].clef.dn8 = c.dn8;
+        }
+        open();
+        w->setmode(emselecting);
+        clearselection(session);
+        selectobject(session, 1, 1);
+        if (c.both) selectobject(session, 2, 1);
+        bool disabled = false;
+        answer<Tclefattr>([&](Tclefattr &f) {
+            ASSERT_EQ(f.clefkind(), 4) << c.what;
+            EXPECT_EQ(f.octavemark(), 3) << c.what;
+            f.rgTYpe->itembutton(0)->click();
+            f.rgTYpe->itembutton(6)->click();
+            disabled = !f.rgOct->isEnabled();
+            EXPECT_EQ(f.octavemark(), 3) << c.what;
+        });
+        acChgAttrExecute(*w);
+        EXPECT_TRUE(disabled) << c.what;
+        EXPECT_EQ(voice.objects[1].clef.clef, c.voice) << c.what;
+        EXPECT_EQ(piano.objects[1].clef.clef, c.piano) << c.what;
+        for (Tstaverecord *r : {&voice, &piano}) {
+            EXPECT_EQ(r->objects[1].clef.up8, c.up8) << c.what;
+            EXPECT_EQ(r->objects[1].clef.dn8, c.dn8) << c.what;
         }
         TearDown();
     }
