@@ -1,10 +1,11 @@
-// The note and clef dialogs' answers on a voice-and-piano system: what OK
+// The note, clef and time signature dialogs' answers on a voice-and-piano system: what OK
 // writes reaches the objects it should and no others.
 #include "../support/scoretest.h"
 #include "../windowui/editfixture.h"
 
 #include "dialogs/clefattr.h"
 #include "dialogs/noteattributes.h"
+#include "dialogs/timesigdialog.h"
 #include "model/selection.h"
 #include "services/ui/radiogroup.h"
 #include "window/attributeedits.h"
@@ -12,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QRadioButton>
 
 #include <functional>
@@ -19,6 +22,7 @@
 namespace {
 
 using namespace sv;
+using svtest::add;
 using svtest::note;
 
 class Dialogaudit2 : public svtest::Windowcommandtest {
@@ -232,6 +236,37 @@ TEST_F(Dialogaudit2, TypeNoChangeChosenAgainKeepsEveryOctaveMark)
             EXPECT_EQ(r->objects[1].clef.dn8, c.dn8) << c.what;
         }
         TearDown();
+    }
+}
+
+TEST_F(Dialogaudit2, LeavingTheLowerNumberChecksItAndKeepsTheNumberRead)
+{
+    Tstaverecord &piano = voiceandpiano();
+    add(piano, oktimesig, 60, 200).timesig = {};
+    piano.objects[2].timesig.top = 3;
+    piano.objects[2].timesig.bot = 4;
+    clearselection(session);
+    selectobject(session, 2, 2);
+    const struct {
+        const char *typed;
+        bool error;
+        const char *after;
+    } cases[] = {{"16", false, "16"}, {" 32 ", false, "32"}, {"0", false, "0"}, {"998", false, "998"},
+                 {"999", true, "999"}, {"-1", true, "-1"}, {"abc", true, "0"}, {"X", true, "0"}};
+    for (const auto &c : cases) {
+        Ttimesigdialog d(score, session);
+        d.show();
+        hooks.messages.clear();
+        d.combolower->setFocus();
+        d.combolower->lineEdit()->setText(QString::fromLatin1(c.typed));
+        Q_EMIT d.combolower->lineEdit()->editingFinished();
+        ASSERT_EQ(hooks.messages.size(), c.error ? 1u : 0u) << c.typed;
+        if (c.error) {
+            EXPECT_EQ(hooks.messages[0].heading, "Time signature definition");
+            EXPECT_EQ(hooks.messages[0].text, "Bad input for lower number");
+        }
+        EXPECT_EQ(d.combolower->currentText().toStdString(), c.after) << c.typed;
+        EXPECT_TRUE(d.isVisible()) << c.typed << ": the dialog stays";
     }
 }
 
