@@ -40,17 +40,6 @@ protected:
         stave(200, true);
         return *score.staves[2];
     }
-    void answernotes(const std::function<void(TNoteAttForm &)> &edit)
-    {
-        TMDIChild::dialogrunner = [edit](QDialog &d) {
-            auto *form = dynamic_cast<TNoteAttForm *>(&d);
-            if (!form) return int(QDialog::Rejected);
-            form->show();
-            edit(*form);
-            form->hide();
-            return int(QDialog::Accepted);
-        };
-    }
     template <class D>
     void answer(const std::function<void(D &)> &edit)
     {
@@ -95,7 +84,7 @@ TEST_F(Dialogaudit2, ForceFlatReachesABeamMadeByTheSameOk)
         open();
         w->setmode(emselecting);
         selectall(2, 2, 4);
-        answernotes([&](TNoteAttForm &f) {
+        answer<TNoteAttForm>([&](TNoteAttForm &f) {
             f.rgBeamed->itembutton(1)->click();
             ASSERT_TRUE(f.rgFlatbeam->isEnabled()) << c.what;
             f.rgFlatbeam->itembutton(c.angle)->click();
@@ -131,7 +120,7 @@ TEST_F(Dialogaudit2, AHeadChangedAfterThePercussionPageKeepsEachHeadsSound)
         open();
         w->setmode(emselecting);
         selectall(1, 2, 2);
-        answernotes([&](TNoteAttForm &f) {
+        answer<TNoteAttForm>([&](TNoteAttForm &f) {
             if (c.pagefirst) f.PageControl1->setCurrentIndex(TNoteAttForm::pgpercussion);
             f.PageControl1->setCurrentIndex(TNoteAttForm::pgnotehead);
             f.rgHead->itembutton(2)->click();
@@ -170,7 +159,7 @@ TEST_F(Dialogaudit2, ABeamTremoloShownLocksTheSingleNoteTremolo)
         w->setmode(emselecting);
         selectall(2, 2, 3);
         bool lockedwhileshown = false;
-        answernotes([&](TNoteAttForm &f) {
+        answer<TNoteAttForm>([&](TNoteAttForm &f) {
             ASSERT_EQ(f.beamtremolo(), 1) << c.what;
             EXPECT_EQ(f.rgStemtrem->itemindex(), 0) << c.what;
             lockedwhileshown = !f.gbstemtrem->isEnabled();
