@@ -82,7 +82,9 @@ void Tclefattr::setclefkind(int kind)
     if (kind >= 0 && kind <= 6) rgTYpe->setitemindex(items[kind]);
     const bool octave = kind < 4 || kind > 6;
     rgOct->setEnabled(octave);
-    if (!octave) rgOct->setitemindex(0);
+    // A type left as it is leaves the marks too: a disabled group showing
+    // "None" would take every mark away.
+    if (!octave) rgOct->setitemindex(kind == kindnochange ? nochangeitem(*rgOct) : 0);
 }
 
 int Tclefattr::clefsize() const
@@ -116,8 +118,7 @@ void Tclefattr::FormActivate()
         setclefkind(kindnochange);
     if (anyotherdiffers(score(), session(), [this](const Tobjectrecord &c) { return clefsize() != c.clef.csize; }))
         setclefsize(sizenochange);
-    // A type left unchanged has reset the octave group to "None"; OK must
-    // not then take every octave mark away.
+    // A type shown as No change keeps the marks as they are.
     if (clefkind() == kindnochange ||
         anyotherdiffers(score(), session(), [this](const Tobjectrecord &c) { return octavemark() != octavemarkcode(c.clef); }))
         setoctavemark(octavenochange);

@@ -416,6 +416,8 @@ void TNoteAttForm::fillfromselection()
                 }
         }
         setbeamed(beams);
+        // The single-note tremolo first: a beam tremolo shown then locks it.
+        fillstemtremolo();
         fillbeamtremolo();
         fillprincipalbeam();
 
@@ -429,7 +431,6 @@ void TNoteAttForm::fillfromselection()
         rgBeamed->setTitle(session().selectioncount == 1 ? QStringLiteral(" Beam to previous ")
                                                : QStringLiteral(" Beam together "));
         PageControl1->setCurrentIndex(pgstandard);
-        fillstemtremolo();
     }
 
     // The tuplet ratio shown when every selected note has it.
@@ -869,6 +870,7 @@ void TNoteAttForm::showpercussionpage()
     labbadpitch->setVisible(badpitch);
     gbPercussion->setEnabled(!badhead && !badpitch);
     percussionchosen_ = gbPercussion->isEnabled();
+    percussionhead = head;
     setpercussionsound(mapkey());
     if (!gbPercussion->isEnabled()) edPercname->clear();
 }
@@ -881,6 +883,7 @@ void TNoteAttForm::butpercchangeClick()
     setpercussionsound(chooser.chosensound());
     percussionchosen_ = true;
     const uint8_t head = headshape();
+    percussionhead = head;
     if (head < 16 && inpercussionrange(percussionposition))
         percmap[head][percussionposition - lowestpercussion] = percussionkey;
 }

@@ -124,6 +124,9 @@ public:
     // The percussion sound was looked at or chosen: only then does it go
     // into the stave's map.
     bool percussionchosen() const { return percussionchosen_; }
+    // The head shape the percussion sound was shown or chosen for: the
+    // head may be changed after the page was left.
+    uint8_t percussionhead = 16;
     // The Beams choice as the dialog first showed it.
     uint8_t initialbeamed = 2;
     // The first selected note's stave type (1 percussion).

@@ -228,10 +228,6 @@ void editnotes(TMDIChild &w, Tscore &score, bool &changed)
         if (size != sizenochange) n->nsize = size;
         if (staccato != 5) n->stac = staccato;
         if (autoshorten != 2) n->xautosh = autoshorten == 1;
-        if (beams == 1 && dialog.beamangle() != 2) {
-            const Tselectionentry &first = session.selection[1];
-            tagchain(score, first.stave, first.object, dialog.beamangle() == 1);
-        }
         if (dialog.modifyduration() && dialog.ratiovalid()) n->dm = dialog.ratio();
         if (beams != 2 && principal != 2) n->singleb = principal == 1;
         settristatebit(n->tieatt, 2, flattie);
@@ -272,16 +268,22 @@ void editnotes(TMDIChild &w, Tscore &score, bool &changed)
     }
     if (!asis && beams == 0) unbeamselection(score, session);
     if (!asis && beams == 1 && !duplicates) beamselection(score, session);
+    // After the beaming, so a beam this OK made is tagged too.
+    if (beams == 1 && dialog.beamangle() != 2 && session.selectioncount >= 1) {
+        const Tselectionentry &first = session.selection[1];
+        tagchain(score, first.stave, first.object, dialog.beamangle() == 1);
+    }
 
     const int32_t p = dialog.percussionposition;
     if (session.selectioncount == 1 && p >= -5 && p <= 7 && dialog.percussionchosen()) {
         const Tselectionentry &e = session.selection[1];
-        const Tnotedata *n = noteof(score, e.stave, e.object);
-        const uint8_t style = n ? uint8_t(n->head & 127) : 16;
-        if (style < 16) {
+        const uint8_t style = dialog.percussionhead;
+        if (style < 16 && isstave(score, e.stave)) {
             const uint8_t key = dialog.percussionkey;
-            score.staves[e.stave]->percmap[style][p + 5] = key;
-            if (key > 0 && key != dialog.initialpercussionkey) {
+            uint8_t &cell = score.staves[e.stave]->percmap[style][p + 5];
+            const uint8_t before = cell;
+            cell = key;
+            if (key > 0 && key != before) {
                 const std::string heading = loadstr(msgpercussionheading) + score.staves[e.stave]->sname.str();
                 const std::string question =
                     loadstr(msgpercussionquestion) + headname(style) + loadstr(msgpercussionsound) + drumsoundname(key) + "?";

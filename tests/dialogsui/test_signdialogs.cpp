@@ -107,7 +107,16 @@ TEST_F(Signdialogs, ClefTypeCodesAndTheOctaveGroupFollowingThem)
         EXPECT_EQ(d.clefkind(), codes[item]) << item;
         EXPECT_EQ(d.rgOct->isEnabled(), item < 4) << item;
     }
-    EXPECT_EQ(d.octavemark(), 0) << "a neutral clef or No change resets the octave to None";
+    // A neutral clef resets the octave to None; a type left as it is leaves
+    // the marks as they are.
+    const struct {
+        int item, octave;
+    } resets[] = {{4, 0}, {5, 0}, {6, 3}};
+    for (const auto &c : resets) {
+        choose(d.rgTYpe, 0);
+        choose(d.rgTYpe, c.item);
+        EXPECT_EQ(d.octavemark(), c.octave) << c.item;
+    }
 }
 
 TEST_F(Signdialogs, KeyNamesFollowTheTypeAndNumber)
