@@ -1,9 +1,12 @@
 // The music tools that rewrite several staves at once: note values doubled
 // and halved with their time signatures, and the choir reduced to piano.
+#include "layout/pianoreduction.h"
+#include "model/stavelookups.h"
 #include "operations/notevaluechange.h"
 
 #include "../model/scorebuilder.h"
 
+#include <tuple>
 #include <vector>
 
 using namespace sv;
@@ -100,6 +103,98 @@ TEST_F(Toolaudit, OnlyTheChosenStavesChange)
     EXPECT_EQ(voice.objects[2].note.d, 2);
     EXPECT_EQ(right.objects[2].note.d, 3);
     EXPECT_EQ(left.objects[2].note.d, 2);
+}
+
+// A four-part choir, two systems, the first ending its page: each gets a
+// braced pair of piano staves as wide as the choir, the page break moves to
+// the lower piano stave, and the choral staves are as they were.
+TEST_F(Toolaudit, PianoStavesTakeTheSystemsPlaceAndItsPageBreak)
+{
+    for (int system = 0; system < 2; ++system)
+        for (int i = 1; i <= 4; ++i) {
+            Tstaverecord &r = addstave(i < 4);
+            r.bthru = i < 4;
+            r.minx = 30 + 10 * system;
+            r.maxx = 900 - 10 * system;
+            add(r, okclef, 20, r.sy).clef.clef = i < 3 ? cleftreble : clefbass;
+            addnote(r, 100, 2 - i);
+        }
+    score.staves[4]->pagebreak = true;
+    const Tstaverecord alto = *score.staves[2];
+    ASSERT_TRUE(pianoreduction(doc, session, 1, score.stavecount, reducesatb));
+    ASSERT_EQ(score.stavecount, 12);
+    struct Row {
+        uint16_t s;
+        bool join, bthru, brace, pagebreak;
+        int32_t minx, maxx;
+    };
+    const Row rows[] = {
+        {4, true, false, false, false, 30, 900},  {5, true, true, true, false, 30, 900},
+        {6, false, false, false, true, 30, 900},  {10, true, false, false, false, 40, 890},
+        {11, true, true, true, false, 40, 890},   {12, false, false, false, false, 40, 890},
+    };
+    for (const Row &w : rows) {
+        const Tstaverecord &r = *score.staves[w.s];
+        EXPECT_EQ(r.join, w.join) << "stave " << w.s;
+        EXPECT_EQ(r.bthru, w.bthru) << "stave " << w.s;
+        EXPECT_EQ(r.brace, w.brace) << "stave " << w.s;
+        EXPECT_EQ(r.pagebreak, w.pagebreak) << "stave " << w.s;
+        EXPECT_EQ(r.minx, w.minx) << "stave " << w.s;
+        EXPECT_EQ(r.maxx, w.maxx) << "stave " << w.s;
+    }
+    EXPECT_EQ(score.staves[2]->nobj, alto.nobj);
+    EXPECT_EQ(score.staves[2]->objects[2].note.p, alto.objects[2].note.p);
+    EXPECT_EQ(score.staves[2]->objects[2].note.s, alto.objects[2].note.s);
+}
+
+// On a finished piano stave a tied note shares its column with the other
+// voice's note: its tie bends away from it (over for the upper part); alone
+// it bends as its stem says. Two rests of one value at one place are one,
+// centred on the stave; rests of different values both stay.
+TEST_F(Toolaudit, PianoStaveTiesBendAwayAndRestsMerge)
+{
+    struct Tie {
+        uint8_t stem;
+        bool shared;
+        bool over;
+    };
+    const Tie ties[] = {{0, true, true}, {1, true, false}, {0, false, false}, {1, false, true}};
+    for (const Tie &c : ties) {
+        resetscore(doc, session);
+        createstavezero(score);
+        Tstaverecord &r = addstave();
+        Tobjectrecord &n = addnote(r, 100, 0);
+        n.note.s = c.stem;
+        n.note.t_lf = 1;
+        n.note.t_ov = !c.over;
+        addnote(r, c.shared ? 103 : 110, -3).note.s = uint8_t(1 - c.stem);
+        tidypianostave(score, 1);
+        EXPECT_EQ(r.objects[1].note.t_ov, c.over) << "stem " << int(c.stem) << " shared " << c.shared;
+    }
+    struct Rests {
+        uint8_t d1, d2;
+        int dx;
+        int left; // rests left
+    };
+    const Rests rests[] = {{3, 3, 4, 1}, {3, 3, 6, 2}, {3, 2, 0, 2}};
+    for (const Rests &c : rests) {
+        resetscore(doc, session);
+        createstavezero(score);
+        Tstaverecord &r = addstave();
+        for (auto [d, x, p] : {std::tuple{c.d1, 200, 5}, std::tuple{c.d2, 200 + c.dx, -5}}) {
+            Tobjectrecord &o = addnote(r, x, p, d);
+            o.note.rest = true;
+            o.y = r.sy + 10 * p;
+        }
+        tidypianostave(score, 1);
+        int left = 0;
+        for (int k = 1; k <= r.nobj; ++k) left += r.objects[k].typ == oknote;
+        EXPECT_EQ(left, c.left) << int(c.d1) << "/" << int(c.d2) << " " << c.dx;
+        if (c.left == 1) {
+            EXPECT_EQ(r.objects[1].note.p, 0);
+            EXPECT_EQ(r.objects[1].y, r.sy);
+        }
+    }
 }
 
 } // namespace
