@@ -6,6 +6,7 @@
 
 #include "../model/scorebuilder.h"
 
+#include <algorithm>
 #include <tuple>
 #include <vector>
 
@@ -193,6 +194,51 @@ TEST_F(Toolaudit, PianoStaveTiesBendAwayAndRestsMerge)
         if (c.left == 1) {
             EXPECT_EQ(r.objects[1].note.p, 0);
             EXPECT_EQ(r.objects[1].y, r.sy);
+        }
+    }
+}
+
+// The current system is reduced from its first stave whichever stave the
+// cursor is on, and the other system is left as it was. A score with one
+// system that is not a choir of 3 or 4 staves is refused whole, even where
+// the other systems would do.
+TEST_F(Toolaudit, TheCursorsSystemIsReducedWholeAndABadSystemRefusesAll)
+{
+    struct Case {
+        const char *what;
+        int second;          // staves of the second system
+        uint16_t first, last;
+        uint16_t count;      // staves afterwards
+        std::vector<uint16_t> braced;
+    };
+    const std::vector<Case> cases = {
+        {"cursor on the tenor", 4, 3, 3, 10, {5}},
+        {"cursor on the second system's alto", 3, 6, 6, 9, {8}},
+        {"whole score", 3, 1, 7, 11, {5, 10}},
+        {"second system of five", 5, 1, 9, 9, {}},
+        {"the five-stave system alone", 5, 7, 7, 9, {}},
+    };
+    for (const Case &c : cases) {
+        resetscore(doc, session);
+        createstavezero(score);
+        for (int n : {4, c.second})
+            for (int i = 1; i <= n; ++i) {
+                Tstaverecord &r = addstave(i < n);
+                add(r, okclef, 20, r.sy).clef.clef = i < n ? cleftreble : clefbass;
+                addnote(r, 100, 0);
+            }
+        links.messages.clear();
+        const bool done = pianoreduction(doc, session, c.first, c.last, reducesatb);
+        EXPECT_EQ(done, !c.braced.empty()) << c.what;
+        EXPECT_EQ(score.stavecount, c.count) << c.what;
+        for (uint16_t s = 1; s <= score.stavecount; ++s) {
+            const bool braced = std::find(c.braced.begin(), c.braced.end(), s) != c.braced.end();
+            EXPECT_EQ(score.staves[s]->brace, braced) << c.what << " stave " << s;
+        }
+        if (c.braced.empty()) {
+            ASSERT_EQ(links.messages.size(), 1u) << c.what;
+            EXPECT_EQ(links.messages[0].heading, "Piano reduction");
+            EXPECT_EQ(links.messages[0].text, "There must be 3 or 4 staves in all systems");
         }
     }
 }
