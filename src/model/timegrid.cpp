@@ -70,6 +70,27 @@ size_t findxtotposition(int32_t x)
     return size_t(it - xtotpositions.begin());
 }
 
+// A full-bar rest fills its bar only when no other normal-size note or rest
+// stands in that bar; the bars are those of the system's first stave.
+bool aloneinbar(const Tscore &score, uint16_t s, int k)
+{
+    const Tstaverecord &r = *score.staves[s];
+    const Tstaverecord &head = *score.staves[firststaveofsystem(score, s)];
+    const int32_t x = r.objects[k].x;
+    int32_t left = INT32_MIN, right = INT32_MAX;
+    for (int j = 1; j <= lastobject(head); ++j) {
+        const Tobjectrecord &b = head.objects[j];
+        if (b.typ != okbarline) continue;
+        if (b.x <= x) left = std::max(left, int32_t(b.x));
+        else right = std::min(right, int32_t(b.x));
+    }
+    for (int j = 1; j <= lastobject(r); ++j) {
+        const Tobjectrecord &o = r.objects[j];
+        if (j != k && o.typ == oknote && o.note.nsize == 0 && o.x > left && o.x < right) return false;
+    }
+    return true;
+}
+
 // Moves position i and every later known position by delta.
 void shiftxtottimes(size_t i, double delta)
 {
@@ -129,7 +150,7 @@ void collectevents(Tscore &score, uint16_t s, uint16_t groupfirst, uint8_t stems
             const uint8_t part = o.note.s;
             double duration = noteduration(body, true);
             // A lone full-bar rest lasts its whole bar.
-            if (isfullbarrest(score, body)) {
+            if (isfullbarrest(score, body) && aloneinbar(score, s, k)) {
                 uint32_t ts = timesigat(score, s, o.x);
                 duration = ts ? crotchetsperbar(ts) : 4.0;
             }

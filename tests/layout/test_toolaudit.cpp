@@ -1,6 +1,8 @@
 // The music tools that rewrite several staves at once: note values doubled
 // and halved with their time signatures, and the choir reduced to piano.
+#include "layout/barlengthcheck.h"
 #include "layout/pianoreduction.h"
+#include "model/timegrid.h"
 #include "model/stavelookups.h"
 #include "operations/notevaluechange.h"
 
@@ -240,6 +242,66 @@ TEST_F(Toolaudit, TheCursorsSystemIsReducedWholeAndABadSystemRefusesAll)
             EXPECT_EQ(links.messages[0].heading, "Piano reduction");
             EXPECT_EQ(links.messages[0].text, "There must be 3 or 4 staves in all systems");
         }
+    }
+}
+
+// A semibreve rest lasts its whole bar only when it is alone in its bar: in
+// 3/2 under a voice, one that shares its bar with a minim lasts four
+// crotchets, and the bar adds up. The lower stave reads the barlines of the
+// system's first stave.
+TEST_F(Toolaudit, ASemibreveRestLastsTheBarOnlyWhenAloneInIt)
+{
+    struct Case {
+        const char *what;
+        int top, bottom;
+        std::vector<std::pair<int, uint8_t>> lower; // x, value (semibreves are rests)
+        int x;
+        double onset;                               // of the lower stave's note at x
+    };
+    const std::vector<Case> cases = {
+        {"3/2, rest and minim", 3, 2, {{110, 1}, {150, 2}}, 150, 4.0},
+        {"3/2, rest and minim, then a minim", 3, 2, {{110, 1}, {150, 2}, {290, 2}}, 290, 6.0},
+        {"3/2, lone rest then a minim", 3, 2, {{110, 1}, {290, 2}}, 290, 6.0},
+        {"2/4, lone rest then a crotchet", 2, 4, {{110, 1}, {290, 3}}, 290, 2.0},
+        {"4/4, lone rest then a crotchet", 4, 4, {{110, 1}, {290, 3}}, 290, 4.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        resetscore(doc, session);
+        createstavezero(score);
+        score.scoreoptions.fullbarrest = 1;
+        Tstaverecord &voice = addstave(true);
+        Tstaverecord &piano = addstave();
+        voice.pagen = piano.pagen = 1;
+        for (Tstaverecord *r : {&voice, &piano}) {
+            Tobjectrecord &t = add(*r, oktimesig, 50, r->sy);
+            t.timesig.top = uint8_t(c.top);
+            t.timesig.bot = uint8_t(c.bottom);
+        }
+        // The voice: a bar of the signature's beats in its own value, twice.
+        const uint8_t beat = c.bottom == 2 ? 2 : 3;
+        const int beats = c.top;
+        int x = 90;
+        for (int bar = 0; bar < 2; ++bar) {
+            for (int b = 0; b < beats; ++b) addnote(voice, x += 20, 0, beat).note.s = 0;
+            if (bar == 0) add(voice, okbarline, x += 20 - 5, voice.sy), x = 270;
+        }
+        for (auto [nx, d] : c.lower) {
+            Tobjectrecord &o = addnote(piano, nx, 0, d);
+            o.note.rest = d == 1;
+            o.note.s = 0;
+        }
+        resettimegrid();
+        collectsystemevents(score, 1, 2, 0xFFFF, false);
+        aligneventtimes(1, 2);
+        computebartimes(score, 1, 2, 0);
+        double onset = -1;
+        for (const Ttimegridevent &e : timegridevents)
+            if (e.stave == 2 && e.x == c.x && e.kind == gridtimed) onset = e.time;
+        EXPECT_DOUBLE_EQ(onset, c.onset);
+        bool aborted = false;
+        EXPECT_EQ(checkbarlengths(score, session, 1, 2, true, aborted, false, 0xFFFF, false), 0);
+        cleartimegrid();
     }
 }
 
