@@ -108,7 +108,7 @@ void collectevents(Tscore &score, uint16_t s, uint16_t groupfirst, uint8_t stems
     Tstaverecord *r = staverec(score, s);
     if (!r) return;
     if (s < gridmarks.size()) gridmarks[s].clear();
-    const uint8_t base = uint8_t(2 * (s - groupfirst));
+    const uint16_t base = uint16_t(2 * (s - groupfirst));
     double clock[2] = {0, 0};
     bool twopart = false;
     uint8_t previouspart = 2;
@@ -120,7 +120,7 @@ void collectevents(Tscore &score, uint16_t s, uint16_t groupfirst, uint8_t stems
         Tobjectrecord &o = r->objects[k];
         Ttimegridevent e{s, o.x, 0.0, 0};
         e.index = uint8_t(k);
-        e.row = uint8_t(base + 1);
+        e.row = uint16_t(base + 1);
         if (o.typ == oktimesig) {
             e.kind = gridtimesig;
             e.timesig = packedtimesignature(o);
@@ -179,7 +179,7 @@ void collectevents(Tscore &score, uint16_t s, uint16_t groupfirst, uint8_t stems
                 }
             }
             if (!twopart) clock[0] = clock[1] = 0;
-            e.row = uint8_t(twopart && part == 1 ? base + 2 : base + 1);
+            e.row = uint16_t(twopart && part == 1 ? base + 2 : base + 1);
             previousx = o.x;
             previousduration = duration;
             previouspart = part;
@@ -198,7 +198,7 @@ void propagaterowtimes()
 {
     size_t i = 0;
     while (i < timegridevents.size()) {
-        const uint8_t row = timegridevents[i].row;
+        const uint16_t row = timegridevents[i].row;
         double previousonset = 0, previousduration = 0, nextonset = 0;
         int32_t previousx = 0;
         bool any = false;

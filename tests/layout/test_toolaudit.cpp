@@ -9,6 +9,7 @@
 #include "../model/scorebuilder.h"
 
 #include <algorithm>
+#include <map>
 #include <tuple>
 #include <vector>
 
@@ -301,6 +302,38 @@ TEST_F(Toolaudit, ASemibreveRestLastsTheBarOnlyWhenAloneInIt)
         EXPECT_DOUBLE_EQ(onset, c.onset);
         bool aborted = false;
         EXPECT_EQ(checkbarlengths(score, session, 1, 2, true, aborted, false, 0xFFFF, false), 0);
+        cleartimegrid();
+    }
+}
+
+// Every stave of a group keeps rows of its own however many staves the
+// group holds: the 129th stave's minims are not read in the first stave's
+// row of crotchets.
+TEST_F(Toolaudit, EachStaveOfAVeryLargeGroupKeepsItsOwnRows)
+{
+    for (int staves : {3, 129, 140}) {
+        SCOPED_TRACE(staves);
+        resetscore(doc, session);
+        createstavezero(score);
+        for (int i = 1; i <= staves; ++i) {
+            Tstaverecord &r = addstave(i < staves);
+            r.pagen = 1;
+            if (i == 1 || i == staves) {
+                for (int b = 0; b < 4; ++b) addnote(r, 100 + 20 * b, 0, 3).note.s = 0;
+            } else {
+                addnote(r, 100, 0, 2).note.s = 0;
+                addnote(r, 140, 0, 2).note.s = 0;
+            }
+            if (i == 1) add(r, okbarline, 180, r.sy);
+            addnote(r, 200, 0, 1).note.s = 0;
+        }
+        resettimegrid();
+        collectsystemevents(score, 1, uint16_t(staves), 0xFFFF, false);
+        aligneventtimes(1, uint16_t(staves));
+        std::map<int, double> onsets;
+        for (const Ttimegridevent &e : timegridevents)
+            if (e.kind == gridtimed && e.stave == 1) onsets[e.x] = e.time;
+        EXPECT_EQ(onsets, (std::map<int, double>{{100, 0}, {120, 1}, {140, 2}, {160, 3}, {200, 4}}));
         cleartimegrid();
     }
 }
