@@ -149,10 +149,17 @@ void collectevents(Tscore &score, uint16_t s, uint16_t groupfirst, uint8_t stems
             if (!timed) continue;
             const uint8_t part = o.note.s;
             double duration = noteduration(body, true);
-            // A lone full-bar rest lasts its whole bar.
-            if (isfullbarrest(score, body) && aloneinbar(score, s, k)) {
-                uint32_t ts = timesigat(score, s, o.x);
-                duration = ts ? crotchetsperbar(ts) : 4.0;
+            // A lone full-bar rest lasts its whole bar. Beside other notes it
+            // is either a rest of its own value in one voice or, placed off
+            // the middle line, one voice's bar rest beside the other voice,
+            // which the other voice's notes already time.
+            if (isfullbarrest(score, body)) {
+                if (aloneinbar(score, s, k)) {
+                    uint32_t ts = timesigat(score, s, o.x);
+                    duration = ts ? crotchetsperbar(ts) : 4.0;
+                } else if (body.p != 0) {
+                    continue;
+                }
             }
             if (twopart && o.x != previousx) {
                 clock[0] -= previousduration;

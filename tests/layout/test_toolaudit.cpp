@@ -249,22 +249,27 @@ TEST_F(Toolaudit, TheCursorsSystemIsReducedWholeAndABadSystemRefusesAll)
 // A semibreve rest lasts its whole bar only when it is alone in its bar: in
 // 3/2 under a voice, one that shares its bar with a minim lasts four
 // crotchets, and the bar adds up. The lower stave reads the barlines of the
-// system's first stave.
+// system's first stave. On a stave of two voices, the lower voice's rest
+// (placed low) beside the upper voice's crotchets is that voice's bar rest
+// wherever it stands in the bar.
 TEST_F(Toolaudit, ASemibreveRestLastsTheBarOnlyWhenAloneInIt)
 {
     struct Case {
         const char *what;
         int top, bottom;
+        uint16_t stave;                             // 2 the piano, 1 the voice's lower part
         std::vector<std::pair<int, uint8_t>> lower; // x, value (semibreves are rests)
         int x;
-        double onset;                               // of the lower stave's note at x
+        double onset;                               // of the lower part's note at x
     };
     const std::vector<Case> cases = {
-        {"3/2, rest and minim", 3, 2, {{110, 1}, {150, 2}}, 150, 4.0},
-        {"3/2, rest and minim, then a minim", 3, 2, {{110, 1}, {150, 2}, {290, 2}}, 290, 6.0},
-        {"3/2, lone rest then a minim", 3, 2, {{110, 1}, {290, 2}}, 290, 6.0},
-        {"2/4, lone rest then a crotchet", 2, 4, {{110, 1}, {290, 3}}, 290, 2.0},
-        {"4/4, lone rest then a crotchet", 4, 4, {{110, 1}, {290, 3}}, 290, 4.0},
+        {"3/2, rest and minim", 3, 2, 2, {{110, 1}, {150, 2}}, 150, 4.0},
+        {"3/2, rest and minim, then a minim", 3, 2, 2, {{110, 1}, {150, 2}, {290, 2}}, 290, 6.0},
+        {"3/2, lone rest then a minim", 3, 2, 2, {{110, 1}, {290, 2}}, 290, 6.0},
+        {"2/4, lone rest then a crotchet", 2, 4, 2, {{110, 1}, {290, 3}}, 290, 2.0},
+        {"4/4, lone rest then a crotchet", 4, 4, 2, {{110, 1}, {290, 3}}, 290, 4.0},
+        {"3/4, lower voice's rest at the bar's start", 3, 4, 1, {{110, 1}, {290, 3}}, 290, 3.0},
+        {"3/4, lower voice's rest mid-bar", 3, 4, 1, {{130, 1}, {290, 3}}, 290, 3.0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -288,9 +293,9 @@ TEST_F(Toolaudit, ASemibreveRestLastsTheBarOnlyWhenAloneInIt)
             if (bar == 0) add(voice, okbarline, x += 20 - 5, voice.sy), x = 270;
         }
         for (auto [nx, d] : c.lower) {
-            Tobjectrecord &o = addnote(piano, nx, 0, d);
+            Tobjectrecord &o = addnote(c.stave == 1 ? voice : piano, nx, c.stave == 1 ? -4 : 0, d);
             o.note.rest = d == 1;
-            o.note.s = 0;
+            o.note.s = c.stave == 1 ? 1 : 0;
         }
         resettimegrid();
         collectsystemevents(score, 1, 2, 0xFFFF, false);
@@ -298,7 +303,8 @@ TEST_F(Toolaudit, ASemibreveRestLastsTheBarOnlyWhenAloneInIt)
         computebartimes(score, 1, 2, 0);
         double onset = -1;
         for (const Ttimegridevent &e : timegridevents)
-            if (e.stave == 2 && e.x == c.x && e.kind == gridtimed) onset = e.time;
+            if (e.stave == c.stave && e.x == c.x && e.kind == gridtimed && (c.stave == 2 || e.row == 2))
+                onset = e.time;
         EXPECT_DOUBLE_EQ(onset, c.onset);
         bool aborted = false;
         EXPECT_EQ(checkbarlengths(score, session, 1, 2, true, aborted, false, 0xFFFF, false), 0);
