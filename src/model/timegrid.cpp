@@ -70,6 +70,27 @@ size_t findxtotposition(int32_t x)
     return size_t(it - xtotpositions.begin());
 }
 
+// A full-bar rest fills its bar only when no other normal-size note or rest
+// stands in that bar; the bars are those of the system's first stave.
+bool aloneinbar(const Tscore &score, uint16_t s, int k)
+{
+    const Tstaverecord &r = *score.staves[s];
+    const Tstaverecord &head = *score.staves[firststaveofsystem(score, s)];
+    const int32_t x = r.objects[k].x;
+    int32_t left = INT32_MIN, right = INT32_MAX;
+    for (int j = 1; j <= lastobject(head); ++j) {
+        const Tobjectrecord &b = head.objects[j];
+        if (b.typ != okbarline) continue;
+        if (b.x <= x) left = std::max(left, int32_t(b.x));
+        else right = std::min(right, int32_t(b.x));
+    }
+    for (int j = 1; j <= lastobject(r); ++j) {
+        const Tobjectrecord &o = r.objects[j];
+        if (j != k && o.typ == oknote && o.note.nsize == 0 && o.x > left && o.x < right) return false;
+    }
+    return true;
+}
+
 // Moves position i and every later known position by delta.
 void shiftxtottimes(size_t i, double delta)
 {
@@ -87,7 +108,7 @@ void collectevents(Tscore &score, uint16_t s, uint16_t groupfirst, uint8_t stems
     Tstaverecord *r = staverec(score, s);
     if (!r) return;
     if (s < gridmarks.size()) gridmarks[s].clear();
-    const uint8_t base = uint8_t(2 * (s - groupfirst));
+    const uint16_t base = uint16_t(2 * (s - groupfirst));
     double clock[2] = {0, 0};
     bool twopart = false;
     uint8_t previouspart = 2;
@@ -99,7 +120,7 @@ void collectevents(Tscore &score, uint16_t s, uint16_t groupfirst, uint8_t stems
         Tobjectrecord &o = r->objects[k];
         Ttimegridevent e{s, o.x, 0.0, 0};
         e.index = uint8_t(k);
-        e.row = uint8_t(base + 1);
+        e.row = uint16_t(base + 1);
         if (o.typ == oktimesig) {
             e.kind = gridtimesig;
             e.timesig = packedtimesignature(o);
@@ -128,10 +149,17 @@ void collectevents(Tscore &score, uint16_t s, uint16_t groupfirst, uint8_t stems
             if (!timed) continue;
             const uint8_t part = o.note.s;
             double duration = noteduration(body, true);
-            // A lone full-bar rest lasts its whole bar.
+            // A lone full-bar rest lasts its whole bar. Beside other notes it
+            // is either a rest of its own value in one voice or, placed off
+            // the middle line, one voice's bar rest beside the other voice,
+            // which the other voice's notes already time.
             if (isfullbarrest(score, body)) {
-                uint32_t ts = timesigat(score, s, o.x);
-                duration = ts ? crotchetsperbar(ts) : 4.0;
+                if (aloneinbar(score, s, k)) {
+                    uint32_t ts = timesigat(score, s, o.x);
+                    duration = ts ? crotchetsperbar(ts) : 4.0;
+                } else if (body.p != 0) {
+                    continue;
+                }
             }
             if (twopart && o.x != previousx) {
                 clock[0] -= previousduration;
@@ -158,7 +186,7 @@ void collectevents(Tscore &score, uint16_t s, uint16_t groupfirst, uint8_t stems
                 }
             }
             if (!twopart) clock[0] = clock[1] = 0;
-            e.row = uint8_t(twopart && part == 1 ? base + 2 : base + 1);
+            e.row = uint16_t(twopart && part == 1 ? base + 2 : base + 1);
             previousx = o.x;
             previousduration = duration;
             previouspart = part;
@@ -177,7 +205,7 @@ void propagaterowtimes()
 {
     size_t i = 0;
     while (i < timegridevents.size()) {
-        const uint8_t row = timegridevents[i].row;
+        const uint16_t row = timegridevents[i].row;
         double previousonset = 0, previousduration = 0, nextonset = 0;
         int32_t previousx = 0;
         bool any = false;

@@ -23,7 +23,7 @@ struct Ttimegridevent {
     int32_t x;
     double time;     // onset in crotchets; a barline's expected time after computebartimes
     uint8_t kind;
-    uint8_t row = 0;        // 2 x (stave - group's first) + 1, + 2 for a lower part
+    uint16_t row = 0;       // 2 x (stave - group's first) + 1, + 2 for a lower part
     double duration = 0;    // crotchets
     bool timed = false;
     uint8_t index = 0;      // object on the stave, 0 for the end marker
@@ -34,7 +34,7 @@ extern std::vector<Ttimegridevent> timegridevents;
 
 // What the last collection of a stave found for one of its notes.
 struct Tgridmark {
-    uint8_t row = 0;        // 0 for a note no collection timed
+    uint16_t row = 0;       // 0 for a note no collection timed
     bool twopart = false;   // in a two-part passage
 };
 Tgridmark gridmark(uint16_t s, int k);
