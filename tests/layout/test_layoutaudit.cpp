@@ -20,6 +20,7 @@
 #include "model/systems.h"
 #include "model/undo.h"
 #include "../model/scorebuilder.h"
+#include "openfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -46,12 +47,8 @@ protected:
     }
     bool open(const std::string &name)
     {
-        resetscore(doc, session);
         links.messages.clear();
-        const bool ok = readscorefile(doc, session, std::string(SV_FIXTURES) + "/" + name, false).ok;
-        doc.journal.levels = 20;
-        undoopen(doc.journal);
-        return ok;
+        return svtest::openfixture(doc, session, name);
     }
     // The fixture's systems again, `times` in all, one column on page 1
     // with 40 units between systems.

@@ -18,6 +18,7 @@
 #include "playback/performance.h"
 #include "services/programstate.h"
 #include "../model/scorebuilder.h"
+#include "openfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -65,12 +66,8 @@ protected:
     }
     bool open(const std::string &name)
     {
-        resetscore(doc, session);
         links.messages.clear();
-        const bool ok = readscorefile(doc, session, std::string(SV_FIXTURES) + "/" + name, false).ok;
-        doc.journal.levels = 20;
-        undoopen(doc.journal);
-        return ok;
+        return svtest::openfixture(doc, session, name);
     }
     // Every note the score plays, in order.
     std::vector<Theard> heard()
