@@ -1866,13 +1866,25 @@ bool importabc(Tabcconversion &cv, const std::vector<std::string> &lines, int de
     return true;
 }
 
+namespace {
+
+// The tune converted at its estimated stave size unless one is given.
+bool converttune(Tabcconversion &cv, const std::vector<std::string> &lines, int density, Tabccharset &unsupported,
+                 std::string &title, double stavesize, const std::string &folder, Tabcstaves &built,
+                 Tabchandover &handover)
+{
+    if (!(stavesize > 0)) stavesize = abcstavesizeestimate(lines, density, cv.reader.chordchar);
+    return convertabc(cv, built, lines, density, unsupported, handover, title, stavesize, folder);
+}
+
+} // namespace
+
 bool importabctune(Tabcconversion &cv, const std::vector<std::string> &lines, int density, Tabccharset &unsupported,
                    std::string &path, std::string &title, double stavesize, const std::string &folder)
 {
-    if (!(stavesize > 0)) stavesize = abcstavesizeestimate(lines, density, cv.reader.chordchar);
     Tabcstaves built;
     Tabchandover handover;
-    if (!convertabc(cv, built, lines, density, unsupported, handover, title, stavesize, folder)) return false;
+    if (!converttune(cv, lines, density, unsupported, title, stavesize, folder, built, handover)) return false;
     path = writehandover(handover);
     queueabctidying(cv, built);
     return true;
@@ -1882,10 +1894,9 @@ bool convertabctune(Tabcconversion &cv, const std::vector<std::string> &lines, i
                     std::string &name, std::string &title, double stavesize, const std::string &folder,
                     std::vector<uint8_t> &text)
 {
-    if (!(stavesize > 0)) stavesize = abcstavesizeestimate(lines, density, cv.reader.chordchar);
     Tabcstaves built;
     Tabchandover handover;
-    if (!convertabc(cv, built, lines, density, unsupported, handover, title, stavesize, folder)) return false;
+    if (!converttune(cv, lines, density, unsupported, title, stavesize, folder, built, handover)) return false;
     name = handover.stem + ".SVQ";
     text = std::move(handover.bytes);
     queueabctidying(cv, built);
