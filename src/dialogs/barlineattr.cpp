@@ -200,7 +200,7 @@ void Tbarlineattr::drawimage()
         c.brush = Brush{black, BrushStyle::Solid};
         for (int d : dots)
             for (int dy : {-4, 4}) c.Ellipse(x + d - 2, y + dy - 2, x + d + 3, y + dy + 3);
-        for (int sx : symbolx) drawsymbolbitmap(c, symbol, x + sx, y, black, false, false, 1, 1);
+        for (int sx : symbolx) drawsymbolbitmap(c, symbol, x + sx, y, Tink{black, false}, false, 1, 1);
     }
     if (throughgap())
         for (const Tstroke &s : strokes) stroke(s, y1 + 16, y2 - 16);
@@ -208,7 +208,7 @@ void Tbarlineattr::drawimage()
         const int n = forcenumber() >= 1 ? forcenumber() : barnumber();
         c.font = scorefontfont(context_.numberfont);
         const int th = c.TextHeight(QStringLiteral("0"));
-        drawscaledtext(c, std::to_string(n), c.font, x, y1 - th - 16, black, 1.0f, false, false);
+        drawscaledtext(c, std::to_string(n), c.font, x, y1 - th - 16, Tink{black, false}, 1.0f, false);
     }
     imdraw->update();
 }

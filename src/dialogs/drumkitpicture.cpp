@@ -26,7 +26,7 @@ QPoint inkcentre(int symbol)
     constexpr int at = 40;
     Bitmap scratch(2 * at, 2 * at);
     fillpreview(scratch.canvas(), background);
-    drawpalettesymbol(scratch.canvas(), symbol, at, at, ink, false, false, 1);
+    drawpalettesymbol(scratch.canvas(), symbol, at, at, Tink{ink, false}, false, 1);
     QRect box;
     for (int x = 0; x < 2 * at; ++x)
         for (int y = 0; y < 2 * at; ++y)
@@ -39,7 +39,7 @@ void drawhead(Canvas &c, int symbol, int x, int y, uint32_t colour)
     static std::map<int, QPoint> centres;
     auto found = centres.find(symbol);
     if (found == centres.end()) found = centres.emplace(symbol, inkcentre(symbol)).first;
-    drawpalettesymbol(c, symbol, x - found->second.x(), y - found->second.y(), colour, false, false, 1);
+    drawpalettesymbol(c, symbol, x - found->second.x(), y - found->second.y(), Tink{colour, false}, false, 1);
 }
 
 } // namespace
@@ -72,7 +72,7 @@ void TDrumkitpicture::drawdrumkit()
             top = std::max(top, lineoffsets[i] * 2);
             bottom = std::min(bottom, lineoffsets[i] * 2);
         }
-        drawpalettesymbol(c, symclef, 15, base, ink, false, false, 1);
+        drawpalettesymbol(c, symclef, 15, base, Tink{ink, false}, false, 1);
         const int row = maprow(pr);
         int x = 35;
         for (int p = 7; p >= -5; --p, x += step) {

@@ -171,7 +171,7 @@ void Tlegdialog::drawpreview()
     fillpreview(c, clWhite);
     const int w = c.width(), h = c.height();
     const int m = arrowsmode_ ? 10 : 20;
-    drawline(c, m, h - m, w - m, m, penwidth_, 0, 0, linesolid, clBlack, false, false);
+    drawline(c, m, h - m, w - m, m, penwidth_, 0, 0, linesolid, Tink{clBlack, false}, false);
     const int ends = (leftleg() ? 2 : 0) | (rightleg() ? 4 : 0);
     drawlegsorarrows(c, m, h - m, w - m, m, arrowsmode_, arrowsmode_ ? arrowkind() : legdirection(), ends,
                      leglength(), penwidth_, clRed);

@@ -76,19 +76,19 @@ void drawlegsorarrows(Canvas &c, int x1, int y1, int x2, int y2, bool arrows, in
         const int a = int(std::lround(std::atan2(double(y2 - y1), double(x2 - x1)) * 5729.5779513082320875));
         const int h = arrowheadangles[direction];
         if (left) {
-            drawlineatangle(c, x1, y1, length, a + h, width, colour, false);
-            drawlineatangle(c, x1, y1, length, a - h, width, colour, false);
+            drawlineatangle(c, x1, y1, length, a + h, width, Tink{colour, false});
+            drawlineatangle(c, x1, y1, length, a - h, width, Tink{colour, false});
         }
         if (right) {
-            drawlineatangle(c, x2, y2, length, a + h + 18000, width, colour, false);
-            drawlineatangle(c, x2, y2, length, a - h + 18000, width, colour, false);
+            drawlineatangle(c, x2, y2, length, a + h + 18000, width, Tink{colour, false});
+            drawlineatangle(c, x2, y2, length, a - h + 18000, width, Tink{colour, false});
         }
         return;
     }
     const int dx = direction == 3 ? -length : direction == 4 ? length : 0;
     const int dy = direction == 1 ? length : direction == 2 ? -length : 0;
-    if (left) drawline(c, x1, y1, x1 + dx, y1 + dy, width, 0, 0, linesolid, colour, false, false);
-    if (right) drawline(c, x2, y2, x2 + dx, y2 + dy, width, 0, 0, linesolid, colour, false, false);
+    if (left) drawline(c, x1, y1, x1 + dx, y1 + dy, width, 0, 0, linesolid, Tink{colour, false}, false);
+    if (right) drawline(c, x2, y2, x2 + dx, y2 + dy, width, 0, 0, linesolid, Tink{colour, false}, false);
 }
 
 
@@ -396,16 +396,16 @@ void TLineDialog::drawpreview()
     if (style == linepedal) {
         const int middle = w / 2, half = gapsize() / 2, y = 40;
         const int top = y - segmentsize();
-        drawline(c, 10, y, middle - half, y, thickness, 0, 0, linesolid, inkcolour, false, false);
-        drawline(c, middle + half, y, w - 10, y, thickness, 0, 0, linesolid, inkcolour, false, false);
-        drawline(c, middle - half, y, middle, top, thickness, 0, 0, linesolid, inkcolour, false, false);
-        drawline(c, middle + half, y, middle, top, thickness, 0, 0, linesolid, inkcolour, false, false);
+        drawline(c, 10, y, middle - half, y, thickness, 0, 0, linesolid, Tink{inkcolour, false}, false);
+        drawline(c, middle + half, y, w - 10, y, thickness, 0, 0, linesolid, Tink{inkcolour, false}, false);
+        drawline(c, middle - half, y, middle, top, thickness, 0, 0, linesolid, Tink{inkcolour, false}, false);
+        drawline(c, middle + half, y, middle, top, thickness, 0, 0, linesolid, Tink{inkcolour, false}, false);
         if (length != 0 && direction != 0)
-            drawline(c, w - 10, y, w - 10, y - length, thickness, 0, 0, linesolid, inkcolour, false, false);
+            drawline(c, w - 10, y, w - 10, y - length, thickness, 0, 0, linesolid, Tink{inkcolour, false}, false);
         imshow->update();
         return;
     }
-    drawline(c, 10, 40, w - 10, 20, thickness, segmentsize(), gapsize(), style, inkcolour, false, false);
+    drawline(c, 10, 40, w - 10, 20, thickness, segmentsize(), gapsize(), style, Tink{inkcolour, false}, false);
     drawlegsorarrows(c, 10, 40, w - 10, 20, arrowsmode_, direction, legends(), length, thickness, inkcolour);
     imshow->update();
 }

@@ -148,7 +148,7 @@ void TornamentForm::drawpreview()
     const int ornamenth2 = symbolheight(symbol_) / 2;
     const auto place = [&c](uint8_t symbol, uint8_t centreof, int x, int y) {
         const QPoint centre = symbolglyphcentre(centreof);
-        drawpalettesymbol(c, symbol, x - centre.x(), y - centre.y(), inkcolour, false, false, 1);
+        drawpalettesymbol(c, symbol, x - centre.x(), y - centre.y(), Tink{inkcolour, false}, false, 1);
     };
     place(symbol_, symbol_, w2, h2);
     if (rgupacc->isEnabled() && upperaccidental() > 0)

@@ -813,7 +813,7 @@ QImage TSysWizdialog::drawpreview() const
     }
     p.end();
     Bitmap drawn(image);
-    for (const Tclefmark &c : clefs) drawpalettesymbol(drawn.canvas(), c.glyph, c.x, c.y, 0, false, false, 1.0f);
+    for (const Tclefmark &c : clefs) drawpalettesymbol(drawn.canvas(), c.glyph, c.x, c.y, Tink{0, false}, false, 1.0f);
     return drawn.image();
 }
 

@@ -250,7 +250,7 @@ void Ttempodialog::drawpreview()
     Tobjectrecord o;
     initobjectkind(o, oktempo);
     o.tempo = gettempo();
-    drawtempomarkon(c, c.width() / 2 - 20, c.height() / 2, o, invisible() ? invisiblecolour : inkcolour, false);
+    drawtempomarkon(c, c.width() / 2 - 20, c.height() / 2, o, Tink{invisible() ? invisiblecolour : inkcolour, false});
     impic->update();
 }
 

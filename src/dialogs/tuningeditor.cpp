@@ -64,7 +64,7 @@ void TTuningeditor::drawtuning()
         c.MoveTo(5, middle + d * linegap);
         c.LineTo(w - 5, middle + d * linegap);
     }
-    drawpalettesymbol(c, clefsymbol(clef), 25, clef == 3 ? middle - 16 : middle, black, false, false, 1);
+    drawpalettesymbol(c, clefsymbol(clef), 25, clef == 3 ? middle - 16 : middle, Tink{black, false}, false, 1);
     heads.fill(QPoint(-100, -100));
     const int n = strings();
     if (n > 0) {
@@ -82,11 +82,11 @@ void TTuningeditor::drawtuning()
             const uint32_t colour = i + 1 == hovered ? highlight : black;
             const int y = middle - stepheight * step;
             if (acc != 0) {
-                drawpalettesymbol(c, acc > 0 ? symsharp : symflat, x, y, colour, false, false, 1);
+                drawpalettesymbol(c, acc > 0 ? symsharp : symflat, x, y, Tink{colour, false}, false, 1);
                 x += 3;
             }
             heads[size_t(i)] = QPoint(x, y);
-            drawpalettesymbol(c, symhead, x, y, colour, false, false, 1);
+            drawpalettesymbol(c, symhead, x, y, Tink{colour, false}, false, 1);
             c.pen = Pen{colour, 1, PenStyle::Solid, PenMode::Copy};
             // Ledger lines at the even steps beyond the stave, out to the head.
             for (int l = 6; l <= std::abs(step); l += 2) {

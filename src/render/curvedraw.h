@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/common.h"
+#include "render/ink.h"
 #include "model/curvespline.h"
 
 #include <cstdint>
@@ -17,16 +18,14 @@ inline constexpr uint32_t curvemarkcolour = 0xFF80FF;
 
 // The page image's drawer (its reach: screencurvereach, layout/drawprep).
 void drawcurvescreen(const Tcurvepointi *points, int count, int thickness, int endangle, int startangle, bool flat,
-                     bool editorial, bool dotted, bool xorflag, uint32_t colour);
+                     bool editorial, bool dotted, Tink ink);
 // The print bitmap's drawer: page units in, black, never xor.
 void drawcurve(const Tcurvepointi *points, int count, int thickness, bool dotted, bool editorial, bool flat,
                int startangle, int endangle);
 // The curve whose first anchor is `first`; its reach on the screen is laid
 // out beforehand (layoutcurve).
-void drawcurveobject(const Tscore &score, const Tsession &session, uint16_t s, int first, uint32_t colour, bool xorflag,
-                     bool marks);
-void drawcurveatanchor(const Tscore &score, const Tsession &session, uint16_t s, int anchor, uint32_t colour,
-                       bool xorflag, bool marks);
+void drawcurveobject(const Tscore &score, const Tsession &session, uint16_t s, int first, Tink ink, bool marks);
+void drawcurveatanchor(const Tscore &score, const Tsession &session, uint16_t s, int anchor, Tink ink, bool marks);
 // Installs the curve drawers in the dispatcher and the curve operations.
 void installcurvedrawers();
 

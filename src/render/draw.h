@@ -8,6 +8,7 @@
 #pragma once
 
 #include "model/common.h"
+#include "render/ink.h"
 #include "model/stavewalk.h"
 #include "model/textmeasure.h"
 #include "platform/canvas.h"
@@ -119,29 +120,26 @@ enum Tlabelstyle : int { labelnormal = 0, labelsmall = 1, labelbold = 2 };
 
 // Page units on the current target (screen image 1x, print bitmap 3x plus
 // offset through the page map).
-void drawglyph(int symbol, int x, int y, uint32_t colour, bool xorflag, bool small, float scale);
-void drawglyphscaled(int symbol, int x, int y, uint32_t colour, bool xorflag, bool small, float zoom, float scale);
+void drawglyph(int symbol, int x, int y, Tink ink, bool small, float scale);
+void drawglyphscaled(int symbol, int x, int y, Tink ink, bool small, float zoom, float scale);
 // Page units on the given canvas, through the page map while rendering.
-void drawsymbolbitmap(Canvas &canvas, int symbol, int x, int y, uint32_t colour, bool xorflag, bool small,
-                      float zoom, float scale);
+void drawsymbolbitmap(Canvas &canvas, int symbol, int x, int y, Tink ink, bool small, float zoom, float scale);
 // Pixels of the given canvas as they stand (no page map).
-void drawpalettesymbol(Canvas &canvas, int symbol, int x, int y, uint32_t colour, bool xorflag, bool small,
-                       float scale);
-void drawresourcebitmap(Canvas &canvas, const std::string &name, int x, int y, uint32_t colour, bool xorflag,
-                        bool small, float scale);
-void drawnamedbitmap(Canvas &canvas, const std::string &name, int x, int y, uint32_t colour, bool xorflag,
-                     bool small, bool secondreduction, float scale);
-void paintbitmapresource(Canvas &canvas, const std::string &name, int x, int y, uint32_t colour, bool xorflag,
-                         bool small, bool secondreduction, float zoom, float scale);
+void drawpalettesymbol(Canvas &canvas, int symbol, int x, int y, Tink ink, bool small, float scale);
+void drawresourcebitmap(Canvas &canvas, const std::string &name, int x, int y, Tink ink, bool small, float scale);
+void drawnamedbitmap(Canvas &canvas, const std::string &name, int x, int y, Tink ink, bool small, bool secondreduction,
+                     float scale);
+void paintbitmapresource(Canvas &canvas, const std::string &name, int x, int y, Tink ink, bool small,
+                         bool secondreduction, float zoom, float scale);
 void xorbitmapresource(Canvas &canvas, const std::string &name, int x, int y, uint32_t colour, float scale);
 // Copies a black-on-white picture (stretched from `source` onto `dest`): its
 // black pixels take the colour and its white pixels leave the page; with
 // `xorflag` it is combined by exclusive-or so that a second copy removes it;
 // `printimage` ANDs it into the monochrome print image as it is.
-void stamppicture(Canvas &canvas, const QRect &dest, const QImage &picture, const QRect &source, uint32_t colour,
-                  bool xorflag, bool printimage);
+void stamppicture(Canvas &canvas, const QRect &dest, const QImage &picture, const QRect &source, Tink ink,
+                  bool printimage);
 // Page units on the screen's page image only, at 1x.
-void drawanchormark(int x, int y, uint32_t colour, bool xorflag);
+void drawanchormark(int x, int y, Tink ink);
 
 // ---------------------------------------------------------------- shapes and page furniture
 
@@ -150,8 +148,7 @@ int32_t stavescaley(const Tscore &score, int32_t y, uint16_t stave);
 
 // Page units on the current target through the page map. The drawn shape
 // (kind 18) at its point; returns the white-out byte on screen.
-uint8_t drawshape(const Tsession &session, const Tdrawdata &shape, QPoint point, uint32_t colour, bool xorflag,
-                  bool small, bool copymode);
+uint8_t drawshape(const Tsession &session, const Tdrawdata &shape, QPoint point, Tink ink, bool small, bool copymode);
 // Sets the brush of the given canvas for a shape (and leaves it set).
 void setshapebrush(Canvas &canvas, uint32_t colour, bool filled);
 // Page units on the screen's page image only, at 1x.
@@ -181,35 +178,27 @@ double realsignof(double x);
 
 // Pixels of the given canvas as they stand (no page map); style a
 // Tlinestyle, a and b the dash and gap lengths.
-void drawline(Canvas &canvas, int x1, int y1, int x2, int y2, int width, int a, int b, int style,
-              uint32_t colour, bool xorflag, bool split);
-void drawlineatangle(Canvas &canvas, int x, int y, int length, int angle, int width, uint32_t colour,
-                     bool xorflag);
+void drawline(Canvas &canvas, int x1, int y1, int x2, int y2, int width, int a, int b, int style, Tink ink, bool split);
+void drawlineatangle(Canvas &canvas, int x, int y, int length, int angle, int width, Tink ink);
 // Page units on the current target (screen image 1x, print bitmap 3x plus
 // offset through the page map).
-void drawlineatanglereal(double x, double y, double length, int angle, double width, uint32_t colour,
-                         bool xorflag);
-void drawthickline(int x1, int y1, int x2, int y2, int thickness, uint32_t colour, bool xorflag);
-void drawstyledline(int x1, int y1, int x2, int y2, int width, int a, int b, int style, uint32_t colour,
-                    bool xorflag);
-void drawrealline(uint32_t colour, bool xorflag, bool split, double x1, double y1, double x2, double y2,
-                  double width, bool obliqueoverride);
-void drawrealsegment(int width, uint32_t colour, bool xorflag, double x1, double y1, double x2, double y2,
-                     bool obliqueoverride);
-void drawthickband(QPoint a, QPoint b, int thickness, uint32_t colour, bool xorflag);
+void drawlineatanglereal(double x, double y, double length, int angle, double width, Tink ink);
+void drawthickline(int x1, int y1, int x2, int y2, int thickness, Tink ink);
+void drawstyledline(int x1, int y1, int x2, int y2, int width, int a, int b, int style, Tink ink);
+void drawrealline(Tink ink, bool split, double x1, double y1, double x2, double y2, double width, bool obliqueoverride);
+void drawrealsegment(int width, Tink ink, double x1, double y1, double x2, double y2, bool obliqueoverride);
+void drawthickband(QPoint a, QPoint b, int thickness, Tink ink);
 // Print-bitmap pixels (already at 3x) on the current target; the page
 // map's offset is added here.
 void fillbitmaprect(int x1, int y1, int x2, int y2, uint32_t colour);
 // Page units on the current target through the page map.
-void drawrectangle(int x1, int y1, int x2, int y2, int thickness, uint32_t colour, bool xorflag);
-void drawrectanglerecord(const QRect &r, uint32_t colour, bool xorflag);
-void drawrenderrectangle(int x1, int y1, int x2, int y2, int penwidth, uint32_t colour, bool xorflag,
-                         bool filled);
+void drawrectangle(int x1, int y1, int x2, int y2, int thickness, Tink ink);
+void drawrectanglerecord(const QRect &r, Tink ink);
+void drawrenderrectangle(int x1, int y1, int x2, int y2, int penwidth, Tink ink, bool filled);
 // Page units on the given canvas, through the page map while rendering.
-void drawcircle(Canvas &canvas, int x, int y, int radius, int penwidth, uint32_t colour, bool xorflag,
-                bool filled);
+void drawcircle(Canvas &canvas, int x, int y, int radius, int penwidth, Tink ink, bool filled);
 // Page units on the current target through the page map.
-void drawrendercircle(int x, int y, int radius, int penwidth, uint32_t colour, bool xorflag, bool filled);
+void drawrendercircle(int x, int y, int radius, int penwidth, Tink ink, bool filled);
 // Page units on the screen's page image only, at 1x.
 void drawdisc(int x, int y, int radius, uint32_t colour);
 void drawdiscat(QPoint p, int radius, uint32_t colour);
@@ -232,8 +221,8 @@ extern int32_t textlastx, textlasty;
 extern std::function<std::string(const std::string &)> expandheaderfooter;
 
 // Page units on the given canvas, through the page map while rendering.
-void drawscaledtext(Canvas &canvas, const std::string &text, const Font &font, int x, int y, uint32_t colour,
-                    float factor, bool xorflag, bool small);
+void drawscaledtext(Canvas &canvas, const std::string &text, const Font &font, int x, int y, Tink ink, float factor,
+                    bool small);
 // Pixels of the given canvas as they stand (no page map).
 int musictextwidth(Canvas &canvas, const std::string &text);
 void drawcodedtext(Canvas &canvas, int x, int y, const std::string &text);
@@ -245,17 +234,17 @@ std::string accidentalstampname(uint8_t code, int pointsize, QPoint *offset = nu
 std::string objecttext(const Tscore &score, uint16_t stave, int object, bool translate);
 // Page units on the given canvas, through the page map while rendering.
 void drawtextwithmelisma(const Tscore &score, Canvas &canvas, const std::string &text, int fontnumber, int x, int y,
-                         uint32_t colour, float factor, bool xorflag, bool small, int melisma);
+                         Tink ink, float factor, bool small, int melisma);
 // Titles, composers, copyright marks, immobile texts and texts on normal
 // staves keep their own place and size on small staves.
 bool fulltextatownplace(const Tscore &score, uint16_t stave, const Tobjectrecord &o);
 // Page units on the current target through the page map.
-void drawoldtext(const Tscore &score, const Tobjectrecord &object, int x, int y, uint32_t colour, bool xorflag);
+void drawoldtext(const Tscore &score, const Tobjectrecord &object, int x, int y, Tink ink);
 void drawsimpletext(const Tscore &score, const Tsession &session, uint16_t stave, int object, const Ttextdata &piece,
-                    int x, int y, uint32_t colour, bool xorflag, bool small, int &width);
+                    int x, int y, Tink ink, bool small, int &width);
 void drawsimpletextat(const Tscore &score, const Tsession &session, uint16_t stave, int object, const Ttextdata &piece,
-                      int x, int y, uint32_t colour, bool xorflag, bool small);
+                      int x, int y, Tink ink, bool small);
 void drawfulltext(const Tscore &score, const Tsession &session, uint16_t stave, int object, const Tfulltextdata &piece,
-                  int x, int y, uint32_t colour, bool xorflag, bool small, int &width);
+                  int x, int y, Tink ink, bool small, int &width);
 
 } // namespace sv

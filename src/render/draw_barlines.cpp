@@ -34,13 +34,13 @@ int32_t barlinebottom(const Tscore &score, const Tstaverecord &r, uint16_t s)
 void drawbarlineonstave(const Tscore &score, uint16_t s, uint8_t type, int32_t x, uint32_t colour, bool xorflag)
 {
     const Tstaverecord &r = *score.staves[s];
-    auto block = [&](int32_t x0, int w) { drawbarblock(score, s, x0, w, colour, xorflag); };
+    auto block = [&](int32_t x0, int w) { drawbarblock(score, s, x0, w, Tink{colour, xorflag}); };
     auto dots = [&](int32_t xd) {
         const int h = linespacing[r.size != 0 ? 1 : 0] / 2;
-        drawrendercircle(xd, r.sy - h - 1, 2, 0, colour, xorflag, true);
-        drawrendercircle(xd, r.sy + h, 2, 0, colour, xorflag, true);
+        drawrendercircle(xd, r.sy - h - 1, 2, 0, Tink{colour, xorflag}, true);
+        drawrendercircle(xd, r.sy + h, 2, 0, Tink{colour, xorflag}, true);
     };
-    auto glyph = [&](int g, int32_t gx) { drawglyph(g, gx, r.sy, colour, xorflag, false, 1.0f); };
+    auto glyph = [&](int g, int32_t gx) { drawglyph(g, gx, r.sy, Tink{colour, xorflag}, false, 1.0f); };
     switch (type) {
     case 0: block(x - 1, 2); break;
     case 1: block(x - 6, 2); block(x - 2, 2); break;
@@ -62,19 +62,19 @@ bool beginssystem(const Tscore &score, uint16_t s)
     return s <= 1 || !score.staves[s - 1] || !score.staves[s - 1]->join;
 }
 
-void fillbarblock(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour, bool xorflag)
+void fillbarblock(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Tink ink)
 {
     if (x2 - x1 < y2 - y1) {
-        for (int32_t x = x1; x < x2; ++x) drawthickline(x, y1, x, y2, 1, colour, xorflag);
+        for (int32_t x = x1; x < x2; ++x) drawthickline(x, y1, x, y2, 1, ink);
     } else {
-        for (int32_t y = y1; y < y2; ++y) drawthickline(x1, y, x2, y, 1, colour, xorflag);
+        for (int32_t y = y1; y < y2; ++y) drawthickline(x1, y, x2, y, 1, ink);
     }
 }
 
-void drawbarblock(const Tscore &score, uint16_t s, int32_t x0, int w, uint32_t colour, bool xorflag)
+void drawbarblock(const Tscore &score, uint16_t s, int32_t x0, int w, Tink ink)
 {
     const Tstaverecord &r = *score.staves[s];
-    fillbarblock(x0, barlinetop(score, r, s), x0 + w, barlinebottom(score, r, s), colour, xorflag);
+    fillbarblock(x0, barlinetop(score, r, s), x0 + w, barlinebottom(score, r, s), ink);
 }
 
 void fillrenderbarline(const Tscore &score, uint16_t s, int32_t x, int w)
@@ -93,13 +93,13 @@ void fillrenderbarline(const Tscore &score, uint16_t s, int32_t x, int w)
     fillbitmaprect(3 * x, 3 * r.sy + top, 3 * x + w, 3 * r.sy + bottom, 0);
 }
 
-void drawbarnumber(const Tscore &score, uint16_t s, int32_t x, const Tbarlinedata &b, bool xorflag, uint32_t colour)
+void drawbarnumber(const Tscore &score, uint16_t s, int32_t x, const Tbarlinedata &b, Tink ink)
 {
     const Tstaverecord &r = *score.staves[s];
     if (!b.show && b.fbn == 0) return;
     if (!r.showbn && b.fbn == 0) return;
     if (b.fbn != 0) {
-        colour = rendertobitmap ? inkcolour : 0x800000;
+        ink.colour = rendertobitmap ? inkcolour : 0x800000;
         if (!beginssystem(score, s)) return;
     }
     if (b.bn < 2 || score.scoreoptions.barnumtype != 3) return;
@@ -118,22 +118,21 @@ void drawbarnumber(const Tscore &score, uint16_t s, int32_t x, const Tbarlinedat
     const int32_t xt = x - tw / 2;
     const Tpagemap m = pagemap();
     const QPoint p = m.point(QPoint(xt, y));
-    drawscaledtext(*target, text.toStdString(), font, p.x(), p.y(), colour, rendertobitmap ? 3.0f : 1.0f, xorflag,
-                   false);
+    drawscaledtext(*target, text.toStdString(), font, p.x(), p.y(), ink, rendertobitmap ? 3.0f : 1.0f, false);
     if (score.scoreoptions.boxedbarnums) {
-        drawrectangle(xt - sw, y, xt + tw + sw, y + h, 1, colour, false);
+        drawrectangle(xt - sw, y, xt + tw + sw, y + h, 1, Tink{ink.colour, false});
     }
 }
 
-void drawbarline(const Tscore &score, uint16_t s, const Tbarlinedata &b, int32_t x, uint32_t colour, bool xorflag)
+void drawbarline(const Tscore &score, uint16_t s, const Tbarlinedata &b, int32_t x, Tink ink)
 {
     if (!isstave(score, s) || !beginssystem(score, s)) return;
     uint16_t first = s, last = s;
     systemextent(score, s, first, last);
     uint32_t line = inkcolour, gap = silver;
     if (rendertobitmap) line = gap = 0;
-    else if (colour == editcolour || colour == selectingcolour) line = colour;
-    else if (colour == papercolour || colour == putativecolour) line = gap = colour;
+    else if (ink.colour == editcolour || ink.colour == selectingcolour) line = ink.colour;
+    else if (ink.colour == papercolour || ink.colour == putativecolour) line = gap = ink.colour;
     struct Part {
         double dx, w;
     };
@@ -147,21 +146,21 @@ void drawbarline(const Tscore &score, uint16_t s, const Tbarlinedata &b, int32_t
         for (uint16_t i = first; i < last; ++i) {
             if (!score.staves[i] || !score.staves[i + 1] || !score.staves[i]->bthru) continue;
             const Tstaverecord &u = *score.staves[i], &l = *score.staves[i + 1];
-            const bool through = colour == inkcolour;
+            const bool through = ink.colour == inkcolour;
             const double y1 = through ? barlinetop(score, u, i) : barlinebottom(score, u, i);
             const uint16_t j = uint16_t(i + 1);
             const double y2 = (through ? barlinebottom(score, l, j) : barlinetop(score, l, j)) - 1;
             for (const Part &p : (rendertobitmap ? renderparts : screenparts)[b.btyp])
-                drawrealline(gap, xorflag, true, x + p.dx, y1, x + p.dx, y2, p.w, false);
+                drawrealline(Tink{gap, ink.xorflag}, true, x + p.dx, y1, x + p.dx, y2, p.w, false);
         }
     }
     for (uint16_t i = first; i <= last; ++i) {
         if (!score.staves[i]) continue;
         if (rendertobitmap && b.btyp == 0) fillrenderbarline(score, i, x - 1, 3);
-        else drawbarlineonstave(score, i, b.btyp, x, i == first ? line : gap, xorflag);
+        else drawbarlineonstave(score, i, b.btyp, x, i == first ? line : gap, ink.xorflag);
     }
     for (uint16_t i = first; i <= last; ++i)
-        if (score.staves[i]) drawbarnumber(score, i, x, b, xorflag, colour);
+        if (score.staves[i]) drawbarnumber(score, i, x, b, ink);
 }
 
 } // namespace sv

@@ -59,11 +59,11 @@ void drawbeamstems(const Tbeamgroup &group, uint32_t colour, bool xorflag)
         double basey = e.basey;
         if (e.up && group.smallstave) basey -= 1;
         if (!rendertobitmap) {
-            drawthickline(e.n.fbx, static_cast<int>(basey), e.n.fbx, e.n.fby, -1, colour, xorflag);
+            drawthickline(e.n.fbx, static_cast<int>(basey), e.n.fbx, e.n.fby, -1, Tink{colour, xorflag});
         } else {
             const double rx = renderxoffset(e);
             const double nudge = e.small ? (e.up ? 1 : -1) : 0;
-            drawrealsegment(-1, colour, xorflag, e.px + rx, basey, e.px + rx, e.n.fby + rx + nudge, true);
+            drawrealsegment(-1, Tink{colour, xorflag}, e.px + rx, basey, e.px + rx, e.n.fby + rx + nudge, true);
         }
     }
 }
@@ -114,14 +114,14 @@ void drawbeamstubs(const Tbeamgroup &group, uint32_t colour)
 
 } // namespace
 
-void drawbeams(const Tscore &score, const Tsession &session, uint16_t s, int note, uint32_t colour, bool xorflag)
+void drawbeams(const Tscore &score, const Tsession &session, uint16_t s, int note, Tink ink)
 {
     Tbeamgroup group;
     if (!beamgroupgeometry(score, s, note, group)) return;
     drawbeamdebugmarks(group);
-    drawbeamstems(group, colour, xorflag);
-    drawfullbeams(group, colour);
-    drawbeamstubs(group, colour);
+    drawbeamstems(group, ink.colour, ink.xorflag);
+    drawfullbeams(group, ink.colour);
+    drawbeamstubs(group, ink.colour);
 }
 
 } // namespace sv

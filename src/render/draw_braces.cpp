@@ -43,7 +43,7 @@ void drawbrackettop(const Tscore &score, uint16_t s, uint32_t colour)
     int32_t y = r->sy;
     if (r->lines == 1) y += 2 * stavespacing(score, s);
     if (stavespacing(score, s) < linespacing[0]) y += 6;
-    drawglyph(42, r->minx, y, colour, false, false, 1.0f);
+    drawglyph(42, r->minx, y, Tink{colour, false}, false, 1.0f);
 }
 
 void drawbracketbottom(const Tscore &score, uint16_t s, uint32_t colour)
@@ -54,7 +54,7 @@ void drawbracketbottom(const Tscore &score, uint16_t s, uint32_t colour)
     if (r->lines == 1) y -= 2 * stavespacing(score, s);
     if (r->stype <= 1 && r->size != 0) y -= 6;
     if (r->stype >= 2 && r->stype <= 4) y = r->sy + stavespacing(score, s) * (linebottomspaces[linesof(*r)] - 1);
-    drawglyph(43, r->minx, y, colour, false, false, 1.0f);
+    drawglyph(43, r->minx, y, Tink{colour, false}, false, 1.0f);
 }
 
 void drawsystemleftline(const Tscore &score, uint16_t s, uint32_t colour)
@@ -65,13 +65,13 @@ void drawsystemleftline(const Tscore &score, uint16_t s, uint32_t colour)
     const bool above = s > 1 && score.staves[s - 1] && score.staves[s - 1]->join;
     if (r->lines > 1 && (r->bracket || r->brackdown || r->join || above))
         drawthickline(r->minx, r->sy + d * linetopspaces[linesof(*r)], r->minx,
-                      r->sy + d * linebottomspaces[linesof(*r)], 1, colour, false);
+                      r->sy + d * linebottomspaces[linesof(*r)], 1, Tink{colour, false});
     const Tstaverecord *n = staverecord(score, uint16_t(s + 1));
     if (!n) return;
     const int32_t f = r->sy + d * (r->lines == 1 ? 0 : linetopspaces[linesof(*r)]);
     const int32_t g = n->sy + stavespacing(score, uint16_t(s + 1)) * (n->lines == 1 ? 0 : linebottomspaces[linesof(*n)]);
-    if (r->join) drawthickline(r->minx, f, r->minx, g, 1, colour, false);
-    if (r->brackdown) drawthickline(r->minx - 3, f, r->minx - 3, g, 4, colour, false);
+    if (r->join) drawthickline(r->minx, f, r->minx, g, 1, Tink{colour, false});
+    if (r->brackdown) drawthickline(r->minx - 3, f, r->minx - 3, g, 4, Tink{colour, false});
 }
 
 void drawbracescreen(int32_t x, int32_t top, int32_t bottom, bool square, uint32_t colour)
@@ -79,15 +79,15 @@ void drawbracescreen(int32_t x, int32_t top, int32_t bottom, bool square, uint32
     if (square) {
         ++top;
         bottom -= 3;
-        drawthickline(x, top, x - 5, top, 2, colour, false);
-        drawthickline(x - 5, top, x - 5, bottom, 2, colour, false);
-        drawthickline(x, bottom, x - 5, bottom, 2, colour, false);
+        drawthickline(x, top, x - 5, top, 2, Tink{colour, false});
+        drawthickline(x - 5, top, x - 5, bottom, 2, Tink{colour, false});
+        drawthickline(x, bottom, x - 5, bottom, 2, Tink{colour, false});
         return;
     }
     for (int32_t y = top; y <= bottom; ++y) {
         int outer, inner;
         braceoffsets(bracet(y, top, bottom), 40, outer, inner);
-        drawthickline(x - outer - 1, y, x - inner, y, 1, colour, false);
+        drawthickline(x - outer - 1, y, x - inner, y, 1, Tink{colour, false});
     }
 }
 
@@ -101,16 +101,16 @@ void drawbracebitmap(int32_t x, int32_t top, int32_t bottom, bool square, uint32
     if (square) {
         top += 3 + renderoffset.y;
         bottom += -5 + renderoffset.y;
-        drawline(*c, x, top, x - 15, top, 4, 0, 0, linesolid, colour, false, false);
-        drawline(*c, x - 15, top, x - 15, bottom, 4, 0, 0, linesolid, colour, false, false);
-        drawline(*c, x, bottom, x - 15, bottom, 4, 0, 0, linesolid, colour, false, false);
+        drawline(*c, x, top, x - 15, top, 4, 0, 0, linesolid, Tink{colour, false}, false);
+        drawline(*c, x - 15, top, x - 15, bottom, 4, 0, 0, linesolid, Tink{colour, false}, false);
+        drawline(*c, x, bottom, x - 15, bottom, 4, 0, 0, linesolid, Tink{colour, false}, false);
         return;
     }
     for (int32_t y = top; y <= bottom; ++y) {
         int outer, inner;
         braceoffsets(bracet(y, top, bottom), 120, outer, inner);
-        drawline(*c, x - outer - 1, y + renderoffset.y, x - inner, y + renderoffset.y, 1, 0, 0, linesolid, colour,
-                 false, false);
+        drawline(*c, x - outer - 1, y + renderoffset.y, x - inner, y + renderoffset.y, 1, 0, 0, linesolid,
+                 Tink{colour, false}, false);
     }
 }
 

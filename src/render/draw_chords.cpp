@@ -40,13 +40,13 @@ void drawchordset(const Tscore &score, const Tsession &session, uint16_t s, cons
         }
         if (o.typ != oknote) continue;
         if (o.note.rest) {
-            drawrest(score, s, j, colour, false);
+            drawrest(score, s, j, Tink{colour, false});
             continue;
         }
-        drawnote(score, session, s, j, state, false);
+        drawnote(score, session, s, j, Tink{state, false});
         if (o.note.nalink) drawobjectorchord(score, session, s, o.note.nalink, state, false);
     }
-    if (extra != 0 && extra <= lastobject(r)) drawnote(score, session, s, extra, extracolour, false);
+    if (extra != 0 && extra <= lastobject(r)) drawnote(score, session, s, extra, Tink{extracolour, false});
 }
 
 void drawchordnotes(const Tscore &score, const Tsession &session, uint16_t s, const Tobjectset &set, uint32_t colour)
@@ -72,11 +72,11 @@ void redrawchord(const Tscore &score, const Tsession &session, uint16_t s, int32
         if (!chord.test(size_t(j))) continue;
         uint32_t c = papercolour;
         if (show) c = add && j == last ? putativecolour : inkcolour;
-        drawnote(score, session, s, j, c, false);
+        drawnote(score, session, s, j, Tink{c, false});
     }
 }
 
-void drawarpeggio(int32_t x, int32_t y, uint32_t colour, bool small, bool xorflag, uint32_t packed)
+void drawarpeggio(int32_t x, int32_t y, Tink ink, bool small, uint32_t packed)
 {
     const int ntw = int8_t(packed & 0xFF);
     const bool up = (packed >> 8) & 0xFF, down = (packed >> 16) & 0xFF;
@@ -85,9 +85,9 @@ void drawarpeggio(int32_t x, int32_t y, uint32_t colour, bool small, bool xorfla
         x += 2;
     }
     for (int i = 1; i <= ntw; ++i) {
-        drawglyph(157, x, y, colour, xorflag, small, 1.0f);
-        if (i == 1 && down) drawglyph(241, x, y, colour, xorflag, small, 1.0f);
-        if (i == ntw && up) drawglyph(240, x, y, colour, xorflag, small, 1.0f);
+        drawglyph(157, x, y, ink, small, 1.0f);
+        if (i == 1 && down) drawglyph(241, x, y, ink, small, 1.0f);
+        if (i == ntw && up) drawglyph(240, x, y, ink, small, 1.0f);
         y -= linespacing[small ? 1 : 0];
     }
 }

@@ -47,7 +47,7 @@ bool vertical(int angle) { return angle == 90 || angle == -90; }
 // A one-pixel stroke on the page image with the flat remapping applied.
 void flatline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour, bool xorflag)
 {
-    drawthickline(flatcurveregion.map(x1), y1, flatcurveregion.map(x2), y2, 1, colour, xorflag);
+    drawthickline(flatcurveregion.map(x1), y1, flatcurveregion.map(x2), y2, 1, Tink{colour, xorflag});
 }
 
 // The columns a curve's stroke at x covers: from where x - 1 lands to where
@@ -63,13 +63,13 @@ void bitmapline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int width)
     Canvas *c = rendercanvas();
     if (!c) return;
     drawline(*c, x1 + renderoffset.x, y1 + renderoffset.y, x2 + renderoffset.x, y2 + renderoffset.y, width, 0, 0,
-             linesolid, 0, false, false);
+             linesolid, Tink{0, false}, false);
 }
 
 } // namespace
 
-void drawcurvescreen(const Tcurvepointi *in, int count, int t, int endangle, int startangle, bool flat,
-                     bool editorial, bool dotted, bool xorflag, uint32_t colour)
+void drawcurvescreen(const Tcurvepointi *in, int count, int t, int endangle, int startangle, bool flat, bool editorial,
+                     bool dotted, Tink ink)
 {
     Tcurvepointi p[maxcurvepoints];
     count = std::min(count, maxcurvepoints);
@@ -80,12 +80,12 @@ void drawcurvescreen(const Tcurvepointi *in, int count, int t, int endangle, int
     flatcurveregion = {flat, first, last - first};
     if (n == 2 && vertical(startangle) && vertical(endangle)) {
         if (!dotted) {
-            for (int k = 0; k < t; ++k) drawthickline(p[0].x, p[0].y + k, p[1].x, p[1].y + k, 1, colour, xorflag);
+            for (int k = 0; k < t; ++k) drawthickline(p[0].x, p[0].y + k, p[1].x, p[1].y + k, 1, ink);
         } else {
             for (int32_t x = first; x <= last; ++x) {
                 if (leftout(x, first, last)) continue;
                 const int32_t y = p[0].y + roundaway(double(x - first) * (p[1].y - p[0].y) / (last - first));
-                drawthickline(x, y, x, y + t, 1, colour, xorflag);
+                drawthickline(x, y, x, y + t, 1, ink);
             }
         }
         return;
@@ -94,16 +94,16 @@ void drawcurvescreen(const Tcurvepointi *in, int count, int t, int endangle, int
     int32_t prev = roundaway(spline.at(first));
     for (int32_t x = first; x <= last; ++x) {
         const int32_t y = roundaway(spline.at(x));
-        if (!dotted && x > first) flatline(x - 1, prev, x, y, colour, xorflag);
-        if (t > 0 && !xorflag && !(dotted && leftout(x, first, last))) {
+        if (!dotted && x > first) flatline(x - 1, prev, x, y, ink.colour, ink.xorflag);
+        if (t > 0 && !ink.xorflag && !(dotted && leftout(x, first, last))) {
             const int32_t th = taper(t, x, first, last);
-            flatcolumns(x, [&](int32_t cx) { drawthickline(cx, y, cx, y + th, 1, colour, xorflag); });
+            flatcolumns(x, [&](int32_t cx) { drawthickline(cx, y, cx, y + th, 1, ink); });
         }
         prev = y;
     }
     if (editorial) {
         const int32_t xm = (first + last) / 2, ym = roundaway(spline.at(xm));
-        flatline(xm, ym - 5, xm, ym + t + 5, colour, xorflag);
+        flatline(xm, ym - 5, xm, ym + t + 5, ink.colour, ink.xorflag);
     }
 }
 
@@ -176,36 +176,34 @@ void drawcurvechain(const Tsession &session, const Tstaverecord &r, int first, u
     int endangle = 90;
     const bool showmarks = !rendertobitmap && marks;
     const int n = curvechainpoints(r, first, p, endangle, [&](const Tobjectrecord &o) {
-        if (showmarks) drawanchormark(o.x, o.y, markcolour, xorflag);
+        if (showmarks) drawanchormark(o.x, o.y, Tink{markcolour, xorflag});
     });
     if (rendertobitmap) {
         drawcurve(p, n, 3 * t, dotted, editorial, flat, startangle, endangle);
         return;
     }
-    drawcurvescreen(p, n, t, endangle, startangle, flat, editorial, dotted, xorflag, colour);
+    drawcurvescreen(p, n, t, endangle, startangle, flat, editorial, dotted, Tink{colour, xorflag});
 }
 
 } // namespace
 
-void drawcurveobject(const Tscore &score, const Tsession &session, uint16_t s, int first, uint32_t colour, bool xorflag,
-                     bool marks)
+void drawcurveobject(const Tscore &score, const Tsession &session, uint16_t s, int first, Tink ink, bool marks)
 {
     if (!isstave(score, s)) return;
-    drawcurvechain(session, *score.staves[s], first, colour, xorflag, marks);
+    drawcurvechain(session, *score.staves[s], first, ink.colour, ink.xorflag, marks);
 }
 
-void drawcurveatanchor(const Tscore &score, const Tsession &session, uint16_t s, int anchor, uint32_t colour,
-                       bool xorflag, bool marks)
+void drawcurveatanchor(const Tscore &score, const Tsession &session, uint16_t s, int anchor, Tink ink, bool marks)
 {
     if (!isstave(score, s)) return;
-    drawcurveobject(score, session, s, chainend(score, s, anchor), colour, xorflag, marks);
+    drawcurveobject(score, session, s, chainend(score, s, anchor), ink, marks);
 }
 
 void installcurvedrawers()
 {
     setcurvedrawer([](const Tscore &score, const Tsession &session, uint16_t s, int first, bool erase) {
         const Tpagelayout laid = layoutcurve(score, s, first);
-        drawcurveobject(laid.score(), session, s, first, erase ? papercolour : inkcolour, false, false);
+        drawcurveobject(laid.score(), session, s, first, Tink{erase ? papercolour : inkcolour, false}, false);
     });
 }
 

@@ -111,14 +111,13 @@ void gappedline(Canvas &c, int x1, int y1, int x2, int y2, int gap)
 
 } // namespace
 
-void drawline(Canvas &canvas, int x1, int y1, int x2, int y2, int width, int a, int b, int style, uint32_t colour,
-              bool xorflag, bool split)
+void drawline(Canvas &canvas, int x1, int y1, int x2, int y2, int width, int a, int b, int style, Tink ink, bool split)
 {
     if (x1 == x2 && y1 == y2) return;
     const Penbrushscope keep(canvas);
     if (split && (x1 == x2 || y1 == y2) && width > 2) style = lineblunt;
     canvas.pen =
-        Pen{colour, style == lineblunt ? 1 : width, PenStyle::Solid, xorflag ? PenMode::NotXor : PenMode::Copy};
+        Pen{ink.colour, style == lineblunt ? 1 : width, PenStyle::Solid, ink.xorflag ? PenMode::NotXor : PenMode::Copy};
     switch (style) {
     case linesolid: segment(canvas, x1, y1, x2, y2); break;
     case linedashed: dashedline(canvas, x1, y1, x2, y2, a ? a : 5, b ? b : 5); break;
@@ -137,17 +136,17 @@ void drawline(Canvas &canvas, int x1, int y1, int x2, int y2, int width, int a, 
     }
 }
 
-void drawlineatangle(Canvas &canvas, int x, int y, int length, int angle, int width, uint32_t colour, bool xorflag)
+void drawlineatangle(Canvas &canvas, int x, int y, int length, int angle, int width, Tink ink)
 {
     const double r = angle * M_PI / 18000;
-    drawline(canvas, x, y, rnd(x + length * std::cos(r)), rnd(y + length * std::sin(r)), width, 0, 0, linesolid,
-             colour, xorflag, false);
+    drawline(canvas, x, y, rnd(x + length * std::cos(r)), rnd(y + length * std::sin(r)), width, 0, 0, linesolid, ink,
+             false);
 }
 
-void drawlineatanglereal(double x, double y, double length, int angle, double width, uint32_t colour, bool xorflag)
+void drawlineatanglereal(double x, double y, double length, int angle, double width, Tink ink)
 {
     const double r = angle * M_PI / 18000;
-    drawrealline(colour, xorflag, true, x, y, x + length * std::cos(r), y + length * std::sin(r), width, true);
+    drawrealline(ink, true, x, y, x + length * std::cos(r), y + length * std::sin(r), width, true);
 }
 
 void fillbitmaprect(int x1, int y1, int x2, int y2, uint32_t colour)
@@ -175,7 +174,7 @@ void fillbitmaprect(int x1, int y1, int x2, int y2, uint32_t colour)
     c->Rectangle(x1, y1, x2, y2);
 }
 
-void drawthickline(int x1, int y1, int x2, int y2, int thickness, uint32_t colour, bool xorflag)
+void drawthickline(int x1, int y1, int x2, int y2, int thickness, Tink ink)
 {
     const bool straight = x1 == x2 || y1 == y2;
     if (!straight && !obliquelines) return;
@@ -183,10 +182,10 @@ void drawthickline(int x1, int y1, int x2, int y2, int thickness, uint32_t colou
     if (!c) return;
     const Tpagemap map = pagemap();
     if (!map.bitmap()) {
-        drawline(*c, x1, y1, x2, y2, thickness == -1 ? 0 : thickness, 0, 0, linesolid, colour, xorflag, false);
+        drawline(*c, x1, y1, x2, y2, thickness == -1 ? 0 : thickness, 0, 0, linesolid, ink, false);
         return;
     }
-    if (colour != 0) return; // the page bitmap takes black lines only
+    if (ink.colour != 0) return; // the page bitmap takes black lines only
     const int t = thickness, h = t / 2;
     // fillbitmaprect adds the offset itself: lengths only here.
     if (x1 == x2 && t == -1) {
@@ -201,12 +200,11 @@ void drawthickline(int x1, int y1, int x2, int y2, int thickness, uint32_t colou
         x2 += t - h;
         fillbitmaprect(map.length(x1), map.length(y1), map.length(x2), map.length(y2), 0);
     } else {
-        drawline(*c, map.x(x1), map.y(y1), map.x(x2), map.y(y2), map.length(t), 0, 0, linesolid, 0, false, false);
+        drawline(*c, map.x(x1), map.y(y1), map.x(x2), map.y(y2), map.length(t), 0, 0, linesolid, Tink{0, false}, false);
     }
 }
 
-void drawstyledline(int x1, int y1, int x2, int y2, int width, int a, int b, int style, uint32_t colour,
-                    bool xorflag)
+void drawstyledline(int x1, int y1, int x2, int y2, int width, int a, int b, int style, Tink ink)
 {
     Canvas *c = rendercanvas();
     if (!c) return;
@@ -219,15 +217,14 @@ void drawstyledline(int x1, int y1, int x2, int y2, int width, int a, int b, int
     a = map.length(a);
     b = map.length(b);
     if (map.bitmap()) {
-        colour = 0;
-        xorflag = false;
+        ink.colour = 0;
+        ink.xorflag = false;
     }
     if (obliquelines || x1 == x2 || y1 == y2 || style != linesolid)
-        drawline(*c, x1, y1, x2, y2, width, a, b, style, colour, xorflag, false);
+        drawline(*c, x1, y1, x2, y2, width, a, b, style, ink, false);
 }
 
-void drawrealline(uint32_t colour, bool xorflag, bool split, double x1, double y1, double x2, double y2,
-                  double width, bool obliqueoverride)
+void drawrealline(Tink ink, bool split, double x1, double y1, double x2, double y2, double width, bool obliqueoverride)
 {
     Canvas *c = rendercanvas();
     if (!c) return;
@@ -235,23 +232,21 @@ void drawrealline(uint32_t colour, bool xorflag, bool split, double x1, double y
     const int px1 = map.xround(x1), py1 = map.yround(y1);
     const int px2 = map.xround(x2), py2 = map.yround(y2);
     if (!map.bitmap()) {
-        drawline(*c, px1, py1, px2, py2, width == -1 ? 0 : roundaway(width), 0, 0, linesolid, colour, xorflag,
-                 split);
+        drawline(*c, px1, py1, px2, py2, width == -1 ? 0 : roundaway(width), 0, 0, linesolid, ink, split);
         return;
     }
     const double w = width == -1 ? 2 : map.scale * width;
     const bool oblique = px1 != px2 && py1 != py2;
     if (oblique && !obliquelines && !obliqueoverride) return;
-    drawline(*c, px1, py1, px2, py2, roundaway(w), 0, 0, linesolid, 0, false, split);
+    drawline(*c, px1, py1, px2, py2, roundaway(w), 0, 0, linesolid, Tink{0, false}, split);
 }
 
-void drawrealsegment(int width, uint32_t colour, bool xorflag, double x1, double y1, double x2, double y2,
-                     bool obliqueoverride)
+void drawrealsegment(int width, Tink ink, double x1, double y1, double x2, double y2, bool obliqueoverride)
 {
-    drawrealline(colour, xorflag, false, x1, y1, x2, y2, width, obliqueoverride);
+    drawrealline(ink, false, x1, y1, x2, y2, width, obliqueoverride);
 }
 
-void drawthickband(QPoint a, QPoint b, int thickness, uint32_t colour, bool xorflag)
+void drawthickband(QPoint a, QPoint b, int thickness, Tink ink)
 {
     Canvas *c = rendercanvas();
     if (!c) return;
@@ -263,23 +258,23 @@ void drawthickband(QPoint a, QPoint b, int thickness, uint32_t colour, bool xorf
     b = map.point(b);
     if (t % 2 == 0) --t;
     for (int k = -(t / 2); k <= t / 2; ++k)
-        drawline(*c, a.x(), a.y() + k, b.x(), b.y() + k, 1, 0, 0, linesolid, colour, xorflag, false);
+        drawline(*c, a.x(), a.y() + k, b.x(), b.y() + k, 1, 0, 0, linesolid, ink, false);
 }
 
-void drawrectangle(int x1, int y1, int x2, int y2, int thickness, uint32_t colour, bool xorflag)
+void drawrectangle(int x1, int y1, int x2, int y2, int thickness, Tink ink)
 {
-    drawthickline(x1, y1, x2, y1, thickness, colour, xorflag);
-    drawthickline(x2, y1, x2, y2, thickness, colour, xorflag);
-    drawthickline(x2, y2, x1, y2, thickness, colour, xorflag);
-    drawthickline(x1, y2, x1, y1, thickness, colour, xorflag);
+    drawthickline(x1, y1, x2, y1, thickness, ink);
+    drawthickline(x2, y1, x2, y2, thickness, ink);
+    drawthickline(x2, y2, x1, y2, thickness, ink);
+    drawthickline(x1, y2, x1, y1, thickness, ink);
 }
 
-void drawrectanglerecord(const QRect &r, uint32_t colour, bool xorflag)
+void drawrectanglerecord(const QRect &r, Tink ink)
 {
-    drawrectangle(r.left(), r.top(), r.right() + 1, r.bottom() + 1, 1, colour, xorflag);
+    drawrectangle(r.left(), r.top(), r.right() + 1, r.bottom() + 1, 1, ink);
 }
 
-void drawrenderrectangle(int x1, int y1, int x2, int y2, int penwidth, uint32_t colour, bool xorflag, bool filled)
+void drawrenderrectangle(int x1, int y1, int x2, int y2, int penwidth, Tink ink, bool filled)
 {
     Canvas *c = rendercanvas();
     if (!c) return;
@@ -291,12 +286,12 @@ void drawrenderrectangle(int x1, int y1, int x2, int y2, int penwidth, uint32_t 
         y1 = map.y(y1);
         y2 = map.y(y2);
         penwidth = map.length(penwidth);
-        colour = 0;
+        ink.colour = 0;
     }
-    c->pen = Pen{colour, penwidth, PenStyle::Solid, PenMode::Copy};
+    c->pen = Pen{ink.colour, penwidth, PenStyle::Solid, PenMode::Copy};
     if (filled) {
-        c->pen.mode = xorflag ? PenMode::NotXor : PenMode::Copy;
-        c->brush = Brush{colour, BrushStyle::Solid};
+        c->pen.mode = ink.xorflag ? PenMode::NotXor : PenMode::Copy;
+        c->brush = Brush{ink.colour, BrushStyle::Solid};
     } else {
         // A paper brush under the mask pen leaves a white page as it was.
         c->pen.mode = PenMode::Mask;
@@ -305,7 +300,7 @@ void drawrenderrectangle(int x1, int y1, int x2, int y2, int penwidth, uint32_t 
     c->Rectangle(x1, y1, x2, y2);
 }
 
-void drawcircle(Canvas &canvas, int x, int y, int radius, int penwidth, uint32_t colour, bool xorflag, bool filled)
+void drawcircle(Canvas &canvas, int x, int y, int radius, int penwidth, Tink ink, bool filled)
 {
     const Penbrushscope keep(canvas);
     const Tpagemap map = pagemap();
@@ -319,16 +314,16 @@ void drawcircle(Canvas &canvas, int x, int y, int radius, int penwidth, uint32_t
         }
         radius = map.length(radius);
         penwidth = map.length(penwidth);
-        colour = 0;
+        ink.colour = 0;
     }
-    canvas.pen = Pen{colour, penwidth, PenStyle::Solid, xorflag ? PenMode::NotXor : PenMode::Copy};
-    canvas.brush = Brush{colour, filled ? BrushStyle::Solid : BrushStyle::Clear};
+    canvas.pen = Pen{ink.colour, penwidth, PenStyle::Solid, ink.xorflag ? PenMode::NotXor : PenMode::Copy};
+    canvas.brush = Brush{ink.colour, filled ? BrushStyle::Solid : BrushStyle::Clear};
     canvas.Ellipse(x - radius, y - radius, x + radius, y + radius);
 }
 
-void drawrendercircle(int x, int y, int radius, int penwidth, uint32_t colour, bool xorflag, bool filled)
+void drawrendercircle(int x, int y, int radius, int penwidth, Tink ink, bool filled)
 {
-    if (Canvas *c = rendercanvas()) drawcircle(*c, x, y, radius, penwidth, colour, xorflag, filled);
+    if (Canvas *c = rendercanvas()) drawcircle(*c, x, y, radius, penwidth, ink, filled);
 }
 
 void drawdisc(int x, int y, int radius, uint32_t colour)

@@ -37,26 +37,27 @@ struct Tempocontext {
     {
         if (symbol == nosymbol) return;
         if (!rendertobitmap) {
-            drawresourcebitmap(canvas, symbolbitmapname(uint8_t(symbol)), x, y, colour, xorflag, false, 1.0f);
+            drawresourcebitmap(canvas, symbolbitmapname(uint8_t(symbol)), x, y, Tink{colour, xorflag}, false, 1.0f);
         } else {
-            drawglyph(symbol, x - glyphoffsets[symbol].x, y - glyphoffsets[symbol].y, colour, xorflag, false, 1.0f);
+            drawglyph(symbol, x - glyphoffsets[symbol].x, y - glyphoffsets[symbol].y, Tink{colour, xorflag}, false,
+                      1.0f);
         }
     }
     void stem(int x, int y1, int y2) const
     {
-        if (!rendertobitmap) drawline(canvas, x, y1, x, y2, 1, 0, 0, linesolid, colour, xorflag, false);
-        else drawrealline(colour, xorflag, false, x + 5.0 / 3, y1 + 1, x + 5.0 / 3, y2 + 1, 2.0 / 3, false);
+        if (!rendertobitmap) drawline(canvas, x, y1, x, y2, 1, 0, 0, linesolid, Tink{colour, xorflag}, false);
+        else drawrealline(Tink{colour, xorflag}, false, x + 5.0 / 3, y1 + 1, x + 5.0 / 3, y2 + 1, 2.0 / 3, false);
     }
     // The text drawer maps the page point to the target itself.
     void text(const std::string &t, const Font &font, int x, int y, float factor) const
     {
-        drawscaledtext(canvas, t, font, x, y, colour, factor, xorflag, false);
+        drawscaledtext(canvas, t, font, x, y, Tink{colour, xorflag}, factor, false);
     }
 };
 
 } // namespace
 
-void drawtempomarkon(Canvas &c, int32_t x, int32_t y, const Tobjectrecord &o, uint32_t colour, bool xorflag)
+void drawtempomarkon(Canvas &c, int32_t x, int32_t y, const Tobjectrecord &o, Tink ink)
 {
     const Ttempodata &t = o.tempo;
     const float f = rendertobitmap ? 3.0f : 1.0f;
@@ -70,7 +71,7 @@ void drawtempomarkon(Canvas &c, int32_t x, int32_t y, const Tobjectrecord &o, ui
     measure->font = font;
     auto width = [&](const std::string &s) { return measure->TextWidth(QString::fromStdString(s)); };
     const int equals = width("=");
-    const Tempocontext ctx{c, colour, xorflag};
+    const Tempocontext ctx{c, ink.colour, ink.xorflag};
     const Tnotedata n1 = temponote(t.tdur, t.tdots), n2 = temponote(t.tdur2, t.tdots2);
     const uint8_t h1 = noteheadglyph(n1), g1 = flagglyph(n1), h2 = noteheadglyph(n2), g2 = flagglyph(n2);
     const int x0 = x;
@@ -99,7 +100,7 @@ void drawtempomarkon(Canvas &c, int32_t x, int32_t y, const Tobjectrecord &o, ui
             ctx.glyph(tempodotglyphs[dots2], x, y + 11);
         }
     } else if (t.tetyp == 2 && !rendertobitmap) {
-        drawresourcebitmap(c, "bmtimer", x0, y + 10, colour, xorflag, false, 1.0f);
+        drawresourcebitmap(c, "bmtimer", x0, y + 10, ink, false, 1.0f);
         const std::string p = std::to_string(100 + t.tpercent) + "%";
         x = x0 - width(p) / 2;
         Font small = font;
@@ -109,28 +110,27 @@ void drawtempomarkon(Canvas &c, int32_t x, int32_t y, const Tobjectrecord &o, ui
     measure->font = kept;
 }
 
-void drawtempomark(const Tobjectrecord &o, int32_t x, int32_t y, uint32_t colour, bool xorflag)
+void drawtempomark(const Tobjectrecord &o, int32_t x, int32_t y, Tink ink)
 {
     Canvas *c = rendertobitmap ? rendercanvas() : pageimagecanvas();
     if (!c) return;
     if (rendertobitmap) {
-        if (colour != 0xFFFFFF) colour = 0;
-        xorflag = false;
+        if (ink.colour != 0xFFFFFF) ink.colour = 0;
+        ink.xorflag = false;
     }
-    drawtempomarkon(*c, x, y, o, colour, xorflag);
+    drawtempomarkon(*c, x, y, o, ink);
 }
 
-void drawpatchmark(const Tsession &session, const Tpatchdata &p, int32_t x, int32_t y, uint32_t colour, bool xorflag,
-                   bool small)
+void drawpatchmark(const Tsession &session, const Tpatchdata &p, int32_t x, int32_t y, Tink ink, bool small)
 {
     if (rendertobitmap || ispreviewmode(session)) return;
     Canvas *c = pageimagecanvas();
     if (!c) return;
-    drawresourcebitmap(*c, "bmpiano", x - 8, y - 16, colour, xorflag, small, 1.0f);
+    drawresourcebitmap(*c, "bmpiano", x - 8, y - 16, ink, small, 1.0f);
     Font font;
     font.name = "Arial";
     font.size = 6;
-    drawscaledtext(*c, std::to_string(p.cpatch1), font, x - 13, y - 42, colour, 1.0f, xorflag, small);
+    drawscaledtext(*c, std::to_string(p.cpatch1), font, x - 13, y - 42, ink, 1.0f, small);
 }
 
 } // namespace sv

@@ -68,7 +68,7 @@ uint8_t noteheadglyph(const Tnotedata &n, bool outernote)
     }
 }
 
-void drawnotehead(const Tscore &score, uint16_t s, int object, uint32_t colour, bool xorflag)
+void drawnotehead(const Tscore &score, uint16_t s, int object, Tink ink)
 {
     const Tstaverecord *r = notestave(score, s);
     if (!r || object < 1 || object >= objectslots) return;
@@ -82,43 +82,41 @@ void drawnotehead(const Tscore &score, uint16_t s, int object, uint32_t colour, 
     const bool filled = n.d >= 3 && !n.white;
     int32_t x0 = n.headx;
     if (smallstave && n.headx != o.x) x0 += stemdirection(n) == 1 ? 3 : -3;
-    colour = notedrawcolour(n, colour);
+    ink.colour = notedrawcolour(n, ink.colour);
     const int half = linespacing[smallstave ? 1 : 0] / 2;
     switch (n.head) {
-    case 0: case 1: case 2: case 3: case 5: case 11:
-        drawglyph(noteheadglyph(n, n.stemendnote), x0, y0, colour, xorflag, smallstave, 1.0f);
-        break;
-    case 6: drawrendercircle(x0 + 1, y0 - 1, 5, 1, colour, xorflag, filled); break;
+    case 0: case 1: case 2: case 3: case 5:
+    case 11: drawglyph(noteheadglyph(n, n.stemendnote), x0, y0, ink, smallstave, 1.0f); break;
+    case 6: drawrendercircle(x0 + 1, y0 - 1, 5, 1, ink, filled); break;
     case 7: {
         const int cx = x0 + 2, cy = y0 - 1;
-        drawrenderrectangle(cx - 4, cy - half, cx + 4, cy + half, 2, colour, xorflag, filled);
+        drawrenderrectangle(cx - 4, cy - half, cx + 4, cy + half, 2, ink, filled);
         break;
     }
     case 8: {
         const int cx = x0 + 1, cy = y0 - 2 + (rendertobitmap ? 1 : 0);
-        drawrendercircle(cx, cy, 5, 1, colour, xorflag, filled);
-        drawthickline(x0 - 3, cy - half, x0 + 3, cy + half, 1, colour, xorflag);
-        drawthickline(x0 + 3, cy - half, x0 - 3, cy + half, 1, colour, xorflag);
+        drawrendercircle(cx, cy, 5, 1, ink, filled);
+        drawthickline(x0 - 3, cy - half, x0 + 3, cy + half, 1, ink);
+        drawthickline(x0 + 3, cy - half, x0 - 3, cy + half, 1, ink);
         break;
     }
     case 9: {
         const int cx = x0 + 1, cy = y0 - (rendertobitmap ? 2 : 3);
-        drawrendertriangle(QPoint(cx - 4, cy + 4), QPoint(cx + 4, cy + 4), QPoint(cx, cy - 4), 1, colour, filled);
-        if (stemdirection(n) == 0) drawthickline(n.stemstartx, cy + 5, n.stemstartx, cy, -1, colour, xorflag);
+        drawrendertriangle(QPoint(cx - 4, cy + 4), QPoint(cx + 4, cy + 4), QPoint(cx, cy - 4), 1, ink.colour, filled);
+        if (stemdirection(n) == 0) drawthickline(n.stemstartx, cy + 5, n.stemstartx, cy, -1, ink);
         break;
     }
     case 10: {
         const int cx = x0 + 1, cy = y0 - (rendertobitmap ? 1 : 3);
-        drawrendertriangle(QPoint(cx - 4, cy - 4), QPoint(cx + 3, cy - 4), QPoint(cx, cy + 4), 1, colour, filled);
-        if (stemdirection(n) == 1) drawthickline(n.stemstartx, cy - 4, n.stemstartx, cy + 4, -1, colour, xorflag);
+        drawrendertriangle(QPoint(cx - 4, cy - 4), QPoint(cx + 3, cy - 4), QPoint(cx, cy + 4), 1, ink.colour, filled);
+        if (stemdirection(n) == 1) drawthickline(n.stemstartx, cy - 4, n.stemstartx, cy + 4, -1, ink);
         break;
     }
     default: break;
     }
 }
 
-void drawledgerline(const Tscore &score, uint16_t s, int32_t sy, int32_t x, int halfwidth, int step, uint32_t colour,
-                    bool xorflag)
+void drawledgerline(const Tscore &score, uint16_t s, int32_t sy, int32_t x, int halfwidth, int step, Tink ink)
 {
     const int d = stavespacing(score, s);
     const int32_t y = sy - (d * step) / 2;
@@ -127,19 +125,19 @@ void drawledgerline(const Tscore &score, uint16_t s, int32_t sy, int32_t x, int 
     // as on a hidden stave, leaves the page as it is.
     if (m.bitmap())
         fillbitmaprect(m.length(x - halfwidth), m.length(y) - 1, m.length(x + halfwidth + 1), m.length(y) + 1,
-                       colour == papercolour ? 0xFFFFFF : 0);
-    else drawthickline(x - halfwidth + 1, y - 1, x + halfwidth + 1, y - 1, 1, colour, xorflag);
+                       ink.colour == papercolour ? 0xFFFFFF : 0);
+    else drawthickline(x - halfwidth + 1, y - 1, x + halfwidth + 1, y - 1, 1, ink);
 }
 
 void drawnotebody(const Tscore &score, const Tsession &session, uint16_t s, const Tnotedata &n, int32_t sy, int32_t x,
-                  int32_t y, int32_t dotx, int32_t doty, uint32_t colour, bool xorflag, bool invisiblestave)
+                  int32_t y, int32_t dotx, int32_t doty, Tink ink, bool invisiblestave)
 {
     const Tstaverecord *r = notestave(score, s);
     if (!r) return;
-    uint32_t ledger = colour;
+    uint32_t ledger = ink.colour;
     if (invisiblestave) ledger = rendertobitmap || session.editmode == empreview ? papercolour : invisiblecolour;
-    if (n.dots > 0) drawglyph(dotglyph(n.dots), dotx, doty, colour, xorflag, false, 1.0f);
-    drawarticulations(n, x, y, sy, stavespacing(score, s), colour, xorflag);
+    if (n.dots > 0) drawglyph(dotglyph(n.dots), dotx, doty, ink, false, 1.0f);
+    drawarticulations(n, x, y, sy, stavespacing(score, s), ink);
 
     const bool smallstave = r->size != 0;
     const bool smallnote = (n.nsize == 1 && n.d != 0) || (n.d == 4 && (n.nsize == 1 || n.nsize == 2)) || n.nsize == 5;
@@ -153,11 +151,13 @@ void drawnotebody(const Tscore &score, const Tsession &session, uint16_t s, cons
     }
     int top, bottom;
     ledgerlimits(r->lines, top, bottom);
-    for (int step = top + 2; step <= n.p; step += 2) drawledgerline(score, s, sy, x, h, step, ledger, xorflag);
-    for (int step = bottom - 2; step >= n.p; step -= 2) drawledgerline(score, s, sy, x, h, step, ledger, xorflag);
+    for (int step = top + 2; step <= n.p; step += 2)
+        drawledgerline(score, s, sy, x, h, step, Tink{ledger, ink.xorflag});
+    for (int step = bottom - 2; step >= n.p; step -= 2)
+        drawledgerline(score, s, sy, x, h, step, Tink{ledger, ink.xorflag});
 }
 
-void drawrest(const Tscore &score, uint16_t s, int object, uint32_t colour, bool xorflag)
+void drawrest(const Tscore &score, uint16_t s, int object, Tink ink)
 {
     const Tstaverecord *r = s <= score.stavecount ? score.staves[s].get() : nullptr;
     if (!r || object < 1 || object >= objectslots) return;
@@ -165,21 +165,20 @@ void drawrest(const Tscore &score, uint16_t s, int object, uint32_t colour, bool
     const Tnotedata &n = o.note;
     const int d = stavespacing(score, s);
     const bool small = d < 8;
-    colour = notedrawcolour(n, colour);
+    ink.colour = notedrawcolour(n, ink.colour);
     if (n.d > 7) return; // no rest glyph for "no duration"
-    drawglyph(restglyph(n), o.x, o.y, colour, xorflag, small, 1.0f);
+    drawglyph(restglyph(n), o.x, o.y, ink, small, 1.0f);
     if (n.dots > 0) {
-        if (n.d <= 4) drawglyph(dotglyph(n.dots), o.x, o.y - 1, colour, xorflag, small, 1.0f);
-        else drawglyph(dotglyph(n.dots), o.x + 4, o.y - d - 1, colour, xorflag, small, 1.0f);
+        if (n.d <= 4) drawglyph(dotglyph(n.dots), o.x, o.y - 1, ink, small, 1.0f);
+        else drawglyph(dotglyph(n.dots), o.x + 4, o.y - d - 1, ink, small, 1.0f);
     }
     if (n.d > 2) return;
     static constexpr int below[3] = {-7, -7, -5}, above[3] = {5, 3, 5};
-    if (n.p > above[n.d]) drawledgerline(score, s, r->sy, o.x, 7, n.p + (n.d == 1 ? 2 : 0), colour, xorflag);
-    if (n.p < below[n.d]) drawledgerline(score, s, r->sy, o.x, 7, n.p + (n.d == 2 ? 0 : 2), colour, xorflag);
+    if (n.p > above[n.d]) drawledgerline(score, s, r->sy, o.x, 7, n.p + (n.d == 1 ? 2 : 0), ink);
+    if (n.p < below[n.d]) drawledgerline(score, s, r->sy, o.x, 7, n.p + (n.d == 2 ? 0 : 2), ink);
 }
 
-void drawaccidentalobject(int32_t x, int32_t y, int linedistance, const Taccidentaldata &a, uint32_t colour,
-                          bool xorflag)
+void drawaccidentalobject(int32_t x, int32_t y, int linedistance, const Taccidentaldata &a, Tink ink)
 {
     if (debugoption('E')) drawdisc(x, y, 2, 0x0000FF);
     x -= 3;
@@ -193,20 +192,21 @@ void drawaccidentalobject(int32_t x, int32_t y, int linedistance, const Tacciden
     const float factor = rendertobitmap ? 3.0f : 1.0f;
     const uint8_t glyph = accidentalglyph(a.atyp, a.asz);
     if (smallacc && a.atyp == -2) {
-        drawglyph(121, x - 2, y, colour, xorflag, small, 1.0f);
-        drawglyph(121, x + 2, y, colour, xorflag, small, 1.0f);
+        drawglyph(121, x - 2, y, ink, small, 1.0f);
+        drawglyph(121, x + 2, y, ink, small, 1.0f);
     } else if (smallacc && a.atyp == 2) {
-        if (c) drawscaledtext(*c, "x", Font{"Arial", 8, 0, DEFAULT_CHARSET, colour}, x - 6, y - 7, colour, factor, xorflag, false);
+        if (c)
+            drawscaledtext(*c, "x", Font{"Arial", 8, 0, DEFAULT_CHARSET, ink.colour}, x - 6, y - 7, ink, factor, false);
     } else {
-        drawglyph(glyph, x, y, colour, xorflag, small, 1.0f);
+        drawglyph(glyph, x, y, ink, small, 1.0f);
     }
     if (a.abrk && c) {
-        const Font font{"Times New Roman", small ? 10 : 12, 0, DEFAULT_CHARSET, colour};
+        const Font font{"Times New Roman", small ? 10 : 12, 0, DEFAULT_CHARSET, ink.colour};
         const int ty = y + symboloffsets[glyph].y - (small ? 9 : 10);
         const int left = x + symboloffsets[glyph].x + symbolboxes[glyph].left - (smallacc && a.atyp == 2 ? 18 : 27);
         const int right = x + symboloffsets[glyph].x + symbolboxes[glyph].right - 19;
-        drawscaledtext(*c, "(", font, left, ty, colour, factor, xorflag, false);
-        drawscaledtext(*c, ")", font, right, ty, colour, factor, xorflag, false);
+        drawscaledtext(*c, "(", font, left, ty, ink, factor, false);
+        drawscaledtext(*c, ")", font, right, ty, ink, factor, false);
     }
 }
 
@@ -219,7 +219,8 @@ void drawlinkedaccidental(const Tscore &score, const Tsession &session, uint16_t
     if (a < 1 || a > lastobject(*r) || r->objects[a].typ != okaccidental) return;
     const Tobjectrecord &o = r->objects[a];
     const uint32_t c = keepcolour ? colour : objectdrawcolour(score, session, s, a, colour);
-    drawaccidentalobject(o.x, stavescaley(score, r->sy - 4 * o.acc.ap, s), stavespacing(score, s), o.acc, c, false);
+    drawaccidentalobject(o.x, stavescaley(score, r->sy - 4 * o.acc.ap, s), stavespacing(score, s), o.acc,
+                         Tink{c, false});
 }
 
 // ---------------------------------------------------------------- articulations
@@ -232,8 +233,7 @@ void nudgeemphasis(const Tnotedata &n, int32_t &ey, int amount, bool attail)
     ey += down ? amount : -amount;
 }
 
-void drawarticulations(const Tnotedata &n, int32_t x, int32_t y, int32_t mid, int ls, uint32_t colour,
-                       bool xorflag)
+void drawarticulations(const Tnotedata &n, int32_t x, int32_t y, int32_t mid, int ls, Tink ink)
 {
     if (n.emp == 0 && n.stac == 0) return;
     const int hs = ls / 2;
@@ -335,8 +335,8 @@ void drawarticulations(const Tnotedata &n, int32_t x, int32_t y, int32_t mid, in
         if (n.emp <= 6) ey += dir == 0 ? up[n.emp] : dir == 1 ? down[n.emp] : 0;
     }
 
-    if (sglyph >= 0) drawglyph(sglyph, sx, sy, colour, xorflag, small, 1.0f);
-    if (eglyph >= 0) drawglyph(eglyph, ex, ey, colour, xorflag, small, 1.0f);
+    if (sglyph >= 0) drawglyph(sglyph, sx, sy, ink, small, 1.0f);
+    if (eglyph >= 0) drawglyph(eglyph, ex, ey, ink, small, 1.0f);
 }
 
 } // namespace sv

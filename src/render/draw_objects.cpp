@@ -100,10 +100,10 @@ void drawsymbolobject(const Tscore &score, uint16_t s, int i, uint32_t colour, b
     for (int k = 0; k <= o.symbol.rep; ++k) {
         int32_t y = o.y + shift + k * o.symbol.repy;
         if (small) y = stavescaley(score, y, s);
-        drawglyph(o.sy, o.x + k * o.symbol.repx, y, colour, xorflag, small, scale);
+        drawglyph(o.sy, o.x + k * o.symbol.repx, y, Tink{colour, xorflag}, small, scale);
     }
-    if (o.sy == 137) drawmultirestnumber(score, s, i, colour, xorflag, small);
-    drawsymbolaccidentals(score, s, i, colour, xorflag, small);
+    if (o.sy == 137) drawmultirestnumber(score, s, i, Tink{colour, xorflag}, small);
+    drawsymbolaccidentals(score, s, i, Tink{colour, xorflag}, small);
 }
 
 // The dynamic a hairpin stands for, as a screen annotation.
@@ -119,8 +119,8 @@ void drawhairpinlabel(const Tobjectrecord &o, uint32_t colour)
     f.name = "Times New Roman";
     f.size = 10;
     f.style = fsBold | fsItalic;
-    drawscaledtext(*c, labels[dynamic + 4], f, o.x + 5 + std::max<int>(o.hairpin.hwid, 0), o.y - 8, colour, 1.0f,
-                   false, false);
+    drawscaledtext(*c, labels[dynamic + 4], f, o.x + 5 + std::max<int>(o.hairpin.hwid, 0), o.y - 8, Tink{colour, false},
+                   1.0f, false);
 }
 
 void drawhairpinlabel(const Tobjectrecord &o, uint32_t colour);
@@ -130,8 +130,8 @@ void drawhairpin(const Tscore &score, const Tsession &session, const Tobjectreco
 {
     const Thairpindata &h = o.hairpin;
     const int32_t y = stavescaley(score, o.y, s);
-    drawthickline(o.x, y, o.x + h.hwid, stavescaley(score, o.y + h.high, s), h.deep, colour, xorflag);
-    drawthickline(o.x, y, o.x + h.hwid, stavescaley(score, o.y - h.high, s), h.deep, colour, xorflag);
+    drawthickline(o.x, y, o.x + h.hwid, stavescaley(score, o.y + h.high, s), h.deep, Tink{colour, xorflag});
+    drawthickline(o.x, y, o.x + h.hwid, stavescaley(score, o.y - h.high, s), h.deep, Tink{colour, xorflag});
     if (!rendertobitmap && !ispreviewmode(session) && (screenmarks & 8)) drawhairpinlabel(o, colour);
 }
 
@@ -144,7 +144,7 @@ void drawlineobject(const Tscore &score, uint16_t s, const Tobjectrecord &o, uin
         const int32_t x2 = o.x + l.relx, y = o.y;
         int32_t px = o.x;
         auto seg = [&](int32_t ax, int32_t ay, int32_t bx, int32_t by) {
-            drawthickline(ax, ay, bx, by, std::max<int>(1, l.ldep), colour, xorflag);
+            drawthickline(ax, ay, bx, by, std::max<int>(1, l.ldep), Tink{colour, xorflag});
         };
         int32_t cy = y;
         for (int k = 1; k <= l.count && k <= 30; ++k) {
@@ -159,18 +159,17 @@ void drawlineobject(const Tscore &score, uint16_t s, const Tobjectrecord &o, uin
         if (l.wend & 4) seg(x2, y, x2, y - l.leg);
     } else {
         drawstyledline(o.x, stavescaley(score, o.y, s), o.x + l.relx, stavescaley(score, o.y + l.rely, s), l.ldep,
-                       l.seg, l.gap,
-                       l.ltyp, colour, xorflag);
+                       l.seg, l.gap, l.ltyp, Tink{colour, xorflag});
     }
-    if (l.leg > 0 && l.legdir != 0) drawlineends(o.x - 1, stavescaley(score, o.y, s), l, colour, xorflag, small);
+    if (l.leg > 0 && l.legdir != 0) drawlineends(o.x - 1, stavescaley(score, o.y, s), l, Tink{colour, xorflag}, small);
 }
 
 } // namespace
 
-void drawclef(const Tscore &score, uint16_t s, const Tobjectrecord &o, uint32_t colour, bool xorflag)
+void drawclef(const Tscore &score, uint16_t s, const Tobjectrecord &o, Tink ink)
 {
     const bool small = score.staves[s]->size != 0;
-    drawglyph(clefsymbolnumber(o.clef), o.x, o.y, colour, xorflag, small, 1.0f);
+    drawglyph(clefsymbolnumber(o.clef), o.x, o.y, ink, small, 1.0f);
     if (!o.clef.up8 && !o.clef.dn8) return;
     // The octave figure above or below the clef.
     static constexpr int offs[2][2][2][2] = {
@@ -186,10 +185,10 @@ void drawclef(const Tscore &score, uint16_t s, const Tobjectrecord &o, uint32_t 
     f.name = "Times New Roman";
     f.size = small ? 8 : 12;
     // In page units: the text drawing maps them onto the page being drawn.
-    drawscaledtext(*c, "8", f, o.x + d[0], o.y + d[1], colour, rendertobitmap ? 3.0f : 1.0f, xorflag, false);
+    drawscaledtext(*c, "8", f, o.x + d[0], o.y + d[1], ink, rendertobitmap ? 3.0f : 1.0f, false);
 }
 
-void drawkeysignature(const Tscore &score, uint16_t s, int32_t x, uint32_t colour, bool xorflag, const Tkeysigdata &key)
+void drawkeysignature(const Tscore &score, uint16_t s, int32_t x, Tink ink, const Tkeysigdata &key)
 {
     const Tstaverecord &r = *score.staves[s];
     const int k = key.ks;
@@ -207,7 +206,7 @@ void drawkeysignature(const Tscore &score, uint16_t s, int32_t x, uint32_t colou
     const int ld = stavespacing(score, s);
     auto one = [&](int position, int type) {
         static constexpr uint8_t normal[3] = {44, 48, 46}, smallg[3] = {121, 123, 122};
-        drawglyph((small ? smallg : normal)[type + 1], x, y - (ld * position) / 2, colour, xorflag, false, 1.0f);
+        drawglyph((small ? smallg : normal)[type + 1], x, y - (ld * position) / 2, ink, false, 1.0f);
         x += small ? 6 : k > 0 ? 10 : 8;
     };
     auto naturals = [&](int from, int to, int dir) {
@@ -219,19 +218,19 @@ void drawkeysignature(const Tscore &score, uint16_t s, int32_t x, uint32_t colou
         x += 2;
     }
     if (!rendertobitmap && k == 0 && p == 0)
-        drawglyph(48, x, y, colour == inkcolour ? invisiblecolour : colour, xorflag, false, 1.0f);
+        drawglyph(48, x, y, Tink{ink.colour == inkcolour ? invisiblecolour : ink.colour, ink.xorflag}, false, 1.0f);
     for (int j = 1; j <= std::abs(k) && j <= 7; ++j) one(keypositions[clef][k > 0 ? 1 : 0][j - 1], k > 0 ? 1 : -1);
     if (key.nat && sign(p) == sign(k) && std::abs(p) > std::abs(k)) naturals(std::abs(k) + 1, std::min(std::abs(p), 7), p);
-    if (debugoption('E')) drawrendercircle(x, r.sy, 3, 1, 0x00FF00, false, true);
+    if (debugoption('E')) drawrendercircle(x, r.sy, 3, 1, Tink{0x00FF00, false}, true);
 }
 
-void drawtimenumber(int n, int32_t x, int32_t y, uint32_t colour, bool xorflag, bool small)
+void drawtimenumber(int n, int32_t x, int32_t y, Tink ink, bool small)
 {
     const int b = small ? 190 : 8;
     if (small) y -= 4;
     else x += 5;
     auto w = [](int g) { return symbolwidth(g); };
-    auto put = [&](int g, int32_t gx) { drawglyph(g, gx, y, colour, xorflag, false, 1.0f); };
+    auto put = [&](int g, int32_t gx) { drawglyph(g, gx, y, ink, false, 1.0f); };
     if (n < 10) {
         put(b + n, x);
     } else if (n < 100) {
@@ -246,22 +245,22 @@ void drawtimenumber(int n, int32_t x, int32_t y, uint32_t colour, bool xorflag, 
     }
 }
 
-void drawtimesignature(const Ttimesigdata &t, int32_t x, int32_t y, uint32_t colour, bool xorflag, bool small)
+void drawtimesignature(const Ttimesigdata &t, int32_t x, int32_t y, Tink ink, bool small)
 {
     const int d = linespacing[small ? 1 : 0];
     if (t.spec == 0) {
         if (t.fig1) {
-            drawtimenumber(t.top, x, y + d, colour, xorflag, small);
+            drawtimenumber(t.top, x, y + d, ink, small);
         } else {
-            drawtimenumber(t.top, x, y, colour, xorflag, small);
-            drawtimenumber(t.bot, x, y + 2 * d, colour, xorflag, small);
+            drawtimenumber(t.top, x, y, ink, small);
+            drawtimenumber(t.bot, x, y + 2 * d, ink, small);
         }
     } else if (t.spec == 1 || t.spec == 2) {
-        drawpresettime(t.spec - 1, x, y, d, colour, xorflag);
+        drawpresettime(t.spec - 1, x, y, d, ink);
     }
 }
 
-void drawpresettime(int code, int32_t x, int32_t y, int d, uint32_t colour, bool xorflag)
+void drawpresettime(int code, int32_t x, int32_t y, int d, Tink ink)
 {
     if (code < 0 || code > 14) return;
     static constexpr uint8_t top[15][2] = {{19, 238}, {20, 239}, {9, 191},  {10, 192}, {11, 193},
@@ -276,7 +275,7 @@ void drawpresettime(int code, int32_t x, int32_t y, int d, uint32_t colour, bool
         y -= 3;
         xp -= 5;
     }
-    auto put = [&](int g, int32_t gx, int32_t gy) { drawglyph(g, gx, gy, colour, xorflag, false, 1.0f); };
+    auto put = [&](int g, int32_t gx, int32_t gy) { drawglyph(g, gx, gy, ink, false, 1.0f); };
     if (code <= 1) {
         put(top[code][small], xp, y);
     } else if (code == 2) {
@@ -291,7 +290,7 @@ void drawpresettime(int code, int32_t x, int32_t y, int d, uint32_t colour, bool
     }
 }
 
-void drawmultirestnumber(const Tscore &score, uint16_t s, int i, uint32_t colour, bool xorflag, bool small)
+void drawmultirestnumber(const Tscore &score, uint16_t s, int i, Tink ink, bool small)
 {
     const Tstaverecord &r = *score.staves[s];
     // Counted before drawing (multirestbars); never less than one bar.
@@ -306,10 +305,10 @@ void drawmultirestnumber(const Tscore &score, uint16_t s, int i, uint32_t colour
     int32_t x = r.objects[i].x + w / 2;
     const int32_t y = r.sy - (r.lines / 2 + 1) * 8;
     for (auto it = digits.rbegin(); it != digits.rend(); ++it, x -= a)
-        drawglyph(8 + (*it - '0'), x, y, colour, xorflag, small, 1.0f);
+        drawglyph(8 + (*it - '0'), x, y, ink, small, 1.0f);
 }
 
-void drawsymbolaccidentals(const Tscore &score, uint16_t s, int i, uint32_t colour, bool xorflag, bool small)
+void drawsymbolaccidentals(const Tscore &score, uint16_t s, int i, Tink ink, bool small)
 {
     const Tobjectrecord &o = score.staves[s]->objects[i];
     if (o.sypar1 == 0 && o.sypar2 == 0) return;
@@ -318,19 +317,19 @@ void drawsymbolaccidentals(const Tscore &score, uint16_t s, int i, uint32_t colo
     const int height = glyphboxes[o.sy].bottom - glyphboxes[o.sy].top;
     static constexpr uint8_t glyphs[4] = {0, 122, 123, 121};
     if (o.sypar1 >= 1 && o.sypar1 <= 3)
-        drawglyph(glyphs[o.sypar1], x, y0 - (height / 2 + 14) + (o.sy == 110 ? 10 : 0), colour, xorflag, small, 1.0f);
-    if (o.sypar2 >= 1 && o.sypar2 <= 3)
-        drawglyph(glyphs[o.sypar2], x, y0 + height / 2 + 9, colour, xorflag, small, 1.0f);
+        drawglyph(glyphs[o.sypar1], x, y0 - (height / 2 + 14) + (o.sy == 110 ? 10 : 0), ink, small, 1.0f);
+    if (o.sypar2 >= 1 && o.sypar2 <= 3) drawglyph(glyphs[o.sypar2], x, y0 + height / 2 + 9, ink, small, 1.0f);
 }
 
 void drawselectionrange(const Tscore &score, const Tsession &session, int first, int last, uint32_t colour)
 {
     const auto &selection = session.selection;
     for (int k = std::max(first, 1); k <= last && k < int(selection.size()); ++k)
-        drawobject(score, session, uint16_t(selection[k].stave), selection[k].object, colour, false, false, false);
+        drawobject(score, session, uint16_t(selection[k].stave), selection[k].object, Tink{colour, false}, false,
+                   false);
 }
 
-void drawlineends(int32_t x, int32_t y, const Tlinedata &l, uint32_t colour, bool xorflag, bool small)
+void drawlineends(int32_t x, int32_t y, const Tlinedata &l, Tink ink, bool small)
 {
     int32_t rely = l.rely, leg = l.leg;
     if (l.arrowtype == 0) {
@@ -346,10 +345,10 @@ void drawlineends(int32_t x, int32_t y, const Tlinedata &l, uint32_t colour, boo
             if (!(l.wend & bit)) continue;
             const double ex = e.x(), ey = e.y();
             switch (l.legdir) {
-            case 1: drawrealsegment(l.ldep, colour, xorflag, ex - 0.5, ey, ex - 0.5, ey + leg, false); break;
-            case 2: drawrealsegment(l.ldep, colour, xorflag, ex - 0.5, ey, ex - 0.5, ey - leg, false); break;
-            case 3: drawrealsegment(l.ldep, colour, xorflag, ex - 0.5, ey, ex - 1 - leg, ey, false); break;
-            case 4: drawrealsegment(l.ldep, colour, xorflag, ex - 0.5, ey, ex - 1 + leg, ey, false); break;
+            case 1: drawrealsegment(l.ldep, ink, ex - 0.5, ey, ex - 0.5, ey + leg, false); break;
+            case 2: drawrealsegment(l.ldep, ink, ex - 0.5, ey, ex - 0.5, ey - leg, false); break;
+            case 3: drawrealsegment(l.ldep, ink, ex - 0.5, ey, ex - 1 - leg, ey, false); break;
+            case 4: drawrealsegment(l.ldep, ink, ex - 0.5, ey, ex - 1 + leg, ey, false); break;
             default: break;
             }
         }
@@ -360,87 +359,85 @@ void drawlineends(int32_t x, int32_t y, const Tlinedata &l, uint32_t colour, boo
     const int a = roundaway(std::atan2(double(l.rely), double(l.relx)) * 18000.0 / M_PI);
     const double X = x + 1, Y = y;
     if (l.wend & 2) {
-        drawlineatanglereal(X, Y, leg, a + half, l.ldep, colour, xorflag);
-        drawlineatanglereal(X, Y, leg, a - half, l.ldep, colour, xorflag);
+        drawlineatanglereal(X, Y, leg, a + half, l.ldep, ink);
+        drawlineatanglereal(X, Y, leg, a - half, l.ldep, ink);
     }
     if (l.wend & 4) {
-        drawlineatanglereal(X + l.relx, Y + l.rely, leg, a + 18000 + half, l.ldep, colour, xorflag);
-        drawlineatanglereal(X + l.relx, Y + l.rely, leg, a + 18000 - half, l.ldep, colour, xorflag);
+        drawlineatanglereal(X + l.relx, Y + l.rely, leg, a + 18000 + half, l.ldep, ink);
+        drawlineatanglereal(X + l.relx, Y + l.rely, leg, a + 18000 - half, l.ldep, ink);
     }
 }
 
-uint8_t drawobject(const Tscore &score, const Tsession &session, uint16_t s, int i, uint32_t colour, bool xorflag,
-                   bool redrawneighbours, bool keepcolour)
+uint8_t drawobject(const Tscore &score, const Tsession &session, uint16_t s, int i, Tink ink, bool redrawneighbours,
+                   bool keepcolour)
 {
     const Tstaverecord *r = staverecord(score, s);
     if (!r || i < 1 || i > lastobject(*r) || i >= objectslots) return 0;
-    if (!xorflag && !keepcolour) colour = objectdrawcolour(score, session, s, i, colour);
-    if (redrawneighbours && colour == papercolour) redrawnearbyobjects(score, session, s, i, 10, allkinds, papercolour);
+    if (!ink.xorflag && !keepcolour) ink.colour = objectdrawcolour(score, session, s, i, ink.colour);
+    if (redrawneighbours && ink.colour == papercolour)
+        redrawnearbyobjects(score, session, s, i, 10, allkinds, papercolour);
     const Tobjectrecord &o = r->objects[i];
     if ((o.gaset & gainvisible) && (rendertobitmap || ispreviewmode(session) || hideinvisible == 255)) return 0;
     const bool small = r->size != 0 && !(o.gaset & gaglobal);
     uint8_t whiteout = 0;
     int width = 0;
     switch (o.typ) {
-    case okclef: drawclef(score, s, o, colour, xorflag); break;
-    case okkeysig: drawkeysignature(score, s, o.x, colour, xorflag, o.keysig); break;
-    case oktimesig: drawtimesignature(o.timesig, o.x, o.y, colour, xorflag, stavespacing(score, s) == 5); break;
-    case okcommontime: drawpresettime(o.sy, o.x, o.y, stavespacing(score, s), colour, xorflag); break;
-    case okbarline:
-        drawbarline(score, s, o.barline, o.x, colour, xorflag);
-        break;
+    case okclef: drawclef(score, s, o, ink); break;
+    case okkeysig: drawkeysignature(score, s, o.x, ink, o.keysig); break;
+    case oktimesig: drawtimesignature(o.timesig, o.x, o.y, ink, stavespacing(score, s) == 5); break;
+    case okcommontime: drawpresettime(o.sy, o.x, o.y, stavespacing(score, s), ink); break;
+    case okbarline: drawbarline(score, s, o.barline, o.x, ink); break;
     case oknote:
-        if (o.note.rest) drawrest(score, s, i, colour, xorflag);
-        else drawnote(score, session, s, i, colour, xorflag);
+        if (o.note.rest) drawrest(score, s, i, ink);
+        else drawnote(score, session, s, i, ink);
         break;
     case okaccidental:
-        drawaccidentalobject(o.x, stavescaley(score, r->sy - 4 * o.acc.ap, s), stavespacing(score, s), o.acc, colour,
-                             xorflag);
+        drawaccidentalobject(o.x, stavescaley(score, r->sy - 4 * o.acc.ap, s), stavespacing(score, s), o.acc, ink);
         break;
-    case okoldtext: drawoldtext(score, o, o.x, stavescaley(score, o.y, s), colour, xorflag); break;
+    case okoldtext: drawoldtext(score, o, o.x, stavescaley(score, o.y, s), ink); break;
     case okline: {
         Printerstrokes apart;
-        drawlineobject(score, s, o, colour, xorflag);
+        drawlineobject(score, s, o, ink.colour, ink.xorflag);
         break;
     }
     case okcurve:
         if (o.curve.c_rt != 0 && o.curve.c_lf == 0)
-            drawcurveobject(score, session, s, i, colour, false, r->curveoption != 0);
+            drawcurveobject(score, session, s, i, Tink{ink.colour, false}, r->curveoption != 0);
         break;
-    case oksymbol: drawsymbolobject(score, s, i, colour, xorflag, small); break;
+    case oksymbol: drawsymbolobject(score, s, i, ink.colour, ink.xorflag, small); break;
     case okarpeggiando:
-        drawarpeggio(o.x, o.y, colour, small, xorflag,
-                     uint32_t(uint8_t(o.arpeggio.ntw)) | uint32_t(o.arpeggio.aup) << 8 | uint32_t(o.arpeggio.adn) << 16);
+        drawarpeggio(o.x, o.y, ink, small,
+                     uint32_t(uint8_t(o.arpeggio.ntw)) | uint32_t(o.arpeggio.aup) << 8 |
+                         uint32_t(o.arpeggio.adn) << 16);
         break;
     case oktext:
     case okheadertext:
     case okfootertext: {
         const bool own = o.text.tatt & 3;
-        drawsimpletext(score, session, s, i, o.text, o.x, own ? o.y : stavescaley(score, o.y, s), colour, xorflag,
+        drawsimpletext(score, session, s, i, o.text, o.x, own ? o.y : stavescaley(score, o.y, s), ink,
                        own ? false : r->size != 0, width);
         break;
     }
     case okhairpin: {
         Printerstrokes apart;
-        drawhairpin(score, session, o, s, colour, xorflag);
+        drawhairpin(score, session, o, s, ink.colour, ink.xorflag);
         break;
     }
     case okdrawobject:
-        whiteout =
-            drawshape(session, o.draw, QPoint(o.x, stavescaley(score, o.y, s)), colour, xorflag, small, !xorflag);
+        whiteout = drawshape(session, o.draw, QPoint(o.x, stavescaley(score, o.y, s)), ink, small, !ink.xorflag);
         break;
     case okfulltext:
         drawfulltext(score, session, s, i, o.ftext, o.x,
-                     fulltextatownplace(score, s, o) ? o.y : stavescaley(score, o.y, s), colour, xorflag, r->size != 0,
-                     width);
+                     fulltextatownplace(score, s, o) ? o.y : stavescaley(score, o.y, s), ink, r->size != 0, width);
         break;
-    case oktempo: drawtempomark(o, o.x, o.y, colour, xorflag); break;
-    case okpatch: drawpatchmark(session, o.patch, o.x, o.y, colour, xorflag, false); break;
+    case oktempo: drawtempomark(o, o.x, o.y, ink); break;
+    case okpatch: drawpatchmark(session, o.patch, o.x, o.y, ink, false); break;
     case okother: case oknothing: case oktie: case okdynamic: case okslur: case okstavename: case okarc:
     case okhairpinend: case okothersym:
         break;
     }
-    if (redrawneighbours && colour != papercolour) redrawnearbyobjects(score, session, s, i, 10, allkinds, inkcolour);
+    if (redrawneighbours && ink.colour != papercolour)
+        redrawnearbyobjects(score, session, s, i, 10, allkinds, inkcolour);
     return whiteout;
 }
 
@@ -454,8 +451,8 @@ void redrawnearbyobjects(const Tscore &score, const Tsession &session, uint16_t 
         const Tobjectrecord &o = r->objects[j];
         if (j == i || !inkinds(kinds, o.typ)) continue;
         const int32_t d = std::abs(o.x - x);
-        if (d <= distance) drawobject(score, session, s, j, colour, false, false, false);
-        else if (d <= 2 * distance) drawobject(score, session, s, j, inkcolour, false, false, false);
+        if (d <= distance) drawobject(score, session, s, j, Tink{colour, false}, false, false);
+        else if (d <= 2 * distance) drawobject(score, session, s, j, Tink{inkcolour, false}, false, false);
     }
 }
 
@@ -468,8 +465,8 @@ void redrawobjectsnearx(const Tscore &score, const Tsession &session, uint16_t s
         const Tobjectrecord &o = r->objects[j];
         if (!inkinds(kinds, o.typ)) continue;
         const int32_t d = std::abs(o.x - x);
-        if (d <= 10) drawobject(score, session, s, j, colour, false, false, false);
-        else if (d <= 20) drawobject(score, session, s, j, inkcolour, false, false, false);
+        if (d <= 10) drawobject(score, session, s, j, Tink{colour, false}, false, false);
+        else if (d <= 20) drawobject(score, session, s, j, Tink{inkcolour, false}, false, false);
     }
 }
 
@@ -481,7 +478,7 @@ void drawobjectorchord(const Tscore &score, const Tsession &session, uint16_t s,
     const Tobjectrecord &o = r->objects[i];
     if (o.typ == okcurve) {
         const uint32_t c = objectdrawcolour(score, session, s, i, colour == inkcolour ? papercolour : colour);
-        drawanchormark(o.x, o.y, c, false);
+        drawanchormark(o.x, o.y, Tink{c, false});
         return;
     }
     if (o.typ == oknote && !o.note.rest) {
@@ -489,10 +486,10 @@ void drawobjectorchord(const Tscore &score, const Tsession &session, uint16_t s,
         notesatx(score, s, o.x, chord);
         const bool erasing = colour == papercolour;
         drawchordset(score, session, s, chord, erasing ? papercolour : inkcolour, i, colour);
-        if (o.note.nalink) drawobject(score, session, s, o.note.nalink, colour, false, false, keepcolour);
+        if (o.note.nalink) drawobject(score, session, s, o.note.nalink, Tink{colour, false}, false, keepcolour);
         return;
     }
-    drawobject(score, session, s, i, colour, false, false, keepcolour);
+    drawobject(score, session, s, i, Tink{colour, false}, false, keepcolour);
 }
 
 void drawwhiteouts(const Tscore &score, const Tsession &session, uint16_t s)
@@ -501,7 +498,8 @@ void drawwhiteouts(const Tscore &score, const Tsession &session, uint16_t s)
     if (!r) return;
     for (int j = 1; j <= lastobject(*r); ++j) {
         const Tobjectrecord &o = r->objects[j];
-        if (o.typ == okdrawobject && o.draw.dwhite) drawobject(score, session, s, j, 0xFFFFFF, false, false, true);
+        if (o.typ == okdrawobject && o.draw.dwhite)
+            drawobject(score, session, s, j, Tink{0xFFFFFF, false}, false, true);
     }
 }
 
@@ -510,7 +508,7 @@ void drawfrontobjects(const Tscore &score, const Tsession &session, uint16_t s)
     const Tstaverecord *r = staverecord(score, s);
     if (!r) return;
     for (int j = 1; j <= lastobject(*r); ++j)
-        if (r->objects[j].gaset & gaindelible) drawobject(score, session, s, j, inkcolour, false, false, false);
+        if (r->objects[j].gaset & gaindelible) drawobject(score, session, s, j, Tink{inkcolour, false}, false, false);
 }
 
 void drawstaveobjects(const Tscore &score, const Tsession &session, uint16_t s)
@@ -518,7 +516,7 @@ void drawstaveobjects(const Tscore &score, const Tsession &session, uint16_t s)
     const Tstaverecord *r = staverecord(score, s);
     if (!r) return;
     drawstavelines(score, session, *r, rendertobitmap ? 0 : inkcolour);
-    for (int i = 1; i <= lastobject(*r); ++i) drawobject(score, session, s, i, inkcolour, false, false, false);
+    for (int i = 1; i <= lastobject(*r); ++i) drawobject(score, session, s, i, Tink{inkcolour, false}, false, false);
 }
 
 void drawpageobjects(const Tscore &score, const Tsession &session, int page)

@@ -88,7 +88,7 @@ void drawstringnames(Canvas &c, const Tstaverecord &r, int linedistance)
         drawcodedtext(c, mapx(x), mapy(y), name);
         if (name.size() == 2) {
             const int glyph = name[1] == sharpchar ? 122 : name[1] == flatchar ? 121 : -1;
-            if (glyph >= 0) drawglyph(glyph, x + 16, y + 7, inkcolour, false, false, 1.0f);
+            if (glyph >= 0) drawglyph(glyph, x + 16, y + 7, Tink{inkcolour, false}, false, 1.0f);
         }
     }
 }
@@ -123,9 +123,9 @@ void drawbreakmarker(const Tscore &score, const Tsession &session, uint16_t s, b
     const int h = c->TextHeight(QString::fromLatin1(text.c_str()));
     const int width = c->width();
     const int y = r.maxy + (pagebreak ? 20 : 5);
-    drawthickline(0, y, (width - w) / 2, y, 4, colour, true);
-    drawthickline((width + w) / 2, y, width, y, 4, colour, true);
-    drawscaledtext(*c, text, font, (width - w) / 2, y - h / 2, colour, 1.0f, false, false);
+    drawthickline(0, y, (width - w) / 2, y, 4, Tink{colour, true});
+    drawthickline((width + w) / 2, y, width, y, 4, Tink{colour, true});
+    drawscaledtext(*c, text, font, (width - w) / 2, y - h / 2, Tink{colour, false}, 1.0f, false);
 }
 
 } // namespace

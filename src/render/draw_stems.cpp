@@ -71,7 +71,7 @@ uint8_t flagglyph(const Tnotedata &n)
     return nosymbol;
 }
 
-void drawstem(const Tsession &session, const Tnotedata &n, uint32_t colour, bool xorflag, bool tobeam, bool small)
+void drawstem(const Tsession &session, const Tnotedata &n, Tink ink, bool tobeam, bool small)
 {
     if (n.stemstub && !(screenmarks & 2)) return;
     const uint8_t stem = stemdirection(n);
@@ -91,35 +91,35 @@ void drawstem(const Tsession &session, const Tnotedata &n, uint32_t colour, bool
         const bool gracequaver = n.nsize == 5 && n.d == 4;
         if (!rendertobitmap) {
             if (gracequaver && !up) x = x2 = x - 3;
-            drawthickline(x, by, x2, ey, -1, colour, xorflag);
+            drawthickline(x, by, x2, ey, -1, ink);
         } else {
             double dx = up ? 1.0 / 3 : 2.0 / 3;
             if (n.nsize == 1 || n.nsize == 5) dx = up ? 5.0 / 3 : 7.0 / 3;
             if (gracequaver) dx = up ? 4.0 / 3 : -2.0 / 3;
-            drawrealsegment(-1, colour, xorflag, x + dx, by, x + dx, ey, false);
+            drawrealsegment(-1, ink, x + dx, by, x + dx, ey, false);
         }
     } else {
         const int32_t m = by + 4 * n.p;
         const int32_t b5 = m + muldiv(by - m, 5, 8), e5 = m + muldiv(ey - m, 5, 8);
         if (n.nsize == 0) {
             const int32_t xs = up ? x - 2 : x + 2;
-            if (!rendertobitmap) drawthickline(xs, b5, xs, e5, -1, colour, xorflag);
-            else drawrealsegment(1, colour, xorflag, xs, b5, xs, e5, false);
+            if (!rendertobitmap) drawthickline(xs, b5, xs, e5, -1, ink);
+            else drawrealsegment(1, ink, xs, b5, xs, e5, false);
         } else if (n.nsize == 1) {
             const int32_t xs = up ? x - 1 : x;
-            if (!rendertobitmap) drawthickline(xs, b5, xs, e5, -1, colour, xorflag);
+            if (!rendertobitmap) drawthickline(xs, b5, xs, e5, -1, ink);
             else {
                 const double xr = x + (up ? 2.0 / 3 : 2.0);
-                drawrealline(colour, xorflag, false, xr, b5, xr, e5, 2.0 / 3, false);
+                drawrealline(ink, false, xr, b5, xr, e5, 2.0 / 3, false);
             }
         }
     }
-    if (debugoption('E')) drawrendercircle(n.stemendx, n.stemendy, 1, 1, 0x15396A, false, true);
+    if (debugoption('E')) drawrendercircle(n.stemendx, n.stemendy, 1, 1, Tink{0x15396A, false}, true);
 }
 
 // The flag hangs on the stem's end as a picture of the flag alone, so that
 // a stem of any length carries it and no second head shows.
-void drawflag(const Tscore &score, uint16_t s, const Tnotedata &n, QPoint end, bool xorflag, uint32_t colour)
+void drawflag(const Tscore &score, uint16_t s, const Tnotedata &n, QPoint end, Tink ink)
 {
     const Tstaverecord *r = staverecord(score, s);
     const uint8_t glyph = flagglyph(n);
@@ -145,12 +145,12 @@ void drawflag(const Tscore &score, uint16_t s, const Tnotedata &n, QPoint end, b
         x = map.x(x) + (up ? 3 : 2);
         y = map.y(y);
         name = "h" + name;
-        colour = 0;
-        xorflag = false;
+        ink.colour = 0;
+        ink.xorflag = false;
     } else if (up) {
         ++x;
     }
-    paintbitmapresource(*c, name, x, y, colour, xorflag, smallstave, false, zoom, 1.0f);
+    paintbitmapresource(*c, name, x, y, ink, smallstave, false, zoom, 1.0f);
 }
 
 double tremoloslope(const Tscore &score, uint16_t s, int object, bool right)
@@ -164,13 +164,13 @@ double tremoloslope(const Tscore &score, uint16_t s, int object, bool right)
     return std::min((double(m->beamliney) - n->beamliney) / dx * 1.8, -0.4);
 }
 
-void drawstemtremolo(const Tscore &score, uint16_t s, int object, uint32_t colour, bool xorflag)
+void drawstemtremolo(const Tscore &score, uint16_t s, int object, Tink ink)
 {
     const Tstaverecord *r = staverecord(score, s);
     const Tnotedata *n = notepayload(score, s, object);
     if (!r || !n || !n->strem) return;
     if (beamed(*n) && !hasbeampoint(*n)) return;
-    if (rendertobitmap && colour != papercolour) colour = inkcolour;
+    if (rendertobitmap && ink.colour != papercolour) ink.colour = inkcolour;
     const bool smallstave = r->size != 0, smallnote = n->nsize == 1;
     const int i = 2 * smallstave + smallnote;
     const int pitch = tremthick[i] + tremgap[i];
@@ -223,13 +223,12 @@ void drawstemtremolo(const Tscore &score, uint16_t s, int object, uint32_t colou
     cx += tremshift[i];
     const int32_t dy = int32_t(roundeven(half * slope * 2)) / 2;
     for (int j = 0; j < k; ++j) {
-        drawthickband(QPoint(cx - half, cy - dy), QPoint(cx + half, cy + dy), tremthick[i], colour, xorflag);
+        drawthickband(QPoint(cx - half, cy - dy), QPoint(cx + half, cy + dy), tremthick[i], ink);
         cy += down ? -pitch : pitch;
     }
 }
 
-void drawbeamedtremolo(const Tscore &score, const Tsession &session, uint16_t s, int object, uint32_t colour,
-                       bool xorflag)
+void drawbeamedtremolo(const Tscore &score, const Tsession &session, uint16_t s, int object, Tink ink)
 {
     const Tstaverecord *r = staverecord(score, s);
     const Tnotedata *n = notepayload(score, s, object);
@@ -252,8 +251,8 @@ void drawbeamedtremolo(const Tscore &score, const Tsession &session, uint16_t s,
         // Against the strokes' advance, so that the stack centres on the heads.
         first = int(roundeven(std::abs(pitch) * (bars - 1) / 2.0)) * (down ? 1 : -1);
     } else if (n->d <= 3) {
-        drawstem(session, *n, colour, xorflag, false, smallstave);
-        drawstem(session, *m, colour, xorflag, false, smallstave);
+        drawstem(session, *n, ink, false, smallstave);
+        drawstem(session, *m, ink, false, smallstave);
         a = QPointF(m->stemendx, m->stemendy + (down ? 1 : -1));
         b = QPointF(n->stemendx, n->stemendy + (stemdirection(*m) == 1 ? 1 : -1));
         first = down ? -2 : 2;
@@ -272,41 +271,40 @@ void drawbeamedtremolo(const Tscore &score, const Tsession &session, uint16_t s,
     a += QPointF(dir * inset, roundeven(dir * inset * slope));
     b -= QPointF(dir * inset, roundeven(dir * inset * slope));
     for (int j = 0; j < k; ++j) {
-        drawthickband(a.toPoint(), b.toPoint(), btremthick[i], colour, xorflag);
+        drawthickband(a.toPoint(), b.toPoint(), btremthick[i], ink);
         a.ry() += pitch;
         b.ry() += pitch;
     }
 }
 
-void drawnote(const Tscore &score, const Tsession &session, uint16_t s, int object, uint32_t colour, bool xorflag)
+void drawnote(const Tscore &score, const Tsession &session, uint16_t s, int object, Tink ink)
 {
     const Tstaverecord *r = staverecord(score, s);
     if (!r || object < 1 || object >= objectslots) return;
     const Tobjectrecord &o = r->objects[object];
     if (o.typ != oknote || o.note.rest) return;
-    const bool erasing = colour == papercolour;
-    colour = notedrawcolour(o.note, colour);
+    const bool erasing = ink.colour == papercolour;
+    ink.colour = notedrawcolour(o.note, ink.colour);
     uint32_t stemcolour = erasing ? papercolour : inkcolour;
     const bool smallstave = r->size != 0;
-    drawnotehead(score, s, object, colour, xorflag);
+    drawnotehead(score, s, object, ink);
     const Tnotedata *n = &o.note;
     if (!beamed(*n)) {
-        if (!erasing) stemcolour = n->stemstub ? stubcolour : colour;
-        drawstem(session, *n, stemcolour, xorflag, false, smallstave);
-        if (n->stemendnote) drawflag(score, s, *n, QPoint(n->stemendx, n->stemendy), xorflag, stemcolour);
+        if (!erasing) stemcolour = n->stemstub ? stubcolour : ink.colour;
+        drawstem(session, *n, Tink{stemcolour, ink.xorflag}, false, smallstave);
+        if (n->stemendnote) drawflag(score, s, *n, QPoint(n->stemendx, n->stemendy), Tink{stemcolour, ink.xorflag});
     } else if (n->b_rt == 0 && n->stemendnote) {
-        if (n->d >= 4) drawbeams(score, session, s, object, stemcolour, xorflag);
+        if (n->d >= 4) drawbeams(score, session, s, object, Tink{stemcolour, ink.xorflag});
         // The tremolo pairs this note with its left partner.
-        drawbeamedtremolo(score, session, partnerstave(s, *n, false), n->b_lf, stemcolour, xorflag);
+        drawbeamedtremolo(score, session, partnerstave(s, *n, false), n->b_lf, Tink{stemcolour, ink.xorflag});
     }
     // A highlighted beamed note shows its whole stem up to the beam.
-    if (session.editmode == emmusic && session.focusobject >= 0 && beamed(*n) && colour != 0 && colour != inkcolour)
-        drawstem(session, *n, colour, xorflag, true, smallstave);
-    if (n->strem && n->stemendnote && (n->b_rt == 0 || n->b_lf != 0))
-        drawstemtremolo(score, s, object, colour, xorflag);
-    drawnotebody(score, session, s, *n, r->sy, n->headx, n->stemstarty, n->dotx, n->doty, colour, xorflag,
-                 r->invisible);
-    drawnoteties(score, session, s, object, colour, xorflag);
+    if (session.editmode == emmusic && session.focusobject >= 0 && beamed(*n) && ink.colour != 0 &&
+        ink.colour != inkcolour)
+        drawstem(session, *n, ink, true, smallstave);
+    if (n->strem && n->stemendnote && (n->b_rt == 0 || n->b_lf != 0)) drawstemtremolo(score, s, object, ink);
+    drawnotebody(score, session, s, *n, r->sy, n->headx, n->stemstarty, n->dotx, n->doty, ink, r->invisible);
+    drawnoteties(score, session, s, object, ink);
     if (beamed(*n) && n->b_rt == 0 && n->b_lf != 0) {
         const uint32_t tc = erasing ? papercolour : notedrawcolour(*n, inkcolour);
         uint16_t ws = s;
@@ -314,7 +312,7 @@ void drawnote(const Tscore &score, const Tsession &session, uint16_t s, int obje
         for (int guard = 0; guard < 256 && w != 0; ++guard) {
             const Tnotedata *f = notepayload(score, ws, w);
             if (!f) break;
-            if (f->strem && f->tbars > 0) drawstemtremolo(score, ws, w, tc, false);
+            if (f->strem && f->tbars > 0) drawstemtremolo(score, ws, w, Tink{tc, false});
             const int next = f->b_lf;
             if (f->b_bdn) ws = uint16_t(ws + 1);
             else if (f->b_bup) ws = uint16_t(ws - 1);

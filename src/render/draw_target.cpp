@@ -116,18 +116,17 @@ struct Startup {
 
 // ---------------------------------------------------------------- glyphs
 
-void drawglyph(int symbol, int x, int y, uint32_t colour, bool xorflag, bool small, float scale)
+void drawglyph(int symbol, int x, int y, Tink ink, bool small, float scale)
 {
-    drawglyphscaled(symbol, x, y, colour, xorflag, small, 1.0f, scale);
+    drawglyphscaled(symbol, x, y, ink, small, 1.0f, scale);
 }
 
-void drawglyphscaled(int symbol, int x, int y, uint32_t colour, bool xorflag, bool small, float zoom, float scale)
+void drawglyphscaled(int symbol, int x, int y, Tink ink, bool small, float zoom, float scale)
 {
-    if (Canvas *c = rendercanvas()) drawsymbolbitmap(*c, symbol, x, y, colour, xorflag, small, zoom, scale);
+    if (Canvas *c = rendercanvas()) drawsymbolbitmap(*c, symbol, x, y, ink, small, zoom, scale);
 }
 
-void drawsymbolbitmap(Canvas &canvas, int symbol, int x, int y, uint32_t colour, bool xorflag, bool small,
-                      float zoom, float scale)
+void drawsymbolbitmap(Canvas &canvas, int symbol, int x, int y, Tink ink, bool small, float zoom, float scale)
 {
     if (symbol < 0 || symbol > 255) return;
     x += symboloffsets[symbol].x;
@@ -136,32 +135,29 @@ void drawsymbolbitmap(Canvas &canvas, int symbol, int x, int y, uint32_t colour,
     if (map.bitmap()) {
         x = map.x(x) + symbolrenderoffsets[symbol].x;
         y = map.y(y) + symbolrenderoffsets[symbol].y;
-        colour = 0;
-        xorflag = false;
+        ink.colour = 0;
+        ink.xorflag = false;
     }
     const std::string name = symbolbitmapname(static_cast<uint8_t>(symbol), rendertobitmap);
-    if (zoom != 1.0f) paintbitmapresource(canvas, name, x, y, colour, xorflag, small, false, zoom, scale);
-    else drawresourcebitmap(canvas, name, x, y, colour, xorflag, small, scale);
+    if (zoom != 1.0f) paintbitmapresource(canvas, name, x, y, ink, small, false, zoom, scale);
+    else drawresourcebitmap(canvas, name, x, y, ink, small, scale);
 }
 
-void drawpalettesymbol(Canvas &canvas, int symbol, int x, int y, uint32_t colour, bool xorflag, bool small,
-                       float scale)
+void drawpalettesymbol(Canvas &canvas, int symbol, int x, int y, Tink ink, bool small, float scale)
 {
     if (symbol < 0 || symbol > 255) return;
-    drawresourcebitmap(canvas, symbolbitmapname(static_cast<uint8_t>(symbol), false), x, y, colour, xorflag, small,
-                       scale);
+    drawresourcebitmap(canvas, symbolbitmapname(static_cast<uint8_t>(symbol), false), x, y, ink, small, scale);
 }
 
-void drawresourcebitmap(Canvas &canvas, const std::string &name, int x, int y, uint32_t colour, bool xorflag,
-                        bool small, float scale)
+void drawresourcebitmap(Canvas &canvas, const std::string &name, int x, int y, Tink ink, bool small, float scale)
 {
-    paintbitmapresource(canvas, name, x, y, colour, xorflag, small, false, 1.0f, scale);
+    paintbitmapresource(canvas, name, x, y, ink, small, false, 1.0f, scale);
 }
 
-void drawnamedbitmap(Canvas &canvas, const std::string &name, int x, int y, uint32_t colour, bool xorflag,
-                     bool small, bool secondreduction, float scale)
+void drawnamedbitmap(Canvas &canvas, const std::string &name, int x, int y, Tink ink, bool small, bool secondreduction,
+                     float scale)
 {
-    paintbitmapresource(canvas, name, x, y, colour, xorflag, small, secondreduction, 1.0f, scale);
+    paintbitmapresource(canvas, name, x, y, ink, small, secondreduction, 1.0f, scale);
 }
 
 namespace {
@@ -192,16 +188,16 @@ QRect glyphplace(int x, int y, int w, int h)
 
 } // namespace
 
-void paintbitmapresource(Canvas &canvas, const std::string &name, int x, int y, uint32_t colour, bool xorflag,
-                         bool small, bool secondreduction, float zoom, float scale)
+void paintbitmapresource(Canvas &canvas, const std::string &name, int x, int y, Tink ink, bool small,
+                         bool secondreduction, float zoom, float scale)
 {
     (void)secondreduction; // every caller passes false
-    if (xorflag) {
+    if (ink.xorflag) {
         // On coloured paper the stale copy of a moving glyph is wiped first.
-        if (wipesdraggedcopy(colour))
-            paintbitmapresource(canvas, name, lastopaqueglyph.x(), lastopaqueglyph.y(), papercolour, false, false,
+        if (wipesdraggedcopy(ink.colour))
+            paintbitmapresource(canvas, name, lastopaqueglyph.x(), lastopaqueglyph.y(), Tink{papercolour, false}, false,
                                 false, 1.0f, scale);
-        xorbitmapresource(canvas, name, x, y, colour, scale);
+        xorbitmapresource(canvas, name, x, y, ink.colour, scale);
         return;
     }
     lastopaqueglyph = QPoint(x, y);
@@ -222,21 +218,21 @@ void paintbitmapresource(Canvas &canvas, const std::string &name, int x, int y, 
         h = static_cast<int>(roundeven(h * static_cast<double>(s)));
         w = static_cast<int>(roundeven(w * static_cast<double>(s)));
     }
-    stamppicture(canvas, glyphplace(x, y, w, h), bitmap, QRect(0, 0, w0, h0), ontheprint(canvas) ? 0 : colour, false,
-                 ontheprint(canvas) && !usedib);
+    stamppicture(canvas, glyphplace(x, y, w, h), bitmap, QRect(0, 0, w0, h0),
+                 Tink{ontheprint(canvas) ? 0 : ink.colour, false}, ontheprint(canvas) && !usedib);
 }
 
-void stamppicture(Canvas &canvas, const QRect &dest, const QImage &picture, const QRect &source, uint32_t colour,
-                  bool xorflag, bool printimage)
+void stamppicture(Canvas &canvas, const QRect &dest, const QImage &picture, const QRect &source, Tink ink,
+                  bool printimage)
 {
     const Penbrushscope keep(canvas);
     // Only the font's colour takes part in the copies below.
     const TColor keepfontcolour = canvas.font.color;
     const CopyMode keepmode = canvas.copymode;
-    if (xorflag) {
+    if (ink.xorflag) {
         // The picture's pixels carry the inverse of the colour and its
         // background black: on a white page it shows in the colour.
-        canvas.font.color = ~colour & 0xFFFFFF;
+        canvas.font.color = ~ink.colour & 0xFFFFFF;
         canvas.brush.color = 0;
         canvas.copymode = CopyMode::SrcInvert;
         canvas.StretchDraw(dest, picture, source, true);
@@ -247,7 +243,7 @@ void stamppicture(Canvas &canvas, const QRect &dest, const QImage &picture, cons
         canvas.copymode = CopyMode::SrcAnd;
         canvas.StretchDraw(dest, picture, source, true);
         if (!printimage) {
-            canvas.font.color = colour;
+            canvas.font.color = ink.colour;
             canvas.brush.color = 0;
             canvas.copymode = CopyMode::SrcPaint;
             canvas.StretchDraw(dest, picture, source, true);
@@ -266,12 +262,12 @@ void xorbitmapresource(Canvas &canvas, const std::string &name, int x, int y, ui
     const int h = static_cast<int>(roundeven(bitmap.height() * static_cast<double>(s)));
     // Copied inverted into a work picture and combined with the page by
     // exclusive-or: drawing it twice restores the page.
-    stamppicture(canvas, glyphplace(x, y, w, h), bitmap, bitmap.rect(), colour, true, false);
+    stamppicture(canvas, glyphplace(x, y, w, h), bitmap, bitmap.rect(), Tink{colour, true}, false);
 }
 
-void drawanchormark(int x, int y, uint32_t colour, bool xorflag)
+void drawanchormark(int x, int y, Tink ink)
 {
-    if (Canvas *c = pageimagecanvas()) drawresourcebitmap(*c, "bmAnchor", x, y, colour, xorflag, false, 1.0f);
+    if (Canvas *c = pageimagecanvas()) drawresourcebitmap(*c, "bmAnchor", x, y, ink, false, 1.0f);
 }
 
 int32_t stavescaley(const Tscore &score, int32_t y, uint16_t stave)
@@ -288,8 +284,7 @@ void setshapebrush(Canvas &canvas, uint32_t colour, bool filled)
     else canvas.brush = Brush{papercolour, BrushStyle::Clear};
 }
 
-uint8_t drawshape(const Tsession &session, const Tdrawdata &shape, QPoint point, uint32_t colour, bool xorflag,
-                  bool small, bool copymode)
+uint8_t drawshape(const Tsession &session, const Tdrawdata &shape, QPoint point, Tink ink, bool small, bool copymode)
 {
     Canvas *c = rendercanvas();
     if (!c) return 0;
@@ -316,10 +311,11 @@ uint8_t drawshape(const Tsession &session, const Tdrawdata &shape, QPoint point,
         }
         result = 0;
     } else {
-        if (shape.dwhite && colour == inkcolour) colour = session.editmode == empreview ? 0xFFFFFF : erasecolour;
-        c->pen = Pen{colour, 1, PenStyle::Solid, xorflag ? PenMode::NotXor : PenMode::Mask};
+        if (shape.dwhite && ink.colour == inkcolour)
+            ink.colour = session.editmode == empreview ? 0xFFFFFF : erasecolour;
+        c->pen = Pen{ink.colour, 1, PenStyle::Solid, ink.xorflag ? PenMode::NotXor : PenMode::Mask};
         if (copymode) c->pen.mode = PenMode::Copy;
-        setshapebrush(*c, colour, shape.solid);
+        setshapebrush(*c, ink.colour, shape.solid);
         if (shape.dtyp == shapecircle || shape.dtyp == shapeellipse) {
             if (shape.solid) c->pen.width = 2;
             if (shape.dwhite && session.editmode == empreview) {
@@ -395,19 +391,20 @@ void drawheaderfooterobject(const Tscore &score, const Tsession &session, int in
     const Tobjectrecord &o = score.staves[0]->objects[index];
     switch (o.typ) {
     case okline:
-        if (o.line.ltyp == linesolid) drawthickline(o.x, o.y, o.x + o.line.relx, o.y + o.line.rely, o.line.ldep, 0, false);
+        if (o.line.ltyp == linesolid)
+            drawthickline(o.x, o.y, o.x + o.line.relx, o.y + o.line.rely, o.line.ldep, Tink{0, false});
         else
             drawstyledline(o.x, o.y, o.x + o.line.relx, o.y + o.line.rely, o.line.ldep, o.line.seg, o.line.gap,
-                           o.line.ltyp, 0, false);
+                           o.line.ltyp, Tink{0, false});
         break;
     case oktext:
-    case okheadertext: drawsimpletextat(score, session, 0, index, o.text, o.x, o.y, 0, false, false); break;
+    case okheadertext: drawsimpletextat(score, session, 0, index, o.text, o.x, o.y, Tink{0, false}, false); break;
     case okfootertext: {
         // Footer objects are stored relative to the footer line.
         const Tpagesetup &p = score.pagesetup;
         const double inches = p.height - p.topm - p.botm - p.footm;
         const int dy = static_cast<int>(roundeven(inches * 32 / score.stavescale));
-        drawsimpletextat(score, session, 0, index, o.text, o.x, o.y + dy, 0, false, false);
+        drawsimpletextat(score, session, 0, index, o.text, o.x, o.y + dy, Tink{0, false}, false);
         break;
     }
     case okclef: case okkeysig: case oktimesig: case okcommontime: case okbarline: case oknote: case okother:
@@ -427,7 +424,7 @@ void drawsmalllabel(int x, int y, int style, uint32_t colour, const std::string 
         f.size = 8;
         f.style = fsBold;
     }
-    drawscaledtext(*c, text, f, x, y, colour, 1.0f, false, false);
+    drawscaledtext(*c, text, f, x, y, Tink{colour, false}, 1.0f, false);
 }
 
 double pow15(double x)

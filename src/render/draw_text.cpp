@@ -122,13 +122,13 @@ void stampaccidentals(const std::string &text, const std::string &measuredtext, 
     }
 }
 
-void drawscaledtext(Canvas &canvas, const std::string &text, const Font &font, int x, int y, uint32_t colour,
-                    float factor, bool xorflag, bool small)
+void drawscaledtext(Canvas &canvas, const std::string &text, const Font &font, int x, int y, Tink ink, float factor,
+                    bool small)
 {
     const std::string m = measuredtext(text);
-    if (xorflag && wipesdraggedcopy(colour))
-        drawscaledtext(canvas, text, font, textlastx, textlasty, papercolour, factor, false, small);
-    if (xorflag) {
+    if (ink.xorflag && wipesdraggedcopy(ink.colour))
+        drawscaledtext(canvas, text, font, textlastx, textlasty, Tink{papercolour, false}, factor, small);
+    if (ink.xorflag) {
         textlastx = x;
         textlasty = y;
     }
@@ -158,8 +158,8 @@ void drawscaledtext(Canvas &canvas, const std::string &text, const Font &font, i
     x -= lead;
     stampaccidentals(text, m, work, lead, f.size);
 
-    stamppicture(canvas, QRect(x, y, wm, h2), work.image(), QRect(0, 0, bw, h), colour, xorflag,
-                 rendertobitmap && !usedib && !xorflag);
+    stamppicture(canvas, QRect(x, y, wm, h2), work.image(), QRect(0, 0, bw, h), ink,
+                 rendertobitmap && !usedib && !ink.xorflag);
 }
 
 std::string objecttext(const Tscore &score, uint16_t stave, int object, bool translate)
@@ -182,11 +182,11 @@ std::string objecttext(const Tscore &score, uint16_t stave, int object, bool tra
 }
 
 void drawtextwithmelisma(const Tscore &score, Canvas &canvas, const std::string &text, int fontnumber, int x, int y,
-                         uint32_t colour, float factor, bool xorflag, bool small, int melisma)
+                         Tink ink, float factor, bool small, int melisma)
 {
     const Tscorefont &sf = fontnumber < 0 || fontnumber > 255 ? defaultfont : score.scorefonts[fontnumber];
     const Font font = scorefontfont(sf);
-    drawscaledtext(canvas, text, font, x, y, colour, factor, xorflag, small);
+    drawscaledtext(canvas, text, font, x, y, ink, factor, small);
     if (melisma <= 0) return;
     const Tpagemap map = pagemap();
     x = map.x(x);
@@ -201,10 +201,10 @@ void drawtextwithmelisma(const Tscore &score, Canvas &canvas, const std::string 
     const QFontMetrics fm(toqfont(sized));
     const int offset = fm.ascent() + fm.underlinePos();
     const int thickness = std::max(1, static_cast<int>(fm.lineWidth()));
-    drawline(canvas, x + w, y + offset, x + length, y + offset, thickness, 0, 0, linesolid, colour, xorflag, false);
+    drawline(canvas, x + w, y + offset, x + length, y + offset, thickness, 0, 0, linesolid, ink, false);
 }
 
-void drawoldtext(const Tscore &score, const Tobjectrecord &object, int x, int y, uint32_t colour, bool xorflag)
+void drawoldtext(const Tscore &score, const Tobjectrecord &object, int x, int y, Tink ink)
 {
     // Payload: font number, then a short text of at most 10 characters.
     const uint8_t font = object.payload[0];
@@ -212,8 +212,8 @@ void drawoldtext(const Tscore &score, const Tobjectrecord &object, int x, int y,
     const std::string text(reinterpret_cast<const char *>(object.payload + 2), len);
     Canvas *c = rendercanvas();
     if (!c) return;
-    drawscaledtext(*c, text, scorefontfont(score.scorefonts[font]), x, y, colour, static_cast<float>(pagemap().scale),
-                   xorflag, false);
+    drawscaledtext(*c, text, scorefontfont(score.scorefonts[font]), x, y, ink, static_cast<float>(pagemap().scale),
+                   false);
 }
 
 namespace {
@@ -238,9 +238,9 @@ void drawtextobject(const Tscore &score, const Tsession &session, uint16_t stave
     // need no correction for the screen's resolution.
     const Tpagemap map = pagemap();
     if (map.bitmap())
-        drawtextwithmelisma(score, *target, t, fontnumber, x, y, 0, factor * static_cast<float>(map.scale), false,
+        drawtextwithmelisma(score, *target, t, fontnumber, x, y, Tink{0, false}, factor * static_cast<float>(map.scale),
                             small, melisma);
-    else drawtextwithmelisma(score, *target, t, fontnumber, x, y, colour, factor, xorflag, small, melisma);
+    else drawtextwithmelisma(score, *target, t, fontnumber, x, y, Tink{colour, xorflag}, factor, small, melisma);
     Canvas &measure = page ? *page : *target;
     const Tscorefont &sf = fontnumber < 0 || fontnumber > 255 ? defaultfont : score.scorefonts[fontnumber];
     measure.font = scorefontfont(sf);
@@ -251,7 +251,7 @@ void drawtextobject(const Tscore &score, const Tsession &session, uint16_t stave
         const int right = x + musictextwidth(measure, t) + sp;
         int hb = measure.TextHeight(q(measuredtext(t)));
         if (small) hb = muldiv(hb, 5, 8);
-        drawrectangle(x - sp, y, right, y + hb, 1, colour, xorflag);
+        drawrectangle(x - sp, y, right, y + hb, 1, Tink{colour, xorflag});
         width = right - x + sp;
     }
 }
@@ -259,25 +259,25 @@ void drawtextobject(const Tscore &score, const Tsession &session, uint16_t stave
 } // namespace
 
 void drawsimpletext(const Tscore &score, const Tsession &session, uint16_t stave, int object, const Ttextdata &piece,
-                    int x, int y, uint32_t colour, bool xorflag, bool small, int &width)
+                    int x, int y, Tink ink, bool small, int &width)
 {
     width = 0;
     if (piece.tatt & tacontinuation) return;
     if (!rendertobitmap && session.focusstave == -1 && (piece.tatt & taglobal) && session.editmode != emmovingobject)
-        colour = universalcolour;
-    drawtextobject(score, session, stave, object, piece.font, piece.tatt, piece.emel, x, y, colour, xorflag, small,
-                   1.0f, width);
+        ink.colour = universalcolour;
+    drawtextobject(score, session, stave, object, piece.font, piece.tatt, piece.emel, x, y, ink.colour, ink.xorflag,
+                   small, 1.0f, width);
 }
 
 void drawsimpletextat(const Tscore &score, const Tsession &session, uint16_t stave, int object, const Ttextdata &piece,
-                      int x, int y, uint32_t colour, bool xorflag, bool small)
+                      int x, int y, Tink ink, bool small)
 {
     int width = 0;
-    drawsimpletext(score, session, stave, object, piece, x, y, colour, xorflag, small, width);
+    drawsimpletext(score, session, stave, object, piece, x, y, ink, small, width);
 }
 
 void drawfulltext(const Tscore &score, const Tsession &session, uint16_t stave, int object, const Tfulltextdata &piece,
-                  int x, int y, uint32_t colour, bool xorflag, bool small, int &width)
+                  int x, int y, Tink ink, bool small, int &width)
 {
     width = 0;
     if (piece.fatt & tacontinuation) return;
@@ -292,8 +292,8 @@ void drawfulltext(const Tscore &score, const Tsession &session, uint16_t stave, 
         const int ts = score.staves[stave]->tabsize;
         if (ts >= -2 && ts <= 1) factor = tabsizes[ts + 2] / 12.0f;
     }
-    drawtextobject(score, session, stave, object, piece.ffnt, piece.fatt, piece.fmel, x, y, colour, xorflag, small,
-                   factor, width);
+    drawtextobject(score, session, stave, object, piece.ffnt, piece.fatt, piece.fmel, x, y, ink.colour, ink.xorflag,
+                   small, factor, width);
 }
 
 } // namespace sv

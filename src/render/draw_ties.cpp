@@ -253,20 +253,20 @@ void drawthreepoints(const Tscore &score, const Tsession &session, uint16_t s, c
         drawcurve(q, 3, rendert, dotted, false, flat, 90, 90);
         return;
     }
-    drawcurvescreen(q, 3, 1, 90, 90, flat, false, dotted, xorflag, colour);
+    drawcurvescreen(q, 3, 1, 90, 90, flat, false, dotted, Tink{colour, xorflag});
     if (colour == papercolour) redrawstavelines(score, session, s);
 }
 
 } // namespace
 
-void drawtie(const Tscore &score, const Tsession &session, uint16_t s, const Tcurvepoint (&p)[3], uint32_t colour,
-             bool xorflag, uint8_t attributes, bool flatallowed)
+void drawtie(const Tscore &score, const Tsession &session, uint16_t s, const Tcurvepoint (&p)[3], Tink ink,
+             uint8_t attributes, bool flatallowed)
 {
     if (attributes & 0x80) return;
     const Tstaverecord *r = staverecord(score, s);
     if (!r) return;
     drawthreepoints(score, session, s, p, 3 * (r->size != 0 ? 1 : 2), attributes & tiedotted,
-                    (attributes & tieflat) && flatallowed, colour, xorflag);
+                    (attributes & tieflat) && flatallowed, ink.colour, ink.xorflag);
 }
 
 void drawtiehalf(const Tscore &score, const Tsession &session, uint16_t s, int n, bool fromstart, bool over,
@@ -301,7 +301,7 @@ void drawtiehalf(const Tscore &score, const Tsession &session, uint16_t s, int n
     drawthreepoints(score, session, s, p, 6, false, flat, colour, false);
 }
 
-void drawnoteties(const Tscore &score, const Tsession &session, uint16_t s, int object, uint32_t colour, bool xorflag)
+void drawnoteties(const Tscore &score, const Tsession &session, uint16_t s, int object, Tink ink)
 {
     const Tstaverecord *r = staverecord(score, s);
     if (!r) return;
@@ -309,21 +309,22 @@ void drawnoteties(const Tscore &score, const Tsession &session, uint16_t s, int 
     if (n.t_lf >= 1 && n.t_lf <= 251) {
         Tcurvepoint p[3];
         const bool flat = tiepoints(score, session, s, n.t_lf, object, n.t_ov, n.tieatt & tieflat, p);
-        drawtie(score, session, s, p, colour, xorflag, n.tieatt, flat);
+        drawtie(score, session, s, p, ink, n.tieatt, flat);
     } else if (n.t_lf == 255) {
-        drawtiehalf(score, session, s, object, true, n.t_ov, colour);
+        drawtiehalf(score, session, s, object, true, n.t_ov, ink.colour);
         const uint16_t prev = prevsystemstave(score, s);
         if (staverecord(score, prev) && score.staves[prev]->pagen == r->pagen) {
             const int k = lastnoteatpitch(score, prev, n.p);
-            if (k > 0) drawtiehalf(score, session, prev, k, false, score.staves[prev]->objects[k].note.t_ov, colour);
+            if (k > 0)
+                drawtiehalf(score, session, prev, k, false, score.staves[prev]->objects[k].note.t_ov, ink.colour);
         }
     }
     if (n.t_rt == 255) {
-        drawtiehalf(score, session, s, object, false, n.t_ov, colour);
+        drawtiehalf(score, session, s, object, false, n.t_ov, ink.colour);
         const uint16_t next = nextsystemstave(score, s);
         if (staverecord(score, next) && score.staves[next]->pagen == r->pagen) {
             const int k = firstnoteatpitch(score, next, n.p);
-            if (k > 0) drawtiehalf(score, session, next, k, true, score.staves[next]->objects[k].note.t_ov, colour);
+            if (k > 0) drawtiehalf(score, session, next, k, true, score.staves[next]->objects[k].note.t_ov, ink.colour);
         }
     }
 }

@@ -66,7 +66,7 @@ void draweditcursor(const Tscore &score, uint16_t s, int32_t x, int shape, int t
     tablineextent(r, linetop, linebottom);
     const int top = linetop - m, bottom = linebottom + m;
     const int sy = r.sy, t = sy + top, b = sy + bottom;
-    auto stroke = [&](int x1, int y1, int x2, int y2) { drawthickline(x1, y1, x2, y2, thickness, colour, true); };
+    auto stroke = [&](int x1, int y1, int x2, int y2) { drawthickline(x1, y1, x2, y2, thickness, Tink{colour, true}); };
     cursorstrokes(shape, x, t, b, sy + top / 2, sy + bottom / 2, stroke);
 }
 
@@ -77,7 +77,7 @@ void drawcursorpreview(Canvas &canvas, int x, int y, int shape, int penwidth, ui
     // copied.
     bool first = true;
     auto stroke = [&](int x1, int y1, int x2, int y2) {
-        drawline(canvas, x1, y1, x2, y2, penwidth, 0, 0, linesolid, colour, !(first && shape == 0), false);
+        drawline(canvas, x1, y1, x2, y2, penwidth, 0, 0, linesolid, Tink{colour, !(first && shape == 0)}, false);
         first = false;
     };
     cursorstrokes(shape, x, t, b, y - 12, y + 12, stroke);
@@ -113,7 +113,7 @@ uint8_t drawrecordas(const Tscore &score, const Tsession &session, uint16_t s, c
 {
     int slot = 0;
     const Tpagelayout laid = layoutghost(score, session, s, t, slot);
-    return slot ? drawobject(laid.score(), session, s, slot, colour, xorflag, false, true) : 0;
+    return slot ? drawobject(laid.score(), session, s, slot, Tink{colour, xorflag}, false, true) : 0;
 }
 
 bool validstave(const Tscore &score, int32_t s)
@@ -123,8 +123,7 @@ bool validstave(const Tscore &score, int32_t s)
 
 } // namespace
 
-void drawinsertionghost(const Tscore &score, const Tsession &session, const Tobjectrecord &t, uint16_t s, uint32_t colour,
-                        bool xorflag)
+void drawinsertionghost(const Tscore &score, const Tsession &session, const Tobjectrecord &t, uint16_t s, Tink ink)
 {
     if (!validstave(score, s)) return;
     switch (t.typ) {
@@ -132,14 +131,14 @@ void drawinsertionghost(const Tscore &score, const Tsession &session, const Tobj
         // A barline is drawn by the first stave of its system, through all.
         uint16_t first = s, last = s;
         systemextent(score, s, first, last);
-        drawbarline(score, first, t.barline, t.x, colour, xorflag);
+        drawbarline(score, first, t.barline, t.x, ink);
         break;
     }
     case okclef: case okkeysig: case oktimesig: case okcommontime: case oknote: case okother: case okaccidental:
     case oknothing: case okoldtext: case oktie: case okline: case okcurve: case oksymbol: case okarpeggiando:
     case okdynamic: case oktext: case okhairpin: case okdrawobject: case okslur: case okheadertext: case okfootertext:
     case okfulltext: case okstavename: case okarc: case oktempo: case okhairpinend: case okpatch: case okothersym:
-        if (drawnalone(t.typ)) drawrecordas(score, session, s, t, colour, xorflag);
+        if (drawnalone(t.typ)) drawrecordas(score, session, s, t, ink.colour, ink.xorflag);
         break;
     }
 }
@@ -155,9 +154,9 @@ void drawcurrentobject(const Tscore &score, const Tsession &session, int slot, b
     if (t.typ == oknote && !t.note.rest) {
         redrawchord(score, session, s, x, show, show && session.inserting);
     } else if (slot) {
-        if (drawnalone(t.typ)) drawobject(score, session, s, slot, colour, xorflag, false, true);
+        if (drawnalone(t.typ)) drawobject(score, session, s, slot, Tink{colour, xorflag}, false, true);
     } else {
-        drawinsertionghost(score, session, t, s, colour, xorflag);
+        drawinsertionghost(score, session, t, s, Tink{colour, xorflag});
     }
     if (!show && session.editmode != emsymbol) drawstavelines(score, session, *score.staves[s], inkcolour);
     if (show && !session.inserting) redrawobjectsnearx(score, session, s, x, allkinds, inkcolour);
@@ -180,45 +179,46 @@ void drawfocuspartners(const Tscore &score, const Tsession &session, uint16_t s,
     uint16_t ts = 0;
     int tied = 0;
     Tnotedata payload{};
-    if (findnextsystemtiepartner(score, s, i, ts, payload, tied)) drawnote(score, session, ts, tied, partner, false);
+    if (findnextsystemtiepartner(score, s, i, ts, payload, tied))
+        drawnote(score, session, ts, tied, Tink{partner, false});
     uint16_t ls = s;
     int last = i;
     lastbeamnote(score, s, i, ls, last);
-    if (last != i || ls != s) drawnote(score, session, ls, last, partner, false);
+    if (last != i || ls != s) drawnote(score, session, ls, last, Tink{partner, false});
     const bool beamed = payloadhasbeamlinks(score.staves[s]->objects[i].note);
-    if (!erase && colour == editcolour && beamed) drawbeams(score, session, ls, last, editcolour, false);
+    if (!erase && colour == editcolour && beamed) drawbeams(score, session, ls, last, Tink{editcolour, false});
 }
 
 } // namespace
 
-uint8_t redrawfocusobject(const Tscore &score, const Tsession &session, uint32_t colour, bool erase, bool xorflag)
+uint8_t redrawfocusobject(const Tscore &score, const Tsession &session, Tink ink, bool erase)
 {
     if (!validstave(score, session.focusstave)) return 0;
     const uint16_t s = uint16_t(session.focusstave);
     const Tstaverecord &r = *score.staves[s];
     const int i = session.focusobject;
     if (i < 1 || i > r.nobj || i >= objectslots) return 0;
-    if (erase) colour = papercolour;
+    if (erase) ink.colour = papercolour;
     const Tobjectrecord &o = r.objects[i];
     uint8_t result = 0;
     if (o.typ == okcurve) {
-        const bool plain = erase || colour == papercolour;
-        drawcurveatanchor(score, session, s, i, plain ? colour : inkcolour, xorflag, true);
-        drawanchormark(o.x, o.y, colour == inkcolour ? papercolour : colour, false);
+        const bool plain = erase || ink.colour == papercolour;
+        drawcurveatanchor(score, session, s, i, Tink{plain ? ink.colour : inkcolour, ink.xorflag}, true);
+        drawanchormark(o.x, o.y, Tink{ink.colour == inkcolour ? papercolour : ink.colour, false});
     } else if (o.typ == oknote && !o.note.rest) {
         Tobjectset chord;
         notesatx(score, s, o.x, chord);
         if (erase) drawchordset(score, session, s, chord, papercolour, 0, 0);
-        else drawchordset(score, session, s, chord, inkcolour, i, colour);
-        drawfocuspartners(score, session, s, i, colour, erase);
+        else drawchordset(score, session, s, chord, inkcolour, i, ink.colour);
+        drawfocuspartners(score, session, s, i, ink.colour, erase);
     } else {
-        result = drawobject(score, session, s, i, colour, xorflag, false, true);
+        result = drawobject(score, session, s, i, ink, false, true);
     }
     colourstavelines(score, session, s, inkcolour);
     return result;
 }
 
-void drawdraggedobject(const Tscore &score, const Tsession &session, uint32_t colour, bool xorflag)
+void drawdraggedobject(const Tscore &score, const Tsession &session, Tink ink)
 {
     const uint16_t s = session.currentstave;
     if (session.editmode != emedit || !validstave(score, s)) return;
@@ -231,18 +231,18 @@ void drawdraggedobject(const Tscore &score, const Tsession &session, uint32_t co
         // Drawn by the first stave of its system, through all.
         uint16_t first = s, last = s;
         systemextent(score, s, first, last);
-        drawbarline(score, first, o.barline, o.x, colour, xorflag);
+        drawbarline(score, first, o.barline, o.x, ink);
         break;
     }
     case okcurve:
-        drawanchormark(o.x, o.y, colour, xorflag);
-        drawcurveatanchor(score, session, s, editobject, colour, xorflag, false);
+        drawanchormark(o.x, o.y, ink);
+        drawcurveatanchor(score, session, s, editobject, ink, false);
         break;
     // Dragged, a line or hairpin is a sketch of plain strokes from its point.
-    case okline: drawthickline(o.x, o.y, o.x + o.line.relx, o.y + o.line.rely, 1, colour, xorflag); break;
+    case okline: drawthickline(o.x, o.y, o.x + o.line.relx, o.y + o.line.rely, 1, ink); break;
     case okhairpin:
-        drawthickline(o.x, o.y, o.x + o.hairpin.hwid, o.y + o.hairpin.high, 1, colour, xorflag);
-        drawthickline(o.x, o.y, o.x + o.hairpin.hwid, o.y - o.hairpin.high, 1, colour, xorflag);
+        drawthickline(o.x, o.y, o.x + o.hairpin.hwid, o.y + o.hairpin.high, 1, ink);
+        drawthickline(o.x, o.y, o.x + o.hairpin.hwid, o.y - o.hairpin.high, 1, ink);
         break;
     case okclef:
     case okkeysig:
@@ -256,21 +256,21 @@ void drawdraggedobject(const Tscore &score, const Tsession &session, uint32_t co
     case oktext:
     case okheadertext:
     case okfootertext:
-    case okdrawobject: drawobject(score, session, s, editobject, colour, xorflag, false, true); break;
+    case okdrawobject: drawobject(score, session, s, editobject, ink, false, true); break;
     case okother: case oknothing: case oktie: case okdynamic: case okslur: case okfulltext: case okstavename:
     case okarc: case oktempo: case okhairpinend: case okpatch: case okothersym:
         break;
     }
 }
 
-void drawselectedobject(const Tscore &score, const Tsession &session, int k, uint32_t colour, bool xorflag)
+void drawselectedobject(const Tscore &score, const Tsession &session, int k, Tink ink)
 {
     if (k < 1 || k > session.selectioncount || k >= int(session.selection.size())) return;
     const Tselectionentry &e = session.selection[k];
     if (!validstave(score, e.stave) || e.object < 1 || e.object > score.staves[e.stave]->nobj) return;
     const Tobjectrecord &o = score.staves[e.stave]->objects[e.object];
-    if (o.typ == okcurve) drawanchormark(o.x, o.y, colour, xorflag);
-    else drawobject(score, session, e.stave, e.object, colour, xorflag, false, true);
+    if (o.typ == okcurve) drawanchormark(o.x, o.y, ink);
+    else drawobject(score, session, e.stave, e.object, ink, false, true);
 }
 
 void undrawselectedobject(const Tscore &score, const Tsession &session, int k, bool xorflag)
@@ -278,12 +278,13 @@ void undrawselectedobject(const Tscore &score, const Tsession &session, int k, b
     if (k < 1 || k > session.selectioncount || k >= int(session.selection.size())) return;
     const Tselectionentry &e = session.selection[k];
     if (!validstave(score, e.stave)) return;
-    drawselectedobject(score, session, k, objectdrawcolour(score, session, e.stave, e.object, inkcolour), xorflag);
+    drawselectedobject(score, session, k,
+                       Tink{objectdrawcolour(score, session, e.stave, e.object, inkcolour), xorflag});
 }
 
-void drawselection(const Tscore &score, const Tsession &session, uint32_t colour, bool xorflag)
+void drawselection(const Tscore &score, const Tsession &session, Tink ink)
 {
-    for (int k = 1; k <= session.selectioncount; ++k) drawselectedobject(score, session, k, colour, xorflag);
+    for (int k = 1; k <= session.selectioncount; ++k) drawselectedobject(score, session, k, ink);
 }
 
 void drawcurveanchors(const Tscore &score, uint16_t s)
@@ -291,7 +292,7 @@ void drawcurveanchors(const Tscore &score, uint16_t s)
     if (!validstave(score, s)) return;
     const Tstaverecord &r = *score.staves[s];
     for (int i = 1; i <= lastobject(r); ++i)
-        if (r.objects[i].typ == okcurve) drawanchormark(r.objects[i].x, r.objects[i].y, anchorcolour, false);
+        if (r.objects[i].typ == okcurve) drawanchormark(r.objects[i].x, r.objects[i].y, Tink{anchorcolour, false});
 }
 
 } // namespace sv

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/common.h"
+#include "render/ink.h"
 #include "platform/canvas.h"
 
 #include <QPoint>
@@ -24,8 +25,7 @@ void drawtetherline(const Tscore &score, uint16_t s, int32_t x, int32_t y, int w
 void drawtether(const Tscore &score, uint16_t s, QPoint p);
 // The object about to be inserted, at its own place on stave s, through
 // the object dispatcher (a barline through its whole system).
-void drawinsertionghost(const Tscore &score, const Tsession &session, const Tobjectrecord &t, uint16_t s,
-                        uint32_t colour, bool xorflag);
+void drawinsertionghost(const Tscore &score, const Tsession &session, const Tobjectrecord &t, uint16_t s, Tink ink);
 // The insertion template on the cursor stave: the Putative colour when
 // shown, the paper colour when hidden; a note with the chord it joins. The
 // layout (layoutcurrentobject) holds the pending object in `slot`; with no
@@ -34,13 +34,13 @@ void drawcurrentobject(const Tscore &score, const Tsession &session, int slot, b
 void showcurrentobject(const Tscore &score, const Tsession &session, int slot, bool show);
 // The focus object (and its chord) in the colour, or erased. Returns the
 // white-out byte of a drawn shape.
-uint8_t redrawfocusobject(const Tscore &score, const Tsession &session, uint32_t colour, bool erase, bool xorflag);
+uint8_t redrawfocusobject(const Tscore &score, const Tsession &session, Tink ink, bool erase);
 // The session's editobject, dragged in the Edit mode.
-void drawdraggedobject(const Tscore &score, const Tsession &session, uint32_t colour, bool xorflag);
+void drawdraggedobject(const Tscore &score, const Tsession &session, Tink ink);
 // Selection entry k (1-based); undraw puts it back in its normal colour.
-void drawselectedobject(const Tscore &score, const Tsession &session, int k, uint32_t colour, bool xorflag);
+void drawselectedobject(const Tscore &score, const Tsession &session, int k, Tink ink);
 void undrawselectedobject(const Tscore &score, const Tsession &session, int k, bool xorflag);
-void drawselection(const Tscore &score, const Tsession &session, uint32_t colour, bool xorflag);
+void drawselection(const Tscore &score, const Tsession &session, Tink ink);
 void drawcurveanchors(const Tscore &score, uint16_t s);
 
 } // namespace sv

@@ -172,7 +172,7 @@ Tinkspan objectsinkspan(const Tscore &score, const Tsession &session, uint16_t s
         const Tpagelayout copy = layoutunbeamed(score, session, s, last, wanted);
         Tdrawtargetscope target(&c, print, dib);
         for (int k = 1; k <= last; ++k)
-            if (wanted(k)) drawobject(copy.score(), session, s, k, 0, false, false, true);
+            if (wanted(k)) drawobject(copy.score(), session, s, k, Tink{0, false}, false, true);
     }
 
     // Row by row the inked run is found from both ends, counted where it

@@ -6,6 +6,7 @@
 
 #include "layout/drawprep.h"
 #include "model/common.h"
+#include "render/ink.h"
 #include "model/score.h"
 #include "model/session.h"
 #include "platform/canvas.h"
@@ -16,8 +17,8 @@ namespace sv {
 
 // Draws object i of stave s; returns the white-out byte of a drawn shape,
 // else 0. Drawing in the paper colour erases.
-uint8_t drawobject(const Tscore &score, const Tsession &session, uint16_t s, int i, uint32_t colour, bool xorflag,
-                   bool redrawneighbours, bool keepcolour);
+uint8_t drawobject(const Tscore &score, const Tsession &session, uint16_t s, int i, Tink ink, bool redrawneighbours,
+                   bool keepcolour);
 void drawobjectorchord(const Tscore &score, const Tsession &session, uint16_t s, int i, uint32_t colour,
                        bool keepcolour);
 // Objects of the kinds in the set within distance of object i's x in the
@@ -41,11 +42,11 @@ extern const int8_t keypositions[8][2][7];
 // Barline height of a stave by its number of lines (1..12), in stave spaces.
 extern const int8_t linetopspaces[13], linebottomspaces[13];
 bool beginssystem(const Tscore &score, uint16_t s);
-void fillbarblock(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour, bool xorflag);
-void drawbarblock(const Tscore &score, uint16_t s, int32_t x0, int w, uint32_t colour, bool xorflag);
+void fillbarblock(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Tink ink);
+void drawbarblock(const Tscore &score, uint16_t s, int32_t x0, int w, Tink ink);
 void fillrenderbarline(const Tscore &score, uint16_t s, int32_t x, int w);
-void drawbarnumber(const Tscore &score, uint16_t s, int32_t x, const Tbarlinedata &b, bool xorflag, uint32_t colour);
-void drawbarline(const Tscore &score, uint16_t s, const Tbarlinedata &b, int32_t x, uint32_t colour, bool xorflag);
+void drawbarnumber(const Tscore &score, uint16_t s, int32_t x, const Tbarlinedata &b, Tink ink);
+void drawbarline(const Tscore &score, uint16_t s, const Tbarlinedata &b, int32_t x, Tink ink);
 // Braces, bracket hooks and the system's left line and connectors.
 void drawbrackettop(const Tscore &score, uint16_t s, uint32_t colour);
 void drawbracketbottom(const Tscore &score, uint16_t s, uint32_t colour);
@@ -68,29 +69,27 @@ void drawchordat(const Tscore &score, const Tsession &session, uint16_t s, int32
 void redrawchord(const Tscore &score, const Tsession &session, uint16_t s, int32_t x, bool show, bool add);
 // packed: segments in the low byte, top arrow in the second, bottom arrow in
 // the third.
-void drawarpeggio(int32_t x, int32_t y, uint32_t colour, bool small, bool xorflag, uint32_t packed);
+void drawarpeggio(int32_t x, int32_t y, Tink ink, bool small, uint32_t packed);
 // A tempo mark's extent (extleft, extright) is laid out before it is
 // drawn (layout/drawprep.h).
-void drawtempomarkon(Canvas &canvas, int32_t x, int32_t y, const Tobjectrecord &o, uint32_t colour, bool xorflag);
-void drawtempomark(const Tobjectrecord &o, int32_t x, int32_t y, uint32_t colour, bool xorflag);
+void drawtempomarkon(Canvas &canvas, int32_t x, int32_t y, const Tobjectrecord &o, Tink ink);
+void drawtempomark(const Tobjectrecord &o, int32_t x, int32_t y, Tink ink);
 // Screen only: patch changes never reach a printed page or the Preview.
-void drawpatchmark(const Tsession &session, const Tpatchdata &p, int32_t x, int32_t y, uint32_t colour, bool xorflag,
-                   bool small);
-void drawclef(const Tscore &score, uint16_t s, const Tobjectrecord &o, uint32_t colour, bool xorflag);
-void drawkeysignature(const Tscore &score, uint16_t s, int32_t x, uint32_t colour, bool xorflag,
-                      const Tkeysigdata &key);
-void drawtimesignature(const Ttimesigdata &t, int32_t x, int32_t y, uint32_t colour, bool xorflag, bool small);
-void drawtimenumber(int n, int32_t x, int32_t y, uint32_t colour, bool xorflag, bool small);
-void drawpresettime(int code, int32_t x, int32_t y, int d, uint32_t colour, bool xorflag);
-void drawmultirestnumber(const Tscore &score, uint16_t s, int i, uint32_t colour, bool xorflag, bool small);
+void drawpatchmark(const Tsession &session, const Tpatchdata &p, int32_t x, int32_t y, Tink ink, bool small);
+void drawclef(const Tscore &score, uint16_t s, const Tobjectrecord &o, Tink ink);
+void drawkeysignature(const Tscore &score, uint16_t s, int32_t x, Tink ink, const Tkeysigdata &key);
+void drawtimesignature(const Ttimesigdata &t, int32_t x, int32_t y, Tink ink, bool small);
+void drawtimenumber(int n, int32_t x, int32_t y, Tink ink, bool small);
+void drawpresettime(int code, int32_t x, int32_t y, int d, Tink ink);
+void drawmultirestnumber(const Tscore &score, uint16_t s, int i, Tink ink, bool small);
 // How far a fermata over a note is drawn from its place to clear a first- or
 // second-time bracket above it, its line and its number: down toward its
 // note when there is room, else up over the line; 0 when it is clear.
 int32_t fermatabracketshift(const Tscore &score, uint16_t s, int i);
 // The accidental above (symbol parameter 1) and below (parameter 2) a symbol.
-void drawsymbolaccidentals(const Tscore &score, uint16_t s, int i, uint32_t colour, bool xorflag, bool small);
+void drawsymbolaccidentals(const Tscore &score, uint16_t s, int i, Tink ink, bool small);
 // Selection entries first..last, colour by attributes.
 void drawselectionrange(const Tscore &score, const Tsession &session, int first, int last, uint32_t colour);
-void drawlineends(int32_t x, int32_t y, const Tlinedata &line, uint32_t colour, bool xorflag, bool small);
+void drawlineends(int32_t x, int32_t y, const Tlinedata &line, Tink ink, bool small);
 
 } // namespace sv

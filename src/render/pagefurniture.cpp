@@ -171,7 +171,7 @@ void drawbarcheckmark(const Tscore &score, const Tsession &session, uint16_t s, 
     const QSize extent = page->TextExtent(QStringLiteral("?"));
     page->font = keep;
     drawscaledtext(*page, "?", font, (left + right - extent.width()) / 2, (top + bottom - extent.height()) / 2,
-                   warningcolour, 1.0f, false, false);
+                   Tink{warningcolour, false}, 1.0f, false);
     redrawstavelines(score, session, s);
 }
 
@@ -241,7 +241,7 @@ void drawpreviewheaderfootertext(const Tscore &score, Canvas &canvas, int k, int
     setheaderfootervalues(score, pagenumber);
     const std::string text = expandheaderfootertext(objecttext(score, 0, k, false));
     const QPoint at = previewpoint(score, o.x, o.y, rect);
-    drawscaledtext(canvas, text, font, at.x(), at.y(), clBlack, 1.0f, false, false);
+    drawscaledtext(canvas, text, font, at.x(), at.y(), Tink{clBlack, false}, 1.0f, false);
 }
 
 void fillpreview(Canvas &image, uint32_t colour)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model/common.h"
+#include "render/ink.h"
 #include "operations/curves.h"
 
 #include <cstdint>
@@ -27,12 +28,12 @@ bool slurends(const Tscore &score, const Tsession &session, uint16_t s, int left
 // Start, middle and end; returns the flat flag to draw with.
 bool tiepoints(const Tscore &score, const Tsession &session, uint16_t s, int left, int right, bool over, bool flatlink,
                Tcurvepoint (&points)[3]);
-void drawtie(const Tscore &score, const Tsession &session, uint16_t s, const Tcurvepoint (&points)[3], uint32_t colour,
-             bool xorflag, uint8_t attributes, bool flatallowed);
+void drawtie(const Tscore &score, const Tsession &session, uint16_t s, const Tcurvepoint (&points)[3], Tink ink,
+             uint8_t attributes, bool flatallowed);
 void drawtiehalf(const Tscore &score, const Tsession &session, uint16_t s, int n, bool fromstart, bool over,
                  uint32_t colour);
 // The ties of one note: to its left partner and across system breaks.
-void drawnoteties(const Tscore &score, const Tsession &session, uint16_t s, int object, uint32_t colour, bool xorflag);
+void drawnoteties(const Tscore &score, const Tsession &session, uint16_t s, int object, Tink ink);
 // Installs the tie geometry and the curve drawer in the curve operations.
 void installtiedrawers();
 

@@ -178,7 +178,7 @@ void acLineLegsExecute(TMDIChild &w)
     const Tobjectrecord *o = focusrecord(w.score(), session);
     if (!session.inserting && o && o->typ == okline) {
         storetemplate(w);
-        w.showfocusobject(editcolour, false, false);
+        w.showfocusobject(Tink{editcolour, false}, false);
     }
 }
 

@@ -76,11 +76,11 @@ void acToggleEditExecute(TMDIChild &w)
         a->setToolTip(allowed ? QStringLiteral("Disable editing") : QStringLiteral("Enable editing"));
     Tsession &session = w.session();
     if (!allowed && session.focusstave >= 0 && session.focusobject >= 0) {
-        w.showfocusobject(inkcolour, false, false);
+        w.showfocusobject(Tink{inkcolour, false}, false);
         forgetfocus(w);
     }
     if (allowed && w.findfocusobject()) {
-        w.showfocusobject(editcolour, false, false);
+        w.showfocusobject(Tink{editcolour, false}, false);
         w.setfocusopen(true);
     }
     // Locked, letters no longer reach the notes under the pointer: say so.

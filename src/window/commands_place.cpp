@@ -152,7 +152,7 @@ void addcurvepoint(TMDIChild &w, int32_t x, int32_t y, bool toggle)
     if (toggle) w.curveflags ^= 4;
     ++session.tools.curvepointcount;
     points[size_t(session.tools.curvepointcount)] = QPoint(x, y);
-    drawanchormark(x, y, anchorcolour, true);
+    drawanchormark(x, y, Tink{anchorcolour, true});
     drawcurvepreview(w);
     w.repaintpage();
 }
@@ -173,7 +173,7 @@ void drawcurvepreview(TMDIChild &w)
     for (int i = 1; i <= session.tools.curvepointcount; ++i)
         p[size_t(i - 1)] = {points[size_t(i)].x(), points[size_t(i)].y()};
     drawcurvescreen(p.data(), session.tools.curvepointcount, w.curvethickness, 90, 90, w.curveflags & 4, false,
-                    session.tools.curvedashed, true, linecolour);
+                    session.tools.curvedashed, Tink{linecolour, true});
 }
 
 namespace {
@@ -193,7 +193,7 @@ void appendcurve(TMDIChild &w, uint16_t s, const std::vector<QPoint> &anchors)
         o.curve.c_lf = uint8_t(i == 0 ? 0 : r.nobj - 1);
         o.curve.c_rt = 0;
         if (i > 0) r.objects[r.nobj - 1].curve.c_rt = r.nobj;
-        drawanchormark(o.x, o.y, anchorcolour, true);
+        drawanchormark(o.x, o.y, Tink{anchorcolour, true});
     }
 }
 
@@ -291,8 +291,8 @@ void drawrubberband(TMDIChild &w, QPoint a, QPoint b)
 
 void drawhairpinarms(TMDIChild &, QPoint vertex, QPoint b)
 {
-    drawthickline(vertex.x(), vertex.y(), b.x(), b.y(), 1, linecolour, true);
-    drawthickline(vertex.x(), vertex.y(), b.x(), 2 * vertex.y() - b.y(), 1, linecolour, true);
+    drawthickline(vertex.x(), vertex.y(), b.x(), b.y(), 1, Tink{linecolour, true});
+    drawthickline(vertex.x(), vertex.y(), b.x(), 2 * vertex.y() - b.y(), 1, Tink{linecolour, true});
 }
 
 bool completeshapeobject(TMDIChild &w, const Tobjectrecord &shape)
@@ -314,7 +314,8 @@ namespace {
 
 void drawpending(TMDIChild &w, uint32_t colour, bool xorflag)
 {
-    drawshape(w.session(), w.session().inserttemplate.draw, w.session().tools.dragpoint, colour, xorflag, false, false);
+    drawshape(w.session(), w.session().inserttemplate.draw, w.session().tools.dragpoint, Tink{colour, xorflag}, false,
+              false);
     w.repaintpage();
 }
 
@@ -456,7 +457,7 @@ void drawsymbolpointer(TMDIChild &w)
     Tsession &session = w.session();
     const Tobjectrecord &t = session.inserttemplate;
     if (t.typ != oksymbol || !cursorstave(score, session)) return;
-    drawinsertionghost(score, session, t, session.currentstave, putativecolour, true);
+    drawinsertionghost(score, session, t, session.currentstave, Tink{putativecolour, true});
     drawtether(score, session.currentstave, session.tools.dragpoint);
     w.symbolpointershown = !w.symbolpointershown;
 }

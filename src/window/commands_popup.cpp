@@ -510,7 +510,7 @@ void storetemplate(TMDIChild &w)
     if (!o) return;
     const uint16_t s = uint16_t(session.focusstave);
     Tedit edit(w.document(), s);
-    w.showfocusobject(papercolour, true, false);
+    w.showfocusobject(Tink{papercolour, false}, true);
     *o = session.inserttemplate;
     if (o->typ == okaccidental && s >= 1) arrangeaccidentalsoflink(score, s, session.focusobject);
     edit.commit();
@@ -579,7 +579,7 @@ void togglefontstyle(TMDIChild &w, int style)
         Tobjectrecord *o = focusslot(score, session);
         if (!o || !istext(o->typ)) return;
         Tedit edit{w.document(), uint16_t(session.focusstave)};
-        w.showfocusobject(papercolour, true, false);
+        w.showfocusobject(Tink{papercolour, false}, true);
         toggle(*o);
         session.inserttemplate.payload[0] = o->payload[0];
         edit.commit();
@@ -731,7 +731,7 @@ void togglearrow(TMDIChild &w, bool up)
     Tobjectrecord *o = focusslot(score, session);
     if (!o || o->typ != okarpeggiando) return;
     Tedit edit{w.document(), uint16_t(session.focusstave)};
-    w.showfocusobject(papercolour, true, false);
+    w.showfocusobject(Tink{papercolour, false}, true);
     if (up) o->arpeggio.aup = !o->arpeggio.aup;
     else o->arpeggio.adn = !o->arpeggio.adn;
     session.inserttemplate.arpeggio = o->arpeggio;

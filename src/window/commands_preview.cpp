@@ -76,7 +76,9 @@ void marginlines(const Tscore &score, Bitmap &b, QLabel *image, bool right, uint
     const int left = scaled(p.leftm + (gutterleft ? p.gutm : 0));
     const int rightx = w - scaled(p.rightm + (gutterleft ? 0 : p.gutm));
     const int top = scaled(p.topm), bottom = h - scaled(p.botm);
-    const auto line = [&](int x1, int y1, int x2, int y2) { drawline(c, x1, y1, x2, y2, 1, 0, 0, 0, colour, false, false); };
+    const auto line = [&](int x1, int y1, int x2, int y2) {
+        drawline(c, x1, y1, x2, y2, 1, 0, 0, 0, Tink{colour, false}, false);
+    };
     line(left, 0, left, h);
     line(rightx, 0, rightx, h);
     line(0, top, w, top);

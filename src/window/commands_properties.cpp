@@ -197,8 +197,8 @@ void acChgAttrExecute(TMDIChild &w)
         for (int32_t i = session.selectioncount; i >= 1; --i) {
             if (kindsmatch(selectedkind(score, session, i), kind)) continue;
             const Tselectionentry e = session.selection[size_t(i)];
-            drawobject(layoutobject(score, session, e.stave, e.object).score(), session, e.stave, e.object, inkcolour,
-                       false, false, true);
+            drawobject(layoutobject(score, session, e.stave, e.object).score(), session, e.stave, e.object,
+                       Tink{inkcolour, false}, false, true);
             removeselectionentry(session, i);
         }
         w.repaintpage();

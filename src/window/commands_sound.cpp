@@ -441,10 +441,10 @@ void miChangebeatsperminuteClick(TMDIChild &w)
         return;
     }
     drawobject(layoutobject(score, session, uint16_t(session.focusstave), session.focusobject).score(), session,
-               uint16_t(session.focusstave), session.focusobject, papercolour, false, false, false);
+               uint16_t(session.focusstave), session.focusobject, Tink{papercolour, false}, false, false);
     o->tempo.tbpm = int32_t(bpm);
     drawobject(layoutobject(score, session, uint16_t(session.focusstave), session.focusobject).score(), session,
-               uint16_t(session.focusstave), session.focusobject, inkcolour, false, false, false);
+               uint16_t(session.focusstave), session.focusobject, Tink{inkcolour, false}, false, false);
     w.changedwithoutundo();
 }
 

@@ -193,11 +193,12 @@ void drawtypedtext(TMDIChild &w)
     const Font font = typingfont();
     const int32_t width = widthof(session.tools.typedtext), height = heightof(session.tools.typedtext);
     const int32_t left = session.tools.textposition.x() - width, top = session.tools.textposition.y() - height;
-    drawscaledtext(w.pageimage.canvas(), session.tools.typedtext, font, left, top, putativecolour, 1.0f, true, false);
+    drawscaledtext(w.pageimage.canvas(), session.tools.typedtext, font, left, top, Tink{putativecolour, true}, 1.0f,
+                   false);
     if (session.tools.textflags & 8) {
         const int32_t space = widthof(" ");
         drawrectangle(left - space, top, session.tools.textposition.x() + space, session.tools.textposition.y(), 1,
-                      putativecolour, true);
+                      Tink{putativecolour, true});
     }
 }
 
@@ -478,10 +479,10 @@ void movetextobjects(TMDIChild &w, int32_t dy)
     for (int k = 1; k <= r->nobj; ++k) {
         if (!session.tools.textobjectset.test(size_t(k))) continue;
         drawobject(layoutobject(score, session, session.currentstave, k, true).score(), session, session.currentstave,
-                   k, papercolour, false, true, false);
+                   k, Tink{papercolour, false}, true, false);
         r->objects[k].y += dy;
         drawobject(layoutobject(score, session, session.currentstave, k).score(), session, session.currentstave, k,
-                   transposecolour, false, false, true);
+                   Tink{transposecolour, false}, false, true);
     }
     w.changedwithoutundo();
     w.repaintpage();

@@ -8,6 +8,7 @@
 #include "dialogs/dialoghost.h"
 #include "layout/drawprep.h"
 #include "model/score.h"
+#include "render/ink.h"
 #include "model/session.h"
 #include "platform/canvas.h"
 #include "services/scorefont.h"
@@ -213,7 +214,7 @@ public:
     void drawstavekinds(uint16_t s, uint32_t colour, const Tkindset &kinds);
     void drawstave(uint16_t s, uint32_t colour);
     void redrawstave(uint16_t s);
-    void drawstaveinfo(uint16_t s, uint32_t colour, uint32_t shade, bool xorflag);
+    void drawstaveinfo(uint16_t s, Tink ink, uint32_t shade);
     void drawall(uint16_t page);
     // The shown page's staves first..last laid out for the screen, kept
     // until the score changes: a redraw that changed nothing lays out
@@ -232,7 +233,7 @@ public:
     void showeditcursor(bool show, bool scroll);
     // The focus object in the colour (or erased), the cursor kept out of
     // its way outside the Edit-move mode; the white-out byte of a shape.
-    uint8_t showfocusobject(uint32_t colour, bool erase, bool xorflag);
+    uint8_t showfocusobject(Tink ink, bool erase);
     // False when the focus object stands on another page than the shown
     // one: the focus is then cleared.
     bool focusonshownpage();

@@ -86,7 +86,8 @@ void removelonebarrest(Tscore &score, const Tsession &session, uint16_t s, int32
         }
     }
     if (count != 1) return;
-    drawobject(layoutobject(score, session, s, found).score(), session, s, found, papercolour, false, false, false);
+    drawobject(layoutobject(score, session, s, found).score(), session, s, found, Tink{papercolour, false}, false,
+               false);
     r.objects[found].typ = oknothing;
 }
 
@@ -234,8 +235,8 @@ void TMDIChild::completeinsertion(bool advance)
                     matchchordnotes(sc, receiving, k);
                     drawchordat(layoutchordat(sc, session, receiving, t.x).score(), session, receiving, t.x, inkcolour);
                 } else {
-                    drawobject(layoutobject(sc, session, receiving, k).score(), session, receiving, k, inkcolour, false,
-                               false, false);
+                    drawobject(layoutobject(sc, session, receiving, k).score(), session, receiving, k,
+                               Tink{inkcolour, false}, false, false);
                 }
                 if (copied)
                     for (uint16_t s = sigfirst; s <= siglast; ++s)
@@ -317,8 +318,8 @@ void TMDIChild::droppendingbeam()
     const int partner = n.b_lf;
     n.b_lf = 0;
     if (partner <= lastobject(*sc.staves[ps])) {
-        drawobject(layoutobject(sc, session, ps, partner, true).score(), session, ps, partner, inkcolour, false, true,
-                   false);
+        drawobject(layoutobject(sc, session, ps, partner, true).score(), session, ps, partner, Tink{inkcolour, false},
+                   true, false);
     }
     redrawstavelines(sc, session, session.currentstave);
     showcurrentobject(true);
@@ -353,8 +354,8 @@ void TMDIChild::beamkey()
                 {
                     const Tplacedpending placed = placedpending(sc, session);
                     if (partner <= lastobject(*placed.score->staves[ps])) {
-                        drawobject(layoutobject(*placed.score, session, ps, partner, true).score(), session, ps, partner,
-                                   inkcolour, false, true, false);
+                        drawobject(layoutobject(*placed.score, session, ps, partner, true).score(), session, ps,
+                                   partner, Tink{inkcolour, false}, true, false);
                     }
                 }
                 redrawstavelines(sc, session, cs);
@@ -366,7 +367,7 @@ void TMDIChild::beamkey()
                     partner = nearestbeamablenote(*before.score->staves[cs], n, session.cursorx);
                     if (partner) {
                         drawobject(layoutobject(*before.score, session, cs, partner).score(), session, cs, partner,
-                                   papercolour, false, false, false);
+                                   Tink{papercolour, false}, false, false);
                     }
                 }
                 if (partner == 0) {
@@ -384,8 +385,8 @@ void TMDIChild::beamkey()
                     int k = partner;
                     for (int guard = 0; guard < 256 && k > 0 && isstave(vs, s) && k <= lastobject(*vs.staves[s]);
                          ++guard) {
-                        drawobject(layoutobject(vs, session, s, k).score(), session, s, k, inkcolour, false, false,
-                                   false);
+                        drawobject(layoutobject(vs, session, s, k).score(), session, s, k, Tink{inkcolour, false},
+                                   false, false);
                         const Tnotedata &b = vs.staves[s]->objects[k].note;
                         const uint16_t next = backwardpartnerstave(vs, s, b);
                         k = b.b_lf;
@@ -409,7 +410,7 @@ void TMDIChild::beamkey()
             } else {
                 uihooks().togglefocusbeam();
             }
-            showfocusobject(editcolour, false, false);
+            showfocusobject(Tink{editcolour, false}, false);
             getfocusobject(sc, session, session.inserttemplate);
         }
     }

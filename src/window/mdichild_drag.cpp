@@ -60,11 +60,11 @@ void TMDIChild::dragcolumn(uint16_t s, Tobjectrecord &o, int32_t x, int32_t y)
             Tobjectrecord so;
             if (getselectedobject(sc, session, e, so) &&
                 (so.typ == oksymbol || so.typ == okarpeggiando || so.typ == oktext || so.typ == okfulltext)) {
-                drawselectedobject(layoutselected(sc, session, e).score(), session, e, papercolour, false);
+                drawselectedobject(layoutselected(sc, session, e).score(), session, e, Tink{papercolour, false});
             }
         }
     } else {
-        drawselection(layoutselection(sc, session).score(), session, papercolour, false);
+        drawselection(layoutselection(sc, session).score(), session, Tink{papercolour, false});
     }
     for (int e = 1; e <= session.selectioncount && e < int(session.selection.size()); ++e) {
         const Tselectionentry &entry = session.selection[size_t(e)];
@@ -82,7 +82,7 @@ void TMDIChild::dragcolumn(uint16_t s, Tobjectrecord &o, int32_t x, int32_t y)
             clearnotecaches(sc, t);
             drawchordat(layoutchordat(sc, session, t, oldx + dx).score(), session, t, oldx + dx, editcolour);
         }
-    drawselection(layoutselection(sc, session).score(), session, editcolour, false);
+    drawselection(layoutselection(sc, session).score(), session, Tink{editcolour, false});
     session.tools.dragpoint = QPoint(x, y);
     repaintpage();
 }
@@ -97,14 +97,14 @@ void TMDIChild::dragcurvegroup(uint16_t s, Tobjectrecord &o, int32_t x, int32_t 
     selectobjectgroup(sc, session, s, o);
     sortselection(sc, session);
     const int firstanchor = chainend(sc, s, session.focusobject);
-    drawcurveobject(layoutcurve(sc, s, firstanchor).score(), session, s, firstanchor, papercolour, false, true);
+    drawcurveobject(layoutcurve(sc, s, firstanchor).score(), session, s, firstanchor, Tink{papercolour, false}, true);
     for (int e = 1; e <= session.selectioncount && e < int(session.selection.size()); ++e) {
         const Tselectionentry &entry = session.selection[size_t(e)];
         if (entry.stave == s && entry.object >= 1 && entry.object <= r.nobj)
             r.objects[entry.object].y += dy;
     }
     colourstavelines(sc, session, s, inkcolour);
-    drawcurveobject(layoutcurve(sc, s, firstanchor).score(), session, s, firstanchor, editcolour, false, true);
+    drawcurveobject(layoutcurve(sc, s, firstanchor).score(), session, s, firstanchor, Tink{editcolour, false}, true);
     session.tools.dragpoint = QPoint(x, y);
     session.selectioncount = 0;
     repaintpage();
@@ -120,14 +120,14 @@ void TMDIChild::dragtextline(uint16_t s, Tobjectrecord &o, int32_t x, int32_t y)
     const int32_t dy = y - session.tools.dragpoint.y();
     selectobjectsatheight(sc, session, s, textkinds, o.y);
     colourstavelines(sc, session, s, inkcolour);
-    drawselection(layoutselection(sc, session).score(), session, papercolour, false);
+    drawselection(layoutselection(sc, session).score(), session, Tink{papercolour, false});
     const int32_t newy = o.y + dy;
     for (int e = 1; e <= session.selectioncount && e < int(session.selection.size()); ++e) {
         const Tselectionentry &entry = session.selection[size_t(e)];
         if (entry.stave == s && entry.object >= 1 && entry.object <= r.nobj) r.objects[entry.object].y = newy;
     }
     colourstavelines(sc, session, s, inkcolour);
-    drawselection(layoutselection(sc, session).score(), session, editcolour, false);
+    drawselection(layoutselection(sc, session).score(), session, Tink{editcolour, false});
     session.tools.dragpoint = QPoint(x, y);
     repaintpage();
 }
@@ -214,7 +214,7 @@ void TMDIChild::movedraggedpart(uint16_t s, Tobjectrecord &o, int32_t x, int32_t
                           y0 = nearesttabstring(sc, s, session.tools.dragpoint.y(), s0);
             if (y1 != y0 && s1 != s0) {
                 drawobject(layoutobject(sc, session, s, session.focusobject).score(), session, s, session.focusobject,
-                           papercolour, false, false, false);
+                           Tink{papercolour, false}, false, false);
                 o.y += y1 - y0;
                 const int fret = fretnumber(sc, s, s1, o.ftext.fmidi);
                 o.ftext.fwire = int8_t(s1);
@@ -268,18 +268,18 @@ void TMDIChild::dragfocusobject(uint8_t shift, int32_t x, int32_t y)
     const int32_t dx = x - session.tools.dragpoint.x(), dy = y - session.tools.dragpoint.y();
     if (kind == oknote) {
         drawobject(layoutobject(sc, session, s, session.focusobject).score(), session, s, session.focusobject,
-                   papercolour, false, false, false);
+                   Tink{papercolour, false}, false, false);
         redrawnearbyobjects(layoutnearby(sc, session, s, session.focusobject, 20, allkinds & ~kindbit(oknote)).score(),
                             session, s, session.focusobject, 20, allkinds & ~kindbit(oknote), inkcolour);
         const int a = o.note.nalink;
         if (a >= 1 && a <= r.nobj) {
-            drawobject(layoutobject(sc, session, s, a).score(), session, s, a, papercolour, false, false, false);
+            drawobject(layoutobject(sc, session, s, a).score(), session, s, a, Tink{papercolour, false}, false, false);
             r.objects[a].x = int16_t(r.objects[a].x + dx);
         }
     } else {
         if (kind == okaccidental) o.acc.auser = true;
         drawobject(layoutobject(sc, session, s, session.focusobject).score(), session, s, session.focusobject,
-                   papercolour, false, false, false);
+                   Tink{papercolour, false}, false, false);
     }
     colourstavelines(sc, session, s, inkcolour);
 
@@ -294,14 +294,14 @@ void TMDIChild::dragfocusobject(uint8_t shift, int32_t x, int32_t y)
         computechordstems(sc, session, s, o.x, false);
     }
     if (kind == oknote && o.note.nalink >= 1 && o.note.nalink <= r.nobj) {
-        drawobject(layoutobject(sc, session, s, o.note.nalink).score(), session, s, o.note.nalink, editcolour, false,
-                   false, false);
+        drawobject(layoutobject(sc, session, s, o.note.nalink).score(), session, s, o.note.nalink,
+                   Tink{editcolour, false}, false, false);
     }
     if (kind == oknote || kind == okcurve) {
-        showfocusobject(editcolour, false, false);
+        showfocusobject(Tink{editcolour, false}, false);
     } else if (focusonshownpage()) {
         const Tpagelayout laid = layoutfocus(sc, session);
-        redrawfocusobject(laid.score(), session, editcolour, false, false);
+        redrawfocusobject(laid.score(), session, Tink{editcolour, false}, false);
     }
     session.tools.dragpoint = QPoint(x, y);
     repaintpage();
@@ -352,14 +352,14 @@ void TMDIChild::finishobjectmove(uint16_t s, uint8_t k, bool respace)
     }
     if (column) {
         for (int e = 1; e <= session.selectioncount; ++e) {
-            drawselectedobject(layoutselected(sc, session, e).score(), session, e, inkcolour, false);
+            drawselectedobject(layoutselected(sc, session, e).score(), session, e, Tink{inkcolour, false});
         }
         session.selectioncount = 0;
     }
     if (anchor) {
         for (int e = 1; e <= session.selectioncount; ++e) {
             Tobjectrecord a;
-            if (getselectedobject(sc, session, e, a)) drawanchormark(a.x, a.y, papercolour, false);
+            if (getselectedobject(sc, session, e, a)) drawanchormark(a.x, a.y, Tink{papercolour, false});
         }
         session.selectioncount = 0;
     }

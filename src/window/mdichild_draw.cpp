@@ -61,7 +61,7 @@ void TMDIChild::drawstavecontents(uint16_t s, uint32_t colour, const Tkindset &k
     if (!session.tools.drawingenabled || s > sc.stavecount || !sc.staves[s]) return;
     // Painted, not xored: a stave drawn over again, or only in part, keeps
     // its label as the whole page shows it.
-    if (!rendertobitmap && !ispreviewmode(session)) drawstaveinfo(s, invisiblecolour, invisiblecolour, false);
+    if (!rendertobitmap && !ispreviewmode(session)) drawstaveinfo(s, Tink{invisiblecolour, false}, invisiblecolour);
     // Debug letter "T": the page shows every object as it is drawn.
     const bool traced = debugoption('T') && session.editmode != empreview && !rendertobitmap;
     if (!laid) clearnotecaches(sc, s);
@@ -90,7 +90,7 @@ void TMDIChild::drawstavecontents(uint16_t s, uint32_t colour, const Tkindset &k
         const int n = lastobject(drawn);
         for (int i = 1; i <= n; ++i)
             if (inkinds(kinds, drawn.objects[i].typ)) {
-                drawobject(*laid, session, s, i, ink, false, false, false);
+                drawobject(*laid, session, s, i, Tink{ink, false}, false, false);
                 if (traced) repaintpage();
             }
     }
@@ -148,31 +148,31 @@ void TMDIChild::drawstavebarnumber(uint16_t s, uint32_t colour)
         y = r.sy - 2 * stavespacing(sc, s) - h - (sc.scoreoptions.boxedbarnums ? 3 : 0);
     }
     if (type == 1 && s > 1 && sc.staves[s - 1] && sc.staves[s - 1]->join) x += sc.scoreoptions.boxedbarnums ? 5 : 3;
-    if (rendertobitmap) drawscaledtext(*rendercanvas(), text, font, x, y, colour, 3.0f, false, false);
-    else drawscaledtext(page, text, font, x, y, colour, 1.0f, false, false);
+    if (rendertobitmap) drawscaledtext(*rendercanvas(), text, font, x, y, Tink{colour, false}, 3.0f, false);
+    else drawscaledtext(page, text, font, x, y, Tink{colour, false}, 1.0f, false);
     if (sc.scoreoptions.boxedbarnums) {
         const int x1 = x - 2;
         const int width = extent.width() + page.TextWidth(QStringLiteral(" "));
-        drawrectangle(x1, y, x1 + width, y + extent.height(), 1, colour, false);
+        drawrectangle(x1, y, x1 + width, y + extent.height(), 1, Tink{colour, false});
     }
     page.font = keep;
 }
 
-void TMDIChild::drawstaveinfo(uint16_t s, uint32_t colour, uint32_t shade, bool xorflag)
+void TMDIChild::drawstaveinfo(uint16_t s, Tink ink, uint32_t shade)
 {
     Tscore &sc = score();
     if (!(screenmarks & 1) || ispreviewmode(session()) || rendertobitmap || s == 0) return;
     const Tstaverecord &r = *sc.staves[s];
     Canvas &page = pageimage.canvas();
     const int x = r.minx + 2, y = r.sy - doublestavespacing(sc, s) - 29;
-    Font big{"Arial", 10, 0, 1, colour};
+    Font big{"Arial", 10, 0, 1, ink.colour};
     // A TAB stave is named after its music stave with " (TAB)" added, and the
     // mark after the name says TAB again: the name is shown without it.
     std::string name = r.sname.str();
     const bool tab = r.stype >= 2 && r.stype <= 4;
     if (tab && name.ends_with(" (TAB)")) name.resize(name.size() - 6);
     if (name.empty()) name = "(Unnamed)";
-    drawscaledtext(page, name, big, x, y, colour, 1.0f, xorflag, false);
+    drawscaledtext(page, name, big, x, y, ink, 1.0f, false);
     const Font keep = page.font;
     page.font = big;
     const int x2 = x + page.TextWidth(toqstring(name + "I"));
@@ -194,14 +194,15 @@ void TMDIChild::drawstaveinfo(uint16_t s, uint32_t colour, uint32_t shade, bool 
         break;
     default: second = name; break;
     }
-    if (!second.empty()) drawscaledtext(page, "(" + second + ")", italic, x2, y2, shade, 1.0f, xorflag, false);
+    if (!second.empty())
+        drawscaledtext(page, "(" + second + ")", italic, x2, y2, Tink{shade, ink.xorflag}, 1.0f, false);
     if (r.xpose != 0) {
         const int tx = trebleclefoffset(sc, s, 30) + r.minx + 8, ty = r.sy + 2 * stavespacing(sc, s);
         const int amount = std::abs(int(r.xpose));
         std::string mark(1, char(r.xpose == -12 ? 0xDF : r.xpose == 12 ? 0xDD : r.xpose < 0 ? 0xAF : 0xAD));
         if (amount != 12) mark += std::to_string(amount);
         const Font symbol{"Symbol", 10, amount == 12 ? fsBold : 0, SYMBOL_CHARSET, shade};
-        drawscaledtext(page, mark, symbol, tx, ty, shade, 1.0f, xorflag, false);
+        drawscaledtext(page, mark, symbol, tx, ty, Tink{shade, ink.xorflag}, 1.0f, false);
     }
 }
 
@@ -271,7 +272,7 @@ void TMDIChild::drawall(uint16_t page)
         setcurrentstave(keep, true);
         // The focus highlight belongs to the screen, never to a printed page.
         if (!rendertobitmap) {
-            if (session.focusstave >= 0) showfocusobject(editcolour, false, false);
+            if (session.focusstave >= 0) showfocusobject(Tink{editcolour, false}, false);
             if (hadcursor) showeditcursor(true, false);
         }
     }

@@ -232,7 +232,7 @@ void TMDIChild::changepitch(int key)
     o = focusrecord(sc, session);
     Tstaverecord &r = *sc.staves[s];
     if (kind == oknote && !o->note.rest && letter) {
-        showfocusobject(papercolour, true, false);
+        showfocusobject(Tink{papercolour, false}, true);
         const uint8_t clef = istabstave(r) ? uint8_t(cleftreble) : letterclefkind(sc, s, o->x, perclike);
         o->note.p = nearestnotestep(sc, clef, up, o->note.p, r.lines);
         o->y = stepy(sc, s, o->note.p);
@@ -245,10 +245,10 @@ void TMDIChild::changepitch(int key)
             arrangechordaccidentals(sc, s, o->x);
         }
         movemouseto(o->x, o->y);
-        showfocusobject(editcolour, false, false);
+        showfocusobject(Tink{editcolour, false}, false);
         if (feedbackon() && feedbacklevel != 0) soundnote(sc, s, session.focusobject);
     } else if (kind == okaccidental && (key == '(' || letter)) {
-        showfocusobject(papercolour, true, false);
+        showfocusobject(Tink{papercolour, false}, true);
         if (key == '(') {
             o->acc.abrk = !o->acc.abrk;
             o->x = int16_t(o->x + (o->acc.abrk ? -5 : 5));
@@ -256,16 +256,16 @@ void TMDIChild::changepitch(int key)
             o->acc.ap = nearestnotestep(sc, clefcodeat(r, o->x), up, o->acc.ap, 5);
             o->y = stepy(sc, s, o->acc.ap);
         }
-        showfocusobject(editcolour, false, false);
+        showfocusobject(Tink{editcolour, false}, false);
         movemouseto(o->x, o->y);
     } else if (kind == okcurve && up == 'F') {
         togglecurveflat(sc, session, s, session.focusobject);
     } else if (kind == oksymbol && (up == 'F' || up == 'P') && isdynamicsymbol(session.inserttemplate)) {
-        showfocusobject(papercolour, true, false);
+        showfocusobject(Tink{papercolour, false}, true);
         const int step = up == 'F' ? 1 : -1;
         o->sy = uint8_t(step > 0 ? louderdynamic(o->sy) : softerdynamic(o->sy));
         session.inserttemplate.sy = o->sy;
-        showfocusobject(inkcolour, false, false);
+        showfocusobject(Tink{inkcolour, false}, false);
     }
     edit.commit(Tedit::redrawnone);
 }

@@ -233,7 +233,7 @@ void TMDIChild::ScrollBox1MouseWheel(int32_t delta, Qt::KeyboardModifiers modifi
 void TMDIChild::ScrollBox1MouseMove()
 {
     if (session().focusstave >= 0 && session().focusobject > 0) {
-        showfocusobject(inkcolour, false, false);
+        showfocusobject(Tink{inkcolour, false}, false);
         mousedownx = mousedowny = -1;
         // Back on the object, the pointer highlights it again.
         hoverstave = hoverobject = -1;

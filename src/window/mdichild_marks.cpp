@@ -48,14 +48,14 @@ bool TMDIChild::focusonshownpage()
     return false;
 }
 
-uint8_t TMDIChild::showfocusobject(uint32_t colour, bool erase, bool xorflag)
+uint8_t TMDIChild::showfocusobject(Tink ink, bool erase)
 {
     const bool hide = session().editmode != emmovingobject && cursorshown;
     if (hide) showeditcursor(false, false);
     uint8_t result = 0;
     if (focusonshownpage()) {
         const Tpagelayout laid = layoutfocus(score(), session());
-        result = redrawfocusobject(laid.score(), session(), colour, erase, xorflag);
+        result = redrawfocusobject(laid.score(), session(), ink, erase);
     }
     if (hide) showeditcursor(true, true);
     repaintpage();
@@ -68,7 +68,7 @@ uint8_t TMDIChild::showfocusobject(uint32_t colour, bool erase, bool xorflag)
 void TMDIChild::drawfocus(bool show)
 {
     if (!show) showeditcursor(false, false);
-    if (session().focusstave >= 0) showfocusobject(show ? editcolour : inkcolour, false, false);
+    if (session().focusstave >= 0) showfocusobject(Tink{show ? editcolour : inkcolour, false}, false);
     if (show) showeditcursor(true, true);
 }
 

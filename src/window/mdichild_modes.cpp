@@ -306,10 +306,10 @@ void TMDIChild::enterselecting()
         changeselection(score(), session, session.focusstave, session.focusobject, 1, 0);
     Tobjectrecord first;
     if (session.selectioncount > 0 && getselectedobject(score(), session, 1, first) && first.typ == okcurve)
-        drawanchormark(first.x, first.y, selectingcolour, false);
+        drawanchormark(first.x, first.y, Tink{selectingcolour, false});
     else if (session.focusstave >= 0 && session.focusobject > 0) {
         drawobject(layoutobject(score(), session, uint16_t(session.focusstave), session.focusobject).score(), session,
-                   uint16_t(session.focusstave), session.focusobject, selectingcolour, false, false, false);
+                   uint16_t(session.focusstave), session.focusobject, Tink{selectingcolour, false}, false, false);
     }
     for (QAction *a : {acCrossStaveBeam, acbeamtremulo}) a->setEnabled(false);
     for (const char *name : {"tbtuplet", "tbtriplets", "tbslur"}) action(QString::fromLatin1(name))->setEnabled(false);
@@ -553,7 +553,7 @@ void TMDIChild::leavemode(uint8_t left, QPoint p)
     switch (left) {
     case emdefblock: showeditcursor(false, false); break;
     case emselecting:
-        drawselection(layoutselection(score(), session).score(), session, inkcolour, false);
+        drawselection(layoutselection(score(), session).score(), session, Tink{inkcolour, false});
         session.selectioncount = 0;
         break;
     case emtext:

@@ -413,10 +413,10 @@ void TMDIChild::releaseselecting(int button, uint8_t shift)
     } else if (button == 0 && (shift & ssshift)) {
         if (isselected(session, session.focusstave, session.focusobject)) {
             deselectobject(session, session.focusstave, session.focusobject);
-            showfocusobject(inkcolour, false, false);
+            showfocusobject(Tink{inkcolour, false}, false);
         } else {
             changeselection(score(), session, session.focusstave, session.focusobject, 1, 0);
-            showfocusobject(selectingcolour, false, false);
+            showfocusobject(Tink{selectingcolour, false}, false);
         }
     } else if (button == 0) {
         setmode(emmusic);
@@ -672,8 +672,8 @@ bool TMDIChild::updatehover()
             sc.staves[hovercurvestave]->objects[hovercurveobject].typ == okcurve) {
             const int first = chainend(sc, uint16_t(hovercurvestave), hovercurveobject);
             const Tpagelayout laid = layoutcurve(sc, uint16_t(hovercurvestave), first);
-            drawcurveobject(laid.score(), session, uint16_t(hovercurvestave), first, papercolour, false, true);
-            drawcurveobject(laid.score(), session, uint16_t(hovercurvestave), first, inkcolour, false, false);
+            drawcurveobject(laid.score(), session, uint16_t(hovercurvestave), first, Tink{papercolour, false}, true);
+            drawcurveobject(laid.score(), session, uint16_t(hovercurvestave), first, Tink{inkcolour, false}, false);
         }
         if (session.focusstave >= 1 && session.focusobject >= 1) {
             hovercurvestave = session.focusstave;
@@ -689,7 +689,7 @@ bool TMDIChild::updatehover()
         if ((hoverstave == -1 || hoverobject == -1) &&
             sc.staves[session.focusstave]->objects[session.focusobject].typ == okdrawobject) {
             const Tobjectrecord &o = sc.staves[session.focusstave]->objects[session.focusobject];
-            drawshape(session, o.draw, QPoint(o.x, o.y), editcolour, true, false, false);
+            drawshape(session, o.draw, QPoint(o.x, o.y), Tink{editcolour, true}, false, false);
         } else if (hoverstave > 0 && hoverobject > 0 && onshownpage(sc, hoverstave, shownpage) &&
                    hoverobject <= sc.staves[hoverstave]->nobj) {
             const Tpagelayout laid = layoutobjectorchord(sc, session, uint16_t(hoverstave), hoverobject);
@@ -700,7 +700,7 @@ bool TMDIChild::updatehover()
         if (sc.staves[session.focusstave]->objects[session.focusobject].typ != okdrawobject) {
             const bool selected =
                 session.editmode == emselecting && isselected(session, session.focusstave, session.focusobject);
-            showfocusobject(selected ? selectingcolour : editcolour, false, false);
+            showfocusobject(Tink{selected ? selectingcolour : editcolour, false}, false);
         }
     } else {
         if (hoverstave > 0 && hoverobject > 0 && onshownpage(sc, hoverstave, shownpage) &&
@@ -709,13 +709,13 @@ bool TMDIChild::updatehover()
             session.focusobject = hoverobject;
             const bool selected = session.editmode == emselecting && isselected(session, hoverstave, hoverobject);
             const uint32_t shown = objectdrawcolour(sc, session, uint16_t(hoverstave), hoverobject, inkcolour);
-            showfocusobject(selected ? selectingcolour : shown, false, false);
+            showfocusobject(Tink{selected ? selectingcolour : shown, false}, false);
             const bool anchor = sc.staves[hoverstave]->objects[hoverobject].typ == okcurve;
             session.focusstave = session.focusobject = -1;
             setfocusopen(false);
             redrawstavearea(uint16_t(hoverstave), 0);
             if (anchor) {
-                drawselection(layoutselection(score(), session).score(), session, selectingcolour, false);
+                drawselection(layoutselection(score(), session).score(), session, Tink{selectingcolour, false});
             }
         }
         session.focusstave = session.focusobject = -1;
@@ -762,7 +762,7 @@ void TMDIChild::stepfocusobject(int d, bool)
     const Tstaverecord &r = *sc.staves[session.focusstave];
     if (session.focusobject + d < 1 || session.focusobject + d > r.nobj) return;
     const QPoint was(r.objects[session.focusobject].x, r.objects[session.focusobject].y);
-    showfocusobject(inkcolour, false, false);
+    showfocusobject(Tink{inkcolour, false}, false);
     int k = session.focusobject;
     do {
         k += d;
@@ -771,7 +771,7 @@ void TMDIChild::stepfocusobject(int d, bool)
     session.focusobject = k;
     const QPoint now(r.objects[k].x, r.objects[k].y);
     scrollpointintoview(now);
-    showfocusobject(editcolour, false, false);
+    showfocusobject(Tink{editcolour, false}, false);
     uihooks().enablemenus();
     if (now != was) {
         Tpagepoint at{now.x(), now.y()};
@@ -824,7 +824,7 @@ void TMDIChild::cleardraggedobject()
 {
     if (!draggedshown) return;
     const Tpagelayout laid = layoutdragged(score(), session(), session().editobject);
-    drawdraggedobject(laid.score(), session(), inkcolour, false);
+    drawdraggedobject(laid.score(), session(), Tink{inkcolour, false});
     draggedshown = false;
 }
 

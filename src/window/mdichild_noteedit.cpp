@@ -50,7 +50,7 @@ void TMDIChild::setfocusstem(uint8_t stem)
     Tobjectrecord *o = focusnote(sc, session(), false);
     if (!o) return;
     Tedit edit{document(), uint16_t(fs(session()))};
-    showfocusobject(papercolour, true, false);
+    showfocusobject(Tink{papercolour, false}, true);
     Tnotedata &n = o->note;
     n.s = stem;
     fixstemdirection(n);
@@ -62,7 +62,7 @@ void TMDIChild::setfocusstem(uint8_t stem)
     n.validated = false;
     invalidatechordstems(sc, fs(session()), o->x);
     computechordstems(sc, session(), fs(session()), o->x, false);
-    showfocusobject(editcolour, false, false);
+    showfocusobject(Tink{editcolour, false}, false);
     edit.commit(Tedit::redrawnone);
 }
 
@@ -71,7 +71,7 @@ void TMDIChild::togglefocusgrace()
     Tobjectrecord *o = focusnote(score(), session(), true);
     if (!o) return;
     Tedit edit{document(), uint16_t(fs(session()))};
-    showfocusobject(papercolour, true, false);
+    showfocusobject(Tink{papercolour, false}, true);
     Tnotedata &n = o->note;
     n.d = 4;
     n.nsize = n.nsize == 5 ? 0 : 5;
@@ -79,7 +79,7 @@ void TMDIChild::togglefocusgrace()
     unifychordduration(score(), fs(session()), o->x, n.s);
     invalidatechordstems(score(), fs(session()), o->x);
     computechordstems(score(), session(), fs(session()), o->x, false);
-    showfocusobject(editcolour, false, false);
+    showfocusobject(Tink{editcolour, false}, false);
     edit.commit(Tedit::redrawnone);
 }
 
@@ -88,7 +88,7 @@ void TMDIChild::cyclefocusmarks(char key)
     Tobjectrecord *o = focusnote(score(), session(), key != '.');
     if (!o) return;
     Tedit edit{document(), uint16_t(fs(session()))};
-    showfocusobject(papercolour, true, false);
+    showfocusobject(Tink{papercolour, false}, true);
     Tnotedata &n = o->note;
     if (key == '\'')
         n.stac = n.stac >= 4 ? 0 : uint8_t(n.stac + 1);
@@ -96,7 +96,7 @@ void TMDIChild::cyclefocusmarks(char key)
         n.emp = n.emp >= 6 ? 0 : uint8_t(n.emp + 1);
     else if (key == '.')
         setchorddots(score(), fs(session()), session().focusobject, nextdots(n.dots, threedot));
-    showfocusobject(editcolour, false, false);
+    showfocusobject(Tink{editcolour, false}, false);
     edit.commit(Tedit::redrawnone);
 }
 
@@ -111,7 +111,7 @@ void TMDIChild::setfocuslength(int digit)
     if (o->note.d == d) return;
     const uint16_t s = fs(session);
     Tedit edit{document(), uint16_t(s)};
-    showfocusobject(papercolour, true, false);
+    showfocusobject(Tink{papercolour, false}, true);
     Tobjectset chord;
     notesatxstem(sc, s, o->x, o->note.s, chord);
     chord.set(size_t(session.focusobject));
@@ -148,7 +148,7 @@ void TMDIChild::setfocuslength(int digit)
     // The staves whose beams changed are drawn again whole.
     erasestaves(first, last);
     redrawstaves(first, last);
-    showfocusobject(editcolour, false, false);
+    showfocusobject(Tink{editcolour, false}, false);
     edit.commit(Tedit::redrawnone);
 }
 
@@ -159,7 +159,7 @@ void TMDIChild::togglefocussize()
     if (!o || (o->typ != okclef && o->typ != oknote && o->typ != okaccidental)) return;
     const uint16_t s = fs(session());
     Tedit edit{document(), uint16_t(s)};
-    showfocusobject(papercolour, true, false);
+    showfocusobject(Tink{papercolour, false}, true);
     if (o->typ == okclef) {
         o->clef.csize = o->clef.csize ? 0 : 1;
         o->sy = clefsymbolnumber(o->clef);
@@ -173,7 +173,7 @@ void TMDIChild::togglefocussize()
         invalidatechordstems(sc, s, o->x);
     }
     movemouseto(o->x, o->y);
-    showfocusobject(editcolour, false, false);
+    showfocusobject(Tink{editcolour, false}, false);
     edit.commit(Tedit::redrawnone);
 }
 
@@ -182,9 +182,9 @@ void TMDIChild::stepfocusarpeggio(int step)
     Tobjectrecord *o = focusrecord(score(), session());
     if (!o || o->typ != okarpeggiando) return;
     Tedit edit{document(), uint16_t(fs(session()))};
-    showfocusobject(papercolour, true, false);
+    showfocusobject(Tink{papercolour, false}, true);
     o->arpeggio.ntw = int8_t(std::clamp(o->arpeggio.ntw + step, 2, 127));
-    showfocusobject(editcolour, false, false);
+    showfocusobject(Tink{editcolour, false}, false);
     edit.commit(Tedit::redrawnone);
 }
 
@@ -211,7 +211,7 @@ void TMDIChild::tiefocusnote(bool over)
     const uint16_t s = fs(session());
     Tstaverecord &r = *sc.staves[s];
     Tedit edit{document(), uint16_t(s)};
-    showfocusobject(papercolour, true, false);
+    showfocusobject(Tink{papercolour, false}, true);
     Tnotedata &n = o->note;
     if (n.t_lf) {
         if (n.t_ov == over) {
@@ -244,7 +244,7 @@ void TMDIChild::tiefocusnote(bool over)
         }
     }
     movemouseto(o->x, o->y);
-    showfocusobject(editcolour, false, false);
+    showfocusobject(Tink{editcolour, false}, false);
     edit.commit(Tedit::redrawnone);
 }
 
@@ -256,7 +256,7 @@ void TMDIChild::slurfocusnote(bool over)
     const uint16_t s = fs(session());
     Tstaverecord &r = *sc.staves[s];
     Tedit edit{document(), uint16_t(s)};
-    showfocusobject(papercolour, true, false);
+    showfocusobject(Tink{papercolour, false}, true);
     Tnotedata &n = o->note;
     if (n.t_lf) {
         if (n.t_ov == over) {
@@ -273,7 +273,7 @@ void TMDIChild::slurfocusnote(bool over)
         n.t_ov = over;
         n.validated = false;
     }
-    showfocusobject(editcolour, false, false);
+    showfocusobject(Tink{editcolour, false}, false);
     edit.commit(Tedit::redrawnone);
 }
 
@@ -286,11 +286,11 @@ void TMDIChild::toggleflatfocus()
     Tedit edit{document(), uint16_t(s)};
     Tstaverecord &r = *sc.staves[s];
     if (o->typ == oknote && !o->note.rest && o->note.t_lf) {
-        showfocusobject(papercolour, true, false);
+        showfocusobject(Tink{papercolour, false}, true);
         o->note.tieatt ^= tieflat;
-        showfocusobject(editcolour, false, false);
+        showfocusobject(Tink{editcolour, false}, false);
     } else if (o->typ == okcurve) {
-        showfocusobject(papercolour, true, false);
+        showfocusobject(Tink{papercolour, false}, true);
         int last = session().focusobject;
         for (int guard = 0; guard < 256 && r.objects[last].curve.c_rt && r.objects[last].curve.c_rt <= lastobject(r);
              ++guard)
@@ -305,7 +305,7 @@ void TMDIChild::toggleflatfocus()
                 k = dir == 0 ? r.objects[k].curve.c_lf : r.objects[k].curve.c_rt;
             }
         }
-        showfocusobject(editcolour, false, false);
+        showfocusobject(Tink{editcolour, false}, false);
     }
     movemouseto(o->x, o->y);
     edit.commit(Tedit::redrawnone);
@@ -470,11 +470,11 @@ void TMDIChild::stepfocustremolo()
 {
     Tobjectrecord *o = focusnote(score(), session(), true);
     if (!o || !focusopen) return;
-    showfocusobject(papercolour, true, false);
+    showfocusobject(Tink{papercolour, false}, true);
     o->note.tbars = nextnotevariant(o->note);
     o->note.strem = o->note.tbars != 0;
     movemouseto(o->x, o->y);
-    showfocusobject(editcolour, false, false);
+    showfocusobject(Tink{editcolour, false}, false);
     setmodified(true);
 }
 

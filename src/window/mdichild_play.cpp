@@ -168,8 +168,8 @@ void TMDIChild::colourplayednotes(uint16_t first, uint16_t last, int32_t x, bool
         notesatx(drawn, s, x, notes);
         restsatx(drawn, s, x, rests);
         for (int i = 1; i < 256; ++i) {
-            if (rests[size_t(i)]) drawrest(drawn, s, i, colour, invert);
-            else if (notes[size_t(i)]) drawnotehead(drawn, s, i, colour, invert);
+            if (rests[size_t(i)]) drawrest(drawn, s, i, Tink{colour, invert});
+            else if (notes[size_t(i)]) drawnotehead(drawn, s, i, Tink{colour, invert});
         }
     }
 }

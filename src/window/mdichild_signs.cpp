@@ -53,23 +53,23 @@ void TMDIChild::changeaccidental(int8_t code)
     if (o->typ == oknote && !o->note.rest) {
         // The step holds the chord's accidentals as they were before the reset.
         Tedit edit(document(), s);
-        showfocusobject(papercolour, true, false);
+        showfocusobject(Tink{papercolour, false}, true);
         resetchordaccidentals(sc, s, o->x);
         const int k = setnoteaccidental(sc, session, s, session.focusobject, code);
         if (k != 0) session.focusobject = k;
         o = focusrecord(sc, session);
-        showfocusobject(editcolour, false, false);
+        showfocusobject(Tink{editcolour, false}, false);
         // Refused (a full stave): the edit goes back and leaves no step.
         if (k == 0) return;
         if (feedbackon() && feedbacklevel != 0) soundnote(sc, s, session.focusobject);
         edit.commit(Tedit::redrawnone);
     } else if (o->typ == okaccidental) {
         Tedit edit(document(), s);
-        showfocusobject(papercolour, true, false);
+        showfocusobject(Tink{papercolour, false}, true);
         o->acc.atyp = doubled(o->acc.atyp, code);
         o->sy = accidentalcodeglyph(o->acc.atyp);
         resetaccidentalsofnote(sc, s, session.focusobject);
-        showfocusobject(editcolour, false, false);
+        showfocusobject(Tink{editcolour, false}, false);
         edit.commit(Tedit::redrawnone);
     }
 }
@@ -84,10 +84,10 @@ void TMDIChild::xkey()
         changeaccidental(2);
     } else if (o->typ == oktext || o->typ == okfulltext) {
         Tedit edit{document(), uint16_t(session.focusstave)};
-        showfocusobject(papercolour, true, false);
+        showfocusobject(Tink{papercolour, false}, true);
         toggletextboxed(sc, uint16_t(session.focusstave), session.focusobject);
         playclick();
-        showfocusobject(editcolour, false, false);
+        showfocusobject(Tink{editcolour, false}, false);
         edit.commit(Tedit::redrawnone);
     }
 }
@@ -151,10 +151,10 @@ void TMDIChild::quartertonefocus(int direction)
 {
     Tobjectrecord *o = focusrecord(score(), session());
     if (!o || o->typ != okaccidental) return;
-    showfocusobject(papercolour, true, false);
+    showfocusobject(Tink{papercolour, false}, true);
     o->acc.atyp = quartertonestep(o->acc.atyp, direction);
     o->sy = accidentalcodeglyph(o->acc.atyp);
-    showfocusobject(editcolour, false, false);
+    showfocusobject(Tink{editcolour, false}, false);
     setmodified(true);
 }
 
@@ -242,9 +242,9 @@ void TMDIChild::stepfocuskey(int step)
     Tobjectrecord *o = focusrecord(score(), session());
     if (!o || o->typ != okkeysig) return;
     Tedit edit{document(), uint16_t(session().focusstave)};
-    showfocusobject(papercolour, true, false);
+    showfocusobject(Tink{papercolour, false}, true);
     o->keysig.ks = stepkeycode(o->keysig.ks, step);
-    showfocusobject(editcolour, false, false);
+    showfocusobject(Tink{editcolour, false}, false);
     movemouseto(o->x, o->y);
     edit.commit(Tedit::redrawnone);
 }
@@ -289,11 +289,11 @@ void TMDIChild::cyclefocusbarline()
     Tobjectrecord *o = focusrecord(sc, session);
     if (!o || o->typ != okbarline) return;
     Tedit edit{document(), uint16_t(session.focusstave)};
-    showfocusobject(papercolour, true, false);
+    showfocusobject(Tink{papercolour, false}, true);
     o->barline.btyp = o->barline.btyp >= 5 ? 0 : uint8_t(o->barline.btyp + 1);
     o->sy = barlinesymbol(o->barline, sc.staves[session.focusstave]->lines,
                           systemstavecount(sc, uint16_t(session.focusstave)) == 1);
-    showfocusobject(editcolour, false, false);
+    showfocusobject(Tink{editcolour, false}, false);
     edit.commit(Tedit::redrawnone);
 }
 
@@ -393,7 +393,7 @@ void TMDIChild::enharmonickey()
     Tobjectrecord *o = focusrecord(sc, session());
     if (!o) return;
     const uint16_t s = uint16_t(session().focusstave);
-    showfocusobject(papercolour, true, false);
+    showfocusobject(Tink{papercolour, false}, true);
     std::string list;
     const int done = enharmonicchange(document(), session(), s, session().focusobject, true, list);
     if (done == enharmonicnotnote) uihooks().beep();
@@ -402,7 +402,7 @@ void TMDIChild::enharmonickey()
         redrawstaves(s, s);
         if (const Tobjectrecord *n = focusrecord(sc, session())) movemouseto(n->x, n->y);
     }
-    showfocusobject(editcolour, false, false);
+    showfocusobject(Tink{editcolour, false}, false);
 }
 
 } // namespace sv

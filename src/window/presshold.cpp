@@ -201,7 +201,7 @@ void TimerHoldTimer(TMDIChild &w)
         if (session.editmode != emselecting) w.setmode(emselecting);
         // The note's whole beam group on its stave.
         changeselection(score, session, session.focusstave, session.focusobject, selected ? 0 : 1, 2);
-        w.showfocusobject(selectingcolour, false, false);
+        w.showfocusobject(Tink{selectingcolour, false}, false);
         drawselectionrange(layoutselection(score, session, 1, session.selectioncount).score(), session, 1,
                            session.selectioncount, selectingcolour);
         w.enableselectiontools();

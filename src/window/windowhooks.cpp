@@ -193,15 +193,15 @@ void Twindowhooks::drawobjectcolour(uint16_t s, int i, uint32_t colour)
     if (s > score.stavecount || !score.staves[s] || i < 1 || i > score.staves[s]->nobj ||
         score.staves[s]->pagen != window_.shownpage)
         return;
-    drawobject(layoutobject(score, window_.session(), s, i).score(), window_.session(), s, i, colour, false, false,
-               false);
+    drawobject(layoutobject(score, window_.session(), s, i).score(), window_.session(), s, i, Tink{colour, false},
+               false, false);
     if (colour == papercolour) redrawstavelines(score, window_.session(), s); // the lines the erase crossed
     window_.repaintpage();
 }
 
 void Twindowhooks::drawline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t thickness, uint32_t colour)
 {
-    drawthickline(x1, y1, x2, y2, thickness, colour, false);
+    drawthickline(x1, y1, x2, y2, thickness, Tink{colour, false});
     window_.repaintpage();
 }
 
@@ -263,8 +263,8 @@ void Twindowsystemhooks::redrawpage()
 int32_t Twindowsystemhooks::shownpage() { return window_.shownpage; }
 void Twindowsystemhooks::drawmarked(uint16_t s, int k)
 {
-    drawobject(layoutobject(window_.score(), window_.session(), s, k).score(), window_.session(), s, k, markedcolour,
-               false, false, false);
+    drawobject(layoutobject(window_.score(), window_.session(), s, k).score(), window_.session(), s, k,
+               Tink{markedcolour, false}, false, false);
     window_.repaintpage();
 }
 

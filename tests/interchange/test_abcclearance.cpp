@@ -29,11 +29,11 @@ namespace {
 
 using namespace sv;
 
-using Tink = std::vector<QPoint>;
+using Tinkpixels = std::vector<QPoint>;
 
 // Page units between two inks: 0 when they touch or overlap, else the
 // white between them along the nearer axis of the closest pair.
-int inkgap(const Tink &a, const Tink &b)
+int inkgap(const Tinkpixels &a, const Tinkpixels &b)
 {
     int gap = INT_MAX;
     for (const QPoint &p : a)
@@ -72,16 +72,16 @@ protected:
     }
 
     // The ink of object k of stave s drawn alone, as the page draws it.
-    Tink inkof(const Tscore &laid, uint16_t s, int k)
+    Tinkpixels inkof(const Tscore &laid, uint16_t s, int k)
     {
         const Tstaverecord &r = *laid.staves[s];
         Bitmap page(std::max<int>(r.maxx, 400) + 200, r.sy + 200);
         page.canvas().brush = Brush{0xFFFFFF, BrushStyle::Solid};
         page.canvas().FillRect(0, 0, page.width(), page.height());
         setrendertargets(&page.canvas(), nullptr, nullptr);
-        drawobject(laid, session, s, k, 0, false, false, true);
+        drawobject(laid, session, s, k, Tink{0, false}, false, true);
         setrendertargets(nullptr, nullptr, nullptr);
-        Tink ink;
+        Tinkpixels ink;
         for (int y = 0; y < page.height(); ++y)
             for (int x = 0; x < page.width(); ++x)
                 if ((page.canvas().pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) ink.emplace_back(x, y);
@@ -114,7 +114,7 @@ TEST_F(Abcclearance, AccidentalsKeepClearOfTheirChordAndOfWhatStandsBefore)
             if (note.typ != oknote || note.note.rest || !note.note.nalink) continue;
             const int a = note.note.nalink;
             ASSERT_EQ(r.objects[a].typ, okaccidental);
-            const Tink accidental = inkof(laid.score(), 1, a);
+            const Tinkpixels accidental = inkof(laid.score(), 1, a);
             ASSERT_FALSE(accidental.empty());
             for (int k = 1; k <= r.nobj; ++k) {
                 const Tobjectrecord &o = r.objects[k];
@@ -194,7 +194,7 @@ TEST_F(Abcclearance, TiesAndSlursKeepOffStemsAndBeams)
                 if (r.objects[k].typ == oknote) r.objects[k].note.tieatt &= uint8_t(~tieinvisible);
             }
             // Only this stave's band: the page holds the others too.
-            Tink linkink;
+            Tinkpixels linkink;
             for (int y = std::max(0, r.sy - 90); y < std::min(withlinks.height(), r.sy + 90); ++y)
                 for (int x = 0; x < withlinks.width(); ++x)
                     if (withlinks.canvas().pixel(x, y) != without.canvas().pixel(x, y)) linkink.emplace_back(x, y);
@@ -204,7 +204,7 @@ TEST_F(Abcclearance, TiesAndSlursKeepOffStemsAndBeams)
                 if (o.typ != oknote || o.note.rest || o.note.stemendy == o.note.stemstarty) continue;
                 const Tnotedata &n = o.note;
                 const int up = n.stemendy < n.stemstarty ? -1 : 1;
-                Tink stem;
+                Tinkpixels stem;
                 for (int y = n.stemstarty + 5 * up; y != n.stemendy + up; y += up) stem.emplace_back(n.stemendx, y);
                 EXPECT_GE(inkgap(linkink, stem), 2) << "stem of note " << k << " at " << o.x;
             }

@@ -132,7 +132,7 @@ TEST_F(ObjectColour, DrawnGlyphCarriesTheColour)
         return n;
     };
     const int before = pixels(page, 0xFFFFFF);
-    drawglyph(sharp.sy, sharp.x, sharp.y, objectdrawcolour(score, session, 1, 1, inkcolour), false, false, 1.0f);
+    drawglyph(sharp.sy, sharp.x, sharp.y, Tink{objectdrawcolour(score, session, 1, 1, inkcolour), false}, false, 1.0f);
     const int drawn = pixels(page, 0xA9ADD6);
     EXPECT_GT(drawn, 20);
     EXPECT_EQ(drawn + pixels(page, 0xFFFFFF), before);
@@ -141,7 +141,7 @@ TEST_F(ObjectColour, DrawnGlyphCarriesTheColour)
     // A global immobile object next to it shows the mix of their colours.
     Tobjectrecord &flat = symbol(r, 44, 150, 100);
     flat.gaset = gaglobal | gaimmobile;
-    drawglyph(flat.sy, flat.x, flat.y, objectdrawcolour(score, session, 1, 2, inkcolour), false, false, 1.0f);
+    drawglyph(flat.sy, flat.x, flat.y, Tink{objectdrawcolour(score, session, 1, 2, inkcolour), false}, false, 1.0f);
     EXPECT_EQ(pixels(page, 0xA9ADD6), drawn);
     EXPECT_GT(pixels(page, 0x6D0B50), 20);
 }

@@ -42,7 +42,7 @@ TEST_F(Curves, ScreenCurveFollowsTheNaturalSplineWithinAPixel)
 {
     const Tcurvepointi points[] = {{40, 120}, {90, 80}, {150, 100}, {220, 60}};
     fill(page, 0xFFFFFF);
-    drawcurvescreen(points, 4, 1, 90, 90, false, false, false, false, inkcolour);
+    drawcurvescreen(points, 4, 1, 90, 90, false, false, false, Tink{inkcolour, false});
     const std::vector<double> xs{40, 90, 150, 220}, ys{120, 80, 100, 60};
     for (int x = 41; x < 220; ++x) {
         // Ink within one pixel of the independent curve in every column,
@@ -85,7 +85,7 @@ TEST_F(Curves, PruningAndDegenerateCurves)
     EXPECT_EQ(points[1].x, 30);  // 11 is within 2 of 10
     EXPECT_EQ(points[2].x, 50);
     const Tcurvepointi one[] = {{20, 20}};
-    drawcurvescreen(one, 1, 3, 90, 90, false, false, false, false, inkcolour);
+    drawcurvescreen(one, 1, 3, 90, 90, false, false, false, Tink{inkcolour, false});
     EXPECT_EQ(inkbox(page), QRect());
 }
 
@@ -94,7 +94,7 @@ TEST_F(Curves, DottedCurvesAlternateBySpan)
     for (const auto &[width, step] : {std::pair{110, 5}, std::pair{22, 2}}) {
         fill(page, 0xFFFFFF);
         const Tcurvepointi points[] = {{20, 100}, {20 + width, 100}};
-        drawcurvescreen(points, 2, 2, 90, 90, false, false, true, false, inkcolour);
+        drawcurvescreen(points, 2, 2, 90, 90, false, false, true, Tink{inkcolour, false});
         for (int x = 20; x <= 20 + width; ++x) {
             const bool ink = page.canvas().pixel(x, 101) != 0xFFFFFF;
             EXPECT_EQ(ink, ((x - 20) / step) % 2 == 1) << width << " column " << x;

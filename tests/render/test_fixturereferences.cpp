@@ -270,7 +270,7 @@ sv::Tinkspan drawninkspan(sv::Tscore &score, const sv::Tsession &session, uint16
     {
         const sv::Tpagelayout laid = sv::layoutunbeamed(score, session, s, last, wanted);
         for (int k = 1; k <= last; ++k)
-            if (wanted(k)) sv::drawobject(laid.score(), session, s, k, 0, false, false, true);
+            if (wanted(k)) sv::drawobject(laid.score(), session, s, k, Tink{0, false}, false, true);
     }
     sv::setrendertargets(page, print, dib);
     r = kept;

@@ -17,12 +17,12 @@ using GlyphDraw = RenderTest;
 TEST_F(GlyphDraw, XorDrawingShowsItsColourOnWhite)
 {
     fill(page, 0xFFFFFF);
-    drawthickline(10, 20, 200, 20, 1, 0x0080FF, true);
+    drawthickline(10, 20, 200, 20, 1, Tink{0x0080FF, true});
     EXPECT_EQ(page.canvas().pixel(100, 20), 0x0080FFu);
-    drawrendercircle(100, 100, 20, 1, 0x00FF00, true, true);
+    drawrendercircle(100, 100, 20, 1, Tink{0x00FF00, true}, true);
     EXPECT_EQ(page.canvas().pixel(100, 100), 0x00FF00u);
     fill(page, 0xFFFFFF);
-    drawglyph(46, 100, 100, 0x0000FF, true, false, 1.0f);
+    drawglyph(46, 100, 100, Tink{0x0000FF, true}, false, 1.0f);
     EXPECT_GT(count(page, 0x0000FF), 20);
     EXPECT_EQ(count(page, 0xFFFF00), 0);
     EXPECT_EQ(count(page, 0x0000FF) + count(page, 0xFFFFFF), page.width() * page.height());
@@ -33,22 +33,23 @@ TEST_F(GlyphDraw, DrawingTwiceInXorLeavesThePageAsItWas)
     for (uint32_t paper : {0xFFFFFFu, 0x80E0FFu}) {
         papercolour = paper;
         fill(page, paper);
-        drawthickline(0, 120, 300, 120, 1, 0, false); // something under the figures
+        drawthickline(0, 120, 300, 120, 1, Tink{0, false}); // something under the figures
         const QImage before = page.image().copy();
         Tdrawdata circle{true, false, 0, 0, 12, 0}, rect{false, false, 0, 2, 30, 20};
         for (int pass = 0; pass < 2; ++pass) {
-            for (int symbol : {3, 26, 44, 137, 180}) drawglyph(symbol, 40 + symbol / 2, 100, 0x0000FF, true, false, 1.0f);
-            drawglyph(46, 60, 90, 0x00AA00, true, true, 1.2f); // the small flag is not used in xor
-            drawthickline(10, 10, 200, 150, 1, 0xFF0000, true);
-            drawthickline(20, 30, 20, 180, 3, 0xFF0000, true);
+            for (int symbol : {3, 26, 44, 137, 180})
+                drawglyph(symbol, 40 + symbol / 2, 100, Tink{0x0000FF, true}, false, 1.0f);
+            drawglyph(46, 60, 90, Tink{0x00AA00, true}, true, 1.2f); // the small flag is not used in xor
+            drawthickline(10, 10, 200, 150, 1, Tink{0xFF0000, true});
+            drawthickline(20, 30, 20, 180, 3, Tink{0xFF0000, true});
             for (int style : {0, 1, 2, 3, 5})
-                drawstyledline(10, 40 + 10 * style, 250, 60 + 10 * style, 2, 6, 4, style, 0x123456, true);
-            drawrectangle(100, 100, 180, 150, 2, 0x0000FF, true);
-            drawrendercircle(150, 60, 25, 1, 0x00FF00, true, false);
-            drawrendercircle(200, 60, 15, 2, 0x00FF00, true, true);
-            drawrenderrectangle(210, 120, 260, 170, 1, 0x808080, true, true);
-            drawshape(session, circle, {230, 40}, 0x0000FF, true, false, false);
-            drawshape(session, rect, {30, 150}, 0x0000FF, true, false, false);
+                drawstyledline(10, 40 + 10 * style, 250, 60 + 10 * style, 2, 6, 4, style, Tink{0x123456, true});
+            drawrectangle(100, 100, 180, 150, 2, Tink{0x0000FF, true});
+            drawrendercircle(150, 60, 25, 1, Tink{0x00FF00, true}, false);
+            drawrendercircle(200, 60, 15, 2, Tink{0x00FF00, true}, true);
+            drawrenderrectangle(210, 120, 260, 170, 1, Tink{0x808080, true}, true);
+            drawshape(session, circle, {230, 40}, Tink{0x0000FF, true}, false, false);
+            drawshape(session, rect, {30, 150}, Tink{0x0000FF, true}, false, false);
             drawghoststave(score, 1, 20, 100, 0xFF00FF, 5, 280);
         }
         EXPECT_EQ(page.image(), before) << std::hex << paper;
@@ -57,7 +58,7 @@ TEST_F(GlyphDraw, DrawingTwiceInXorLeavesThePageAsItWas)
 
 TEST_F(GlyphDraw, GlyphComesOutInItsColourOnScreenAndBlackInThePageBitmap)
 {
-    drawglyph(46, 100, 100, 0x0000FF, false, false, 1.0f);
+    drawglyph(46, 100, 100, Tink{0x0000FF, false}, false, 1.0f);
     EXPECT_GT(count(page, 0x0000FF), 20);
     EXPECT_EQ(count(page, 0x0000FF) + count(page, 0xFFFFFF), page.width() * page.height());
     // The sharp's box sits where the table puts it around the position.
@@ -68,7 +69,7 @@ TEST_F(GlyphDraw, GlyphComesOutInItsColourOnScreenAndBlackInThePageBitmap)
     for (bool dib : {false, true}) {
         usedib = dib;
         Bitmap &target = dib ? this->dib : print;
-        drawglyph(46, 100, 100, 0x0000FF, true, false, 1.0f); // xor and colour ignored
+        drawglyph(46, 100, 100, Tink{0x0000FF, true}, false, 1.0f); // xor and colour ignored
         EXPECT_GT(count(target, 0), 100);
         EXPECT_EQ(count(target, 0) + count(target, 0xFFFFFF), target.width() * target.height());
         const QRect box = inkbox(target);
@@ -82,14 +83,14 @@ TEST_F(GlyphDraw, GlyphComesOutInItsColourOnScreenAndBlackInThePageBitmap)
 
 TEST_F(GlyphDraw, ScaleIsClampedAndZeroMeansNormal)
 {
-    drawglyph(137, 100, 100, 0, false, false, 1.0f);
+    drawglyph(137, 100, 100, Tink{0, false}, false, 1.0f);
     const QImage normal = page.image().copy();
     const QRect n = inkbox(page);
     fill(page, 0xFFFFFF);
-    drawglyph(137, 100, 100, 0, false, false, 0.0f);
+    drawglyph(137, 100, 100, Tink{0, false}, false, 0.0f);
     EXPECT_EQ(page.image(), normal);
     fill(page, 0xFFFFFF);
-    drawglyph(137, 100, 100, 0, false, false, 2.0f);
+    drawglyph(137, 100, 100, Tink{0, false}, false, 2.0f);
     const QRect big = inkbox(page);
     EXPECT_NEAR(big.width(), n.width() * 1.25, 1.5);
     EXPECT_NEAR(big.height(), n.height() * 1.25, 1.5);
@@ -97,19 +98,19 @@ TEST_F(GlyphDraw, ScaleIsClampedAndZeroMeansNormal)
 
 TEST_F(GlyphDraw, SmallGlyphsAreFiveEighthsExceptTheHorizontalTwiddleWidth)
 {
-    drawglyph(137, 100, 100, 0, false, false, 1.0f);
+    drawglyph(137, 100, 100, Tink{0, false}, false, 1.0f);
     const QRect n = inkbox(page);
     fill(page, 0xFFFFFF);
-    drawglyph(137, 100, 100, 0, false, true, 1.0f);
+    drawglyph(137, 100, 100, Tink{0, false}, true, 1.0f);
     const QRect s = inkbox(page);
     EXPECT_NEAR(s.width(), n.width() * 5 / 8.0, 1.5);
     EXPECT_NEAR(s.height(), n.height() * 5 / 8.0, 1.5);
 
     fill(page, 0xFFFFFF);
-    drawglyph(180, 100, 100, 0, false, false, 1.0f);
+    drawglyph(180, 100, 100, Tink{0, false}, false, 1.0f);
     const QRect tn = inkbox(page);
     fill(page, 0xFFFFFF);
-    drawglyph(180, 100, 100, 0, false, true, 1.0f);
+    drawglyph(180, 100, 100, Tink{0, false}, true, 1.0f);
     const QRect ts = inkbox(page);
     EXPECT_EQ(ts.width(), tn.width());
     EXPECT_LT(ts.height(), tn.height());
@@ -122,9 +123,9 @@ TEST_F(GlyphDraw, XorGlyphWipesItsStaleCopyOnColouredPaperWhileMoving)
     fill(page, papercolour);
     const QImage blank = page.image().copy();
     setmovingobject(true);
-    drawglyph(26, 100, 100, editcolour, false, false, 1.0f); // left behind opaque
-    drawglyph(26, 150, 100, editcolour, true, false, 1.0f);
-    drawglyph(26, 150, 100, editcolour, true, false, 1.0f);
+    drawglyph(26, 100, 100, Tink{editcolour, false}, false, 1.0f); // left behind opaque
+    drawglyph(26, 150, 100, Tink{editcolour, true}, false, 1.0f);
+    drawglyph(26, 150, 100, Tink{editcolour, true}, false, 1.0f);
     EXPECT_EQ(page.image(), blank);
 }
 
@@ -142,7 +143,7 @@ TEST_F(GlyphDraw, StaveScaleY)
 TEST_F(GlyphDraw, WhiteOutShapesOnScreenInPreviewAndInTheBitmap)
 {
     const Tdrawdata whiteout{true, true, 0, 2, 20, 10};
-    drawshape(session, whiteout, {50, 50}, inkcolour, false, false, false);
+    drawshape(session, whiteout, {50, 50}, Tink{inkcolour, false}, false, false);
     EXPECT_EQ(page.canvas().pixel(60, 55), erasecolour);
     EXPECT_EQ(page.canvas().pixel(50, 50), erasecolour); // its outline too
     EXPECT_EQ(count(page, erasecolour), 20 * 10);
@@ -150,18 +151,18 @@ TEST_F(GlyphDraw, WhiteOutShapesOnScreenInPreviewAndInTheBitmap)
     // In Preview mode white, and the white-out pass (copy mode) covers what is under it.
     fill(page, 0);
     session.editmode = empreview;
-    drawshape(session, whiteout, {50, 50}, inkcolour, false, false, true);
+    drawshape(session, whiteout, {50, 50}, Tink{inkcolour, false}, false, true);
     EXPECT_EQ(page.canvas().pixel(60, 55), 0xFFFFFFu);
     EXPECT_EQ(count(page, 0xFFFFFF), 20 * 10);
     // A white-out circle in Preview mode is drawn white in copy mode by itself.
     fill(page, 0);
-    drawshape(session, Tdrawdata{true, true, 0, 0, 8, 0}, {50, 50}, inkcolour, false, false, false);
+    drawshape(session, Tdrawdata{true, true, 0, 0, 8, 0}, {50, 50}, Tink{inkcolour, false}, false, false);
     EXPECT_EQ(page.canvas().pixel(50, 50), 0xFFFFFFu);
     session.editmode = 0;
 
     startrendering(9);
     fill(print, 0);
-    EXPECT_EQ(drawshape(session, whiteout, {50, 50}, inkcolour, false, false, false), 0);
+    EXPECT_EQ(drawshape(session, whiteout, {50, 50}, Tink{inkcolour, false}, false, false), 0);
     EXPECT_EQ(print.canvas().pixel(3 * 60, 3 * 55 + 9), 0xFFFFFFu);
     EXPECT_EQ(print.canvas().pixel(3 * 50 - 1, 3 * 55 + 9), 0u);
     EXPECT_EQ(count(print, 0xFFFFFF), 60 * 30);
@@ -170,24 +171,24 @@ TEST_F(GlyphDraw, WhiteOutShapesOnScreenInPreviewAndInTheBitmap)
 TEST_F(GlyphDraw, ShapesByType)
 {
     Tdrawdata square{false, false, 0, 1, 10, 0};
-    EXPECT_EQ(drawshape(session, square, {50, 50}, 0x0000FF, false, false, false), 0);
+    EXPECT_EQ(drawshape(session, square, {50, 50}, Tink{0x0000FF, false}, false, false), 0);
     EXPECT_EQ(inkbox(page), QRect(QPoint(40, 40), QPoint(59, 59)));
     EXPECT_EQ(page.canvas().pixel(50, 50), 0xFFFFFFu); // unfilled
     fill(page, 0xFFFFFF);
     Tdrawdata disc{true, false, 0, 0, 10, 0};
-    drawshape(session, disc, {50, 50}, 0x0000FF, false, true, false); // small: radius 6
+    drawshape(session, disc, {50, 50}, Tink{0x0000FF, false}, true, false); // small: radius 6
     EXPECT_EQ(page.canvas().pixel(50, 50), 0x0000FFu);
     EXPECT_LE(inkbox(page).width(), 14);
     fill(page, 0xFFFFFF);
     Tdrawdata none{true, false, 0, 7, 10, 10};
-    drawshape(session, none, {50, 50}, 0, false, false, false);
+    drawshape(session, none, {50, 50}, Tink{0, false}, false, false);
     EXPECT_TRUE(inkbox(page).isEmpty());
 }
 
 TEST_F(GlyphDraw, AnchorMarkAndResourceBitmapsOnTheScreenOnly)
 {
     startrendering();
-    drawanchormark(50, 50, 0x00FF00, false);
+    drawanchormark(50, 50, Tink{0x00FF00, false});
     EXPECT_GT(count(page, 0x00FF00), 10);
     EXPECT_TRUE(inkbox(print).isEmpty());
     EXPECT_NEAR(inkbox(page).center().x(), 50 - 1, 1);

@@ -87,7 +87,7 @@ TEST_F(NoteDraw, LedgerLinesAboveAndBelow)
         n.p = int8_t(c.p);
         n.d = c.d;
         n.nsize = c.nsize;
-        drawnotebody(score, session, 1, n, 100, 150, 100 - 4 * c.p, 0, 0, 0, false, false);
+        drawnotebody(score, session, 1, n, 100, 150, 100 - 4 * c.p, 0, 0, Tink{0, false}, false);
         EXPECT_EQ(rows(page, 150), c.lines) << c.p;
         for (int y : c.lines) EXPECT_EQ(columns(page, y), span(150 - c.halfwidth + 1, 150 + c.halfwidth)) << c.p;
     }
@@ -96,7 +96,7 @@ TEST_F(NoteDraw, LedgerLinesAboveAndBelow)
     Tnotedata n{};
     n.p = 6;
     n.d = 3;
-    drawnotebody(score, session, 1, n, 100, 50, 76, 0, 0, 0, false, false);
+    drawnotebody(score, session, 1, n, 100, 50, 76, 0, 0, Tink{0, false}, false);
     const QRect box = inkbox(print);
     EXPECT_EQ(box.left(), 3 * 50 - 21 + 1);
     EXPECT_EQ(box.right(), 3 * 50 + 21 + 3);
@@ -109,12 +109,12 @@ TEST_F(NoteDraw, RestLedgerLinesAndItsGlyph)
     Tobjectrecord &r = addnote(150, 6, 1);
     r.note.rest = true;
     const Tpagelayout laid = layoutobject(score, session, 1, 1);
-    drawrest(laid.score(), 1, 1, 0, false);
+    drawrest(laid.score(), 1, 1, Tink{0, false});
     EXPECT_EQ(laid.score().staves[1]->objects[1].sy, 49);
     // The line it hangs from: step 8.
     onexpect([&] {
-        drawglyph(49, 150, 76, 0, false, false, 1.0f);
-        drawledgerline(score, 1, 100, 150, 7, 8, 0, false);
+        drawglyph(49, 150, 76, Tink{0, false}, false, 1.0f);
+        drawledgerline(score, 1, 100, 150, 7, 8, Tink{0, false});
     });
     EXPECT_TRUE(same());
     // A minim rest below the stave stands on a line at its own step.
@@ -123,10 +123,10 @@ TEST_F(NoteDraw, RestLedgerLinesAndItsGlyph)
     r.note.d = 2;
     r.note.p = -6;
     r.y = 124;
-    drawrest(layoutobject(score, session, 1, 1).score(), 1, 1, 0, false);
+    drawrest(layoutobject(score, session, 1, 1).score(), 1, 1, Tink{0, false});
     onexpect([&] {
-        drawglyph(51, 150, 124, 0, false, false, 1.0f);
-        drawledgerline(score, 1, 100, 150, 7, -6, 0, false);
+        drawglyph(51, 150, 124, Tink{0, false}, false, 1.0f);
+        drawledgerline(score, 1, 100, 150, 7, -6, Tink{0, false});
     });
     EXPECT_TRUE(same());
 }
@@ -150,7 +150,7 @@ TEST_F(NoteDraw, LongRestsHangAndStandOnTheirLines)
             Bitmap &target = printed ? print : page;
             fill(target, 0xFFFFFF);
             if (printed) startrendering();
-            drawrest(layoutobject(score, session, 1, 1).score(), 1, 1, 0, false);
+            drawrest(layoutobject(score, session, 1, 1).score(), 1, 1, Tink{0, false});
             rendertobitmap = false;
             const QRect box = inkbox(target);
             const int k = printed ? 3 : 1;
@@ -182,7 +182,7 @@ TEST_F(NoteDraw, FlagsHangOnTheStemEndAlone)
                     addnote(150, c.p, length, c.stem);
                     fill(target, 0xFFFFFF);
                     if (printed) startrendering();
-                    drawobject(layoutobject(score, session, 1, 1).score(), session, 1, 1, 0, false, false, false);
+                    drawobject(layoutobject(score, session, 1, 1).score(), session, 1, 1, Tink{0, false}, false, false);
                     rendertobitmap = false;
                     return target.image().copy();
                 };
@@ -207,8 +207,8 @@ TEST_F(NoteDraw, HeadsByTypeAtTheLaidOutPlace)
     addnote(150, 1).note.s = 0;
     addnote(150, 0).note.s = 0;
     computechordstems(score, session, 1, 150, false);
-    drawnotehead(score, 1, 1, 0, false);
-    onexpect([] { drawglyph(25, 159, 97, 0, false, false, 1.0f); }); // moved right by a head
+    drawnotehead(score, 1, 1, Tink{0, false});
+    onexpect([] { drawglyph(25, 159, 97, Tink{0, false}, false, 1.0f); }); // moved right by a head
     EXPECT_TRUE(same());
 
     // Triangle heads: the joining hairline only with an up stem.
@@ -217,19 +217,19 @@ TEST_F(NoteDraw, HeadsByTypeAtTheLaidOutPlace)
     Tobjectrecord &t = addnote(150, 0, 3, 0);
     t.note.head = 9;
     computechordstems(score, session, 1, 150, false);
-    drawnotehead(score, 1, 1, 0, false);
+    drawnotehead(score, 1, 1, Tink{0, false});
     const int stemx = t.note.stemstartx;
     EXPECT_EQ(stemx, 155);
     EXPECT_EQ(page.canvas().pixel(stemx, 102), 0u);
     fill(page, 0xFFFFFF);
     t.note.s = 1;
     computechordstems(score, session, 1, 150, false);
-    drawnotehead(score, 1, 1, 0, false);
+    drawnotehead(score, 1, 1, Tink{0, false});
     EXPECT_EQ(columns(page, 103).count(t.note.stemstartx), 0u);
     // Type 4 draws nothing.
     fill(page, 0xFFFFFF);
     t.note.head = 4;
-    drawnotehead(score, 1, 1, 0, false);
+    drawnotehead(score, 1, 1, Tink{0, false});
     EXPECT_TRUE(inkbox(page).isEmpty());
 }
 
@@ -238,9 +238,9 @@ TEST_F(NoteDraw, SmallDoubleSharpIsTheLetterX)
     Taccidentaldata a{};
     a.atyp = 2;
     a.asz = 1;
-    drawaccidentalobject(150, 100, 8, a, 0, false);
+    drawaccidentalobject(150, 100, 8, a, Tink{0, false});
     const QRect x = inkbox(page);
-    onexpect([] { drawglyph(47, 149, 101, 0, false, false, 1.0f); });
+    onexpect([] { drawglyph(47, 149, 101, Tink{0, false}, false, 1.0f); });
     EXPECT_FALSE(same());
     EXPECT_FALSE(x.isEmpty());
     EXPECT_LT(x.right(), 150); // the letter stands left of the glyph's place
@@ -249,8 +249,8 @@ TEST_F(NoteDraw, SmallDoubleSharpIsTheLetterX)
     fill(expect, 0xFFFFFF);
     a.atyp = -1;
     a.asz = 0;
-    drawaccidentalobject(150, 100, 8, a, 0, false);
-    onexpect([] { drawglyph(44, 147, 100, 0, false, false, 1.0f); });
+    drawaccidentalobject(150, 100, 8, a, Tink{0, false});
+    onexpect([] { drawglyph(44, 147, 100, Tink{0, false}, false, 1.0f); });
     EXPECT_TRUE(same());
 }
 
@@ -277,10 +277,10 @@ TEST_F(NoteDraw, ArticulationsAtTheHead)
         o.note.emp = c.emp;
         o.note.stac = c.stac;
         computechordstems(score, session, 1, 150, false);
-        drawarticulations(o.note, 150, o.note.stemstarty, 100, 8, 0, false);
+        drawarticulations(o.note, 150, o.note.stemstarty, 100, 8, Tink{0, false});
         onexpect([&] {
-            if (c.sglyph >= 0) drawglyph(c.sglyph, 150, 100 + c.sy, 0, false, false, 1.0f);
-            if (c.eglyph >= 0) drawglyph(c.eglyph, 150, 100 + c.ey, 0, false, false, 1.0f);
+            if (c.sglyph >= 0) drawglyph(c.sglyph, 150, 100 + c.sy, Tink{0, false}, false, 1.0f);
+            if (c.eglyph >= 0) drawglyph(c.eglyph, 150, 100 + c.ey, Tink{0, false}, false, 1.0f);
         });
         EXPECT_TRUE(same()) << int(c.emp) << " " << int(c.stac);
     }
@@ -293,8 +293,8 @@ TEST_F(NoteDraw, ArticulationsAtTheTail)
     Tobjectrecord &o = addnote(150, 4, 3, 1);
     o.note.emp = 5;
     computechordstems(score, session, 1, 150, false);
-    drawarticulations(o.note, 150, o.note.stemstarty, 100, 8, 0, false);
-    onexpect([&] { drawglyph(76, o.note.stemendx + 4, 124, 0, false, false, 1.0f); });
+    drawarticulations(o.note, 150, o.note.stemstarty, 100, 8, Tink{0, false});
+    onexpect([&] { drawglyph(76, o.note.stemendx + 4, 124, Tink{0, false}, false, 1.0f); });
     EXPECT_TRUE(same());
 
     // A staccato at the tail of a beamed note sits at the beam stem end.
@@ -305,14 +305,14 @@ TEST_F(NoteDraw, ArticulationsAtTheTail)
     o.note.b_rt = 2;
     o.note.fbx = 160;
     o.note.fby = 150;
-    drawarticulations(o.note, 150, o.note.stemstarty, 100, 8, 0, false);
-    onexpect([] { drawglyph(71, 159, 150 + 4 + 3, 0, false, false, 1.0f); });
+    drawarticulations(o.note, 150, o.note.stemstarty, 100, 8, Tink{0, false});
+    onexpect([] { drawglyph(71, 159, 150 + 4 + 3, Tink{0, false}, false, 1.0f); });
     EXPECT_TRUE(same());
 
     // Only the chord's stem-end note draws tail marks.
     fill(page, 0xFFFFFF);
     o.note.stemendnote = false;
-    drawarticulations(o.note, 150, o.note.stemstarty, 100, 8, 0, false);
+    drawarticulations(o.note, 150, o.note.stemstarty, 100, 8, Tink{0, false});
     EXPECT_TRUE(inkbox(page).isEmpty());
 }
 
@@ -339,7 +339,7 @@ TEST_F(Beams, EqualEndsGiveOneFlatBand)
     addnote(150, -2, 4);
     beam({1, 2});
     const Tpagelayout laid = layoutbeams(score, session, 1, 2);
-    drawbeams(laid.score(), session, 1, 2, 0, false);
+    drawbeams(laid.score(), session, 1, 2, Tink{0, false});
     const Tnotedata &a = laid.score().staves[1]->objects[1].note, &b = laid.score().staves[1]->objects[2].note;
     const int y = a.beamliney;
     EXPECT_EQ(y, 108 - 28);
@@ -390,7 +390,7 @@ TEST_F(Beams, StubsPointTheRightWay)
     beam({1, 2, 3});
     const int y = [&] {
         const Tpagelayout laid = layoutbeams(score, session, 1, 1);
-        drawbeams(laid.score(), session, 1, 1, 0, false);
+        drawbeams(laid.score(), session, 1, 1, Tink{0, false});
         return laid.score().staves[1]->objects[1].note.beamliney;
     }();
     const int second = y + 6; // level -1 below the principal beam
@@ -404,7 +404,7 @@ TEST_F(Beams, StubsPointTheRightWay)
     st().objects[1].note.dots = 0;
     st().objects[3].note.d = 5;
     st().objects[3].note.singleb = true;
-    drawbeams(layoutbeams(score, session, 1, 1).score(), session, 1, 1, 0, false);
+    drawbeams(layoutbeams(score, session, 1, 1).score(), session, 1, 1, Tink{0, false});
     std::set<int> c = columns(page, second - 1);
     EXPECT_TRUE(c.count(150));
     EXPECT_FALSE(c.count(170)) << "no second beam between the last two";
@@ -413,7 +413,7 @@ TEST_F(Beams, StubsPointTheRightWay)
     // Quaver and two semiquavers: one beam, then two; no stubs.
     fill(page, 0xFFFFFF);
     st().objects[3].note.singleb = false;
-    drawbeams(layoutbeams(score, session, 1, 1).score(), session, 1, 1, 0, false);
+    drawbeams(layoutbeams(score, session, 1, 1).score(), session, 1, 1, Tink{0, false});
     c = columns(page, second - 1);
     EXPECT_FALSE(c.count(130));
     EXPECT_FALSE(c.count(146));
@@ -452,7 +452,7 @@ TEST_F(Beams, FlatBeamSpreadsAndSingleNotesDrawNothing)
 
     Tobjectrecord &lone = addnote(250, 0, 4);
     const Tnotedata before = lone.note;
-    drawbeams(layoutbeams(score, session, 1, 4).score(), session, 1, 4, 0, false);
+    drawbeams(layoutbeams(score, session, 1, 4).score(), session, 1, 4, Tink{0, false});
     EXPECT_TRUE(inkbox(page).isEmpty());
     EXPECT_EQ(std::memcmp(&before, &lone.note, sizeof before), 0);
 }
@@ -464,7 +464,7 @@ TEST_F(Beams, LoopingLinksEndAndStavesAcrossSort)
     beam({1, 2});
     st().objects[1].note.b_lf = 2; // a damaged file: the chain loops
     st().objects[2].note.b_rt = 1;
-    drawbeams(layoutbeams(score, session, 1, 1).score(), session, 1, 1, 0, false);
+    drawbeams(layoutbeams(score, session, 1, 1).score(), session, 1, 1, Tink{0, false});
     EXPECT_FALSE(inkbox(page).isEmpty());
 
     // Two staves: the lower note of the group comes first in the link order

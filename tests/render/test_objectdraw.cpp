@@ -75,8 +75,8 @@ TEST_F(ObjectDraw, NoteDrawsHeadStemAndFlagAgainstTheStem)
     addnote(100, 0, 4, 0);  // quaver, stem up
     addnote(200, 0, 3, 0);  // crotchet, stem up
     const Tpagelayout quaver = layoutobject(score, session, 1, 1), crotchet = layoutobject(score, session, 1, 2);
-    drawobject(quaver.score(), session, 1, 1, inkcolour, false, false, false);
-    drawobject(crotchet.score(), session, 1, 2, inkcolour, false, false, false);
+    drawobject(quaver.score(), session, 1, 1, Tink{inkcolour, false}, false, false);
+    drawobject(crotchet.score(), session, 1, 2, Tink{inkcolour, false}, false, false);
     const Tnotedata &q = quaver.score().staves[1]->objects[1].note, &c = crotchet.score().staves[1]->objects[2].note;
     ASSERT_TRUE(q.validated);
     ASSERT_LT(q.stemendy, q.stemstarty);
@@ -99,7 +99,7 @@ TEST_F(ObjectDraw, StemTremoloDrawsOneBandPerStroke)
         o.note.strem = true;
         o.note.tbars = uint8_t(bars);
         const Tpagelayout laid = layoutobject(score, session, 1, 1);
-        drawobject(laid.score(), session, 1, 1, inkcolour, false, false, false);
+        drawobject(laid.score(), session, 1, 1, Tink{inkcolour, false}, false, false);
         // Bands cross the column right of the stem: count the runs of ink.
         // Right of the stem, clear of the head.
         const int x = laid.score().staves[1]->objects[1].note.stemstartx + 1;
@@ -130,20 +130,20 @@ TEST_F(ObjectDraw, ColourRulesOnScreenAndInTheBitmap)
     session.selectioncount = 1;
     session.selection[1].stave = 1;
     session.selection[1].object = 4;
-    for (int i = 1; i <= 4; ++i) drawobject(score, session, 1, i, inkcolour, false, false, false);
+    for (int i = 1; i <= 4; ++i) drawobject(score, session, 1, i, Tink{inkcolour, false}, false, false);
     EXPECT_EQ(colours(20, 80, 60, 120), std::set<uint32_t>{inkcolour});
     EXPECT_EQ(colours(80, 80, 120, 120), std::set<uint32_t>{invisiblecolour});
     EXPECT_EQ(colours(140, 80, 180, 120), std::set<uint32_t>{universalcolour});
     EXPECT_EQ(colours(200, 80, 240, 120), std::set<uint32_t>{selectingcolour});
     // The kept colour is used as given.
     fill(page, 0xFFFFFF);
-    drawobject(layoutobject(score, session, 1, 2).score(), session, 1, 2, 0x0000FF, false, false, true);
+    drawobject(layoutobject(score, session, 1, 2).score(), session, 1, 2, Tink{0x0000FF, false}, false, true);
     EXPECT_EQ(colours(80, 80, 120, 120), std::set<uint32_t>{0x0000FFu});
     // In the page bitmap the invisible object is not drawn at all.
     session.editmode = 0;
     session.selectioncount = 0;
     startrendering();
-    for (int i = 1; i <= 4; ++i) drawobject(score, session, 1, i, inkcolour, false, false, false);
+    for (int i = 1; i <= 4; ++i) drawobject(score, session, 1, i, Tink{inkcolour, false}, false, false);
     EXPECT_GT(inkin(print, QRect(60, 240, 120, 120)), 0);
     EXPECT_EQ(inkin(print, QRect(240, 240, 120, 120)), 0);
     EXPECT_GT(inkin(print, QRect(420, 240, 120, 120)), 0);
@@ -164,7 +164,7 @@ TEST_F(ObjectDraw, FrontObjectsStandOverWhiteOuts)
     white.draw.p1y = 20;
     startrendering();
     session.editmode = empreview;
-    for (int i = 1; i <= 3; ++i) drawobject(score, session, 1, i, inkcolour, false, false, false);
+    for (int i = 1; i <= 3; ++i) drawobject(score, session, 1, i, Tink{inkcolour, false}, false, false);
     drawwhiteouts(score, session, 1);
     drawfrontobjects(score, session, 1);
     EXPECT_EQ(inkin(print, QRect(270, 255, 60, 60)), 0);  // under the white-out
@@ -179,17 +179,17 @@ TEST_F(ObjectDraw, BarlineDrawsOnceForTheWholeSystem)
     st(1).join = true;
     st(1).bthru = true;
     add(okbarline, 150, 100, 2);
-    drawobject(layoutobject(score, session, 2, 1).score(), session, 2, 1, inkcolour, false, false, false);
+    drawobject(layoutobject(score, session, 2, 1).score(), session, 2, 1, Tink{inkcolour, false}, false, false);
     EXPECT_EQ(inkbox(page), QRect());
     add(okbarline, 150, 100, 1);
-    drawobject(layoutobject(score, session, 1, 1).score(), session, 1, 1, inkcolour, false, false, false);
+    drawobject(layoutobject(score, session, 1, 1).score(), session, 1, 1, Tink{inkcolour, false}, false, false);
     // Ink on the first stave, silver through the gap and the second stave.
     EXPECT_EQ(colours(145, 90, 155, 110), std::set<uint32_t>{inkcolour});
     EXPECT_EQ(colours(145, 125, 155, 135), std::set<uint32_t>{0xC0C0C0u});
     EXPECT_EQ(colours(145, 150, 155, 170), std::set<uint32_t>{0xC0C0C0u});
     // In the bitmap a single barline is a 3-pixel fill on each stave.
     startrendering();
-    drawobject(layoutobject(score, session, 1, 1).score(), session, 1, 1, inkcolour, false, false, false);
+    drawobject(layoutobject(score, session, 1, 1).score(), session, 1, 1, Tink{inkcolour, false}, false, false);
     EXPECT_EQ(inkin(print, QRect(436, 300, 20, 1)), 3);
     EXPECT_EQ(inkin(print, QRect(436, 480, 20, 1)), 3);
 }
@@ -201,11 +201,11 @@ namespace {
 TEST_F(ObjectDraw, ArpeggioColumnGrowsUpwardWithItsArrows)
 {
     Bitmap expect{300, 200};
-    drawarpeggio(100, 100, inkcolour, false, false, 3u | 1u << 8 | 1u << 16);
+    drawarpeggio(100, 100, Tink{inkcolour, false}, false, 3u | 1u << 8 | 1u << 16);
     setrendertargets(&expect.canvas(), &print.canvas(), &dib.canvas());
-    for (int y : {106, 98, 90}) drawglyph(157, 102, y, inkcolour, false, false, 1.0f);
-    drawglyph(241, 102, 106, inkcolour, false, false, 1.0f);
-    drawglyph(240, 102, 90, inkcolour, false, false, 1.0f);
+    for (int y : {106, 98, 90}) drawglyph(157, 102, y, Tink{inkcolour, false}, false, 1.0f);
+    drawglyph(241, 102, 106, Tink{inkcolour, false}, false, 1.0f);
+    drawglyph(240, 102, 90, Tink{inkcolour, false}, false, 1.0f);
     EXPECT_EQ(page.image(), expect.image());
 }
 
@@ -239,7 +239,7 @@ TEST_F(ObjectDraw, TempoMarksRecordTheirExtentAndScreenOnlyMarksStayOffThePrint)
     t.tempo.tdur = 3;
     t.tempo.tbpm = 120;
     const Tpagelayout laid = layoutobject(score, session, 1, 1);
-    drawobject(laid.score(), session, 1, 1, inkcolour, false, false, false);
+    drawobject(laid.score(), session, 1, 1, Tink{inkcolour, false}, false, false);
     const Tnotedata crotchet = [] {
         Tnotedata n{};
         n.d = 3;
@@ -259,12 +259,12 @@ TEST_F(ObjectDraw, TempoMarksRecordTheirExtentAndScreenOnlyMarksStayOffThePrint)
     Tobjectrecord &patch = add(okpatch, 240, 100);
     patch.patch.cpatch1 = 5;
     startrendering();
-    drawobject(layoutobject(score, session, 1, 2).score(), session, 1, 2, inkcolour, false, false, false);
-    drawobject(layoutobject(score, session, 1, 3).score(), session, 1, 3, inkcolour, false, false, false);
+    drawobject(layoutobject(score, session, 1, 2).score(), session, 1, 2, Tink{inkcolour, false}, false, false);
+    drawobject(layoutobject(score, session, 1, 3).score(), session, 1, 3, Tink{inkcolour, false}, false, false);
     EXPECT_EQ(inkbox(print, 0xFFFFFF), QRect());
     rendertobitmap = false;
-    drawobject(layoutobject(score, session, 1, 2).score(), session, 1, 2, inkcolour, false, false, false);
-    drawobject(layoutobject(score, session, 1, 3).score(), session, 1, 3, inkcolour, false, false, false);
+    drawobject(layoutobject(score, session, 1, 2).score(), session, 1, 2, Tink{inkcolour, false}, false, false);
+    drawobject(layoutobject(score, session, 1, 3).score(), session, 1, 3, Tink{inkcolour, false}, false, false);
     EXPECT_FALSE(colours(40, 20, 80, 80).empty());
     EXPECT_FALSE(colours(220, 50, 250, 100).empty());
 }
@@ -362,7 +362,7 @@ TEST_F(ObjectDraw, ObjectsDrawTheScoreTheyAreGiven)
     for (const auto &c : cases) {
         fill(page, 0xFFFFFF);
         drawobject(layoutobject(score, session, uint16_t(c.stave), c.object).score(), session, uint16_t(c.stave),
-                   c.object, inkcolour, false, false, false);
+                   c.object, Tink{inkcolour, false}, false, false);
         open.push_back(page.image().copy());
         EXPECT_FALSE(inkbox(page).isEmpty()) << c.name;
     }
@@ -375,11 +375,11 @@ TEST_F(ObjectDraw, ObjectsDrawTheScoreTheyAreGiven)
     for (size_t i = 0; i < std::size(cases); ++i) {
         fill(page, 0xFFFFFF);
         drawobject(layoutobject(handed, session, uint16_t(cases[i].stave), cases[i].object).score(), session,
-                   uint16_t(cases[i].stave), cases[i].object, inkcolour, false, false, false);
+                   uint16_t(cases[i].stave), cases[i].object, Tink{inkcolour, false}, false, false);
         EXPECT_EQ(page.image(), open[i]) << cases[i].name;
         fill(page, 0xFFFFFF);
         drawobject(layoutobject(score, session, uint16_t(cases[i].stave), cases[i].object).score(), session,
-                   uint16_t(cases[i].stave), cases[i].object, inkcolour, false, false, false);
+                   uint16_t(cases[i].stave), cases[i].object, Tink{inkcolour, false}, false, false);
         EXPECT_TRUE(inkbox(page).isEmpty()) << cases[i].name;
     }
     fill(page, 0xFFFFFF);
@@ -400,17 +400,17 @@ TEST_F(ObjectDraw, KeyChangesCancelTheOldKey)
     Tobjectrecord &k = add(okkeysig, 100, 100);
     k.keysig.ks = -2;
     k.keysig.nat = true;
-    drawobject(layoutobject(score, session, 1, 3).score(), session, 1, 3, inkcolour, false, false, false);
+    drawobject(layoutobject(score, session, 1, 3).score(), session, 1, 3, Tink{inkcolour, false}, false, false);
     // Three naturals at the sharps' places 2 units left, then two flats.
     setrendertargets(&expect.canvas(), &print.canvas(), &dib.canvas());
     int x = 98;
     for (int p : {4, 1, 5}) {
-        drawglyph(48, x, 100 - 8 * p / 2, inkcolour, false, false, 1.0f);
+        drawglyph(48, x, 100 - 8 * p / 2, Tink{inkcolour, false}, false, 1.0f);
         x += 8;
     }
     x += 2;
     for (int p : {0, 3}) {
-        drawglyph(44, x, 100 - 8 * p / 2, inkcolour, false, false, 1.0f);
+        drawglyph(44, x, 100 - 8 * p / 2, Tink{inkcolour, false}, false, 1.0f);
         x += 8;
     }
     EXPECT_EQ(page.image(), expect.image());
@@ -421,10 +421,10 @@ TEST_F(ObjectDraw, KeyChangesCancelTheOldKey)
     st().objects[3].keysig.ks = 0;
     fill(page, 0xFFFFFF);
     setrendertargets(&page.canvas(), &print.canvas(), &dib.canvas());
-    drawobject(layoutobject(score, session, 1, 2).score(), session, 1, 2, inkcolour, false, false, false);
+    drawobject(layoutobject(score, session, 1, 2).score(), session, 1, 2, Tink{inkcolour, false}, false, false);
     EXPECT_EQ(colours(0, 0, 299, 199), std::set<uint32_t>{invisiblecolour});
     startrendering();
-    drawobject(layoutobject(score, session, 1, 2).score(), session, 1, 2, inkcolour, false, false, false);
+    drawobject(layoutobject(score, session, 1, 2).score(), session, 1, 2, Tink{inkcolour, false}, false, false);
     EXPECT_EQ(inkin(print, QRect(0, 0, 900, 600)), 0);
 }
 
@@ -434,7 +434,7 @@ TEST_F(ObjectDraw, SymbolRepeatsAndHairpinLabel)
     sym.sy = 25;
     sym.symbol.rep = 2;
     sym.symbol.repx = 40;
-    drawobject(layoutobject(score, session, 1, 1).score(), session, 1, 1, inkcolour, false, false, false);
+    drawobject(layoutobject(score, session, 1, 1).score(), session, 1, 1, Tink{inkcolour, false}, false, false);
     for (int k = 0; k < 3; ++k) EXPECT_FALSE(colours(40 + 40 * k, 50, 60 + 40 * k, 70).empty()) << k;
     EXPECT_TRUE(colours(160, 50, 200, 70).empty());
     Tobjectrecord &pin = add(okhairpin, 50, 150);
@@ -443,10 +443,10 @@ TEST_F(ObjectDraw, SymbolRepeatsAndHairpinLabel)
     pin.hairpin.deep = 1;
     pin.hairpin.hvol = 127;
     screenmarks = 8;
-    drawobject(layoutobject(score, session, 1, 2).score(), session, 1, 2, inkcolour, false, false, false);
+    drawobject(layoutobject(score, session, 1, 2).score(), session, 1, 2, Tink{inkcolour, false}, false, false);
     EXPECT_TRUE(colours(95, 130, 140, 150).empty());  // no label for 127
     pin.hairpin.hvol = 1;
-    drawobject(layoutobject(score, session, 1, 2).score(), session, 1, 2, inkcolour, false, false, false);
+    drawobject(layoutobject(score, session, 1, 2).score(), session, 1, 2, Tink{inkcolour, false}, false, false);
     EXPECT_EQ(colours(95, 130, 140, 150), std::set<uint32_t>{invisiblecolour});
     screenmarks = 0;
 }
@@ -488,7 +488,7 @@ TEST_F(ObjectDraw, AFermataUnderAnEndingBracketClearsItsLineAndNumber)
         // The fermata's ink alone, with and without the bracket beside it.
         auto fermataink = [&] {
             fill(page, 0xFFFFFF);
-            drawobject(layoutobject(score, session, 1, f).score(), session, 1, f, inkcolour, false, false, false);
+            drawobject(layoutobject(score, session, 1, f).score(), session, 1, f, Tink{inkcolour, false}, false, false);
             std::vector<bool> ink;
             for (int y = 0; y < page.height(); ++y)
                 for (int x = 0; x < page.width(); ++x) ink.push_back(page.canvas().pixel(x, y) != 0xFFFFFF);
@@ -497,7 +497,7 @@ TEST_F(ObjectDraw, AFermataUnderAnEndingBracketClearsItsLineAndNumber)
         const std::vector<bool> drawn = fermataink();
         fill(page, 0xFFFFFF);
         for (int k = 1; k < f; ++k) {
-            drawobject(layoutobject(score, session, 1, k).score(), session, 1, k, inkcolour, false, false, false);
+            drawobject(layoutobject(score, session, 1, k).score(), session, 1, k, Tink{inkcolour, false}, false, false);
         }
         int inked = 0, touching = 0;
         for (int y = 0; y < page.height(); ++y)

@@ -39,7 +39,7 @@ protected:
         fill(print, 0xFFFFFF);
         startrendering();
         const Tpagelayout laid = layoutobject(score, session, 1, 1);
-        drawobject(laid.score(), session, 1, 1, 0, false, false, false);
+        drawobject(laid.score(), session, 1, 1, Tink{0, false}, false, false);
         rendertobitmap = false;
         return laid.score().staves[1]->objects[1].note;
     }
@@ -150,7 +150,7 @@ TEST_F(PrintedGlyphs, BowingsBreathMarksAndOrnamentsAreTheirOwnShapes)
         SCOPED_TRACE(c.name);
         fill(print, 0xFFFFFF);
         startrendering();
-        drawglyph(c.symbol, 150, 100, 0, false, false, 1.0f);
+        drawglyph(c.symbol, 150, 100, Tink{0, false}, false, 1.0f);
         rendertobitmap = false;
         const QRect box = inkbox(print);
         ASSERT_FALSE(box.isEmpty());

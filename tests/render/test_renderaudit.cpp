@@ -93,7 +93,7 @@ TEST_F(RenderAudit, LedgerLinesOfAHiddenStaveStayOffThePrint)
         Tnotedata n{};
         n.p = 8;
         n.d = 3;
-        drawnotebody(score, session, 1, n, 100, 50, 68, 0, 0, 0, false, c.hidden);
+        drawnotebody(score, session, 1, n, 100, 50, 68, 0, 0, Tink{0, false}, c.hidden);
         EXPECT_EQ(colours(c.printed ? print : page, c.printed ? QRect(100, 150, 60, 120) : QRect(30, 50, 40, 40)),
                   c.ink)
             << c.hidden << c.printed;
@@ -159,7 +159,7 @@ TEST_F(BarNumbers, ShownByTheBarlineTheStaveAndTheScoreOption)
         b.show = c.show;
         b.fbn = c.fbn;
         b.bn = c.bn;
-        drawbarline(score, 1, b, 150, inkcolour, false);
+        drawbarline(score, 1, b, 150, Tink{inkcolour, false});
         std::set<uint32_t> inks;
         EXPECT_EQ(numbered(inks), c.expect) << c.name;
         EXPECT_EQ(inks, c.ink) << c.name;
@@ -174,11 +174,11 @@ TEST_F(BarNumbers, BoxedNumbersAreFramedAndRaised)
     Tbarlinedata b{};
     b.show = true;
     b.bn = 7;
-    drawbarnumber(score, 1, 150, b, false, inkcolour);
+    drawbarnumber(score, 1, 150, b, Tink{inkcolour, false});
     const QRect plain = inkbox(page);
     fill(page, 0xFFFFFF);
     score.scoreoptions.boxedbarnums = true;
-    drawbarnumber(score, 1, 150, b, false, inkcolour);
+    drawbarnumber(score, 1, 150, b, Tink{inkcolour, false});
     const QRect boxed = inkbox(page);
     ASSERT_FALSE(plain.isEmpty());
     EXPECT_LE(boxed.top(), plain.top() - 3);
@@ -188,7 +188,7 @@ TEST_F(BarNumbers, BoxedNumbersAreFramedAndRaised)
     EXPECT_GT(boxed.right(), plain.right() + 1);
     fill(page, 0xFFFFFF);
     b.bn = 1;
-    drawbarnumber(score, 1, 150, b, false, inkcolour);
+    drawbarnumber(score, 1, 150, b, Tink{inkcolour, false});
     EXPECT_TRUE(inkbox(page).isEmpty());
 }
 
@@ -207,12 +207,12 @@ TEST_F(BarNumbers, GapPartsSpanByTheColourGiven)
     for (const auto &c : cases) {
         st(1).bthru = false;
         fill(page, 0xFFFFFF);
-        drawbarline(score, 1, b, 150, c.colour, true);
+        drawbarline(score, 1, b, 150, Tink{c.colour, true});
         const QImage alone = page.image().copy(upper);
         EXPECT_TRUE(colours(page, between).empty()) << c.colour;
         st(1).bthru = true;
         fill(page, 0xFFFFFF);
-        drawbarline(score, 1, b, 150, c.colour, true);
+        drawbarline(score, 1, b, 150, Tink{c.colour, true});
         EXPECT_EQ(page.image().copy(upper) != alone, c.throughupper) << c.colour;
         EXPECT_EQ(colours(page, between), std::set<uint32_t>{0xC0C0C0}) << c.colour;
     }
@@ -345,7 +345,7 @@ TEST_F(TwoNotes, BeamedTremoloDrawsItsStrokesWhicheverNoteHoldsTheCount)
         b.btrem = true;
         b.tbars = c.bars;
         const Tpagelayout laid = layoutstave(score, session, 1);
-        for (int k : {l, r}) drawobject(laid.score(), session, 1, k, inkcolour, false, false, false);
+        for (int k : {l, r}) drawobject(laid.score(), session, 1, k, Tink{inkcolour, false}, false, false);
         // Bands crossing the column halfway between the stems.
         EXPECT_EQ(bandsacross(100), c.bars) << c.name;
     }
@@ -370,7 +370,7 @@ TEST_F(TwoNotes, StemTremoloOnABeamedNoteKeepsTheBeamsPitch)
         st().objects[l].note.strem = true;
         st().objects[l].note.tbars = 2; // one stroke past the quaver's beam
         const Tpagelayout laid = layoutstave(score, session, 1);
-        for (int k : {l, r}) drawobject(laid.score(), session, 1, k, inkcolour, false, false, false);
+        for (int k : {l, r}) drawobject(laid.score(), session, 1, k, Tink{inkcolour, false}, false, false);
         const Tnotedata &n = laid.score().staves[1]->objects[l].note;
         // The runs of ink down the stroke's middle column: the beam's and the stroke's.
         std::vector<std::pair<int, int>> runs;
@@ -431,8 +431,8 @@ TEST_F(TwoNotes, BeamedTremoloAcrossTwoStaves)
         second.btrem = true;
         second.tbars = 2;
         const Tpagelayout laid = layoutstaves(score, session, 1, 2);
-        drawobject(laid.score(), session, 1, u, inkcolour, false, false, false);
-        drawobject(laid.score(), session, 2, 1, inkcolour, false, false, false);
+        drawobject(laid.score(), session, 1, u, Tink{inkcolour, false}, false, false);
+        drawobject(laid.score(), session, 2, 1, Tink{inkcolour, false}, false, false);
         EXPECT_EQ(bandsacross(100), 2) << c.name;
     }
 }
@@ -458,7 +458,7 @@ TEST_F(TwoNotes, SemibreveTremoloStrokesCentreOnTheHeads)
         st().objects[r].note.btrem = true;
         st().objects[r].note.tbars = c.bars;
         const Tpagelayout laid = layoutstave(score, session, 1);
-        for (int k : {l, r}) drawobject(laid.score(), session, 1, k, inkcolour, false, false, false);
+        for (int k : {l, r}) drawobject(laid.score(), session, 1, k, Tink{inkcolour, false}, false, false);
         int bands = 0, first = -1, last = -1;
         for (int y = 0; y < page.height(); ++y)
             if (page.canvas().pixel(105, y) != 0xFFFFFF) {
@@ -484,7 +484,7 @@ TEST_F(TwoNotes, BeamDebugMarksTakeTheirColours)
     st().objects[r].note.b_lf = uint8_t(l);
     const Tpagelayout laid = layoutstave(score, session, 1);
     setdebugoption('E', true);
-    drawobject(laid.score(), session, 1, r, inkcolour, false, false, false);
+    drawobject(laid.score(), session, 1, r, Tink{inkcolour, false}, false, false);
     setdebugoption('E', false);
     const Tnotedata &n = laid.score().staves[1]->objects[l].note;
     const std::set<uint32_t> marks = colours(page, QRect(n.beamlinex - 10, n.beamliney - 10, 21, 21));
@@ -515,7 +515,7 @@ TEST_F(TwoNotes, AChordOfThreeDrawsItsStemOnce)
     };
     for (const auto &c : cases) {
         fill(page, 0xFFFFFF);
-        drawobject(laid.score(), session, 1, c.note, inkcolour, false, false, false);
+        drawobject(laid.score(), session, 1, c.note, Tink{inkcolour, false}, false, false);
         const Tnotedata &n = r.objects[c.note].note;
         int first = -1, last = -1;
         for (int y = 0; y < r.objects[c.note].y - 6; ++y)
@@ -552,7 +552,7 @@ TEST_F(TwoNotes, BeamedTremoloInsetRoundsHalvesToEven)
     const Tpagelayout laid = layoutstave(score, session, 1);
     const Tnotedata &n = laid.score().staves[1]->objects[l].note, &m = laid.score().staves[1]->objects[r].note;
     ASSERT_EQ(std::abs(m.stemendy - n.stemendy) * 16, m.stemendx - n.stemendx) << "a slope of 1/16";
-    drawobject(laid.score(), session, 1, r, inkcolour, false, false, false);
+    drawobject(laid.score(), session, 1, r, Tink{inkcolour, false}, false, false);
     // Next to the stroke's left end (its last pixel is not drawn): the stem
     // end less 1, the first offset 2 down.
     const int x = n.stemendx + 8 + 2, y = n.stemendy - 1 + 2;

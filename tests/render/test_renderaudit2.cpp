@@ -44,7 +44,7 @@ TEST_F(RenderAudit2, AFlatCurveKeepsItsThicknessAcrossItsStretchedMiddle)
             startrendering(0);
             drawcurve(points, 3, 3 * depth, false, false, true, 90, 90);
         } else {
-            drawcurvescreen(points, 3, depth, 90, 90, true, false, false, false, 0);
+            drawcurvescreen(points, 3, depth, 90, 90, true, false, false, Tink{0, false});
         }
         const int scale = c.rendering ? 3 : 1, t = c.rendering ? 3 * depth - 1 : depth;
         // Within the middle third the taper keeps at least 0.86 of the depth.
@@ -129,7 +129,7 @@ TEST_F(FocusMarks, AFocusedNoteCarriesItsBeamAndTiedNoteWithIt)
     const auto focus = [&](int k, uint32_t colour, bool erase) {
         session.focusobject = k;
         const Tpagelayout laid = layoutfocus(score, session);
-        redrawfocusobject(laid.score(), session, colour, erase, false);
+        redrawfocusobject(laid.score(), session, Tink{colour, false}, erase);
     };
     focus(first, editcolour, false);
     EXPECT_GT(countin(beam, editcolour), 20) << "the beam in the Edit colour";
@@ -272,7 +272,7 @@ TEST_F(RenderAudit2, ADraggedLineOrHairpinIsDrawnAsOneUnitStrokes)
             o.hairpin.deep = 5;
         }
         fill(page, 0xFFFFFF);
-        drawdraggedobject(score, session, editcolour, false);
+        drawdraggedobject(score, session, Tink{editcolour, false});
         int fewest = 1000, most = 0;
         for (int x = 60; x < 198; ++x) {
             int n = 0;

@@ -63,7 +63,7 @@ TEST_F(Text, AccidentalCodesStampTheirPicturesWhereTheDWouldBe)
     const Font arial{"Arial", 12};
     for (const auto &k : cases) {
         fill(page, 0xFFFFFF);
-        drawscaledtext(page.canvas(), std::string("C") + k.code, arial, 50, 40, 0, 1.0f, false, false);
+        drawscaledtext(page.canvas(), std::string("C") + k.code, arial, 50, 40, Tink{0, false}, 1.0f, false);
         Bitmap want(300, 200);
         Canvas &w = want.canvas();
         w.font = arial;
@@ -139,10 +139,10 @@ TEST_F(Text, ContinuationPiecesAreNotDrawnByThemselves)
     Tobjectrecord &head = piece(1, "Al", 2);
     Tobjectrecord &tail = piece(2, "le", 0, tacontinuation);
     int width = -1;
-    drawsimpletext(score, session, 1, 2, tail.text, 10, 10, 0, false, false, width);
+    drawsimpletext(score, session, 1, 2, tail.text, 10, 10, Tink{0, false}, false, width);
     EXPECT_TRUE(inkbox(page).isEmpty());
     EXPECT_EQ(width, 0);
-    drawsimpletext(score, session, 1, 1, head.text, 10, 10, 0, false, false, width);
+    drawsimpletext(score, session, 1, 1, head.text, 10, 10, Tink{0, false}, false, width);
     page.canvas().font = scorefontfont(score.scorefonts[1]);
     EXPECT_EQ(width, page.canvas().TextWidth("Alle"));
     EXPECT_FALSE(inkbox(page).isEmpty());
@@ -152,7 +152,7 @@ TEST_F(Text, BoxedTextIsFramedOneBlankEachSide)
 {
     Tobjectrecord &o = piece(1, "Coda", 0, taboxed);
     int width = 0;
-    drawsimpletext(score, session, 1, 1, o.text, 60, 30, 0x0000FF, false, false, width);
+    drawsimpletext(score, session, 1, 1, o.text, 60, 30, Tink{0x0000FF, false}, false, width);
     Canvas &c = page.canvas();
     c.font = scorefontfont(score.scorefonts[1]);
     const int sp = c.TextWidth(" "), tw = c.TextWidth("Coda");
@@ -169,7 +169,7 @@ TEST_F(Text, GlobalTextsTakeTheUniversalColourWithoutFocus)
     Tobjectrecord &o = piece(1, "Tutti", 0, taglobal);
     int width = 0;
     session.focusstave = -1;
-    drawsimpletext(score, session, 1, 1, o.text, 10, 10, 0, false, false, width);
+    drawsimpletext(score, session, 1, 1, o.text, 10, 10, Tink{0, false}, false, width);
     EXPECT_GT(count(page, universalcolour), 10);
     EXPECT_EQ(count(page, 0), 0);
 }
@@ -180,12 +180,18 @@ TEST_F(Text, XorTextTwiceRestoresTheColouredPage)
         papercolour = paper;
         fill(page, paper);
         const QImage before = page.image().copy();
-        drawscaledtext(page.canvas(), "Gm\x1d" "7", Font{"Times New Roman", 14}, 20, 20, 0x0000FF, 1.0f, true, false);
+        drawscaledtext(page.canvas(),
+                       "Gm\x1d"
+                       "7",
+                       Font{"Times New Roman", 14}, 20, 20, Tink{0x0000FF, true}, 1.0f, false);
         EXPECT_NE(page.image(), before);
         if (paper == 0xFFFFFF) {
             EXPECT_GT(count(page, 0x0000FF), 20);
         }
-        drawscaledtext(page.canvas(), "Gm\x1d" "7", Font{"Times New Roman", 14}, 20, 20, 0x0000FF, 1.0f, true, false);
+        drawscaledtext(page.canvas(),
+                       "Gm\x1d"
+                       "7",
+                       Font{"Times New Roman", 14}, 20, 20, Tink{0x0000FF, true}, 1.0f, false);
         EXPECT_EQ(page.image(), before);
         EXPECT_EQ(textlastx, 20);
     }
@@ -195,10 +201,10 @@ TEST_F(Text, RenderedTextIsBlackAndThreefold)
 {
     Tobjectrecord &o = piece(1, "Andante", 0);
     int width = 0;
-    drawsimpletext(score, session, 1, 1, o.text, 10, 10, 0x0000FF, false, false, width);
+    drawsimpletext(score, session, 1, 1, o.text, 10, 10, Tink{0x0000FF, false}, false, width);
     const QRect screen = inkbox(page);
     startrendering(6);
-    drawsimpletext(score, session, 1, 1, o.text, 10, 10, 0x0000FF, false, false, width);
+    drawsimpletext(score, session, 1, 1, o.text, 10, 10, Tink{0x0000FF, false}, false, width);
     const QRect printed = inkbox(print);
     EXPECT_EQ(count(print, 0) + count(print, 0xFFFFFF), print.width() * print.height());
     EXPECT_NEAR(printed.width(), 3 * screen.width(), 6);
@@ -209,16 +215,16 @@ TEST_F(Text, RenderedTextIsBlackAndThreefold)
 TEST_F(Text, SmallFlagShrinksTheHeightOnly)
 {
     const Font arial{"Arial", 20};
-    drawscaledtext(page.canvas(), "Hp", arial, 10, 10, 0, 1.0f, false, false);
+    drawscaledtext(page.canvas(), "Hp", arial, 10, 10, Tink{0, false}, 1.0f, false);
     const QRect normal = inkbox(page);
     fill(page, 0xFFFFFF);
-    drawscaledtext(page.canvas(), "Hp", arial, 10, 10, 0, 1.0f, false, true);
+    drawscaledtext(page.canvas(), "Hp", arial, 10, 10, Tink{0, false}, 1.0f, true);
     const QRect small = inkbox(page);
     EXPECT_EQ(small.width(), normal.width());
     EXPECT_NEAR(small.height(), normal.height() * 5 / 8.0, 2);
     // A factor scales the font.
     fill(page, 0xFFFFFF);
-    drawscaledtext(page.canvas(), "Hp", arial, 10, 10, 0, 2.0f, false, false);
+    drawscaledtext(page.canvas(), "Hp", arial, 10, 10, Tink{0, false}, 2.0f, false);
     EXPECT_NEAR(inkbox(page).width(), 2 * normal.width(), 3);
 }
 
@@ -266,7 +272,7 @@ Inkrun longestinkrun(Bitmap &page)
 TEST_F(Text, MelismaLineRunsFromTheLettersToItsLength)
 {
     score.scorefonts[1] = Tscorefont{true, "Arial", 12, 0, 0, 0};
-    drawtextwithmelisma(score, page.canvas(), "la___", 1, 20, 20, 0, 1.0f, false, false, 40);
+    drawtextwithmelisma(score, page.canvas(), "la___", 1, 20, 20, Tink{0, false}, 1.0f, false, 40);
     page.canvas().font = Font{"Arial", 12};
     const int start = 20 + page.canvas().TextWidth("la") + 1;
     const Inkrun line = longestinkrun(page);
@@ -280,7 +286,7 @@ TEST_F(Text, MelismaLineOfAScaledTextStartsAfterTheScaledLetters)
     // A TAB note's text at 10/12 of its font: the letters are measured at
     // the size they are drawn in.
     score.scorefonts[1] = Tscorefont{true, "Arial", 24, 0, 0, 0};
-    drawtextwithmelisma(score, page.canvas(), "lm", 1, 20, 20, 0, 10.0f / 12, false, false, 120);
+    drawtextwithmelisma(score, page.canvas(), "lm", 1, 20, 20, Tink{0, false}, 10.0f / 12, false, 120);
     page.canvas().font = Font{"Arial", 20};
     const int start = 20 + page.canvas().TextWidth("lm") + 1;
     const Inkrun line = longestinkrun(page);

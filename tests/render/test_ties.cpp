@@ -89,8 +89,8 @@ TEST_F(Ties, NoteDrawsItsTieAndNoHalfWithoutANextSystem)
     st().maxx = 290;
     const int l = addnote(60, -2, 1), r = addnote(140, -2, 1);
     tie(l, r, false);
-    drawobject(layoutobject(score, session, 1, l).score(), session, 1, l, inkcolour, false, false, false);
-    drawobject(layoutobject(score, session, 1, r).score(), session, 1, r, inkcolour, false, false, false);
+    drawobject(layoutobject(score, session, 1, l).score(), session, 1, l, Tink{inkcolour, false}, false, false);
+    drawobject(layoutobject(score, session, 1, r).score(), session, 1, r, Tink{inkcolour, false}, false, false);
     // Ink between the heads, below them: the tie.
     int ink = 0;
     for (int x = 80; x < 120; ++x)
@@ -130,7 +130,7 @@ TEST_F(Ties, TieToTheNextSystemDrawsBothHalvesOnOnePage)
     c.note.t_lf = 255;
     c.note.naccid = int8_t(naccidnone);
     ASSERT_EQ(nextsystemstave(score, 1), 2);
-    drawobject(layoutobject(score, session, 1, n).score(), session, 1, n, inkcolour, false, false, false);
+    drawobject(layoutobject(score, session, 1, n).score(), session, 1, n, Tink{inkcolour, false}, false, false);
     auto ink = [&](QRect r) {
         int k = 0;
         for (int y = r.top(); y <= r.bottom(); ++y)

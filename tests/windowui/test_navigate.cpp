@@ -182,7 +182,7 @@ TEST_F(Navigate, SystemNumbers)
 TEST_F(Navigate, RedrawingASystemRepairsItsBand)
 {
     const QImage page = w->pageimage.image().copy();
-    drawthickline(100, 240, 400, 260, 3, 0x0000FF, false);
+    drawthickline(100, 240, 400, 260, 3, Tink{0x0000FF, false});
     session.currentstave = 3; // not in the system: no edit cursor
     w->redrawsystem(2);
     EXPECT_EQ(w->pageimage.image(), page);

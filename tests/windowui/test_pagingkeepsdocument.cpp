@@ -59,7 +59,7 @@ TEST_F(PagingKeepsDocument, EveryPageShownPrintedOrFocusedLeavesWhatSaveWrites)
                              ++i) {
                             session.focusstave = s;
                             session.focusobject = i;
-                            w.showfocusobject(editcolour, false, false);
+                            w.showfocusobject(Tink{editcolour, false}, false);
                         }
             }
             rendertobitmap = false;

@@ -254,7 +254,7 @@ TEST_F(Redraw, RedrawStaveCleansItsBandAndShowsTheCursor)
     w.showeditcursor(true, false);
     const QImage marked = page();
     w.showeditcursor(false, false);
-    sv::drawthickline(100, score.staves[4]->sy - 5, 400, score.staves[4]->sy + 5, 3, 0, false);
+    sv::drawthickline(100, score.staves[4]->sy - 5, 400, score.staves[4]->sy + 5, 3, Tink{0, false});
     ASSERT_GT(differing(clean, page()), 0);
     w.Redrawstave1Click();
     EXPECT_TRUE(w.cursorshown);

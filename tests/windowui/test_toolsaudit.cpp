@@ -71,7 +71,7 @@ QImage labelink(TMDIChild &w, uint16_t s)
     w.drawall(1);
     const QImage plain = w.pageimage.image().convertToFormat(QImage::Format_RGB32);
     w.screenmarks = 1;
-    w.drawstaveinfo(s, 0, 0, false);
+    w.drawstaveinfo(s, Tink{0, false}, 0);
     const QImage marked = w.pageimage.image().convertToFormat(QImage::Format_RGB32);
     QImage ink(plain.size(), QImage::Format_Mono);
     ink.fill(0);

@@ -322,7 +322,7 @@ TEST_F(Window, PageNumberAndMarginInfo)
     w.screenmarks = 1;
     w.drawall(2);
     EXPECT_NE(w.pageimage.image(), plain);
-    w.drawstaveinfo(1, invisiblecolour, invisiblecolour, true);
+    w.drawstaveinfo(1, Tink{invisiblecolour, true}, invisiblecolour);
     EXPECT_EQ(w.pageimage.image(), plain) << "drawn twice in xor it is gone";
 }
 
@@ -406,10 +406,10 @@ TEST_F(Marks, TetherAndGhostRemoveThemselves)
     ghost.sy = 10;
     ghost.symbol.rep = 2;
     ghost.symbol.repx = 20;
-    drawinsertionghost(score, session, ghost, 1, putativecolour, true);
+    drawinsertionghost(score, session, ghost, 1, Tink{putativecolour, true});
     const QRect box = inkbox(w.pageimage.image(), page);
     EXPECT_GT(box.width(), 40) << "three copies 20 units apart";
-    drawinsertionghost(score, session, ghost, 1, putativecolour, true);
+    drawinsertionghost(score, session, ghost, 1, Tink{putativecolour, true});
     EXPECT_EQ(w.pageimage.image(), page);
 }
 
@@ -439,9 +439,9 @@ TEST_F(Marks, GhostsOfEveryKindRemoveThemselves)
         ghost.x = 150;
         ghost.y = 100;
         c.fill(ghost);
-        drawinsertionghost(score, session, ghost, 1, putativecolour, true);
+        drawinsertionghost(score, session, ghost, 1, Tink{putativecolour, true});
         EXPECT_NE(w.pageimage.image(), page) << int(c.kind) << " draws something";
-        drawinsertionghost(score, session, ghost, 1, putativecolour, true);
+        drawinsertionghost(score, session, ghost, 1, Tink{putativecolour, true});
         EXPECT_EQ(w.pageimage.image(), page) << int(c.kind) << " drawn twice leaves the page";
         EXPECT_EQ(score.staves[1]->nobj, 0) << "the stave is left as it was";
     }
@@ -555,12 +555,12 @@ TEST_F(Marks, FocusSelectionAndDragHighlightsRemoveThemselves)
 
     session.focusstave = 1;
     session.focusobject = 2;
-    w.showfocusobject(editcolour, false, true);
+    w.showfocusobject(Tink{editcolour, true}, false);
     EXPECT_NE(w.pageimage.image(), page);
-    w.showfocusobject(editcolour, false, true);
+    w.showfocusobject(Tink{editcolour, true}, false);
     EXPECT_EQ(w.pageimage.image(), page) << "focus";
     w.shownpage = 2;
-    w.showfocusobject(editcolour, false, true);
+    w.showfocusobject(Tink{editcolour, true}, false);
     EXPECT_EQ(session.focusstave, -1) << "a focus off the shown page is dropped";
     EXPECT_EQ(session.focusobject, -1);
     EXPECT_EQ(w.pageimage.image(), page);
@@ -570,21 +570,21 @@ TEST_F(Marks, FocusSelectionAndDragHighlightsRemoveThemselves)
     session.selection[1] = {1, 1, 0};
     session.selection[2] = {1, 2, 0};
     session.selectioncount = 2;
-    drawselection(score, session, selectingcolour, true);
+    drawselection(score, session, Tink{selectingcolour, true});
     EXPECT_NE(w.pageimage.image(), page);
-    drawselection(score, session, selectingcolour, true);
+    drawselection(score, session, Tink{selectingcolour, true});
     EXPECT_EQ(w.pageimage.image(), page) << "selection";
-    drawselectedobject(score, session, 3, selectingcolour, true); // past the count: nothing
+    drawselectedobject(score, session, 3, Tink{selectingcolour, true}); // past the count: nothing
     EXPECT_EQ(w.pageimage.image(), page);
 
     session.editmode = 6;
     session.editobject = 1;
-    drawdraggedobject(score, session, editcolour, true);
+    drawdraggedobject(score, session, Tink{editcolour, true});
     EXPECT_NE(w.pageimage.image(), page);
-    drawdraggedobject(score, session, editcolour, true);
+    drawdraggedobject(score, session, Tink{editcolour, true});
     EXPECT_EQ(w.pageimage.image(), page) << "dragged object";
     session.editmode = 1;
-    drawdraggedobject(score, session, editcolour, true);
+    drawdraggedobject(score, session, Tink{editcolour, true});
     EXPECT_EQ(w.pageimage.image(), page) << "only while dragging in the Edit mode";
     session.selectioncount = 0;
 }
@@ -751,7 +751,7 @@ TEST_F(Window, RedrawOfChangedSystemsEqualsAFullPage)
     w.drawall(1);
     const QImage full = w.pageimage.image().copy();
     // A stray mark over stave 2 goes when its selected object's system is redrawn.
-    drawthickline(200, 190, 260, 210, 3, 0, false);
+    drawthickline(200, 190, 260, 210, 3, Tink{0, false});
     session.selection.assign(2, Tselectionentry{});
     session.selection[1] = Tselectionentry{2, 1, 0};
     session.selectioncount = 1;
@@ -814,7 +814,7 @@ TEST_F(Window, MarginInfoAndCoreRequests)
     w.drawall(1);
     const QImage page = w.pageimage.image().copy();
     w.screenmarks = 1;
-    w.drawstaveinfo(1, 0, 0xFF, true);
+    w.drawstaveinfo(1, Tink{0, true}, 0xFF);
     const QImage marked = w.pageimage.image().copy();
     int name = 0, mark = 0;
     for (int y = 0; y < 150 - 16 - 29 + 20; ++y)
@@ -823,7 +823,7 @@ TEST_F(Window, MarginInfoAndCoreRequests)
         for (int x = 20; x < 60; ++x) mark += marked.pixel(x, y) != page.pixel(x, y);
     EXPECT_GT(name, 20) << "name and (Drum kit) above the stave";
     EXPECT_GT(mark, 5) << "the transposition arrow below";
-    w.drawstaveinfo(1, 0, 0xFF, true);
+    w.drawstaveinfo(1, Tink{0, true}, 0xFF);
     EXPECT_EQ(w.pageimage.image(), page);
 
     // Core code asks the window to show a stave's page and to redraw a page.

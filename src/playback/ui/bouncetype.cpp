@@ -119,8 +119,8 @@ void Tformbouncetype::drawpreview()
             c.LineTo(w - 10, top + 8 * line);
         }
     for (int x : {half - 10, half + 20}) {
-        drawresourcebitmap(c, "bm4U", x, 74, inkcolour, false, false, 1);
-        drawresourcebitmap(c, "bm4D", x, 126, inkcolour, false, false, 1);
+        drawresourcebitmap(c, "bm4U", x, 74, Tink{inkcolour, false}, false, 1);
+        drawresourcebitmap(c, "bm4D", x, 126, Tink{inkcolour, false}, false, 1);
     }
     c.MoveTo(10, 40);
     c.LineTo(10, 152);
@@ -136,14 +136,14 @@ void Tformbouncetype::drawpreview()
         c.MoveTo(half + 20, 24);
         c.LineTo(half + 20, 168);
         break;
-    case 2: drawresourcebitmap(c, "marker", half + 22, 24, colour_, false, false, 1); break;
+    case 2: drawresourcebitmap(c, "marker", half + 22, 24, Tink{colour_, false}, false, 1); break;
     case 4:
-        drawpalettesymbol(c, 25, half - 8, 73, colour_, false, false, 1);
-        drawpalettesymbol(c, 25, half - 8, 125, colour_, false, false, 1);
+        drawpalettesymbol(c, 25, half - 8, 73, Tink{colour_, false}, false, 1);
+        drawpalettesymbol(c, 25, half - 8, 125, Tink{colour_, false}, false, 1);
         [[fallthrough]];
     case 3:
-        drawpalettesymbol(c, 25, half + 22, 73, colour_, false, false, 1);
-        drawpalettesymbol(c, 25, half + 22, 125, colour_, false, false, 1);
+        drawpalettesymbol(c, 25, half + 22, 73, Tink{colour_, false}, false, 1);
+        drawpalettesymbol(c, 25, half + 22, 125, Tink{colour_, false}, false, 1);
         break;
     default: break;
     }
