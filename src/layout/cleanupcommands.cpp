@@ -9,32 +9,37 @@
 #include "model/systems.h"
 #include "model/tuplets.h"
 #include "operations/staveservices.h"
+#include "services/library1.h"
 
 #include <cctype>
-#include <charconv>
 #include <optional>
-#include <sstream>
-#include <vector>
 
 namespace sv {
 
 namespace {
 
-std::optional<int32_t> number(const std::string &text)
+std::optional<int32_t> wholenumber(const std::string &text)
 {
-    int32_t v = 0;
-    const char *end = text.data() + text.size();
-    const auto [p, ec] = std::from_chars(text.data(), end, v);
-    if (ec != std::errc() || p != end) return std::nullopt;
-    return v;
+    // Blanks may lead; any character after the digits makes it no number.
+    size_t i = text.find_first_not_of(' ');
+    if (i == std::string::npos) return std::nullopt;
+    const bool negative = text[i] == '-';
+    if (text[i] == '-' || text[i] == '+') ++i;
+    if (i == text.size()) return std::nullopt;
+    int64_t v = 0;
+    for (; i < text.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
+        v = v * 10 + (text[i] - '0');
+        if (v > int64_t(INT32_MAX) + 1) return std::nullopt;
+    }
+    if (negative) v = -v;
+    if (v > INT32_MAX) return std::nullopt;
+    return int32_t(v);
 }
 
-std::vector<std::string> words(const std::string &text)
+void splitblank(const std::string &text, std::string &word, std::string &rest)
 {
-    std::istringstream in(text);
-    std::vector<std::string> out;
-    for (std::string w; in >> w;) out.push_back(w);
-    return out;
+    splittoken(text, makecharset(" "), word, rest);
 }
 
 // A handler of the score alone.
@@ -46,50 +51,64 @@ void scoreonly(Tdocument &doc, Tsession &, const std::string &arguments)
 
 } // namespace
 
+// "stave [i,j,...] n": an item that is 0 or no number cancels the line.
 void tupletcommand(Tscore &score, const std::string &arguments)
 {
-    const std::vector<std::string> w = words(arguments);
-    if (w.size() < 3) return;
-    const auto s = number(w[0]), n = number(w[1]);
-    if (!s || !n || *s <= 0 || *n <= 0 || *n > 255 || !isstave(score, uint16_t(*s)) || *s > score.stavecount) return;
-    const std::string &list = w[2];
+    std::string word, rest, list;
+    splitblank(arguments, word, rest);
+    const int32_t s = strtointdef(word, 0);
+    if (s == 0) return;
+    splitblank(rest, list, rest);
+    const int32_t n = strtointdef(rest, 0);
+    if (n == 0) return;
     if (list.size() < 2 || list.front() != '[' || list.back() != ']') return;
+    list = list.substr(1, list.size() - 2);
     Tobjectset set;
-    std::istringstream items(list.substr(1, list.size() - 2));
-    Tstaverecord &r = *score.staves[size_t(*s)];
-    for (std::string item; std::getline(items, item, ',');) {
-        const auto k = number(item);
-        if (k && *k >= 1 && *k <= lastobject(r)) set.set(size_t(*k));
+    while (!list.empty()) {
+        std::string item;
+        splittoken(list, makecharset(","), item, list);
+        const int32_t k = strtointdef(item, 0);
+        if (k == 0) return;
+        set.set(size_t(uint8_t(k)));
     }
-    if (set.none()) return;
-    tupletmarkforgroup(r, set, uint8_t(*n));
+    // A stave outside the score, or objects it does not hold, change nothing.
+    if (s < 1 || s > int32_t(score.stavecount) || !score.staves[size_t(s)] || set.none()) return;
+    Tstaverecord &r = *score.staves[size_t(s)];
+    for (size_t k = 0; k < set.size(); ++k)
+        if (set.test(k) && (k < 1 || int(k) > lastobject(r))) return;
+    tupletmarkforgroup(r, set, uint8_t(n));
 }
 
 void neatencommand(Tdocument &doc, Tsession &session, const std::string &arguments)
 {
     const Tscore &score = doc.score;
-    const std::vector<std::string> w = words(arguments);
-    if (w.empty() || score.stavecount == 0) return;
-    const auto choice = number(w[0]);
-    if (!choice || *choice < 0 || *choice > 3) return;
-    layouthooks().neatennotes(doc, session, session.cursorx, score.staves[1]->sy, *choice);
+    const auto n = wholenumber(arguments);
+    if (!n) return;
+    const int extent = *n & 255;
+    if (extent > 3 || score.stavecount == 0 || !score.staves[1]) return;
+    // A queued neaten leaves lines without barlines alone without a word.
+    struct Quietly {
+        Tsession &session;
+        explicit Quietly(Tsession &s) : session(s) { session.neatenquietly = true; }
+        ~Quietly() { session.neatenquietly = false; }
+    } quietly(session);
+    layouthooks().neatennotes(doc, session, session.cursorx, score.staves[1]->sy, extent);
 }
 
+// Every option on but Remove, which would take back what the others set.
 void ghbcommand(Tdocument &doc, const std::string &)
 {
     Tghboptions o;
-    o.gracestemup = o.gracethreebeams = o.largestemdown = o.remove = true;
-    o.temperament = o.sound = o.transpose = true;
-    o.impliedkey = false;
+    o.gracestemup = o.gracethreebeams = o.largestemdown = true;
+    o.impliedkey = o.transpose = o.sound = o.temperament = true;
+    o.remove = false;
     formatforghb(doc, o);
 }
 
 void delstavecommand(Tscore &score, const std::string &arguments)
 {
-    const std::vector<std::string> w = words(arguments);
-    if (w.empty()) return;
-    const auto s = number(w[0]);
-    if (s && *s >= 1 && *s <= score.stavecount) deletestaveat(score, uint16_t(*s));
+    const auto n = wholenumber(arguments);
+    if (n && *n >= 1 && *n <= int32_t(score.stavecount)) deletestaveat(score, uint16_t(*n));
 }
 
 void huntthepianocommand(Tscore &score, const std::string &) { alignbraces(score, 1, score.stavecount); }
@@ -111,16 +130,14 @@ bool runcleanupline(Tdocument &doc, Tsession &session, const std::string &line)
 {
     std::string upper;
     for (char c : line) upper += char(std::toupper(static_cast<unsigned char>(c)));
-    const size_t start = upper.find_first_not_of(' ');
-    if (start == std::string::npos) return false;
-    const size_t end = upper.find(' ', start);
-    const std::string word = upper.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    const std::string rest = end == std::string::npos ? std::string() : upper.substr(end + 1);
+    std::string word, rest;
+    splitblank(upper, word, rest);
     using Handler = void (*)(Tdocument &, Tsession &, const std::string &);
     static const struct { const char *word; Handler handler; } table[] = {
         {"TUPLET", scoreonly<tupletcommand>},
         {"NEATEN", neatencommand},
         {"GHB", [](Tdocument &doc, Tsession &, const std::string &a) { ghbcommand(doc, a); }},
+        {"QUARTERTONES", [](Tdocument &doc, Tsession &, const std::string &) { doc.score.scoreoptions.quartertones = true; }},
         {"DELSTAVE", scoreonly<delstavecommand>},
         {"HUNTTHEPIANO", scoreonly<huntthepianocommand>},
         {"FIXUPNOTEALIGNMENT",

@@ -1,5 +1,5 @@
-// The clean-up command words run over a score after a scan import, one
-// command per line, and the two stave-deletion routines one of them and the
+// The command words an import queues for its score (run by play1macro), a
+// handler each, and the two stave-deletion routines one of them and the
 // system wizard use.
 #pragma once
 
@@ -13,7 +13,7 @@ struct Tscore;
 struct Tsession;
 
 // Upper-cases the line, splits off the first word and runs its handler
-// with the rest; false for an unknown word.
+// with the rest; false for an unknown word. The one place the words are read.
 bool runcleanupline(Tdocument &doc, Tsession &session, const std::string &line);
 
 void tupletcommand(Tscore &score, const std::string &arguments);

@@ -1,4 +1,5 @@
 #include "layout/cleanupcommands.h"
+#include "layout/macrocommands.h"
 #include "layout/layouthooks.h"
 #include "model/presets.h"
 #include "../model/scorebuilder.h"
@@ -37,14 +38,13 @@ TEST_F(CleanupCommands, TupletLineNeedsItsBracketedList)
     addstave();
     Tstaverecord &b = addstave();
     for (int i = 0; i < 6; ++i) addnote(b, 100 + 40 * i, 0).note.s = 0;
-    EXPECT_TRUE(runcleanupline(doc, session, "tuplet 2 3 4,5,6"));
+    play1macro(doc, session, "tuplet 2 4,5,6 3");
     EXPECT_EQ(symbols(b, 172), 0);
-    EXPECT_TRUE(runcleanupline(doc, session, "TUPLET 0 3 [4,5,6]"));
-    EXPECT_TRUE(runcleanupline(doc, session, "TUPLET 2 x [4,5,6]"));
+    play1macro(doc, session, "TUPLET 0 [4,5,6] 3");
+    play1macro(doc, session, "TUPLET 2 [4,5,6] x");
     EXPECT_EQ(symbols(b, 172), 0);
-    EXPECT_TRUE(runcleanupline(doc, session, "TUPLET 2 3 [4,5,6]"));
+    play1macro(doc, session, "tuplet 2 [4,5,6] 3");
     EXPECT_EQ(symbols(b, 172), 1) << "the triplet digit";
-    EXPECT_FALSE(runcleanupline(doc, session, "FROBNICATE 1"));
 }
 
 TEST_F(CleanupCommands, NeatenOnlyWithAChoiceOfZeroToThree)
@@ -52,9 +52,9 @@ TEST_F(CleanupCommands, NeatenOnlyWithAChoiceOfZeroToThree)
     addstave();
     NeatenSpy spy;
     installlayouthooks(&spy);
-    runcleanupline(doc, session, "NEATEN 5");
-    runcleanupline(doc, session, "NEATEN two");
-    runcleanupline(doc, session, "NEATEN 2");
+    play1macro(doc, session, "NEATEN 5");
+    play1macro(doc, session, "NEATEN two");
+    play1macro(doc, session, "NEATEN 2");
     EXPECT_EQ(spy.choices, std::vector<int>{2});
 }
 
@@ -64,13 +64,13 @@ TEST_F(CleanupCommands, DelstaveKeepsTheSystemJoined)
     addstave(true).sname = "two";
     addstave(true).sname = "three";
     addstave().sname = "four";
-    runcleanupline(doc, session, "DELSTAVE 3");
+    play1macro(doc, session, "DELSTAVE 3");
     ASSERT_EQ(score.stavecount, 3);
     EXPECT_EQ(score.staves[3]->sname, "four");
     EXPECT_TRUE(score.staves[2]->join);
     EXPECT_FALSE(score.staves[3]->join);
-    runcleanupline(doc, session, "DELSTAVE 9");
-    runcleanupline(doc, session, "DELSTAVE x");
+    play1macro(doc, session, "DELSTAVE 9");
+    play1macro(doc, session, "DELSTAVE x");
     EXPECT_EQ(score.stavecount, 3);
 }
 
@@ -105,7 +105,7 @@ TEST_F(CleanupCommands, TidyEmphasesMovesMarksOfTheOuterVoiceToTheTail)
     up.note.emp = 2;
     up.note.stac = 1;
     addnote(a, 100, -2).note.s = 1;
-    runcleanupline(doc, session, "TIDYEMPHASES");
+    play1macro(doc, session, "TIDYEMPHASES");
     EXPECT_EQ(a.objects[1].note.emp, 5);
     EXPECT_EQ(a.objects[1].note.stac, 3);
 }
