@@ -44,11 +44,6 @@ uint16_t findstaveinfirstsystem(const Tscore &score, std::string_view name)
     return findstavebyname(score, name, 1, laststaveofsystem(score, 1));
 }
 
-void notedrawcolour(uint16_t dm, uint32_t &colour)
-{
-    if (colour == inkcolour && (dm & 0xFF) != (dm >> 8)) colour = modnotecolour;
-}
-
 void formatrealdecimals(int n, std::string &text, double value)
 {
     const double whole = std::nearbyint(value);

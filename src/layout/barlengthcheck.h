@@ -14,8 +14,6 @@ struct Tsession;
 // The first stave of system 1 named so (case and surrounding blanks
 // ignored); 0 when none.
 uint16_t findstaveinfirstsystem(const Tscore &score, std::string_view name);
-// Ink turns the tuplet colour on a note whose two tuplet bytes differ.
-void notedrawcolour(uint16_t dm, uint32_t &colour);
 // A whole number when the value lies within 0.01 of one, else n decimals.
 void formatrealdecimals(int n, std::string &text, double value);
 

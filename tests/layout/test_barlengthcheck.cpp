@@ -173,17 +173,6 @@ TEST_F(Barlengthcheck, SmallHelpers)
         formatrealdecimals(2, out, value);
         EXPECT_EQ(out, text) << value;
     }
-    inkcolour = 0x000000;
-    modnotecolour = 0x0000FF;
-    uint32_t colour = inkcolour;
-    notedrawcolour(0x0302, colour);
-    EXPECT_EQ(colour, modnotecolour);
-    colour = inkcolour;
-    notedrawcolour(0x0303, colour);
-    EXPECT_EQ(colour, inkcolour);
-    colour = 0x123456;
-    notedrawcolour(0x0302, colour);
-    EXPECT_EQ(colour, 0x123456u);
 
     addstave(true).sname = "Violin";
     addstave().sname = "Viola";
