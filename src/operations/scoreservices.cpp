@@ -185,7 +185,7 @@ int liststavenames(const Tscore &score, uint16_t first, uint16_t last, std::vect
     for (uint16_t s = first; s <= last && s <= score.stavecount; ++s) {
         if (!score.staves[s]) continue;
         const Tstaverecord &r = *score.staves[s];
-        const std::string name = r.sname.size() ? r.sname.str() : "(Unnamed)";
+        const std::string name = r.sname.size() ? r.sname.str() : unnamedstave;
         if (findnameinlist(list, name) < 0) list.push_back(name);
     }
     return int(list.size());

@@ -37,7 +37,9 @@ std::string picturefilefilter();
 // The file extension of picture format 1..6 in upper case, empty for other
 // codes: the pattern of the format's filter entry names it.
 std::string pictureextension(int format);
-// Distinct stave names of the range ("(Unnamed)" for none); the count.
+// What a list of stave names shows for a stave without a name.
+inline constexpr const char *unnamedstave = "(Unnamed)";
+// Distinct stave names of the range (unnamedstave for none); the count.
 int liststavenames(const Tscore &score, uint16_t first, uint16_t last, std::vector<std::string> &list);
 int nameunnamedstaves(Tscore &score, uint16_t first, uint16_t last);
 uint8_t nextnotevariant(const Tnotedata &n);

@@ -137,14 +137,17 @@ void TMDIChild::miGotoStaveNamedClick()
         return;
     }
     if (names.empty()) return;
+    // The list starts with the first system's names, each once.
     uint16_t first = 1, last = 1;
-    const int onfirst = sc.stavecount >= 1 ? systemextent(sc, 1, first, last) : 0;
+    systemextent(sc, 1, first, last);
+    std::vector<std::string> firstnames;
+    const int onfirst = liststavenames(sc, first, last, firstnames);
     std::string chosen = names[0];
     if (!stavenamechooser || !stavenamechooser(names, onfirst, chosen)) {
         showmessagebox(heading, "Aborted.", mtinformation, mbok);
         return;
     }
-    if (chosen == "\t(Unnamed)") chosen.clear();
+    if (chosen == unnamedstave) chosen.clear();
     for (int s = session().currentstave + 1; s <= sc.stavecount; ++s) {
         if (sc.staves[s] && sc.staves[s]->sname.str() == chosen) {
             gotostave(uint16_t(s), true, true);

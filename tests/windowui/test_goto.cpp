@@ -190,4 +190,34 @@ TEST_F(Goto, NextStaveNamed)
     EXPECT_EQ(hooks.messages[1].text, "Aborted.");
 }
 
+// Voice and piano: the piano's two staves share a name, and the second
+// system adds an unnamed stave and a flute.
+TEST_F(Goto, NextStaveNamedBoldsTheFirstSystemsNamesAndFindsAnUnnamedStave)
+{
+    stave(100, 1, true).sname = "Voice";
+    stave(200, 1, true).sname = "Piano";
+    stave(300).sname = "Piano";
+    stave(100, 2, true).sname = "Voice";
+    stave(200, 2, true);
+    stave(300, 2).sname = "Flute";
+    extents();
+    score.scorepagecount = 2;
+    sv::TMDIChild &w = open();
+    const auto kept = sv::stavenamechooser;
+    std::vector<std::string> offered;
+    int bold = -1;
+    sv::stavenamechooser = [&](const std::vector<std::string> &names, int onfirst, std::string &chosen) {
+        offered = names;
+        bold = onfirst;
+        chosen = names[2];
+        return true;
+    };
+    session.currentstave = 1;
+    w.miGotoStaveNamedClick();
+    sv::stavenamechooser = kept;
+    EXPECT_EQ(offered, (std::vector<std::string>{"Voice", "Piano", "(Unnamed)", "Flute"}));
+    EXPECT_EQ(bold, 2) << "the first system holds two names, not three";
+    EXPECT_EQ(session.currentstave, 5) << "the unnamed stave";
+}
+
 } // namespace
