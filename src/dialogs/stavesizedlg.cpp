@@ -64,7 +64,11 @@ Tstavesizedlg::Tstavesizedlg(QWidget *parent) : TKitDialog(parent)
     typingtimer->setInterval(1000);
     connect(typingtimer, &QTimer::timeout, this, &Tstavesizedlg::selectmatching);
     connect(edSize, &QLineEdit::textChanged, this, [this] {
-        if (!writing_) typingtimer->start();
+        if (writing_) return;
+        typingtimer->start();
+        // What is typed is the size: a change of units shows it converted.
+        double inches = 0;
+        if (readstavesizetext(edSize->text().toStdString(), units(), inches)) size_ = inches;
     });
     connect(rgSizes, &TRadioGroup::itemclicked, this,
             [this](int item) { setstavesize(standardstavesizes[size_t(item)]); });

@@ -240,6 +240,11 @@ TEST(Stavesizedialog, UnitsConvertTheBoxAndABadNumberKeepsTheDialogOpen)
     d.rgSizes->itembutton(0)->click();
     EXPECT_EQ(d.edSize->text(), "9.1");
     EXPECT_EQ(d.labSize->text(), "&Stave size");
+    // Typed in inches and the units changed before the typing pause ends.
+    d.rgUnits->itembutton(0)->click();
+    d.edSize->setText(QStringLiteral("0.3"));
+    d.rgUnits->itembutton(1)->click();
+    EXPECT_EQ(d.edSize->text(), "7.6");
 
     d.edSize->setText(QStringLiteral("x"));
     d.bbOK->click();
