@@ -18,9 +18,28 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace sv {
+
+std::vector<std::string> hyphensyllables(const std::string &word)
+{
+    std::vector<std::string> out;
+    std::string rest = word, token;
+    const Tcharset hyphen = makecharset("-");
+    while (!rest.empty()) {
+        splittoken(rest, hyphen, token, rest);
+        if (!token.empty()) out.push_back(token);
+    }
+    return out;
+}
+
+bool Thyphenfix::applies() const
+{
+    const std::size_t n = hyphensyllables(found).size();
+    return n > 0 && n == hyphensyllables(shouldbe).size();
+}
 
 namespace {
 
@@ -101,7 +120,8 @@ Tformhyphenlist::Tformhyphenlist(const Tscore &score, uint16_t first, uint16_t l
     });
     connect(butStop, &QPushButton::clicked, this, [this] { stop_ = true; });
     connect(butCorrect, &QPushButton::clicked, this, [this] {
-        const std::size_t n = corrections().size();
+        const std::vector<Thyphenfix> fixes = corrections();
+        const auto n = std::count_if(fixes.begin(), fixes.end(), [](const Thyphenfix &f) { return f.applies(); });
         showmessagebox("Automatic hyphenation correction", "Number of words corrected was " + std::to_string(n),
                        mtinformation, mbok);
         done(mrok);

@@ -19,11 +19,17 @@ namespace sv {
 
 struct Tscore;
 
+// The syllables of a hyphenated word; leading and repeated hyphens give none.
+std::vector<std::string> hyphensyllables(const std::string &word);
+
 // One word to correct: as found on the stave and as it should be split.
 struct Thyphenfix {
     int stave = 0;
     std::string found, shouldbe;
     bool operator==(const Thyphenfix &) const = default;
+    // Syllables are replaced one for one: a split into another number of
+    // syllables cannot be made.
+    bool applies() const;
 };
 
 // The words of one line of syllables: double hyphens dropped, syllables

@@ -236,18 +236,6 @@ void acStyleCheckExecute(TMDIChild &w)
 
 namespace {
 
-std::vector<std::string> syllablesof(const std::string &word)
-{
-    std::vector<std::string> out;
-    std::string rest = word, token;
-    const Tcharset hyphen = makecharset("-");
-    while (!rest.empty()) {
-        splittoken(rest, hyphen, token, rest);
-        if (!token.empty()) out.push_back(token);
-    }
-    return out;
-}
-
 int lyricwidth(const Tscore &score, const Tobjectrecord &o, const std::string &text)
 {
     return textwidthinfont(text, scorefontfont(score.scorefonts[o.ftext.ffnt]));
@@ -257,9 +245,9 @@ int lyricwidth(const Tscore &score, const Tobjectrecord &o, const std::string &t
 
 void correcthyphenation(Tscore &score, const Tsession &session, const Thyphenfix &fix)
 {
-    const std::vector<std::string> found = syllablesof(fix.found), should = syllablesof(fix.shouldbe);
     const int s = fix.stave;
-    if (found.size() != should.size() || found.empty() || s < 1 || !isstave(score, uint16_t(s))) return;
+    if (!fix.applies() || s < 1 || !isstave(score, uint16_t(s))) return;
+    const std::vector<std::string> found = hyphensyllables(fix.found), should = hyphensyllables(fix.shouldbe);
     Tstaverecord &r = *score.staves[s];
     std::size_t k = 0;
     for (int i = 1; i <= lastobject(r) && k < found.size(); ++i) {

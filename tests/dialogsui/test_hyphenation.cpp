@@ -119,7 +119,7 @@ TEST_F(Hyphenation, DoubtfulWordsAreListedAndTheTickedOnesCorrected)
     form.butCorrect->click();
     ASSERT_EQ(hooks.messages.size(), 2u);
     EXPECT_EQ(hooks.messages[1].heading, "Automatic hyphenation correction");
-    EXPECT_EQ(hooks.messages[1].text, "Number of words corrected was 2") << "the unequal split counts too";
+    EXPECT_EQ(hooks.messages[1].text, "Number of words corrected was 1") << "an unequal split corrects nothing";
     EXPECT_EQ(form.result(), mrok);
     const std::vector<Thyphenfix> fixes{{1, "ag-ain", "a-gain"}, {1, "a-g-ain", "a-gain"}};
     EXPECT_EQ(form.corrections(), fixes);
