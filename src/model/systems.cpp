@@ -192,7 +192,8 @@ void shiftobjecty(Tobjectrecord &object, int32_t dy)
     object.y += dy;
     if (object.typ != oknote || object.note.rest) return;
     // A zero marks a cached point not computed yet; it must stay zero.
-    for (int32_t *cached : {&object.note.stemstarty, &object.note.stemendy, &object.note.fby}) {
+    for (int32_t *cached : {&object.note.stemstarty, &object.note.stemendy, &object.note.fby, &object.note.doty,
+                            &object.note.beamliney}) {
         if (*cached != 0) *cached += dy;
     }
 }

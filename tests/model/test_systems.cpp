@@ -241,6 +241,41 @@ TEST_F(Systems, VerticalMovesKeepUncomputedNotePointsAtZero)
     EXPECT_EQ(st.objects[1].y, 200);
 }
 
+TEST_F(Systems, VerticalMovesCarryEveryCachedNotePoint)
+{
+    // Two staves of one system: only the moved stave's notes follow.
+    build({{.join = true}, {}});
+    struct Cached {
+        const char *name;
+        int32_t Tnotedata::*field;
+    };
+    const Cached cached[] = {{"stem start", &Tnotedata::stemstarty},
+                             {"stem end", &Tnotedata::stemendy},
+                             {"beam end", &Tnotedata::fby},
+                             {"dots", &Tnotedata::doty},
+                             {"beam line", &Tnotedata::beamliney}};
+    for (const Cached &c : cached) {
+        for (int s = 1; s <= 2; ++s) {
+            Tstaverecord &st = *score.staves[s];
+            st.nobj = 2;
+            for (int k = 1; k <= 2; ++k) {
+                initobjectkind(st.objects[k], oknote);
+                st.objects[k].y = 100 * s;
+            }
+            st.objects[1].note.*c.field = 100 * s - 7;
+            st.objects[2].note.*c.field = 0;   // not computed yet
+        }
+        shiftstave(score, 2, 15);
+        EXPECT_EQ(score.staves[2]->objects[1].note.*c.field, 208) << c.name;
+        EXPECT_EQ(score.staves[2]->objects[2].note.*c.field, 0) << c.name;
+        EXPECT_EQ(score.staves[1]->objects[1].note.*c.field, 93) << c.name;
+
+        Tobjectrecord single = score.staves[1]->objects[1];
+        shiftobjecty(single, -3);
+        EXPECT_EQ(single.note.*c.field, 90) << c.name;
+    }
+}
+
 TEST_F(Systems, PlaceStaveRunMovesByTheFirstStavesTop)
 {
     build({{.join = true, .page = 1}, {.page = 1}, {.page = 1}});
