@@ -226,7 +226,8 @@ TEST_F(Extents, UnbeamedNotesReachByTheirStemSide)
 }
 
 // Key signatures of three or more reach up; only more than six flats reach
-// down. Lines with a leg, and draw objects by type.
+// down. Lines with a leg, draw objects by type; a text's continuation piece
+// adds nothing.
 TEST_F(Extents, KeySignaturesLinesAndDrawObjects)
 {
     struct Case {
@@ -268,6 +269,11 @@ TEST_F(Extents, KeySignaturesLinesAndDrawObjects)
              d.draw.dtyp = 3;
              d.draw.p1y = -20;
          }, 60, 0},
+        {"continuation piece of a full text", [](Tstaverecord &st) {
+             Tobjectrecord &f = add(st, okfulltext, 0, st.sy + 60);
+             f.ftext.fstr = "words";
+             f.ftext.fatt = tacontinuation;
+         }, 0, 0},
         {"draw object of type 4", [](Tstaverecord &st) {
              Tobjectrecord &d = add(st, okdrawobject, 100, st.sy + 60);
              d.draw.dtyp = 4;
