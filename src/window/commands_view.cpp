@@ -64,6 +64,8 @@ void setghbmusic(TMDIChild &w, bool on)
 {
     Tscore &score = w.score();
     w.ghbmusic = on ? 1 : 0;
+    // The score's own copy is what is saved and read back with it.
+    score.scoreoptions.patch = w.ghbmusic;
     score.scoreoptions.spin = on ? 1 : 0;
     score.scoreoptions.notspin = !on;
     // The transposition stays when the option goes: only the key it plays in goes.

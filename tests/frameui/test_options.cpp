@@ -7,6 +7,7 @@
 #include "dialogs/optionsdialog.h"
 #include "dialogs/volumebar.h"
 #include "documents/openscore.h"
+#include "documents/scorewriter.h"
 #include "frame/framecommands.h"
 #include "dialogs/framescoreopts.h"
 #include "frame/mainform.h"
@@ -639,6 +640,35 @@ TEST_F(Options, BagpipeMusicOffKeepsTheTransposition)
     setghbmusic(*w, false);
     EXPECT_EQ(shown.scoreoptions.spin, 0);
     for (uint16_t s = 1; s <= shown.stavecount; ++s) EXPECT_EQ(shown.staves[s]->xpose, 1);
+    w->setmodified(false);
+    form.close();
+}
+
+// The pipe-music option goes with the score: saved with it, and on again
+// with its implied key on every stave when the score is read back.
+TEST_F(Options, BagpipeMusicIsSavedWithTheScore)
+{
+    TMainForm form({});
+    form.FormActivate();
+    form.CreateMDIChild(SV_SOURCE_DIR "/examples/minuet.svq", false);
+    TMDIChild *w = form.scorechild();
+    ASSERT_TRUE(waitloaded(w));
+    Tscore &shown = w->score();
+    ASSERT_GT(shown.stavecount, 1);
+    const std::string file = tempfolder() + "pipes.svq";
+    for (const bool on : {true, false}) {
+        setghbmusic(*w, on);
+        EXPECT_EQ(shown.scoreoptions.patch, on ? 1 : 0) << on;
+        writescorefile(shown, file, Tsavescope::whole(shown));
+        Tdocument reread;
+        Tsession readsession;
+        resetscore(reread, readsession);
+        ASSERT_TRUE(readscorefile(reread, readsession, file, false).ok) << on;
+        EXPECT_EQ(reread.score.scoreoptions.patch, on ? 1 : 0) << on;
+        for (uint16_t s = 1; s <= reread.score.stavecount; ++s)
+            EXPECT_EQ(reread.score.staves[s]->impliedkeysig, on ? 2 : 0) << on << " stave " << s;
+    }
+    std::remove(file.c_str());
     w->setmodified(false);
     form.close();
 }

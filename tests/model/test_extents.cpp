@@ -1,4 +1,5 @@
 #include "model/common.h"
+#include "model/compact.h"
 #include "model/extents.h"
 #include "model/presets.h"
 #include "model/textmeasure.h"
@@ -102,6 +103,183 @@ TEST_F(Extents, GlyphsNotesAndShapesWiden)
          37 + 20, 0},
         {"seven flats placed high", [](Tstaverecord &st) { add(st, okkeysig, 50, st.sy - 60).keysig.ks = -7; },
          0, -60 + 19 - 20},
+    };
+    for (const Case &c : cases) {
+        sv::resetscore(doc, session);
+        Tstaverecord &st = addstave();
+        c.build(st);
+        computestaveextents(score, st);
+        EXPECT_EQ(st.maxy, c.maxy ? st.sy + c.maxy : emptymax(st.sy)) << c.what;
+        EXPECT_EQ(st.miny, c.miny ? st.sy + c.miny : emptymin(st.sy)) << c.what;
+    }
+}
+
+// Each glyph-drawn kind reaches as far as its own glyph's box, wherever it
+// stands: below the stave it lowers nothing and raises maxy, above it the
+// reverse.
+TEST_F(Extents, GlyphKindsReachTheirGlyphBoxes)
+{
+    struct Case {
+        const char *what;
+        uint8_t kind, symbol;
+    };
+    const Case cases[] = {
+        {"rest", oknote, 25},
+        {"accidental", okaccidental, 46},
+        {"symbol", oksymbol, 166},
+        {"dynamic mark", okdynamic, 141},
+    };
+    for (const Case &c : cases)
+        for (const int dy : {80, -80}) {
+            sv::resetscore(doc, session);
+            Tstaverecord &st = addstave();
+            Tobjectrecord &o = add(st, c.kind, 100, st.sy + dy);
+            o.sy = c.symbol;
+            if (c.kind == oknote) {
+                o.note.rest = true;
+                o.note.s = 0;
+                o.note.p = int8_t(-dy / 4);   // spacing 8: half a space a step
+            }
+            if (c.kind == okaccidental) o.acc.ap = int8_t(-dy / 4);
+            computestaveextents(score, st);
+            ASSERT_EQ(o.y, st.sy + dy) << c.what;
+            const int32_t cell = o.y + glyphoffsets[c.symbol].y - 32;
+            if (dy > 0) {
+                EXPECT_EQ(st.maxy, cell + glyphboxes[c.symbol].bottom + 2) << c.what;
+                EXPECT_EQ(st.miny, emptymin(st.sy)) << c.what;
+            } else {
+                EXPECT_EQ(st.miny, cell + glyphboxes[c.symbol].top - 1) << c.what;
+                EXPECT_EQ(st.maxy, emptymax(st.sy)) << c.what;
+            }
+        }
+}
+
+// A beamed note reaches by its beam: the length c of its stem by duration,
+// head size and stave size, or the beam end once layout has placed it.
+TEST_F(Extents, BeamedNotesReachByTheirStems)
+{
+    struct Case {
+        const char *what;
+        uint8_t d, nsize, stavesize, stem;
+        int beamend;     // fby - y, 0 when no beam end is placed
+        int u, w;
+    };
+    const Case cases[] = {
+        {"quaver stem down", 4, 0, 0, 1, 0, -3, 18 + 4},
+        {"quaver stem up", 4, 0, 0, 0, 0, -18 - 4, 3},
+        {"small semiquaver stem down", 5, 1, 0, 1, 0, -3, 17 + 4},
+        {"small semiquaver stem up", 5, 1, 0, 0, 0, -17 - 4, 3},
+        {"small semiquaver on a small stave", 5, 1, 1, 0, 0, -23 - 4, 3},
+        {"semiquaver on a small stave", 5, 0, 1, 1, 0, -3, 23 + 4},
+        {"beamed crotchet", 3, 0, 0, 1, 0, 0, 0},
+        {"beamed minim stem up", 2, 0, 0, 0, 0, 0, 0},
+        {"beam end above", 4, 0, 0, 0, -30, -30, 3},
+        {"beam end below", 4, 0, 0, 1, 25, -3, 25},
+        {"beam end at the head", 4, 0, 0, 1, 1, -3, 3},
+    };
+    for (const Case &c : cases)
+        for (const int p : {-20, 20}) {
+            sv::resetscore(doc, session);
+            Tstaverecord &st = addstave();
+            st.size = c.stavesize;
+            Tobjectrecord &n = addnote(st, 100, p, c.d);
+            n.note.s = c.stem;
+            n.note.nsize = c.nsize;
+            n.note.b_rt = 2;
+            const int32_t y = st.sy - linespacing[c.stavesize] * p / 2;
+            if (c.beamend) {
+                n.note.fbx = 150;
+                n.note.fby = y + c.beamend;
+            }
+            computestaveextents(score, st);
+            ASSERT_EQ(n.y, y) << c.what;
+            // Far below the stave the lower reach shows, far above the upper.
+            if (p < 0) EXPECT_EQ(st.maxy, y + c.w) << c.what;
+            else EXPECT_EQ(st.miny, y + c.u) << c.what;
+        }
+}
+
+// An unbeamed note reaches a space on its head's side and three and a half
+// on its stem's; without a stem a space either way; an automatic stem not
+// yet settled adds nothing.
+TEST_F(Extents, UnbeamedNotesReachByTheirStemSide)
+{
+    struct Case {
+        uint8_t stem;
+        int above, below;   // in eighths of a space
+    };
+    const Case cases[] = {{0, 28, 8}, {1, 8, 28}, {2, 8, 8}, {3, 0, 0}};
+    for (const Case &c : cases)
+        for (const uint8_t size : {0, 1})
+            for (const int p : {-20, 20}) {
+                sv::resetscore(doc, session);
+                Tstaverecord &st = addstave();
+                st.size = size;
+                Tobjectrecord &n = addnote(st, 100, p, 3);
+                n.note.s = c.stem;
+                computestaveextents(score, st);
+                const int spacing = linespacing[size];
+                const std::string what = "stem " + std::to_string(c.stem) + " size " + std::to_string(size);
+                if (p < 0) EXPECT_EQ(st.maxy, c.below ? n.y + c.below * spacing / 8 : emptymax(st.sy)) << what;
+                else EXPECT_EQ(st.miny, c.above ? n.y - c.above * spacing / 8 : emptymin(st.sy)) << what;
+            }
+}
+
+// Key signatures of three or more reach up; only more than six flats reach
+// down. Lines with a leg, draw objects by type; a text's continuation piece
+// adds nothing.
+TEST_F(Extents, KeySignaturesLinesAndDrawObjects)
+{
+    struct Case {
+        const char *what;
+        void (*build)(Tstaverecord &st);
+        int32_t maxy, miny;   // relative to sy; 0 keeps the empty stave's value
+    };
+    const Case cases[] = {
+        {"three sharps high", [](Tstaverecord &st) { add(st, okkeysig, 50, st.sy - 60).keysig.ks = 3; }, 0, -60 + 19 - 20},
+        {"three flats high", [](Tstaverecord &st) { add(st, okkeysig, 50, st.sy - 60).keysig.ks = -3; }, 0, -60 + 19 - 20},
+        {"two flats high", [](Tstaverecord &st) { add(st, okkeysig, 50, st.sy - 60).keysig.ks = -2; }, 0, 0},
+        {"six flats low", [](Tstaverecord &st) { add(st, okkeysig, 50, st.sy + 60).keysig.ks = -6; }, 0, 0},
+        {"seven flats low", [](Tstaverecord &st) { add(st, okkeysig, 50, st.sy + 60).keysig.ks = -7; }, 60 + 37 + 20, 0},
+        {"seven sharps low", [](Tstaverecord &st) { add(st, okkeysig, 50, st.sy + 60).keysig.ks = 7; }, 0, 0},
+        {"line with an upward leg", [](Tstaverecord &st) {
+             Tobjectrecord &l = add(st, okline, 100, st.sy - 60);
+             l.line.rely = -5;
+             l.line.leg = 4;
+             l.line.legdir = 2;
+         }, 0, -69},
+        {"line with an upward leg going down", [](Tstaverecord &st) {
+             Tobjectrecord &l = add(st, okline, 100, st.sy + 60);
+             l.line.rely = 5;
+             l.line.leg = 4;
+             l.line.legdir = 2;
+         }, 65, 0},
+        {"draw object of type 0", [](Tstaverecord &st) {
+             Tobjectrecord &d = add(st, okdrawobject, 100, st.sy + 60);
+             d.draw.dtyp = 0;
+             d.draw.p1x = 10;
+         }, 70, 0},
+        {"draw object of type 1", [](Tstaverecord &st) {
+             Tobjectrecord &d = add(st, okdrawobject, 100, st.sy - 60);
+             d.draw.dtyp = 1;
+             d.draw.p1x = 10;
+         }, 0, -70},
+        {"draw object of type 3 drawn upwards", [](Tstaverecord &st) {
+             Tobjectrecord &d = add(st, okdrawobject, 100, st.sy + 60);
+             d.draw.dtyp = 3;
+             d.draw.p1y = -20;
+         }, 60, 0},
+        {"continuation piece of a full text", [](Tstaverecord &st) {
+             Tobjectrecord &f = add(st, okfulltext, 0, st.sy + 60);
+             f.ftext.fstr = "words";
+             f.ftext.fatt = tacontinuation;
+         }, 0, 0},
+        {"draw object of type 4", [](Tstaverecord &st) {
+             Tobjectrecord &d = add(st, okdrawobject, 100, st.sy + 60);
+             d.draw.dtyp = 4;
+             d.draw.p1x = 10;
+             d.draw.p1y = 10;
+         }, 0, 0},
     };
     for (const Case &c : cases) {
         sv::resetscore(doc, session);
@@ -273,6 +451,22 @@ TEST_F(Extents, UpdatestaveTidiesAndDefaultsTheLowerVoice)
         ASSERT_EQ(second.nobj, 1);                       // barlines belong to the first stave
         EXPECT_EQ(second.objects[1].y, second.sy + 12);
         EXPECT_GE(links.statuslines, 1);
+    }
+}
+
+TEST_F(Extents, UpdatestaveRefreshesTheStatusLineOnlyForTheCursorStave)
+{
+    addstave(true);
+    addstave();
+    for (const uint16_t cursor : {1, 2}) {
+        session.currentstave = cursor;
+        // Compaction refreshes it by itself; the tidy-up adds one more.
+        links.statuslines = 0;
+        compactstave(score, session, 2, true);
+        const int bycompaction = links.statuslines;
+        links.statuslines = 0;
+        updatestave(score, session, 2);
+        EXPECT_EQ(links.statuslines, bycompaction + (cursor == 2 ? 1 : 0)) << cursor;
     }
 }
 

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 
 #include <cstring>
+#include <set>
 
 namespace {
 using Lists = svtest::Scoretest;
@@ -265,6 +266,28 @@ TEST_F(Helpers, MovingObjectsAndSettingPayloadBytes)
     EXPECT_EQ(st.objects[1].note.d, 5);
     EXPECT_EQ(st.objects[2].payload[0], 0);
     EXPECT_EQ(st.objects[3].note.d, 5);
+}
+
+} // namespace
+
+namespace {
+
+// Every kind: moving sets x; y follows only for the kinds placed by a point
+// of their own.
+TEST_F(Helpers, MovingTakesYOnlyForKindsPlacedFreely)
+{
+    const std::set<int> free = {okoldtext, okline,       okcurve,      oksymbol,     okarpeggiando, oktext,
+                                okhairpin, okdrawobject, okheadertext, okfootertext, okfulltext,    oktempo};
+    for (int kind = 0; kind < objectkindcount; ++kind) {
+        Tobjectrecord o;
+        initobjectrecord(o);
+        initobjectkind(o, uint8_t(kind));
+        o.x = 10;
+        o.y = 20;
+        moveobjectto(o, 300, 77);
+        EXPECT_EQ(o.x, 300) << "kind " << kind;
+        EXPECT_EQ(o.y, free.count(kind) ? 77 : 20) << "kind " << kind;
+    }
 }
 
 } // namespace

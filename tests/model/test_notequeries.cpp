@@ -330,3 +330,111 @@ TEST_F(NoteQueries, FormatForPipeMusic)
     a.nobj = 0;
     EXPECT_FALSE(formatforghb(doc, r));
 }
+
+// A chord member beamed to notes on the staves above and below hands both
+// links to the main note, and the partners on those staves answer the main
+// note; the main note keeps its own cross-stave flags.
+TEST_F(NoteQueries, GatherChordBeamLinksAcrossStaves)
+{
+    Tstaverecord &above = addstave(true);
+    Tstaverecord &mid = addstave(true);
+    Tstaverecord &below = addstave();
+    stemmed(above, 50, 0, 0);     // above 1: beams on to mid's low member
+    stemmed(mid, 50, 0, 0);       // mid 1: a note of its own at the partner's x
+    stemmed(mid, 100, -2, 0);     // mid 2: low member holding both links
+    stemmed(mid, 100, 3, 0);      // mid 3: main note
+    stemmed(below, 150, 0, 0);    // below 1
+    stemmed(below, 160, 0, 0);    // below 2: the partner on the stave below
+    above.objects[1].note.b_rt = 2;
+    above.objects[1].note.bodn = true;
+    Tnotedata &member = mid.objects[2].note;
+    member.b_lf = 1;
+    member.b_bup = true;
+    member.b_rt = 2;
+    member.bodn = true;
+    below.objects[2].note.b_lf = 2;
+    below.objects[2].note.b_bup = true;
+
+    EXPECT_TRUE(gatherchordbeamlinks(score, 2, 100, 0));
+    EXPECT_EQ(mid.objects[3].note.b_lf, 1);
+    EXPECT_EQ(mid.objects[3].note.b_rt, 2);
+    EXPECT_EQ(above.objects[1].note.b_rt, 3);
+    EXPECT_EQ(below.objects[2].note.b_lf, 3);
+    // Nothing on the member's own stave was taken for a partner.
+    EXPECT_EQ(mid.objects[1].note.b_rt, 0);
+    EXPECT_EQ(mid.objects[1].note.b_lf, 0);
+    EXPECT_EQ(below.objects[1].note.b_lf, 0);
+    EXPECT_EQ(member.b_lf, 0);
+    EXPECT_EQ(member.b_rt, 0);
+    EXPECT_FALSE(mid.objects[3].note.b_bup);
+    EXPECT_FALSE(mid.objects[3].note.bodn);
+}
+
+// The walk along a beam stops at a partner that beams on to another stave:
+// it and the notes beyond do not vote for the stem.
+TEST_F(NoteQueries, BeamGroupStemDirectionStopsAtAPartnerOnAnotherStave)
+{
+    struct Case {
+        const char *what;
+        int left, right;   // positions either side of the middle note at 2
+        bool leftacross, rightacross;
+        uint8_t stem;
+    };
+    // The middle note alone would stem down; with both low neighbours up.
+    const Case cases[] = {
+        {"whole beam on the stave", -8, -1, false, false, 0},
+        {"left partner beams to the stave above", -8, -1, true, false, 1},
+        {"right partner beams to the stave below", -1, -8, false, true, 1},
+        {"both partners beam across", -8, -8, true, true, 1},
+    };
+    for (const Case &c : cases) {
+        resetscore(doc, session);
+        createstavezero(score);
+        Tstaverecord &a = addstave();
+        stemmed(a, 100, c.left, 3);
+        stemmed(a, 120, 2, 3);
+        stemmed(a, 140, c.right, 3);
+        a.objects[1].note.b_rt = 2;
+        a.objects[2].note.b_lf = 1;
+        a.objects[2].note.b_rt = 3;
+        a.objects[3].note.b_lf = 2;
+        a.objects[1].note.boup = c.leftacross;
+        a.objects[3].note.b_bdn = c.rightacross;
+        EXPECT_EQ(beamgroupstemdirection(score, 1, a.objects[2].note), c.stem) << c.what;
+    }
+}
+
+// A note can be beamed back to only the nearest earlier note that is a
+// quaver or shorter, not a rest, of the same stem and size, free of a
+// forward beam and showing its tail.
+TEST_F(NoteQueries, NearestBeamableNoteAsksEveryCondition)
+{
+    struct Case {
+        const char *what;
+        void (*spoil)(Tobjectrecord &o);
+        int found;
+    };
+    const Case cases[] = {
+        {"beamable", [](Tobjectrecord &) {}, 1},
+        {"a rest", [](Tobjectrecord &o) { o.note.rest = true; }, 0},
+        {"a crotchet", [](Tobjectrecord &o) { o.note.d = 3; }, 0},
+        {"other stem", [](Tobjectrecord &o) { o.note.s = 1; }, 0},
+        {"other size", [](Tobjectrecord &o) { o.note.nsize = 1; }, 0},
+        {"beamed on already", [](Tobjectrecord &o) { o.note.b_rt = 5; }, 0},
+        {"tail hidden", [](Tobjectrecord &o) { o.note.showtail = false; }, 0},
+        {"at the new note's x", [](Tobjectrecord &o) { o.x = 200; }, 0},
+        {"not a note", [](Tobjectrecord &o) { o.typ = okaccidental; }, 0},
+    };
+    for (const Case &c : cases) {
+        resetscore(doc, session);
+        Tstaverecord &a = addstave();
+        Tobjectrecord &earlier = stemmed(a, 150, 2, 0, 5);
+        earlier.note.showtail = true;
+        c.spoil(earlier);
+        Tnotedata fresh{};
+        fresh.d = 4;
+        fresh.p = -1;
+        fresh.s = 3;   // automatic: settled up by its position below the middle line
+        EXPECT_EQ(nearestbeamablenote(a, fresh, 200), c.found) << c.what;
+    }
+}

@@ -173,3 +173,78 @@ TEST_F(Tempo, MusicDefaultsAndProgrammerTest)
     ASSERT_FALSE(links.messages.empty());
     EXPECT_EQ(links.messages.back().text, "Vif has tempo 150");
 }
+
+// The mark in force is one standing before x: one at x itself is not yet in
+// force; at x 0 on the first system the stave's first mark counts wherever
+// it stands.
+TEST_F(Tempo, TempoAtTheMarkAndAtTheVeryStart)
+{
+    Tstaverecord &a = addstave(true);
+    addstave();
+    mark(a, 100, 3, 0, 80);
+    struct Case {
+        uint16_t s;
+        int32_t x;
+        int32_t tempo;
+    };
+    const Case cases[] = {{1, 100, 120}, {1, 101, 80}, {2, 100, 120}, {1, 0, 80}, {2, 0, 80}};
+    for (const Case &c : cases) EXPECT_EQ(tempoat(score, c.s, c.x), c.tempo) << c.s << " at " << c.x;
+}
+
+// Words are matched whole, case and accents aside; the first line naming
+// a word wins; a value that is not a number reads 0; the opening tempo
+// takes only words above 10.
+TEST_F(Tempo, TempoWordLinesAndTheOpeningWordThreshold)
+{
+    tempowords = {"Lento = 52", "Lento = 99", "Odd = fast", "Crawl = 10", "Amble= 11"};
+    EXPECT_EQ(tempowordvalue("lento"), 52);
+    EXPECT_EQ(tempowordvalue("Odd"), 0);
+    EXPECT_EQ(tempowordvalue("Crawl"), 10);
+    EXPECT_EQ(tempowordvalue("Lento "), 0);
+
+    installtexttypeguesser([](Tscore &score, uint16_t first, uint16_t last, bool) -> int32_t {
+        for (int s = first; s <= last; ++s)
+            for (int k = 1; k <= score.staves[s]->nobj; ++k) score.staves[s]->objects[k].ttyp = 4;
+        return 1;
+    });
+    struct Case {
+        const char *word;
+        int32_t tempo;
+    };
+    const Case cases[] = {{"Crawl", 0}, {"Amble", 11}, {"Odd", 0}};
+    for (const Case &c : cases) {
+        resetscore(doc, session);
+        Tstaverecord &st = addstave();
+        EXPECT_DOUBLE_EQ(stavebeatlength(score, 1), 1); // no time signature: a crotchet beat
+        add(st, okfulltext, 40).ftext.fstr = c.word;
+        EXPECT_EQ(systemstarttempo(score, 1), c.tempo) << c.word;
+    }
+}
+
+TEST_F(Tempo, MusicDefaultsSetTheirFieldsAndKeepTheRest)
+{
+    Tscoreoptions o{};
+    o.fullbarrest = 6;
+    o.tempo = 33;
+    o.barnumtype = 3;
+    o.barnumfreq = 9;
+    o.pulse = 6;
+    o.spacing = 1;
+    o.pnpos = 1;
+    o.proximity = 12;
+    o.startpage = 7;
+    o.lsg = 44;
+    o.neaten1 = 2;
+    setmusicdefaults(o, 4);
+    EXPECT_EQ(o.fullbarrest, 1);
+    EXPECT_EQ(o.tempo, 120);
+    EXPECT_EQ(o.barnumtype, 0);
+    EXPECT_EQ(o.barnumfreq, 5);
+    EXPECT_EQ(o.pulse, 3);
+    EXPECT_EQ(o.spacing, 4);
+    EXPECT_EQ(o.pnpos, 4);
+    EXPECT_EQ(o.proximity, 5);
+    EXPECT_EQ(o.startpage, 7);
+    EXPECT_EQ(o.lsg, 44);
+    EXPECT_EQ(o.neaten1, 2);
+}
