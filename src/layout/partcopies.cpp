@@ -1,6 +1,5 @@
 #include "layout/partcopies.h"
 
-#include "documents/savescore.h"
 #include "layout/staveops.h"
 #include "model/modelhelpers.h"
 #include "model/session.h"
@@ -13,7 +12,6 @@
 #include "services/strings.h"
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 #include <vector>
 
@@ -30,16 +28,6 @@ bool isheadtext(const Tobjectrecord &o)
 {
     return (o.typ == oktext && !(o.text.tatt & tacontinuation)) ||
            (o.typ == okfulltext && !(o.ftext.fatt & tacontinuation));
-}
-
-std::string uppertrim(std::string_view text)
-{
-    const size_t a = text.find_first_not_of(' ');
-    if (a == std::string_view::npos) return {};
-    const size_t b = text.find_last_not_of(' ');
-    std::string out(text.substr(a, b - a + 1));
-    for (char &c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return out;
 }
 
 // Copies the chain from k along `next`, relinking the copies in order.
@@ -87,7 +75,7 @@ void copyglobalobjects(const Tstaverecord &from, Tstaverecord &destination)
         Tobjectrecord &o = source.objects[k];
         if (!isheadtext(o)) continue;
         const std::string text = o.typ == oktext ? std::string(o.text.text.view()) : std::string(o.ftext.fstr.view());
-        if (uppertrim(text) != "[PARTNAME]") continue;
+        if (uppertrimmed(text) != "[PARTNAME]") continue;
         (o.typ == oktext ? o.text.tatt : o.ftext.fatt) |= taglobal;
         o.gaset |= gaglobal;
     }
@@ -166,9 +154,9 @@ int novicehintid(const Tdocument &doc, const Tsession &session)
     const Tscore &score = doc.score;
     if (session.editmode == emedit) return 516;
     if (session.editmode != emmusic) return 32767;
-    // Only a new score gets hints; until it is first saved, the hint to save it.
-    if (!isnewscore) return 32767;
-    if (scoreneedsname(doc.path)) return 560;
+    // A score that was opened gets the one general hint; a new one is led
+    // step by step.
+    if (!isnewscore) return 560;
     if (session.inserting) return session.inserttemplate.typ == oknote ? 524 : 522;
     if (session.currentstave != 1) return 514;
     if (!isstave(score, 1) || score.staves[1]->nobj == 0) return 506;

@@ -88,14 +88,12 @@ TEST_F(PartCopies, NoviceHints)
     EXPECT_EQ(novicehintid(doc, session), 516);
     session.editmode = emmusic;
     doc.path = "/home/u/song.svq";
-    EXPECT_EQ(novicehintid(doc, session), 32767) << "an opened score gets no hint";
+    EXPECT_EQ(novicehintid(doc, session), 560) << "an opened score gets the general hint";
     isnewscore = true;
-    for (const char *unsaved : {"", "NoName1", "/data/AutoSave.SVQ"}) {
-        doc.path = unsaved;
-        EXPECT_EQ(novicehintid(doc, session), 560) << unsaved;
+    for (const char *path : {"", "NoName1", "/home/u/song.svq"}) {
+        doc.path = path;
+        EXPECT_EQ(novicehintid(doc, session), 506) << "a new score, named or not: " << path;
     }
-    doc.path = "/home/u/song.svq";
-    EXPECT_EQ(novicehintid(doc, session), 506);
     add(a, okclef, 20);
     EXPECT_EQ(novicehintid(doc, session), 508);
     add(a, okkeysig, 40);
@@ -105,6 +103,49 @@ TEST_F(PartCopies, NoviceHints)
     session.inserting = true;
     session.inserttemplate.typ = oknote;
     EXPECT_EQ(novicehintid(doc, session), 524);
+
+    // Voice and piano: the cursor below the first stave.
+    addstave(true);
+    addstave();
+    struct Case {
+        bool newscore;
+        uint16_t stave;
+        bool inserting;
+        Tobjectkind kind;
+        int want;
+    } cases[] = {
+        {true, 2, false, oknote, 514}, {true, 3, true, oknote, 524},  {true, 2, true, oksymbol, 522},
+        {true, 1, true, oksymbol, 522}, {false, 2, true, oknote, 560}, {false, 1, false, oknote, 560},
+    };
+    for (const auto &c : cases) {
+        isnewscore = c.newscore;
+        session.currentstave = c.stave;
+        session.inserting = c.inserting;
+        session.inserttemplate.typ = c.kind;
+        EXPECT_EQ(novicehintid(doc, session), c.want) << c.newscore << " " << c.stave << " " << c.inserting;
+    }
+}
+
+TEST_F(PartCopies, APartNameTextIsFoundTrimmedAndInAnyCase)
+{
+    struct Case {
+        const char *text;
+        bool copied;
+    } cases[] = {
+        {"[partname]", true},   {"  [PartName] ", true}, {"\t[PARTNAME]\r", true},
+        {"[part name]", false}, {"[partname]:", false},  {"partname", false},
+    };
+    for (const auto &c : cases) {
+        resetscore(doc, session);
+        createstavezero(score);
+        Tstaverecord &full = addstave();
+        full.sname = "Oboe";
+        Tstaverecord &part = addstave();
+        part.sname = "Oboe 1";
+        add(full, okfulltext, 60, full.sy - 30).ftext.fstr = c.text;
+        copyglobalobjects(full, part);
+        EXPECT_EQ(part.nobj, c.copied ? 1 : 0) << c.text;
+    }
 }
 
 TEST_F(PartCopies, ProgramInfoLines)

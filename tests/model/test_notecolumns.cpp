@@ -73,6 +73,66 @@ TEST_F(NoteColumnsTest, StemDownSecondMovesUnderStemUpNoteWithinTwelve)
     }
 }
 
+TEST_F(NoteColumnsTest, OptionsChooseWhichNotesAndRestsJoinAColumn)
+{
+    // Voice over a piano's two staves: a note, a small note and a full-bar
+    // rest standing a little apart.
+    struct Case {
+        bool smallnotes, fullbarrests;
+        std::vector<int> want; // x of the note, the small note, the rest
+        int moved;
+    } cases[] = {
+        {false, false, {100, 103, 104}, 0},
+        {true, false, {100, 100, 104}, 1},
+        {false, true, {100, 103, 100}, 1},
+        {true, true, {100, 100, 100}, 2},
+    };
+    for (const auto &c : cases) {
+        resetscore(doc, session);
+        createstavezero(score);
+        score.scoreoptions.fullbarrest = 1;
+        Tstaverecord &voice = addstave(true);
+        Tstaverecord &right = addstave(true);
+        Tstaverecord &left = addstave();
+        addnote(voice, 100, 0);
+        addnote(right, 103, 2).note.nsize = 1;
+        Tobjectrecord &rest = addnote(left, 104, 0, 1);
+        rest.note.rest = true;
+        EXPECT_EQ(alignsystemcolumns(score, session, 2, 5, false, c.smallnotes, c.fullbarrests), 0)
+            << "a stave inside a system begins none";
+        EXPECT_EQ(xs(2), (std::vector<int>{103}));
+        EXPECT_EQ(alignsystemcolumns(score, session, 1, 5, false, c.smallnotes, c.fullbarrests), c.moved);
+        EXPECT_EQ((std::vector<int>{xs(1)[0], xs(2)[0], xs(3)[0]}), c.want) << c.smallnotes << c.fullbarrests;
+    }
+}
+
+TEST_F(NoteColumnsTest, OnlyAStemDownUnisonOrSecondBelowOfTheSameSizeJoinsAStemUpNote)
+{
+    struct Case {
+        int x, p, size, stem, want;
+    } cases[] = {
+        {110, -1, 0, 1, 100}, // a second below
+        {110, 0, 0, 1, 100},  // a unison
+        {112, -1, 0, 1, 100},
+        {113, -1, 0, 1, 113}, // too far right
+        {110, -2, 0, 1, 110}, // a third below
+        {110, 1, 0, 1, 110},  // above
+        {110, -1, 2, 1, 110}, // another size
+        {110, -1, 0, 0, 110}, // stem up too
+    };
+    for (const auto &c : cases) {
+        resetscore(doc, session);
+        createstavezero(score);
+        Tstaverecord &a = addstave();
+        addnote(a, 100, 0).note.s = 0;
+        Tobjectrecord &d = addnote(a, c.x, c.p);
+        d.note.s = uint8_t(c.stem);
+        d.note.nsize = uint8_t(c.size);
+        alignnotecolumns(score, session, 1, 1, 5, false, true, false);
+        EXPECT_EQ(xs(1), (std::vector<int>{100, c.want})) << c.x << " " << c.p << " " << c.size << " " << c.stem;
+    }
+}
+
 TEST_F(NoteColumnsTest, SemibreveBelowStemUpCrotchetsTakesStemDown)
 {
     Tstaverecord &a = addstave();
@@ -131,6 +191,28 @@ TEST_F(NoteColumnsTest, TwoPartsAndRestVoices)
     EXPECT_EQ(a.objects[2].note.s, 0) << "rest above the semibreve";
     EXPECT_EQ(a.objects[3].note.s, 1);
     EXPECT_EQ(firstnoteatx(score, 1, 200), 3);
+}
+
+TEST_F(NoteColumnsTest, TheSizeTestOfTwoPartsAppliesToTheNoteThatOpensAColumn)
+{
+    // A small stem-up note and a stem-down note at one x, in either order.
+    struct Case {
+        bool smallfirst, anysize;
+        int want;
+    } cases[] = {
+        {true, false, 1}, {true, true, 2}, {false, false, 2}, {false, true, 2},
+    };
+    for (const auto &c : cases) {
+        resetscore(doc, session);
+        createstavezero(score);
+        Tstaverecord &a = addstave();
+        for (bool small : {c.smallfirst, !c.smallfirst}) {
+            Tobjectrecord &n = addnote(a, 100, small ? 4 : -2);
+            n.note.s = small ? 0 : 1;
+            n.note.nsize = small ? 1 : 0;
+        }
+        EXPECT_EQ(twopartsonstave(score, 1, c.anysize), c.want) << c.smallfirst << c.anysize;
+    }
 }
 
 } // namespace

@@ -195,4 +195,61 @@ TEST_F(Objectgroups, ColumnOfASystem)
     clearselection(session);
 }
 
+TEST_F(Objectgroups, MarksAttachedToAColumn)
+{
+    // A stave over its TAB stave, one system; the column stands at x 200.
+    struct Case {
+        const char *what;
+        bool tab;
+        Tobjectkind kind;
+        uint8_t code; // symbol number or text type
+        int offset;   // of the reference point (TAB marks: of x) from the column
+        bool taken;
+    } cases[] = {
+        {"fermata on the point", false, oksymbol, 65, 5, true},
+        {"fermata too far", false, oksymbol, 65, -6, false},
+        {"accent of the list", false, oksymbol, 166, -5, true},
+        {"symbol off the list", false, oksymbol, 67, 0, false},
+        {"TAB mark", true, oksymbol, 37, 14, true},
+        {"TAB mark too far", true, oksymbol, 37, -15, false},
+        {"TAB mark on a five-line stave", false, oksymbol, 37, 0, false},
+        {"TAB text", true, okfulltext, 15, -14, true},
+        {"TAB text on a five-line stave", false, okfulltext, 15, 0, false},
+        {"lyric", false, okfulltext, 1, 5, true},
+        {"chord name", false, okfulltext, 8, -5, true},
+        {"lyric too far", false, okfulltext, 1, 6, false},
+        {"other text", false, okfulltext, 2, 0, false},
+        {"arpeggio just before", false, okarpeggiando, 0, -8, true},
+        {"arpeggio on the column", false, okarpeggiando, 0, 0, true},
+        {"arpeggio too early", false, okarpeggiando, 0, -9, false},
+        {"arpeggio after", false, okarpeggiando, 0, 1, false},
+    };
+    for (const auto &c : cases) {
+        resetscore(doc, session);
+        createstavezero(score);
+        resetselection(session);
+        Tstaverecord &top = addstave(true);
+        Tstaverecord &tab = addstave();
+        tab.stype = 2;
+        addnote(top, 200, 0);
+        addnote(tab, 200, 0);
+        Tstaverecord &st = c.tab ? tab : top;
+        const uint16_t s = c.tab ? 2 : 1;
+        Tobjectrecord &o = add(st, c.kind, 0, st.sy - 30);
+        if (c.kind == oksymbol) o.sy = c.code;
+        if (c.kind == okfulltext) {
+            o.ttyp = c.code;
+            o.ftext.fstr = "la";
+            o.ftext.fmel = 20; // stands at its left end
+        }
+        Tpagepoint p;
+        objectreferencepoint(score, s, 2, p);
+        const bool tabmark = c.tab && (c.kind == oksymbol || c.code == 15);
+        o.x = int16_t(200 + c.offset - (tabmark ? 0 : p.x));
+        EXPECT_EQ(selectcolumn(score, session, 1, kindbit(oknote), 200), c.taken ? 3 : 2) << c.what;
+        EXPECT_EQ(isselected(session, s, 2), c.taken) << c.what;
+        clearselection(session);
+    }
+}
+
 } // namespace

@@ -89,6 +89,44 @@ TEST_F(ObjectPoints, ReferencePointsByKind)
     EXPECT_EQ(p.y, 80 - 31 + (a.top + a.bottom) / 2) << "an accidental takes only the x of its offset";
 }
 
+TEST_F(ObjectPoints, KeySignaturesAndTextsStandAtTheirMiddles)
+{
+    score.scorefonts[1] = {true, "Liberation Sans", 12, 0, 0, 1};
+    Tstaverecord &st = addstave();
+    for (int8_t ks : {3, -5}) add(st, okkeysig, 120, 100).keysig.ks = ks;
+    Tobjectrecord &plain = add(st, oktext, 200, 40);
+    plain.text.text = "Allegro";
+    plain.text.font = 1;
+    Tobjectrecord &lyric = add(st, okfulltext, 300, 140);
+    lyric.ftext.fstr = "love";
+    lyric.ftext.ffnt = 1;
+    lyric.ftext.fmel = 30;
+    Tobjectrecord &word = add(st, okfulltext, 400, 140);
+    word.ftext.fstr = "love";
+    word.ftext.ffnt = 1;
+    const int32_t w = textwidth(score, 1, 3), h = textheight(score, 1, 3);
+    ASSERT_GT(w, 1);
+    ASSERT_GT(h, 1);
+
+    const Tglyphbox &sharp = glyphboxes[46];
+    const struct {
+        int k;
+        int32_t x, y;
+    } cases[] = {
+        {1, 120 - 20 + sharp.left + glyphoffsets[46].x + keywidth(3) / 2, 100},
+        {2, 120 - 20 + sharp.left + glyphoffsets[46].x + keywidth(uint8_t(-5)) / 2, 100},
+        {3, 200 + w / 2, 40 + h / 2},
+        {4, 300, 140 + textheight(score, 1, 4) / 2}, // a lyric with a melisma: its left end
+        {5, 400 + textwidth(score, 1, 5) / 2, 140 + textheight(score, 1, 5) / 2},
+    };
+    for (const auto &c : cases) {
+        Tpagepoint p{-1, -1};
+        objectreferencepoint(score, 1, c.k, p);
+        EXPECT_EQ(p.x, c.x) << c.k;
+        EXPECT_EQ(p.y, c.y) << c.k;
+    }
+}
+
 TEST_F(ObjectPoints, KeyAndTimeSignatureWidths)
 {
     EXPECT_EQ(keywidth(0), keywidth(1));

@@ -403,18 +403,19 @@ TEST_F(Modes, HintsByUserLevel)
     w->TimerNoviceTimer();
     EXPECT_FALSE(w->TimerNovice->isActive());
     userlevel = 1;
-    // An opened score gets no beginner's hint; one left up goes.
-    w->showhintpair(560);
+    // An opened score gets the general beginner's hint.
     w->TimerNovice->start();
     w->TimerNoviceTimer();
     EXPECT_TRUE(w->TimerNovice->isActive());
-    EXPECT_FALSE(w->hintsshown);
-    EXPECT_TRUE(w->ScrollBox1->toolTip().isEmpty()) << w->ScrollBox1->toolTip().toStdString();
-    // A new score before its first save is told to save.
+    EXPECT_TRUE(w->hintsshown);
+    EXPECT_TRUE(w->ScrollBox1->toolTip().startsWith(QStringLiteral("Music mode: click a stave")))
+        << w->ScrollBox1->toolTip().toStdString();
+    // A new score is led step by step: its first stave has a note but no clef.
     isnewscore = true;
     w->TimerNoviceTimer();
     EXPECT_TRUE(w->hintsshown);
-    EXPECT_TRUE(w->ScrollBox1->toolTip().startsWith(QStringLiteral("Save this new score soon")));
+    EXPECT_TRUE(w->ScrollBox1->toolTip().startsWith(QStringLiteral("The first stave has no clef")))
+        << w->ScrollBox1->toolTip().toStdString();
     isnewscore = false;
     bool canshow = false;
     TMDIChild::Thintinfo info;
