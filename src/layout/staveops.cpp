@@ -16,6 +16,7 @@
 #include "services/library1.h"
 #include "services/messages.h"
 #include "services/mydialoglib.h"
+#include "services/programstate.h"
 #include "services/strings.h"
 #include "services/terminology.h"
 #include "services/uihooks.h"
@@ -78,6 +79,21 @@ void installstaveophooks(Tstaveophooks *hooks) { installed = hooks ? hooks : &si
 void handoverbarlines(Tscore &score, const Tsession &session, uint16_t a, uint16_t b)
 {
     copybarlinestostave(score, a, b, false);
+    // The tempo marks go with the barlines, or stripping a would lose them;
+    // one the new head already has at that x is not doubled.
+    if (Tstaverecord *from = stavep(score, a), *to = stavep(score, b); from && to && a != b) {
+        const int last = lastobject(*from);
+        for (int k = 1; k <= last && to->nobj < maxobjects; ++k) {
+            const Tobjectrecord &o = from->objects[k];
+            if (o.typ != oktempo) continue;
+            bool held = false;
+            for (int j = 1; j <= lastobject(*to) && !held; ++j) held = to->objects[j].typ == oktempo && to->objects[j].x == o.x;
+            if (held) continue;
+            Tobjectrecord &copy = to->objects[++to->nobj];
+            copy = o;
+            shiftobjecty(copy, to->sy - from->sy);
+        }
+    }
     if (stavep(score, b)) compactstave(score, session, b, false);
     stripbarlinestempo(score, session, a);
 }
@@ -250,7 +266,7 @@ void deletestave(Tdocument &doc, Tsession &session, uint16_t c)
         if (showbn) score.staves[c]->showbn = true;
     }
     if (session.currentstave > score.stavecount) session.currentstave = score.stavecount;
-    staveophooks().repaginate();
+    if (!debugoption('-')) staveophooks().repaginate();
     edit.commit(Tedit::redrawnone);
     staveophooks().showcursorpage();
 }
@@ -295,9 +311,7 @@ void releaseorjoin(Tscore &score, const Tsession &session, uint16_t c, uint16_t 
         copybarlinestostave(score, f, uint16_t(c + 1), false);
         if (stavep(score, c + 1)) compactstave(score, session, uint16_t(c + 1), false);
     } else {
-        copybarlinestostave(score, uint16_t(c + 1), f, false);
-        if (stavep(score, f)) compactstave(score, session, f, false);
-        stripbarlinestempo(score, session, uint16_t(c + 1));
+        handoverbarlines(score, session, uint16_t(c + 1), f);
     }
 }
 

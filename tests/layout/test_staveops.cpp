@@ -9,6 +9,7 @@
 #include <vector>
 #include "model/pitch.h"
 #include "model/session.h"
+#include "services/programstate.h"
 #include "services/terminology.h"
 
 using namespace sv;
@@ -89,6 +90,11 @@ TEST_F(StaveOps, AddingInsideASystemAsksAndAddingAboveTheHeadTakesItsBarlines)
     EXPECT_EQ(count(*score.staves[1], okbarline), 1);
     EXPECT_EQ(count(*score.staves[2], okbarline), 0);
     EXPECT_EQ(count(*score.staves[2], oktempo), 0);
+    // The tempo mark heads the system with the barlines, the same height
+    // above its new stave.
+    ASSERT_EQ(count(*score.staves[1], oktempo), 1);
+    for (int k = 1; k <= score.staves[1]->nobj; ++k)
+        if (score.staves[1]->objects[k].typ == oktempo) EXPECT_EQ(score.staves[1]->objects[k].y, score.staves[1]->sy);
     EXPECT_TRUE(score.staves[1]->join);
     EXPECT_EQ(score.staves[2]->sy, 200); // moved down by the gap of 100
     EXPECT_EQ(hooks.repaginations, 1);
@@ -142,6 +148,33 @@ TEST_F(StaveOps, DeletingTheHeadHandsBarlinesAndTempoDownWithoutDanglingBeams)
     EXPECT_EQ(score.staves[2], nullptr);
 }
 
+TEST_F(StaveOps, TheMinusDebugLetterLeavesDeletionUnpaginated)
+{
+    for (const bool letter : {false, true}) {
+        system(2);
+        setdebugoption('-', letter);
+        hooks.repaginations = 0;
+        deletestave(doc, session, score.stavecount);
+        setdebugoption('-', false);
+        EXPECT_EQ(hooks.repaginations, letter ? 0 : 1) << letter;
+    }
+}
+
+TEST_F(StaveOps, FoldingHandsTempoMarksUpWithoutDoublingThem)
+{
+    system(3);
+    for (int s = 1; s <= 3; ++s) score.staves[s]->join = false;
+    add(*score.staves[2], oktempo, 40, score.staves[2]->sy - 10);
+    add(*score.staves[3], oktempo, 40, score.staves[3]->sy - 10);
+    add(*score.staves[3], oktempo, 400, score.staves[3]->sy - 10);
+    foldbarlines(score, session, 1, 3);
+    EXPECT_EQ(count(*score.staves[1], oktempo), 2);
+    EXPECT_EQ(count(*score.staves[2], oktempo), 0);
+    EXPECT_EQ(count(*score.staves[3], oktempo), 0);
+    for (int k = 1; k <= score.staves[1]->nobj; ++k)
+        if (score.staves[1]->objects[k].typ == oktempo) EXPECT_EQ(score.staves[1]->objects[k].y, score.staves[1]->sy - 10);
+}
+
 TEST_F(StaveOps, DeletingAHeadAboveAFullStaveKeepsWhatFits)
 {
     system(2);
@@ -170,6 +203,21 @@ TEST_F(StaveOps, DeletingTheLastStaveOfASystemEndsItAbove)
     EXPECT_FALSE(score.staves[2]->brackdown);
     EXPECT_FALSE(score.staves[2]->brace);
     EXPECT_TRUE(score.staves[1]->join);
+}
+
+TEST_F(StaveOps, JoiningHandsTheNextStavesTempoMarksToTheHead)
+{
+    system(1);
+    system(1);
+    add(*score.staves[1], oktempo, 40, 90);
+    add(*score.staves[2], oktempo, 40, 190);   // the head has one here already
+    add(*score.staves[2], oktempo, 400, 190);
+    joinstaves(doc, session, 1, false);
+    ASSERT_TRUE(score.staves[1]->join);
+    EXPECT_EQ(count(*score.staves[2], oktempo), 0);
+    ASSERT_EQ(count(*score.staves[1], oktempo), 2);
+    for (int k = 1; k <= score.staves[1]->nobj; ++k)
+        if (score.staves[1]->objects[k].typ == oktempo) EXPECT_EQ(score.staves[1]->objects[k].y, 90);
 }
 
 TEST_F(StaveOps, ReleasingGivesTheNextStaveBarlinesAndJoiningStripsThem)

@@ -182,6 +182,33 @@ TEST_F(Stavecommands, AddNewStaveAboveAndBelowIsOneUndoStep)
     }
 }
 
+TEST_F(Stavecommands, AStaveAddedAboveASystemHeadsItWithTheBarlinesAndTempoMarks)
+{
+    // Voice and piano: the voice heads the system and carries its marks.
+    Tstaverecord &voice = music(100, true, "Voice");
+    svtest::add(voice, oktempo, 60, voice.sy - 30);
+    music(200, true, "Piano");
+    music(300, false, "Piano");
+    extents();
+    open();
+    session.currentstave = 1;
+    item("NewstaveAbove")->trigger();
+    ASSERT_EQ(score.stavecount, 4);
+    auto count = [this](int s, uint8_t kind) {
+        int n = 0;
+        for (int k = 1; k <= score.staves[s]->nobj; ++k) n += score.staves[s]->objects[k].typ == kind;
+        return n;
+    };
+    EXPECT_EQ(count(1, okbarline), 1);
+    EXPECT_EQ(count(1, oktempo), 1);
+    EXPECT_EQ(count(2, okbarline), 0);
+    EXPECT_EQ(count(2, oktempo), 0);
+    EXPECT_EQ(std::string(score.staves[2]->sname), "Voice");
+    undolaststep(doc, session);
+    ASSERT_EQ(score.stavecount, 3);
+    EXPECT_EQ(count(1, oktempo), 1);
+}
+
 TEST_F(Stavecommands, DeleteEmptyStavesInSystemRefusesTheFirstSystemAndDeletesElsewhere)
 {
     music(100, true, "A");
