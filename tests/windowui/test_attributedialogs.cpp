@@ -374,6 +374,25 @@ TEST_F(Attributedialogs, ABarlineWithANewForcedNumberRenumbersAndThroughGapNeeds
     EXPECT_TRUE(score.staves[1]->bthru);
 }
 
+TEST_F(Attributedialogs, UndoOfANewForcedNumberPutsBackTheNumbersOfEveryStave)
+{
+    // Voice and piano: the forced number renumbers the piano's bars and the
+    // next system's too, and the one undo step takes them all back.
+    svtest::add(*score.staves[2], okbarline, 200, score.staves[2]->sy).barline.bn = 2;
+    Tstaverecord &next = stave(400, 1);
+    svtest::add(next, okbarline, 200, next.sy).barline.bn = 3;
+    extents();
+    select({ibarline});
+    const std::string original = saved();
+    answer<Tbarlineattr>([](Tbarlineattr &d) { d.seforcenum->setValue(10); }, [](Tbarlineattr &d) { return d.bbOK; });
+    bool changed = false;
+    editbarline(*window, window->score(), changed);
+    ASSERT_TRUE(changed);
+    ASSERT_NE(next.objects[next.nobj].barline.bn, 3) << "the next system's bars were numbered again";
+    undolaststep(doc, session);
+    EXPECT_EQ(saved(), original);
+}
+
 TEST_F(Attributedialogs, RefusedOkKeepsTheDialogOpenUntilTheAnswerIsSound)
 {
     // Key signatures of two flats and three sharps: no key chosen, so OK asks
