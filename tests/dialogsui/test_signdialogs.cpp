@@ -302,6 +302,24 @@ TEST_F(Signdialogs, OrnamentPreviewShowsTheAccidentalAbove)
     EXPECT_EQ(below, 0);
 }
 
+TEST_F(Signdialogs, OrnamentPreviewShowsAStoredAccidentalItsGroupCannotChange)
+{
+    // The page draws a stored accidental whatever the symbol, so the preview does.
+    struct Case {
+        uint8_t symbol;
+        int upper, lower;
+    } cases[] = {{130, 1, 0}, {129, 0, 3}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.symbol));
+        TornamentForm d;
+        d.setornament(c.symbol);
+        const QImage plain = d.imshow->image().copy();
+        d.setupperaccidental(c.upper);
+        d.setloweraccidental(c.lower);
+        EXPECT_NE(d.imshow->image(), plain);
+    }
+}
+
 TEST_F(Signdialogs, ATrillNotEndingOnItsNoteIsConfirmedFirst)
 {
     struct Case {
