@@ -393,6 +393,31 @@ TEST_F(Attributedialogs, UndoOfANewForcedNumberPutsBackTheNumbersOfEveryStave)
     EXPECT_EQ(saved(), original);
 }
 
+TEST_F(Attributedialogs, EverySelectedTempoMarkTakesTheWholeRecord)
+{
+    // A second mark of another type, invisible: both end as the first one
+    // was edited, with the other type's fields cleared.
+    Tstaverecord &r = *score.staves[1];
+    Tobjectrecord &second = svtest::add(r, oktempo, 350, r.sy - 40);
+    second.tempo.tetyp = 2;
+    second.tempo.tpercent = -20;
+    second.gaset |= gainvisible;
+    const int isecond = r.nobj;
+    select({itempo, isecond});
+    answer<Ttempodialog>([](Ttempodialog &d) { d.seBPM->setValue(72); }, [](Ttempodialog &d) { return d.bbOK; });
+    bool changed = false;
+    edittempos(*window, window->score(), changed);
+    ASSERT_TRUE(changed);
+    for (const int k : {int(itempo), isecond}) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(object(k).tempo.tetyp, 0);
+        EXPECT_EQ(object(k).tempo.tdur, 3);
+        EXPECT_EQ(object(k).tempo.tbpm, 72);
+        EXPECT_EQ(object(k).tempo.tpercent, 0);
+        EXPECT_FALSE(object(k).gaset & gainvisible);
+    }
+}
+
 TEST_F(Attributedialogs, RefusedOkKeepsTheDialogOpenUntilTheAnswerIsSound)
 {
     // Key signatures of two flats and three sharps: no key chosen, so OK asks
