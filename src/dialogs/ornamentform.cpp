@@ -151,10 +151,10 @@ void TornamentForm::drawpreview()
         drawpalettesymbol(c, symbol, x - centre.x(), y - centre.y(), Tink{inkcolour, false}, false, 1);
     };
     place(symbol_, symbol_, w2, h2);
-    if (rgupacc->isEnabled() && upperaccidental() > 0)
+    if (upperaccidental() > 0)
         place(smallaccidentals[upperaccidental()], smallflat, w2,
               h2 - ornamenth2 - (symbol_ == 110 ? 4 : 14));
-    if (rglowacc->isEnabled() && loweraccidental() > 0)
+    if (loweraccidental() > 0)
         place(smallaccidentals[loweraccidental()], smallflat, w2, h2 + ornamenth2 + 9);
     imshow->update();
 }

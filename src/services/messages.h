@@ -4,9 +4,7 @@
 
 namespace sv {
 
-// Bases of numbered runs, whose texts stand at base + n, and a number
-// whose text the table does not hold.
-inline constexpr int msgshortoctave = 1139;
+// Bases of numbered runs, whose texts stand at base + n.
 inline constexpr int msginstrumentnames = 6000;
 inline constexpr int msgcheckbase = 9710;
 inline constexpr int msgrecordformaterrors = 10100;
@@ -482,6 +480,7 @@ inline constexpr int msgrenamedone = 12301; // 12302 for several
 
 // stavetools.txt
 inline constexpr int msgnoemptystaves = 1132;
+inline constexpr int msgshortoctave = 1139;
 inline constexpr int msgheading = 12640;
 inline constexpr int msgonename = 12641;
 inline constexpr int msglatername = 12642;

@@ -219,14 +219,17 @@ void editbarline(TMDIChild &w, Tscore &score, bool &changed)
     d.setforcenumber(b.fbn);
     d.setthroughgap(thru);
     if (w.showdialog(d) != mrok) return;
-    Tselectionedit edit(w);
+    // A new forced number renumbers the bars of every stave, so the undo step
+    // holds them all.
+    const bool renumber = uint16_t(d.forcenumber()) != oldforced && score.stavecount >= 1 && score.staves[1];
+    Tselectionedit edit = renumber ? Tselectionedit(w, 1, score.stavecount) : Tselectionedit(w);
     target->barline.btyp = uint8_t(d.barlinetype());
     target->barline.bind = d.independent();
     target->barline.show = d.shownumber();
     target->barline.fbn = uint16_t(d.forcenumber());
     if (session.inserttemplate.typ == okbarline) session.inserttemplate.barline = target->barline;
     changed = true;
-    if (target->barline.fbn != oldforced && score.stavecount >= 1 && score.staves[1]) {
+    if (renumber) {
         const Tselectionentry &e = session.selection[1];
         renumberbars(score, session, 1, score.stavecount, score.staves[1]->sbarn, score.scoreoptions.barnumfreq, true,
                      e.stave, uint8_t(e.object), true, "");

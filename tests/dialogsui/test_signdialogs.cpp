@@ -55,6 +55,16 @@ protected:
     }
     static void choose(TRadioGroup *g, int item) { g->itembutton(item)->click(); }
     static QString chosen(const TRadioGroup *g) { return g->itemcaption(g->itemindex()); }
+    // The edit field as drawn holds the colour: a pixel of its row through
+    // the middle, right of the digits.
+    static bool fieldshows(QWidget *field, QRgb colour)
+    {
+        const QImage image = field->grab().toImage();
+        const int y = image.height() / 2;
+        for (int x = image.width() / 2; x < image.width(); ++x)
+            if (image.pixel(x, y) == colour) return true;
+        return false;
+    }
     Tstaverecord *r = nullptr;
     svtest::Scriptedhooks hooks;
 };
@@ -292,6 +302,24 @@ TEST_F(Signdialogs, OrnamentPreviewShowsTheAccidentalAbove)
     EXPECT_EQ(below, 0);
 }
 
+TEST_F(Signdialogs, OrnamentPreviewShowsAStoredAccidentalItsGroupCannotChange)
+{
+    // The page draws a stored accidental whatever the symbol, so the preview does.
+    struct Case {
+        uint8_t symbol;
+        int upper, lower;
+    } cases[] = {{130, 1, 0}, {129, 0, 3}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.symbol));
+        TornamentForm d;
+        d.setornament(c.symbol);
+        const QImage plain = d.imshow->image().copy();
+        d.setupperaccidental(c.upper);
+        d.setloweraccidental(c.lower);
+        EXPECT_NE(d.imshow->image(), plain);
+    }
+}
+
 TEST_F(Signdialogs, ATrillNotEndingOnItsNoteIsConfirmedFirst)
 {
     struct Case {
@@ -417,12 +445,14 @@ TEST_F(Signdialogs, TempoOfZeroIsRefusedAndThePercentageTypeHidesTheMark)
     d.show();
     d.seBPM->setValue(0);
     EXPECT_EQ(widgetcolour(d.seBPM), 0xCCCCFFu);
+    EXPECT_TRUE(fieldshows(d.seBPM, qRgb(0xFF, 0xCC, 0xCC))) << "the field itself is pale red";
     d.bbOK->click();
     EXPECT_TRUE(d.isVisible());
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].heading, "Tempo definition");
     d.seBPM->setValue(96);
     EXPECT_NE(widgetcolour(d.seBPM), 0xCCCCFFu);
+    EXPECT_FALSE(fieldshows(d.seBPM, qRgb(0xFF, 0xCC, 0xCC)));
 
     EXPECT_FALSE(d.invisible());
     d.rbType->itembutton(2)->click();

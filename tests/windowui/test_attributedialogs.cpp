@@ -374,6 +374,50 @@ TEST_F(Attributedialogs, ABarlineWithANewForcedNumberRenumbersAndThroughGapNeeds
     EXPECT_TRUE(score.staves[1]->bthru);
 }
 
+TEST_F(Attributedialogs, UndoOfANewForcedNumberPutsBackTheNumbersOfEveryStave)
+{
+    // Voice and piano: the forced number renumbers the piano's bars and the
+    // next system's too, and the one undo step takes them all back.
+    svtest::add(*score.staves[2], okbarline, 200, score.staves[2]->sy).barline.bn = 2;
+    Tstaverecord &next = stave(400, 1);
+    svtest::add(next, okbarline, 200, next.sy).barline.bn = 3;
+    extents();
+    select({ibarline});
+    const std::string original = saved();
+    answer<Tbarlineattr>([](Tbarlineattr &d) { d.seforcenum->setValue(10); }, [](Tbarlineattr &d) { return d.bbOK; });
+    bool changed = false;
+    editbarline(*window, window->score(), changed);
+    ASSERT_TRUE(changed);
+    ASSERT_NE(next.objects[next.nobj].barline.bn, 3) << "the next system's bars were numbered again";
+    undolaststep(doc, session);
+    EXPECT_EQ(saved(), original);
+}
+
+TEST_F(Attributedialogs, EverySelectedTempoMarkTakesTheWholeRecord)
+{
+    // A second mark of another type, invisible: both end as the first one
+    // was edited, with the other type's fields cleared.
+    Tstaverecord &r = *score.staves[1];
+    Tobjectrecord &second = svtest::add(r, oktempo, 350, r.sy - 40);
+    second.tempo.tetyp = 2;
+    second.tempo.tpercent = -20;
+    second.gaset |= gainvisible;
+    const int isecond = r.nobj;
+    select({itempo, isecond});
+    answer<Ttempodialog>([](Ttempodialog &d) { d.seBPM->setValue(72); }, [](Ttempodialog &d) { return d.bbOK; });
+    bool changed = false;
+    edittempos(*window, window->score(), changed);
+    ASSERT_TRUE(changed);
+    for (const int k : {int(itempo), isecond}) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(object(k).tempo.tetyp, 0);
+        EXPECT_EQ(object(k).tempo.tdur, 3);
+        EXPECT_EQ(object(k).tempo.tbpm, 72);
+        EXPECT_EQ(object(k).tempo.tpercent, 0);
+        EXPECT_FALSE(object(k).gaset & gainvisible);
+    }
+}
+
 TEST_F(Attributedialogs, RefusedOkKeepsTheDialogOpenUntilTheAnswerIsSound)
 {
     // Key signatures of two flats and three sharps: no key chosen, so OK asks

@@ -335,10 +335,16 @@ TEST_F(Stavecommands, OctaveMarkingIsAskedForThenPlaced)
     EXPECT_FALSE(window->modified());
 
     answer = QDialog::Accepted;
+    hooks.messages.clear();
     item("mi8vahere")->trigger();
     EXPECT_EQ(asked, 2);
     EXPECT_GT(score.staves[1]->nobj, before);
     EXPECT_TRUE(window->modified());
+    ASSERT_EQ(hooks.messages.size(), 1u) << "the short line is explained once";
+    EXPECT_EQ(hooks.messages[0].text,
+              "The length of the line marking the octave section has been set to only a short distance.\n\nTo "
+              "extend or contract it just drag the right-hand end (the normal way of extending a line). It's a good "
+              "idea to press Shift as you do so because this will keep the end at the same height.");
     undolaststep(doc, session);
     EXPECT_EQ(score.staves[1]->nobj, before);
     TMDIChild::dialogrunner = nullptr;

@@ -96,17 +96,28 @@ void presetcustomcolours()
     for (int i = 0; i < 16; ++i) QColorDialog::setCustomColor(i, qcolour(custom[i]));
 }
 
+namespace {
+
+// An entry field is drawn in its base colour, not its window colour.
+bool isentryfield(const QWidget *widget)
+{
+    return qobject_cast<const QAbstractSpinBox *>(widget) || qobject_cast<const QLineEdit *>(widget);
+}
+
+} // namespace
+
 void setwidgetcolour(QWidget *widget, uint32_t colour)
 {
     QPalette p = widget->palette();
     p.setColor(QPalette::Window, qcolour(colour));
+    if (isentryfield(widget)) p.setColor(QPalette::Base, qcolour(colour));
     widget->setPalette(p);
     widget->setAutoFillBackground(true);
 }
 
 uint32_t widgetcolour(const QWidget *widget)
 {
-    const QColor c = widget->palette().color(QPalette::Window);
+    const QColor c = widget->palette().color(isentryfield(widget) ? QPalette::Base : QPalette::Window);
     return static_cast<uint32_t>(c.red()) | (static_cast<uint32_t>(c.green()) << 8) |
            (static_cast<uint32_t>(c.blue()) << 16);
 }
