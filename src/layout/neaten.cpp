@@ -73,9 +73,20 @@ void sortneatencolumns(Tneatencolumns &col)
     std::move(sorted.begin(), sorted.end(), first);
 }
 
+// A merged column sorts after every other (its place is past any x), so
+// the sort comes to the others kept in their order, then sorted; the
+// merged go last.
 void dropmergedcolumns(Tneatencolumns &col)
 {
+    const auto first = col.columns.begin() + 1, last = first + col.count;
+    const auto ismerged = [](const Tneatencolumn &c) { return c.cls == ncmerged; };
+    auto kept = std::find_if(first, last, ismerged);
+    for (auto it = kept; it != last; ++it)
+        if (!ismerged(*it)) std::swap(*kept++, *it);
+    const int32_t merged = int32_t(last - kept);
+    col.count -= merged;
     sortneatencolumns(col);
+    col.count += merged;
     while (col.count > 1 && col(col.count).cls == ncmerged) --col.count;
 }
 
@@ -134,8 +145,8 @@ void addtocolumn(Tneatencolumns &col, Tscore &score, const Tsession &session, ui
 
 // Whether the bar around x, by the first stave's barlines, holds no sounding
 // note on any stave, each stave read up to its first object past the bar.
-// The staves stand still while one stave's columns are gathered: what each
-// reaches is found once, not walked again for every note.
+// What each stave reaches is found once for the system, not walked again
+// for every note; a stave whose objects moved is read again (restave).
 class Tnotelessbars {
 public:
     Tnotelessbars(const Tscore &score, uint16_t first, uint16_t last)
@@ -144,18 +155,24 @@ public:
         for (int i = 1; i <= lastobject(head_); ++i)
             if (head_.objects[i].typ == okbarline) barlines_.push_back(head_.objects[i].x);
         inorder_ = std::is_sorted(barlines_.begin(), barlines_.end());
-        for (uint16_t t = first; t <= last; ++t) {
-            const Tstaverecord &r = *score.staves[t];
-            Tprefix p;
-            int32_t reach = INT32_MIN, heard = INT32_MIN;
-            for (int i = 1; i <= lastobject(r); ++i) {
-                const Tobjectrecord &o = r.objects[i];
-                reach = std::max<int32_t>(reach, o.x);
-                if (o.typ == oknote && !o.note.rest) heard = std::max<int32_t>(heard, o.x);
-                p.reach.push_back(reach);
-                p.heard.push_back(heard);
-            }
-            staves_.push_back(std::move(p));
+        staves_.resize(size_t(last - first + 1));
+        for (uint16_t t = first; t <= last; ++t) restave(t);
+    }
+
+    // Stave t read again; the head stave's barlines must stand where they stood.
+    void restave(uint16_t t)
+    {
+        const Tstaverecord &r = *score_.staves[t];
+        Tprefix &p = staves_[size_t(t - first_)];
+        p.reach.clear();
+        p.heard.clear();
+        int32_t reach = INT32_MIN, heard = INT32_MIN;
+        for (int i = 1; i <= lastobject(r); ++i) {
+            const Tobjectrecord &o = r.objects[i];
+            reach = std::max<int32_t>(reach, o.x);
+            if (o.typ == oknote && !o.note.rest) heard = std::max<int32_t>(heard, o.x);
+            p.reach.push_back(reach);
+            p.heard.push_back(heard);
         }
     }
 
@@ -335,19 +352,21 @@ bool needsextraroom(Tscore &score, uint16_t s, const Tobjectrecord &note)
     return false;
 }
 
+// In place: an accidental's move is read by nothing after it, the walk
+// from each accidental reading only the objects after it and the notes.
 void reattachaccidentals(Tscore &score, uint16_t s)
 {
-    Tstaverecord copy = *score.staves[s];
-    const int n = lastobject(copy);
+    Tstaverecord &r = *score.staves[s];
+    const int n = lastobject(r);
     for (int a = 1; a <= n; ++a) {
-        Tobjectrecord &acc = copy.objects[a];
+        Tobjectrecord &acc = r.objects[a];
         if (acc.typ != okaccidental) continue;
         for (int k = a + 1; k <= n; ++k) {
-            const Tobjectrecord &o = copy.objects[k];
+            const Tobjectrecord &o = r.objects[k];
             if (o.typ == okbarline || o.typ == okaccidental) break;
             if (o.typ != oknote) continue;
-            for (int j = k; j <= n && copy.objects[j].x == o.x; ++j) {
-                const Tobjectrecord &q = copy.objects[j];
+            for (int j = k; j <= n && r.objects[j].x == o.x; ++j) {
+                const Tobjectrecord &q = r.objects[j];
                 if (q.typ != oknote || q.note.rest) continue;
                 if (q.note.p == acc.acc.ap) {
                     acc.x = clamp16(q.x - (needsextraroom(score, s, q) ? 10 : 0));
@@ -357,7 +376,6 @@ void reattachaccidentals(Tscore &score, uint16_t s)
             break;
         }
     }
-    *score.staves[s] = copy;
 }
 
 void keepaccidentalsbeforenotes(Tscore &score, uint16_t s)
@@ -563,10 +581,10 @@ void placeopeningclef(Tstaverecord &r)
     }
 }
 
-void gatherstavecolumns(Tneatencolumns &col, Tscore &score, const Tsession &session, uint16_t s, int32_t m, bool leaveout)
+void gatherstavecolumns(Tneatencolumns &col, Tscore &score, const Tsession &session, uint16_t s, int32_t m, bool leaveout,
+                        const Tnotelessbars &notelessbars)
 {
     const Tstaverecord &r = *score.staves[s];
-    const Tnotelessbars notelessbars(score, col.first, col.last);
     bool clefseen = false, keyseen = false, timeseen = false, noteseen = false;
     for (int k = 1; k <= lastobject(r); ++k) {
         const Tobjectrecord &o = r.objects[k];
@@ -860,9 +878,12 @@ bool neatensystem(Tscore &score, const Tsession &session, Tperformancecolumns &t
     startneatencolumns(col, score, first, last);
     const int32_t m = neatenmusicstartx(score, first, last);
     arrangeaccidentals(score, first, last);
+    // Gathering moves no object; placing a stave's opening clef moves it.
+    Tnotelessbars notelessbars(score, first, last);
     for (uint16_t s = first; s <= last; ++s) {
         placeopeningclef(*score.staves[s]);
-        gatherstavecolumns(col, score, session, s, m, leaveout);
+        notelessbars.restave(s);
+        gatherstavecolumns(col, score, session, s, m, leaveout, notelessbars);
     }
     const double total = timeneatencolumns(col, timing);
     const int32_t e = col(col.count).right;

@@ -102,6 +102,24 @@ TEST_F(Svabc, ConvertsEveryTuneOfABookAndRefusesBadInput)
     EXPECT_EQ(svabc({book, dir.path() + "/x.svq", "--tune", "9"}).code, 1);
 }
 
+TEST_F(Svabc, ATuneWithoutAnXLineIsConvertedAsOneWithIt)
+{
+    QTemporaryDir dir;
+    const auto converted = [&](const QByteArray &head) {
+        const QString book = dir.path() + "/book.abc";
+        QFile f(book);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(head + "T:Alone\nM:3/4\nK:G\nGAB cde|d2 B2 G2|\n");
+        f.close();
+        const Toolrun r = svabc({book, dir.path() + "/tune.svq"});
+        EXPECT_EQ(r.code, 0) << r.err;
+        return r.out;
+    };
+    const std::string without = converted(""), with = converted("X:0\n");
+    EXPECT_NE(without.find("\tAlone\t1 staves\t"), std::string::npos) << without;
+    EXPECT_EQ(without, with);
+}
+
 TEST_F(Svabc, ItsScoreSurvivesEveryLaterOpening)
 {
     QTemporaryDir dir;

@@ -378,6 +378,69 @@ TEST_F(Neaten, ABarWithNotesOnlyOnTheLastStaveRespacesTheStavesAboveAlike)
     EXPECT_EQ(last, notlast);
 }
 
+TEST_F(Neaten, AnOpeningClefOutOfPlaceRespacesAsOneInPlace)
+{
+    // Two staves: the first with crotchets in bar 1, the second with a
+    // full-bar rest there; the first's opening clef at `clefx`. The clef is
+    // put in its place before the notes are read, so where it stood before
+    // cannot make bar 1 read as holding no note.
+    const auto respaced = [&](int clefx) {
+        resetscore(doc, session);
+        createstavezero(score);
+        score.scoreoptions.platewidth = 1200;
+        score.scoreoptions.plateheight = 1600;
+        for (int i = 1; i <= 2; ++i) {
+            Tstaverecord &a = addstave(i < 2);
+            add(a, okclef, i == 1 ? clefx : 30, a.sy);
+            if (i == 1) {
+                for (int k = 0; k < 4; ++k) addnote(a, 70 + 20 * k, 0, 3).note.s = 0;
+            } else {
+                Tobjectrecord &rest = addnote(a, 95, 0, score.scoreoptions.fullbarrest);
+                rest.note.rest = true;
+            }
+            add(a, okbarline, 160, a.sy);
+            for (int k = 0; k < 4; ++k) addnote(a, 170 + 30 * k, 0, 3).note.s = 0;
+            add(a, okbarline, 300, a.sy);
+        }
+        respacesystem(score, session, 1, 0, 0);
+        EXPECT_TRUE(messagetexts().empty());
+        std::vector<int32_t> v;
+        for (uint16_t s = 1; s <= 2; ++s)
+            for (int k = 1; k <= score.staves[s]->nobj; ++k) v.push_back(score.staves[s]->objects[k].x);
+        return v;
+    };
+    EXPECT_EQ(respaced(500), respaced(30));
+}
+
+TEST_F(Neaten, AnAccidentalAwayFromItsNoteRespacesAsOneAtIt)
+{
+    // A sharp not linked to its note, at `accx`, before the note of its
+    // place in a bar of crotchets; every object's x after the respacing.
+    const auto respaced = [&](int accx) {
+        resetscore(doc, session);
+        createstavezero(score);
+        score.scoreoptions.platewidth = 1200;
+        score.scoreoptions.plateheight = 1600;
+        Tstaverecord &a = addstave();
+        add(a, okclef, 30, a.sy);
+        addnote(a, 70, 0, 3).note.s = 0;
+        Tobjectrecord &acc = add(a, okaccidental, accx, a.sy);
+        acc.sy = 29;
+        acc.acc.ap = 2;
+        acc.acc.atyp = 1;
+        addnote(a, 120, 2, 3).note.s = 0;
+        addnote(a, 150, 0, 3).note.s = 0;
+        addnote(a, 180, 0, 3).note.s = 0;
+        add(a, okbarline, 220, a.sy);
+        respacesystem(score, session, 1, 0, 0);
+        EXPECT_TRUE(messagetexts().empty());
+        std::vector<int32_t> v;
+        for (int k = 1; k <= score.staves[1]->nobj; ++k) v.push_back(score.staves[1]->objects[k].x);
+        return v;
+    };
+    EXPECT_EQ(respaced(95), respaced(120));
+}
+
 TEST_F(Neaten, KnotMapShiftsInsideColumnsAndStretchesBetween)
 {
     const std::vector<double> o = {0, 100, 110, 200, 210};

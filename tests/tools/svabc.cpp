@@ -48,6 +48,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -93,17 +94,18 @@ bool readbook(const std::string &name, std::vector<std::string> &lines)
         if (end == std::string::npos) end = text.size();
         std::string line = text.substr(pos, end - pos);
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
+        lines.push_back(std::move(line));
         pos = end + 1;
     }
     return true;
 }
 
-// A tune runs from its X: line to the next X: line.
-std::vector<Ttune> splittunes(const std::vector<std::string> &lines)
+// A tune runs from its X: line to the next X: line. The tunes' lines are
+// moved out of lines; those before the first X: line stay.
+std::vector<Ttune> splittunes(std::vector<std::string> &lines)
 {
     std::vector<Ttune> tunes;
-    for (const std::string &line : lines) {
+    for (std::string &line : lines) {
         if (line.size() >= 2 && (line[0] == 'X' || line[0] == 'x') && line[1] == ':') {
             Ttune t;
             try {
@@ -113,7 +115,7 @@ std::vector<Ttune> splittunes(const std::vector<std::string> &lines)
             }
             tunes.push_back(t);
         }
-        if (!tunes.empty()) tunes.back().lines.push_back(line);
+        if (!tunes.empty()) tunes.back().lines.push_back(std::move(line));
     }
     return tunes;
 }
