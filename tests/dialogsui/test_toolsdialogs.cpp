@@ -142,6 +142,36 @@ TEST_F(Blockaction, EveryButtonClosesWithItsResultAndStoresThePosition)
     Tblockmodeaction::storeposition = nullptr;
 }
 
+// Each large button shows its glyph above its caption, both drawn.
+TEST_F(Blockaction, GlyphsStandAboveTheCaptions)
+{
+    Tblockmodeaction d;
+    d.show();
+    for (QPushButton *b : {d.bbcopy1, d.bbcopymany, d.bbMove, d.bbDelete, d.bbExport, d.bbClipbrd, d.bbattributes,
+                           d.bbAlignH, d.bbAlighV, d.bbCancel}) {
+        auto *g = dynamic_cast<Tglyphbutton *>(b);
+        ASSERT_NE(g, nullptr) << b->objectName().toStdString();
+        EXPECT_LT(g->glyphrect().bottom(), g->captionrect().top()) << b->objectName().toStdString();
+        EXPECT_TRUE(g->rect().contains(g->glyphrect()));
+        const QImage shown = g->grab().toImage();
+        const QImage bare = [&] {
+            const QIcon glyph = g->icon();
+            g->setIcon(QIcon());
+            const QImage image = g->grab().toImage();
+            g->setIcon(glyph);
+            return image;
+        }();
+        // The glyph is what differs, and only in its own place.
+        bool inglyph = false, elsewhere = false;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixel(x, y) != bare.pixel(x, y))
+                    (g->glyphrect().contains(x, y) ? inglyph : elsewhere) = true;
+        EXPECT_TRUE(inglyph) << b->objectName().toStdString();
+        EXPECT_FALSE(elsewhere) << b->objectName().toStdString();
+    }
+}
+
 TEST_F(Symbolpalette, OrderHoldsEachSymbolOnce)
 {
     const std::vector<uint8_t> &order = paletteorder();
