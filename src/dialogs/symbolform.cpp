@@ -36,6 +36,7 @@ constexpr int palettetag = 14435;
 constexpr int rowheight = 64;
 constexpr int leftmargin = 10;
 constexpr int hintpause = 10000;
+constexpr uint32_t palettecolour = 0xC0C0C0;
 constexpr uint32_t hintcolour = 0xFFFF00; // blue-green-red, as colours are kept
 
 std::vector<uint8_t> buildorder()
@@ -162,7 +163,7 @@ TSymbolForm::TSymbolForm(QWidget *parent) : TKitDialog(parent)
     setObjectName(QStringLiteral("TSymbolForm"));
     setWindowTitle(QStringLiteral("Select Symbol"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-    setwidgetcolour(this, 0xC0C0C0);
+    setwidgetcolour(this, palettecolour);
     scrollbox = new QScrollArea(this);
     scrollbox->setObjectName(QStringLiteral("scrollbox"));
     scrollbox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -303,6 +304,8 @@ void TSymbolForm::choose(QPoint p, bool ctrl)
 void TSymbolForm::showEvent(QShowEvent *event)
 {
     TKitDialog::showEvent(event);
+    // Silver whatever the program's dialog colour.
+    setwidgetcolour(this, palettecolour);
     if (!savedhints_) savedhints_ = QToolTip::palette();
     if (layout()) layout()->activate();
     buildpalette();

@@ -614,8 +614,10 @@ TEST_F(Mouse, LaunchedBoxesKeepWhatIsTheirOwn)
     Qt::WindowFlags flags;
     uint32_t colour = 0;
     TMDIChild::dialogrunner = [&](QDialog &d) {
+        d.show();
         flags = d.windowFlags();
         colour = widgetcolour(&d);
+        d.hide();
         return int(QDialog::Rejected);
     };
     Tblockmodeaction box(w.get());
