@@ -9,8 +9,59 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+#include <algorithm>
 
 namespace sv {
+
+namespace {
+
+constexpr int glyphsize = 24;
+
+} // namespace
+
+Tglyphbutton::Tglyphbutton(const QIcon &glyph, const QString &caption, QWidget *parent) : QPushButton(parent)
+{
+    setIcon(glyph);
+    setText(caption);
+}
+
+QRect Tglyphbutton::glyphrect() const
+{
+    const int gap = 4;
+    const int textheight = fontMetrics().height();
+    const int top = (height() - glyphsize - gap - textheight) / 2;
+    return QRect((width() - glyphsize) / 2, top, glyphsize, glyphsize);
+}
+
+QRect Tglyphbutton::captionrect() const
+{
+    const QRect glyph = glyphrect();
+    return QRect(2, glyph.bottom() + 5, width() - 4, fontMetrics().height());
+}
+
+QSize Tglyphbutton::sizeHint() const
+{
+    const QSize caption = fontMetrics().size(Qt::TextShowMnemonic, text());
+    return QSize(std::max(caption.width(), glyphsize) + 16, glyphsize + caption.height() + 16);
+}
+
+void Tglyphbutton::paintEvent(QPaintEvent *)
+{
+    QStylePainter p(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    // The frame from the style; glyph and caption stacked by hand.
+    option.text.clear();
+    option.icon = QIcon();
+    p.drawControl(QStyle::CE_PushButton, option);
+    const QIcon::Mode mode = isEnabled() ? QIcon::Normal : QIcon::Disabled;
+    icon().paint(&p, glyphrect(), Qt::AlignCenter, mode);
+    p.drawItemText(captionrect(), Qt::AlignHCenter | Qt::AlignTop | Qt::TextShowMnemonic, palette(), isEnabled(), text(),
+                   QPalette::ButtonText);
+}
 
 std::function<void(QPoint)> Tblockmodeaction::storeposition = [](QPoint p) {
     blockformleft = p.x();
@@ -55,7 +106,7 @@ Tblockmodeaction::Tblockmodeaction(QWidget *parent) : TKitDialog(parent)
     };
     int row = 1, column = 0;
     for (const Tchoice &c : choices) {
-        auto *b = new QPushButton(style()->standardIcon(c.glyph), QString::fromLatin1(c.caption), this);
+        auto *b = new Tglyphbutton(style()->standardIcon(c.glyph), QString::fromLatin1(c.caption), this);
         b->setObjectName(QString::fromLatin1(c.name));
         b->setToolTip(QString::fromLatin1(c.hint));
         b->setMinimumSize(c.narrow ? 55 : 113, 65);

@@ -5,13 +5,27 @@
 #include "services/ui/dialogkit.h"
 
 #include <QPoint>
+#include <QPushButton>
+#include <QRect>
 
 #include <functional>
 #include <vector>
 
-class QPushButton;
-
 namespace sv {
+
+// A large button with its glyph above its caption.
+class Tglyphbutton : public QPushButton {
+    Q_OBJECT
+public:
+    Tglyphbutton(const QIcon &glyph, const QString &caption, QWidget *parent);
+    // Where the glyph and the caption stand inside the button.
+    QRect glyphrect() const;
+    QRect captionrect() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
 
 class Tblockmodeaction : public TKitDialog {
     Q_OBJECT

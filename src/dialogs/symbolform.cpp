@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace sv {
 
@@ -35,6 +36,8 @@ constexpr int palettetag = 14435;
 constexpr int rowheight = 64;
 constexpr int leftmargin = 10;
 constexpr int hintpause = 10000;
+constexpr uint32_t palettecolour = 0xC0C0C0;
+constexpr uint32_t hintcolour = 0xFFFF00; // blue-green-red, as colours are kept
 
 std::vector<uint8_t> buildorder()
 {
@@ -146,6 +149,9 @@ bool TSymbolImage::event(QEvent *event)
         if (!form_->cbhints->isChecked()) return true;
         QRect cell;
         const std::string text = form_->symbolhint(help->pos(), cell);
+        QPalette colours = QToolTip::palette();
+        colours.setColor(QPalette::ToolTipBase, QColor(hintcolour & 0xFF, (hintcolour >> 8) & 0xFF, hintcolour >> 16));
+        QToolTip::setPalette(colours);
         QToolTip::showText(help->globalPos(), QString::fromStdString(text), this, cell, hintpause);
         return true;
     }
@@ -157,7 +163,7 @@ TSymbolForm::TSymbolForm(QWidget *parent) : TKitDialog(parent)
     setObjectName(QStringLiteral("TSymbolForm"));
     setWindowTitle(QStringLiteral("Select Symbol"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-    setwidgetcolour(this, 0xC0C0C0);
+    setwidgetcolour(this, palettecolour);
     scrollbox = new QScrollArea(this);
     scrollbox->setObjectName(QStringLiteral("scrollbox"));
     scrollbox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -202,6 +208,7 @@ TSymbolForm::TSymbolForm(QWidget *parent) : TKitDialog(parent)
     all->addWidget(scrollbox, 1);
     all->addLayout(bottom);
     resize(symbolformwidth > 0 ? symbolformwidth : 600, symbolformheight > 0 ? symbolformheight : 440);
+    move(symbolformleft, symbolformtop);
 }
 
 bool TSymbolForm::morethanone() const { return cbMany->isChecked(); }
@@ -297,6 +304,9 @@ void TSymbolForm::choose(QPoint p, bool ctrl)
 void TSymbolForm::showEvent(QShowEvent *event)
 {
     TKitDialog::showEvent(event);
+    // Silver whatever the program's dialog colour.
+    setwidgetcolour(this, palettecolour);
+    if (!savedhints_) savedhints_ = QToolTip::palette();
     if (layout()) layout()->activate();
     buildpalette();
     setmorethanone(symbolsmany);
@@ -304,6 +314,20 @@ void TSymbolForm::showEvent(QShowEvent *event)
     labhint->setText(QStringLiteral("Hint: This whole form can be resized to fit your monitor better."));
     placehint();
     scrollbox->setFocus();
+}
+
+void TSymbolForm::hideEvent(QHideEvent *event)
+{
+    // The frame writes where the user left the palette when the program ends.
+    symbolformleft = pos().x();
+    symbolformtop = pos().y();
+    symbolformwidth = width();
+    symbolformheight = height();
+    if (savedhints_) {
+        QToolTip::setPalette(*savedhints_);
+        savedhints_.reset();
+    }
+    TKitDialog::hideEvent(event);
 }
 
 void TSymbolForm::resizeEvent(QResizeEvent *event)
@@ -326,13 +350,18 @@ bool TSymbolForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == scrollbox->viewport() && event->type() == QEvent::Wheel) {
         auto *wheel = static_cast<QWheelEvent *>(event);
-        const int notches = wheel->angleDelta().y() / 120;
+        const QPoint delta = wheel->angleDelta();
+        const int notches = (delta.y() ? delta.y() : delta.x()) / 120;
         if (notches == 0) return true;
-        QScrollBar *bar = scrollbox->verticalScrollBar();
-        const int target = bar->value() - notches * cellheight;
+        // Shift turns the wheel sideways, by a cell's width.
+        const bool across = wheel->modifiers() & Qt::ShiftModifier;
+        QScrollBar *bar = across ? scrollbox->horizontalScrollBar() : scrollbox->verticalScrollBar();
+        const int step = across ? cellwidth : cellheight;
+        const int length = across ? symbolimage->width() : symbolimage->height();
+        const int room = across ? scrollbox->viewport()->width() : scrollbox->viewport()->height();
+        const int target = bar->value() - notches * step;
         // Scroll only while the picture still fills the box to within a cell.
-        const int end = symbolimage->height() - target;
-        if (target >= 0 && end >= scrollbox->viewport()->height() - cellheight) bar->setValue(target);
+        if (target >= 0 && length - target >= room - step) bar->setValue(target);
         return true;
     }
     return TKitDialog::eventFilter(watched, event);

@@ -6,10 +6,12 @@
 #include "services/ui/dialogkit.h"
 
 #include <QLabel>
+#include <QPalette>
 #include <QRect>
 
 #include <array>
 #include <bitset>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,12 +83,15 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     uint8_t chosen_ = 0;
     void placehint();
     bool explainclicked_ = false;
+    // The program's hint colours while the palette shows its own.
+    std::optional<QPalette> savedhints_;
 };
 
 // The program's one palette; made at start-up by the frame (or on first use).

@@ -76,7 +76,7 @@ void miTextInformationClick(TMDIChild &w)
     const Tscorefont &font = score.scorefonts[fontnumber];
     {
         TTextinfo info(&w);
-        info.settext(objecttext(score, s, k, false));
+        info.settext(hardspacestospaces(objecttext(score, s, k, false)));
         info.setobjectcount(simple || o.typ == okfulltext ? textpiececount(score, s, k) : 1);
         info.setfontname(font.name + " (" + fontstylenames(font.style) + ")");
         info.setfontsize(font.size);

@@ -386,7 +386,7 @@ bool startsymbolplacement(TMDIChild &w)
     w.showeditcursor(false, false);
     w.setmode(emsymbol);
     TSymbolForm &palette = symbolform();
-    const int result = w.showdialog(palette);
+    const int result = w.showresident(palette);
     symbolsmany = palette.morethanone();
     if (result != mrok) {
         endsymbolplacement(w, false);

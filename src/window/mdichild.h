@@ -452,6 +452,9 @@ public:
     // Modal dialogs of the window's commands: coloured, centred, result in
     // dialogresult. Tests replace the runner to answer without showing.
     int showdialog(QDialog &dialog) override;
+    // A resident window with a look and place of its own, shown modally as
+    // it stands.
+    int showresident(QDialog &dialog);
     int dialogresult = 0;
     static std::function<int(QDialog &)> dialogrunner;
     // Kind of the last object inserted (8 nothing).

@@ -222,7 +222,15 @@ void TMDIChild::setplatesize()
 int TMDIChild::showdialog(QDialog &dialog)
 {
     applydialogcolours(&dialog);
-    dialog.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    // Only the border's buttons change: a dialog that stays on top keeps it.
+    const Qt::WindowFlags ontop = dialog.windowFlags() & Qt::WindowStaysOnTopHint;
+    dialog.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          ontop);
+    return showresident(dialog);
+}
+
+int TMDIChild::showresident(QDialog &dialog)
+{
     const int result = dialogrunner ? dialogrunner(dialog) : dialog.exec();
     dialogresult = result == QDialog::Rejected ? mrcancel : result;
     return dialogresult;

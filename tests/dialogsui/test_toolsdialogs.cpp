@@ -11,6 +11,7 @@
 #include "model/selection.h"
 #include "model/toolstate.h"
 #include "model/session.h"
+#include "services/programsettings.h"
 #include "services/terminology.h"
 #include "services/ui/radiogroup.h"
 #include "../support/recordbuilders.h"
@@ -20,7 +21,12 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QToolTip>
+#include <QWheelEvent>
 
 #include <set>
 
@@ -136,6 +142,36 @@ TEST_F(Blockaction, EveryButtonClosesWithItsResultAndStoresThePosition)
     Tblockmodeaction::storeposition = nullptr;
 }
 
+// Each large button shows its glyph above its caption, both drawn.
+TEST_F(Blockaction, GlyphsStandAboveTheCaptions)
+{
+    Tblockmodeaction d;
+    d.show();
+    for (QPushButton *b : {d.bbcopy1, d.bbcopymany, d.bbMove, d.bbDelete, d.bbExport, d.bbClipbrd, d.bbattributes,
+                           d.bbAlignH, d.bbAlighV, d.bbCancel}) {
+        auto *g = dynamic_cast<Tglyphbutton *>(b);
+        ASSERT_NE(g, nullptr) << b->objectName().toStdString();
+        EXPECT_LT(g->glyphrect().bottom(), g->captionrect().top()) << b->objectName().toStdString();
+        EXPECT_TRUE(g->rect().contains(g->glyphrect()));
+        const QImage shown = g->grab().toImage();
+        const QImage bare = [&] {
+            const QIcon glyph = g->icon();
+            g->setIcon(QIcon());
+            const QImage image = g->grab().toImage();
+            g->setIcon(glyph);
+            return image;
+        }();
+        // The glyph is what differs, and only in its own place.
+        bool inglyph = false, elsewhere = false;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixel(x, y) != bare.pixel(x, y))
+                    (g->glyphrect().contains(x, y) ? inglyph : elsewhere) = true;
+        EXPECT_TRUE(inglyph) << b->objectName().toStdString();
+        EXPECT_FALSE(elsewhere) << b->objectName().toStdString();
+    }
+}
+
 TEST_F(Symbolpalette, OrderHoldsEachSymbolOnce)
 {
     const std::vector<uint8_t> &order = paletteorder();
@@ -181,6 +217,77 @@ TEST_F(Symbolpalette, CellsFlowWithTheWidthAndAClickChooses)
     EXPECT_TRUE(d.isVisible());
     d.choose(QPoint(0, 0), false);
     EXPECT_EQ(d.chosen(), 0) << "outside every cell";
+}
+
+// The palette stands where it was left and the frame keeps its size and place
+// for the next run.
+TEST_F(Symbolpalette, ComesBackWhereItWasLeft)
+{
+    symbolformleft = 130;
+    symbolformtop = 70;
+    symbolformwidth = 520;
+    symbolformheight = 380;
+    TSymbolForm d;
+    EXPECT_EQ(d.pos(), QPoint(130, 70));
+    EXPECT_EQ(d.size(), QSize(520, 380));
+    d.show();
+    d.move(210, 90);
+    d.resize(480, 360);
+    d.hide();
+    EXPECT_EQ(QPoint(symbolformleft, symbolformtop), d.pos());
+    EXPECT_EQ(QSize(symbolformwidth, symbolformheight), QSize(480, 360));
+}
+
+// One notch moves by one cell; with Shift it goes sideways, where a palette
+// as wide as its box has nowhere to go.
+TEST_F(Symbolpalette, WheelScrollsByWholeCells)
+{
+    TSymbolForm d;
+    d.resize(300, 300);
+    d.show();
+    QScrollBar *down = d.scrollbox->verticalScrollBar();
+    ASSERT_GT(down->maximum(), 2 * d.cellheight) << "a narrow palette runs past its box";
+    const struct {
+        int delta;
+        Qt::KeyboardModifiers keys;
+        int from, to;
+    } cases[] = {
+        {-120, Qt::NoModifier, 0, d.cellheight},
+        {-240, Qt::NoModifier, 0, 2 * d.cellheight},
+        {120, Qt::NoModifier, 0, 0},
+        {120, Qt::NoModifier, d.cellheight, 0},
+        {-120, Qt::ShiftModifier, 0, 0},
+        {120, Qt::ShiftModifier, d.cellheight, d.cellheight},
+    };
+    for (const auto &c : cases) {
+        down->setValue(c.from);
+        const QPointF at(20, 20);
+        QWheelEvent e(at, d.scrollbox->viewport()->mapToGlobal(at), QPoint(), QPoint(0, c.delta), Qt::NoButton,
+                      c.keys, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(d.scrollbox->viewport(), &e);
+        EXPECT_EQ(down->value(), c.to) << c.delta << " shift " << (c.keys != Qt::NoModifier) << " from " << c.from;
+        EXPECT_EQ(d.scrollbox->horizontalScrollBar()->value(), 0);
+    }
+}
+
+// The palette's hints have a colour of their own, given back when it closes.
+TEST_F(Symbolpalette, HintsInTheirOwnColour)
+{
+    QPalette before = QToolTip::palette();
+    before.setColor(QPalette::ToolTipBase, QColor(0x80, 0xFF, 0xFF));
+    QToolTip::setPalette(before);
+    symbolformhints = true;
+    TSymbolForm d;
+    d.resize(600, 440);
+    d.show();
+    const Timageinfo &trill = d.cells[166];
+    const QPoint at(trill.left + 3, trill.top + 3);
+    QHelpEvent e(QEvent::ToolTip, at, d.symbolimage->mapToGlobal(at));
+    QApplication::sendEvent(d.symbolimage, &e);
+    EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipBase), QColor(0x00, 0xFF, 0xFF));
+    EXPECT_EQ(QToolTip::text(), "Trill sign");
+    d.hide();
+    EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipBase), QColor(0x80, 0xFF, 0xFF));
 }
 
 } // namespace

@@ -100,6 +100,29 @@ TEST_F(Infocommands, TextInformationCountsThePiecesAndNamesTheFlags)
     EXPECT_EQ(textpiececount(score, 1, first), 3);
 }
 
+// Words kept together by stored hard spaces read as plain words, in a simple
+// text and in a full text alike.
+TEST_F(Infocommands, TextInformationShowsHardSpacesAsSpaces)
+{
+    Tstaverecord &r = stave(100);
+    Tobjectrecord &simple = svtest::add(r, oktext, 100, 80);
+    simple.text.text = "a\x1e" "b";
+    const int first = r.nobj;
+    Tobjectrecord &full = svtest::add(r, okfulltext, 250, 60);
+    full.ftext.fstr = "un\x1e" "poco\x1e" "piu";
+    extents();
+    TMDIChild &w = open();
+    readinfo();
+    const std::pair<int, const char *> cases[] = {{first, "a b"}, {first + 1, "un poco piu"}};
+    for (const auto &[object, shown] : cases) {
+        clearselection(session);
+        session.focusstave = 1;
+        session.focusobject = object;
+        w.action("miTextInformation")->trigger();
+        EXPECT_EQ(text, shown) << object;
+    }
+}
+
 // The text menu's Information reports on a text: a note left selected by an
 // earlier command does not stand in for the text the menu was opened on.
 TEST_F(Infocommands, TextInformationReportsTheTextNotAStaleSelection)

@@ -28,7 +28,9 @@
 #include "services/programstate.h"
 #include "model/session.h"
 #include "window/commands_place.h"
+#include "dialogs/blockactiondialog.h"
 #include "dialogs/symbolform.h"
+#include "services/ui/dialogkit.h"
 #include "services/programsettings.h"
 
 #include <gtest/gtest.h>
@@ -600,6 +602,32 @@ TEST_F(Mouse, TheSymbolToolWithoutASymbolStoresNothing)
     w->setmode(emsymbol);
     click(320, 95);
     EXPECT_EQ(a.nobj, before);
+    EXPECT_EQ(session.editmode, emmusic);
+}
+
+// The generic launcher gives a dialog only its border and colours: the block
+// action box still stays on top; the palette comes as it was made.
+TEST_F(Mouse, LaunchedBoxesKeepWhatIsTheirOwn)
+{
+    stave(100, 1);
+    open();
+    Qt::WindowFlags flags;
+    uint32_t colour = 0;
+    TMDIChild::dialogrunner = [&](QDialog &d) {
+        d.show();
+        flags = d.windowFlags();
+        colour = widgetcolour(&d);
+        d.hide();
+        return int(QDialog::Rejected);
+    };
+    Tblockmodeaction box(w.get());
+    EXPECT_EQ(w->showdialog(box), 2);
+    EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+
+    EXPECT_FALSE(startsymbolplacement(*w));
+    EXPECT_TRUE(flags & Qt::WindowMaximizeButtonHint) << "the palette keeps its maximise button";
+    EXPECT_EQ(colour, 0xC0C0C0u) << "the palette stays silver";
     EXPECT_EQ(session.editmode, emmusic);
 }
 
