@@ -405,6 +405,12 @@ bool copyselectiontostaves(Tdocument &doc, const Tsession &session, bool move, b
                 // A tie across the system break names no object.
                 if (n.t_lf != tieacrosssystem) relink(n.t_lf);
                 if (n.t_rt != tieacrosssystem) relink(n.t_rt);
+                // Stems, dots and beam points were laid out where the note
+                // stood, with that stave's chords: laid out again here.
+                n.validated = false;
+                n.stemendx = n.stemendy = 0;
+                n.fbx = n.fby = 0;
+                n.beamlinex = n.beamliney = 0;
                 break;
             }
             case oktie:
