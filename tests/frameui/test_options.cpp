@@ -546,6 +546,120 @@ TEST_F(Options, GraphicsFormatTwoWarnsOnceOnOk)
     EXPECT_EQ(headings().size(), 2u);
 }
 
+// Each value the dialog edits, changed from what a fresh start shows.
+struct Keptvalue {
+    const char *name;
+    std::function<void(TOptionForm2 &)> change;
+    std::function<int64_t(const TOptionForm2 &)> value;
+};
+
+std::vector<Keptvalue> keptvalues()
+{
+    std::vector<Keptvalue> v = {
+        {"user level", [](TOptionForm2 &d) { d.setuserlevel(3); }, [](const TOptionForm2 &d) { return d.userlevel(); }},
+        {"backups", [](TOptionForm2 &d) { d.setkeepbackups(!d.keepbackups()); }, [](const TOptionForm2 &d) { return d.keepbackups(); }},
+        {"automatic save", [](TOptionForm2 &d) { d.setautobackup(!d.autobackup()); }, [](const TOptionForm2 &d) { return d.autobackup(); }},
+        {"minutes", [](TOptionForm2 &d) { d.setbackupinterval(25); }, [](const TOptionForm2 &d) { return d.backupinterval(); }},
+        {"rulers", [](TOptionForm2 &d) { d.setrulers(!d.rulers()); }, [](const TOptionForm2 &d) { return d.rulers(); }},
+        {"scroll bars", [](TOptionForm2 &d) { d.setscrollbars(!d.scrollbars()); }, [](const TOptionForm2 &d) { return d.scrollbars(); }},
+        {"scroll speed", [](TOptionForm2 &d) { d.setscrollspeed(35); }, [](const TOptionForm2 &d) { return d.scrollspeed(); }},
+        {"unlocked", [](TOptionForm2 &d) { d.setobjectsunlocked(!d.objectsunlocked()); }, [](const TOptionForm2 &d) { return d.objectsunlocked(); }},
+        {"invisible", [](TOptionForm2 &d) { d.setshowinvisible(!d.showinvisible()); }, [](const TOptionForm2 &d) { return d.showinvisible(); }},
+        {"templates", [](TOptionForm2 &d) { d.setwithouttemplates(!d.withouttemplates()); }, [](const TOptionForm2 &d) { return d.withouttemplates(); }},
+        {"press and hold", [](TOptionForm2 &d) { d.setallowhold(!d.allowhold()); }, [](const TOptionForm2 &d) { return d.allowhold(); }},
+        {"ABC", [](TOptionForm2 &d) { d.setallowabc(!d.allowabc()); }, [](const TOptionForm2 &d) { return d.allowabc(); }},
+        {"thin lines", [](TOptionForm2 &d) { d.setthinstavelines(!d.thinstavelines()); }, [](const TOptionForm2 &d) { return d.thinstavelines(); }},
+        {"percussion clef", [](TOptionForm2 &d) { d.setperclike(1 - d.perclike()); }, [](const TOptionForm2 &d) { return d.perclike(); }},
+        {"clefs", [](TOptionForm2 &d) { d.setallclefs(!d.allclefs()); }, [](const TOptionForm2 &d) { return d.allclefs(); }},
+        {"dots", [](TOptionForm2 &d) { d.setalldots(!d.alldots()); }, [](const TOptionForm2 &d) { return d.alldots(); }},
+        {"line width", [](TOptionForm2 &d) { d.setlinewidth(4); }, [](const TOptionForm2 &d) { return d.linewidth(); }},
+        {"curve width", [](TOptionForm2 &d) { d.setcurvewidth(5); }, [](const TOptionForm2 &d) { return d.curvewidth(); }},
+        {"hard space", [](TOptionForm2 &d) { d.sethardspace(!d.hardspace()); }, [](const TOptionForm2 &d) { return d.hardspace(); }},
+        {"naturals", [](TOptionForm2 &d) { d.setwithnaturals(!d.withnaturals()); }, [](const TOptionForm2 &d) { return d.withnaturals(); }},
+        {"symbol size", [](TOptionForm2 &d) { d.setsymbolsize(110); }, [](const TOptionForm2 &d) { return d.symbolsize(); }},
+        {"terms", [](TOptionForm2 &d) { d.setbritish(!d.british()); }, [](const TOptionForm2 &d) { return d.british(); }},
+        {"units", [](TOptionForm2 &d) { d.setinches(!d.inches()); }, [](const TOptionForm2 &d) { return d.inches(); }},
+        {"print method 2", [](TOptionForm2 &d) { d.setprintmethod2(!d.printmethod2()); }, [](const TOptionForm2 &d) { return d.printmethod2(); }},
+        {"graphics format 2", [](TOptionForm2 &d) { d.setgraphicsformat2(!d.graphicsformat2()); }, [](const TOptionForm2 &d) { return d.graphicsformat2(); }},
+        {"printer resets", [](TOptionForm2 &d) { d.setprinterresets(!d.printerresets()); }, [](const TOptionForm2 &d) { return d.printerresets(); }},
+        {"block outline", [](TOptionForm2 &d) { d.setblockoutline(!d.blockoutline()); }, [](const TOptionForm2 &d) { return d.blockoutline(); }},
+        {"cursor thickness", [](TOptionForm2 &d) { d.setcursorthickness(3); }, [](const TOptionForm2 &d) { return d.cursorthickness(); }},
+        {"cursor shape", [](TOptionForm2 &d) { d.setcursorshape(2); }, [](const TOptionForm2 &d) { return d.cursorshape(); }},
+        {"scheme", [](TOptionForm2 &d) { d.setschemecolour(0x4FB0B0); }, [](const TOptionForm2 &d) { return d.schemecolour(); }},
+        {"playback volume", [](TOptionForm2 &d) { d.setplaybackvolume(33); }, [](const TOptionForm2 &d) { return d.playbackvolume(); }},
+        {"feedback volume", [](TOptionForm2 &d) { d.setfeedbackvolume(44); }, [](const TOptionForm2 &d) { return d.feedbackvolume(); }},
+        {"percussion volume", [](TOptionForm2 &d) { d.setpercussionvolume(55); }, [](const TOptionForm2 &d) { return d.percussionvolume(); }},
+        {"stave size for new scores", [](TOptionForm2 &d) { d.defaultstavesizecopy = 0.3; },
+         [](const TOptionForm2 &d) { return int64_t(std::lround(d.defaultstavesizecopy * 1000)); }},
+    };
+    for (size_t i = 0; i < 12; ++i)
+        v.push_back({"colour slot", [i](TOptionForm2 &d) { d.colours[i] = 0x102030 + uint32_t(i); },
+                     [i](const TOptionForm2 &d) { return int64_t(d.colours[i]); }});
+    return v;
+}
+
+// The program runs once, the user changes everything in Options, the program
+// closes; on the next run the dialog shows what the user chose. With a
+// score open while the options change, and without.
+TEST_F(Options, EveryValueOfTheDialogSurvivesARestart)
+{
+    for (const bool withscore : {false, true}) {
+        std::vector<int64_t> chosen;
+        {
+            TMainForm form({});
+            form.FormActivate();
+            TMDIChild *w = nullptr;
+            if (withscore) {
+                form.CreateMDIChild(SV_SOURCE_DIR "/examples/minuet.svq", false);
+                w = form.scorechild();
+                ASSERT_TRUE(waitloaded(w));
+            }
+            optionsdialogrunner = [&chosen](TOptionForm2 &d) {
+                d.FormActivate();
+                for (const Keptvalue &k : keptvalues()) {
+                    k.change(d);
+                    chosen.push_back(k.value(d));
+                }
+                return 1;
+            };
+            acOptionsExecute(form);
+            if (w) {
+                w->setmodified(false);
+                w->close();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                ASSERT_EQ(form.scorechild(), nullptr);
+            }
+            form.close();
+        }
+        closesettings();
+        resetprogramstate();
+        resetdrawstate();
+        resetterminology();
+        std::vector<int64_t> shown;
+        TMainForm form({});
+        form.FormActivate();
+        optionsdialogrunner = [&shown](TOptionForm2 &d) {
+            d.FormActivate();
+            for (const Keptvalue &k : keptvalues()) shown.push_back(k.value(d));
+            return 2;
+        };
+        acOptionsExecute(form);
+        form.close();
+        closesettings();
+        const std::vector<Keptvalue> names = keptvalues();
+        ASSERT_EQ(shown.size(), chosen.size());
+        for (size_t i = 0; i < shown.size(); ++i) {
+            // With a score open the symbol size is the score's own, kept in its file.
+            if (withscore && std::string(names[i].name) == "symbol size") continue;
+            EXPECT_EQ(shown[i], chosen[i]) << names[i].name << (withscore ? " with a score open" : "");
+        }
+        QFile::remove(QString::fromStdString(platform::registrykeyfile(settingskeypath)));
+        resetprogramstate();
+        resetdrawstate();
+        resetterminology();
+    }
+}
+
 // ---------------------------------------------------------------- the tutorial
 
 TEST_F(Options, TutorialOpensAtHalfAndTheSplitterKeepsItsBounds)
@@ -581,6 +695,39 @@ TEST_F(Options, TutorialOpensAtHalfAndTheSplitterKeepsItsBounds)
     EXPECT_EQ(t.Tutorial->text(), QStringLiteral("Tutorial"));
     t.TutorialClick();
     EXPECT_EQ(t.rttutor->height(), 100);
+    form.close();
+}
+
+// The line remembered from the last run is the first line shown at the
+// first opening, and scrolling moves the remembered line with the text.
+TEST_F(Options, TheTutorialReturnsToItsRememberedLine)
+{
+    TMainForm form({});
+    form.resize(900, 700);
+    form.show();
+    form.FormActivate();
+    TTutorialPanel &t = form.tutorialpanel();
+    tutorbookmark = 5;
+    t.TutorialClick();
+    ASSERT_TRUE(t.isopen());
+    ASSERT_GT(t.linecount(), 40) << "a text long enough to scroll";
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        int line;
+    };
+    const Step steps[] = {
+        {"first opening", [] {}, 5},
+        {"ten lines down", [&t] { t.scrolllines(true); }, 15},
+        {"ten lines up", [&t] { t.scrolllines(false); }, 5},
+        {"closed and opened", [&t] { t.TutorialClick(); t.TutorialClick(); }, 5},
+        {"to the top", [&t] { t.sbtoptutClick(); }, 0},
+    };
+    for (const Step &s : steps) {
+        s.act();
+        EXPECT_EQ(t.firstvisibleline(), s.line) << s.what;
+        EXPECT_EQ(tutorbookmark, s.line) << s.what;
+    }
     form.close();
 }
 
