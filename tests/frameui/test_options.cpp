@@ -408,6 +408,64 @@ TEST_F(Options, OkWithAScoreMarksItRedrawsForPaperAndRecaptionsTheTabs)
     form.close();
 }
 
+// What follows a value on OK: the bars renumbered from a new first bar, the
+// tutorial in the new terms, the only MIDI input chosen, the window's MIDI
+// input command shown with the option.
+TEST_F(Options, OkCarriesEachChangeIntoTheScoreAndTheWindow)
+{
+    TMainForm form({});
+    form.FormActivate();
+    form.CreateMDIChild(SV_SOURCE_DIR "/examples/minuet.svq", false);
+    TMDIChild *w = form.scorechild();
+    ASSERT_TRUE(waitloaded(w));
+    Tscore &shown = w->score();
+    ASSERT_GT(shown.stavecount, 2);
+    auto run = [&form](const std::function<void(TOptionForm2 &)> &change) {
+        optionsdialogrunner = [&change](TOptionForm2 &d) {
+            d.FormActivate();
+            change(d);
+            return 1;
+        };
+        acOptionsExecute(form);
+    };
+
+    const int first = shown.staves[1]->sbarn, last = shown.staves[shown.stavecount]->sbarn;
+    ASSERT_GT(last, first);
+    run([first](TOptionForm2 &d) { d.setfirstbarnumber(first + 4); });
+    EXPECT_EQ(shown.staves[1]->sbarn, first + 4);
+    EXPECT_EQ(shown.staves[shown.stavecount]->sbarn, last + 4) << "the later systems follow the first bar";
+
+    for (const bool british : {false, true}) {
+        run([british](TOptionForm2 &d) { d.setbritish(british); });
+        const QString text = form.tutorialpanel().rttutor->toPlainText();
+        EXPECT_EQ(text.contains(QStringLiteral("quarter note")), !british) << "british " << british;
+        EXPECT_EQ(text.contains(QStringLiteral("crotchet")), british) << "british " << british;
+    }
+
+    struct Device {
+        int devices;
+        bool allowed;
+        int32_t chosen;
+    };
+    for (const Device c : {Device{1, true, 0}, Device{2, true, 1}, Device{2, false, 1}}) {
+        midiinputlister = {[c] { return c.devices; }, [](int) { return std::string("Keys"); }};
+        midiinputdevice = 1;
+        // Not shown: showing would already have dropped a device that is gone.
+        optionsdialogrunner = [c](TOptionForm2 &d) {
+            d.setmidikeyboard(c.allowed);
+            return 1;
+        };
+        acOptionsExecute(form);
+        EXPECT_EQ(midiinputdevice, c.chosen) << c.devices << " devices, allowed " << c.allowed;
+        QAction *midiin = w->action(QStringLiteral("acMidiIn"));
+        ASSERT_NE(midiin, nullptr);
+        EXPECT_EQ(midiin->isVisible(), c.allowed);
+        EXPECT_EQ(midiin->isEnabled(), c.allowed);
+    }
+    w->setmodified(false);
+    form.close();
+}
+
 TEST_F(Options, ANewSymbolSizeOffersToResizeTheSymbolsOfTheOldSize)
 {
     TMainForm form({});
