@@ -190,6 +190,31 @@ TEST_F(Options, TermsRecaptionTheScorePageAndKeepItsChoices)
     }
 }
 
+TEST_F(Options, TheSystemPageCountsInThousandsAndNamesTheBuild)
+{
+    struct Memory {
+        uint64_t total, pagefile, available;
+        const char *text;
+    };
+    const uint64_t mb = 1048576;
+    for (const Memory m : {Memory{24104 * mb, 0, 903 * mb, "Using 24,104Mb memory + 0Mb page file.\nAvailable 903Mb physical."},
+                           Memory{512 * mb + mb / 2, 2048 * mb, 1234567 * mb,
+                                  "Using 513Mb memory + 2,048Mb page file.\nAvailable 1,234,567Mb physical."}})
+        EXPECT_EQ(memorylines(m.total, m.pagefile, m.available), m.text);
+    EXPECT_EQ(resolutionline(1600, 1200), "Resolution: 1,600x1,200");
+    EXPECT_EQ(resolutionline(800, 600), "Resolution: 800x600");
+
+    TOptionForm2 d;
+    d.FormActivate();
+    const QStringList program = d.memoProgram->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_EQ(program.size(), 5) << d.memoProgram->toPlainText().toStdString();
+    EXPECT_EQ(program[0], QStringLiteral("Name: Scorevane"));
+    EXPECT_TRUE(program[1].startsWith(QStringLiteral("\tVersion: ")));
+    EXPECT_EQ(program[2], QStringLiteral("Compiled on 27 Dec 2010"));
+    EXPECT_EQ(program[3], QStringLiteral("Internal version : ") + QString::fromStdString(buildversiontext()));
+    EXPECT_EQ(program[4], QStringLiteral("Vexol files not found."));
+}
+
 TEST_F(Options, FolderButtonsActAtOnce)
 {
     QTemporaryDir scores;
