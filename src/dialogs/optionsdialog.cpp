@@ -555,6 +555,9 @@ void TOptionForm2::adjustbackupstep()
 void TOptionForm2::showEvent(QShowEvent *event)
 {
     TKitDialog::showEvent(event);
+    // Over the kit's own colours, which know nothing of the scheme.
+    colourscheme();
+    FrScoreOpt->colourframe();
     if (!shown_) FormActivate();
     shown_ = true;
 }
@@ -568,8 +571,7 @@ void TOptionForm2::done(int result)
 
 void TOptionForm2::paintEvent(QPaintEvent *event)
 {
-    // The dialog is its own preview of the scheme colour.
-    setwidgetcolour(this, dialogcolour(schemecolour_));
+    // The dialog is its own preview of the scheme colour (set with it).
     TKitDialog::paintEvent(event);
 }
 

@@ -216,6 +216,9 @@ public:
     uint32_t colourunderpoint(int x, int y) const;
     void illustrationclick(int x, int y);
     void updateschemecolour();
+    // The dialog shows itself in the scheme colour: its groups and panels
+    // lighter; the score frame keeps the main window's colours.
+    void colourscheme();
     void applysystemvolume(int percent);
     // The selected output's index; -1 when there is no output device.
     int selectedoutputdevice() const;

@@ -25,7 +25,9 @@
 #include "print/bitmapoutput.h"
 #include "render/draw.h"
 #include "render/editmarks.h"
+#include "services/colourlib.h"
 #include "services/files.h"
+#include "services/ui/dialogkit.h"
 #include "services/mydialoglib.h"
 #include "services/pagedata.h"
 #include "services/myini.h"
@@ -161,6 +163,40 @@ TEST_F(Options, ScoreTabOnlyWithAScoreAndTheMinutesStep)
         d.sebackupmins->stepUp();
         EXPECT_EQ(d.backupinterval(), s.to) << "from " << s.from;
     }
+}
+
+// The dialog previews the scheme colour in its groups; the score frame
+// stays in the main window's colours, its edits lighter.
+TEST_F(Options, GroupsFollowTheSchemeAndTheScoreFrameTheMainWindow)
+{
+    formcolour = 0xCB4E34;
+    TOptionForm2 d;
+    d.setscorepagevisible(true);
+    d.setschemecolour(formcolour);
+    d.setbritish(true);
+    d.show();
+    QCoreApplication::processEvents();
+    auto groupof = [](QWidget *within, const QString &title) -> QGroupBox * {
+        for (QGroupBox *g : within->findChildren<QGroupBox *>())
+            if (g->title() == title) return g;
+        return nullptr;
+    };
+    QGroupBox *backups = groupof(&d, QStringLiteral(" Backups "));
+    QGroupBox *pulse = groupof(d.FrScoreOpt, QStringLiteral(" P&ulse "));
+    ASSERT_TRUE(backups && pulse);
+    const uint32_t mainwindow = dialogcolour(formcolour);
+    struct Scheme {
+        uint32_t colour;
+    };
+    for (const Scheme s : {Scheme{0x4FB0B0}, Scheme{0x20A040}}) {
+        d.setschemecolour(s.colour);
+        EXPECT_EQ(widgetcolour(&d), dialogcolour(s.colour)) << std::hex << s.colour;
+        EXPECT_EQ(widgetcolour(backups), lightencolour(dialogcolour(s.colour), 0.5)) << std::hex << s.colour;
+        EXPECT_EQ(widgetcolour(pulse), lightencolour(mainwindow, 0.5)) << std::hex << s.colour;
+        const QColor edit = d.FrScoreOpt->sefirstpage->palette().color(QPalette::Base);
+        EXPECT_EQ(uint32_t(edit.red() | edit.green() << 8 | edit.blue() << 16), lightencolour(mainwindow, 0.25));
+    }
+    d.hide();
 }
 
 TEST_F(Options, TermsRecaptionTheScorePageAndKeepItsChoices)
