@@ -59,6 +59,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QVBoxLayout>
 
 #include <filesystem>
 
@@ -197,6 +198,41 @@ TEST_F(Options, GroupsFollowTheSchemeAndTheScoreFrameTheMainWindow)
         EXPECT_EQ(uint32_t(edit.red() | edit.green() << 8 | edit.blue() << 16), lightencolour(mainwindow, 0.25));
     }
     d.hide();
+}
+
+// The scheme chosen in Options colours every dialog, from the next dialog
+// on and again after a restart.
+TEST_F(Options, TheChosenSchemeColoursEveryDialog)
+{
+    auto groupcolour = [] {
+        TKitDialog dialog;
+        auto *box = new QGroupBox(QStringLiteral("Any"), &dialog);
+        (new QVBoxLayout(&dialog))->addWidget(box);
+        dialog.show();
+        QCoreApplication::processEvents();
+        const uint32_t c = widgetcolour(box);
+        dialog.hide();
+        return c;
+    };
+    const uint32_t chosen = 0x20A040;
+    {
+        TMainForm form({});
+        form.FormActivate();
+        optionsdialogrunner = [chosen](TOptionForm2 &d) {
+            d.FormActivate();
+            d.setschemecolour(chosen);
+            return 1;
+        };
+        acOptionsExecute(form);
+        EXPECT_EQ(groupcolour(), lightencolour(dialogcolour(chosen), 0.5)) << "after OK";
+        form.close();
+    }
+    closesettings();
+    mainformcolour = 0xF0F0F0;
+    TMainForm form({});
+    EXPECT_EQ(groupcolour(), lightencolour(dialogcolour(chosen), 0.5)) << "after a restart";
+    form.close();
+    mainformcolour = 0xF0F0F0;
 }
 
 TEST_F(Options, TermsRecaptionTheScorePageAndKeepItsChoices)
