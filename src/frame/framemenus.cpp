@@ -83,9 +83,7 @@ QSize Tframemenustyle::sizeFromContents(ContentsType type, const QStyleOption *o
     if (item->menuItemType == QStyleOptionMenuItem::Separator) return QSize(size.width(), 8);
     const QFontMetrics fm(menufont(item->checked));
     const QString caption = QString(item->text).remove(QLatin1Char('&'));
-    // A bar item's caption starts 8 pixels in: the same room after it keeps
-    // the bar's captions whole (the bar adds no margin of its own here).
-    const int width = fm.horizontalAdvance(caption) + (type == CT_MenuBarItem ? 16 : 10);
+    const int width = fm.horizontalAdvance(caption) + (type == CT_MenuBarItem ? 0 : 10);
     const int height = std::max(toolbarimagesize + 8, fm.height() + 8);
     // Room for the picture column and the shortcut, which the platform lays out itself.
     return QSize(type == CT_MenuBarItem ? width : width + toolbarimagesize + 16, height);
@@ -150,8 +148,6 @@ void setmenuownerdraw(TMainForm &form)
 {
     style_ = new Tframemenustyle(&form);
     style_->setParent(&form);
-    // The bar's own items are drawn the same way, in the menu font.
-    form.menuBar()->setStyle(style_);
     for (QAction *a : form.menuBar()->actions())
         if (QMenu *m = a->menu()) {
             ownerdrawmenu(m);

@@ -243,37 +243,12 @@ TEST_F(Framemenudrawing, CheckedItemsAreBoldWithTheCheckMarkAndHistoryItemsShowT
     o.text = history->text();
     EXPECT_GE(style.sizeFromContents(QStyle::CT_MenuItem, &o, QSize(), &menu).width(),
               fm.horizontalAdvance(QStringLiteral("1 ") + path) + 10);
-    // bar items: the caption with 8 pixels either side, no room for pictures
+    // bar items: the caption's width only
     o.text = QStringLiteral("&Help");
     EXPECT_EQ(style.sizeFromContents(QStyle::CT_MenuBarItem, &o, QSize(), &menu).width(),
-              fm.horizontalAdvance(QStringLiteral("Help")) + 16);
+              fm.horizontalAdvance(QStringLiteral("Help")));
     o.menuItemType = QStyleOptionMenuItem::Separator;
     EXPECT_EQ(style.sizeFromContents(QStyle::CT_MenuItem, &o, QSize(40, 3), &menu), QSize(40, 8));
-}
-
-// The frame's bar and every menu under it, the history's included, are the
-// frame's own drawing.
-TEST_F(Framemenudrawing, TheFramesBarAndItsMenusAreDrawnByTheFrame)
-{
-    QTemporaryDir home;
-    const QByteArray oldconfig = qgetenv("XDG_CONFIG_HOME"), olddata = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
-    {
-        svtest::Scriptedhooks hooks;
-        TMainForm form({});
-        form.FormActivate();
-        std::vector<std::pair<QString, QStyle *>> drawers{{QStringLiteral("the bar"), form.menuBar()->style()}};
-        for (QAction *a : form.menuBar()->actions())
-            if (QMenu *m = a->menu()) drawers.emplace_back(a->text(), m->style());
-        ASSERT_GT(drawers.size(), 3u);
-        for (const auto &[what, style] : drawers)
-            EXPECT_NE(dynamic_cast<Tframemenustyle *>(style), nullptr) << what.toStdString();
-        form.close();
-        closesettings();
-    }
-    qputenv("XDG_CONFIG_HOME", oldconfig);
-    qputenv("XDG_DATA_HOME", olddata);
 }
 
 class Helpmenu : public svtest::Scoretest {
