@@ -1,7 +1,10 @@
 #include "dialogs/framescoreopts.h"
 
+#include "services/colourlib.h"
+#include "services/programsettings.h"
 #include "services/ui/dialogkit.h"
 
+#include <QAbstractSpinBox>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -133,6 +136,25 @@ void TFrameScoreOpts::setterms(bool british)
     cbQuartertones->setText(QStringLiteral("Allow &quarter tones"));
     choosebutton(rgPulse, pulse);
     choosebutton(rgFullbar, rest);
+    colourframe();
+}
+
+void TFrameScoreOpts::colourframe()
+{
+    const uint32_t colour = dialogcolour(formcolour);
+    setwidgetcolour(this, colour);
+    const uint32_t groups = lightencolour(colour, 0.5), panels = lightencolour(colour, 0.25);
+    for (QWidget *w : findChildren<QWidget *>()) {
+        if (qobject_cast<QGroupBox *>(w)) {
+            setwidgetcolour(w, groups);
+        } else if (qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QLineEdit *>(w)) {
+            QPalette p = w->palette();
+            p.setColor(QPalette::Base, QColor(int(panels & 0xFF), int(panels >> 8 & 0xFF), int(panels >> 16 & 0xFF)));
+            w->setPalette(p);
+        } else if (w->metaObject() == &QFrame::staticMetaObject) {
+            setwidgetcolour(w, panels);
+        }
+    }
 }
 
 } // namespace sv

@@ -37,8 +37,12 @@ public:
     void setsemibreverest(int value);
     bool withnaturals() const;
     void setwithnaturals(bool on);
-    // British or American words for the note values and the rest group.
+    // British or American words for the note values and the rest group;
+    // the frame takes the main window's colours as it does.
     void setterms(bool british);
+    // The frame in the main window's colour, its groups lighter, its
+    // panels and edits lighter still.
+    void colourframe();
 
     QSpinBox *sefirstpage, *sefirstbar, *sesymbolsize;
     QPushButton *bbThispagesetup, *bbFonts, *bbStatistics;

@@ -20,6 +20,7 @@
 #include "platform/shell.h"
 #include "platform/inifile.h"
 #include "services/colourlib.h"
+#include "services/library1.h"
 #include "services/mydialoglib.h"
 #include "services/myini.h"
 #include "services/screen.h"
@@ -53,6 +54,7 @@
 #include <QVBoxLayout>
 #include <QWhatsThis>
 
+#include <cmath>
 #include <fstream>
 #include <sys/sysinfo.h>
 
@@ -553,6 +555,9 @@ void TOptionForm2::adjustbackupstep()
 void TOptionForm2::showEvent(QShowEvent *event)
 {
     TKitDialog::showEvent(event);
+    // Over the kit's own colours, which know nothing of the scheme.
+    colourscheme();
+    FrScoreOpt->colourframe();
     if (!shown_) FormActivate();
     shown_ = true;
 }
@@ -566,8 +571,7 @@ void TOptionForm2::done(int result)
 
 void TOptionForm2::paintEvent(QPaintEvent *event)
 {
-    // The dialog is its own preview of the scheme colour.
-    setwidgetcolour(this, dialogcolour(schemecolour_));
+    // The dialog is its own preview of the scheme colour (set with it).
     TKitDialog::paintEvent(event);
 }
 
@@ -612,23 +616,38 @@ void TOptionForm2::FormActivate()
     pagecontrol1->setUpdatesEnabled(true);
 }
 
+std::string memorylines(uint64_t totalbytes, uint64_t pagefilebytes, uint64_t availablebytes)
+{
+    const auto mb = [](uint64_t bytes) { return int64commatext(std::llround(double(bytes) / 1048576.0), 0); };
+    return "Using " + mb(totalbytes) + "Mb memory + " + mb(pagefilebytes) + "Mb page file.\nAvailable " +
+           mb(availablebytes) + "Mb physical.";
+}
+
+std::string resolutionline(int width, int height)
+{
+    return "Resolution: " + int64commatext(width, 0) + "x" + int64commatext(height, 0);
+}
+
+std::string programmemolines(const std::string &version, const std::string &internal)
+{
+    // No recognition engine comes with the program: its lines say so.
+    return "Name: Scorevane\n\tVersion: " + version + "\nCompiled on 27 Dec 2010\nInternal version : " + internal +
+           "\nVexol files not found.";
+}
+
 void TOptionForm2::fillsystemmemos()
 {
     struct sysinfo info{};
     sysinfo(&info);
-    const double mb = double(info.mem_unit) / 1048576.0;
-    memoWindows->setPlainText(
-        toqstring(windowsversionname()) + QStringLiteral("\n\n") +
-        QStringLiteral("Using %1Mb memory + %2Mb page file.\n").arg(double(info.totalram) * mb, 0, 'f', 0).arg(double(info.totalswap) * mb, 0, 'f', 0) +
-        QStringLiteral("Available %1Mb physical.").arg(double(info.freeram) * mb, 0, 'f', 0));
-    memoProgram->setPlainText(QStringLiteral("Name: Scorevane\n\tVersion: ") +
-                              toqstring(versionlabel(programversion)) + QStringLiteral("\nCompiled on ") +
-                              QStringLiteral(__DATE__) + QStringLiteral("\nInternal version : ") +
-                              toqstring(buildversiontext()));
+    memoWindows->setPlainText(toqstring(windowsversionname()) + QStringLiteral("\n\n") +
+                              toqstring(memorylines(uint64_t(info.totalram) * info.mem_unit,
+                                                    uint64_t(info.totalswap) * info.mem_unit,
+                                                    uint64_t(info.freeram) * info.mem_unit)));
+    memoProgram->setPlainText(toqstring(programmemolines(versionlabel(programversion), buildversiontext())));
     const QScreen *screen = QGuiApplication::primaryScreen();
     QStringList lines;
     if (screen) {
-        lines << QStringLiteral("Resolution: %1x%2").arg(screen->geometry().width()).arg(screen->geometry().height());
+        lines << toqstring(resolutionline(screen->geometry().width(), screen->geometry().height()));
         const auto count = QGuiApplication::screens().size();
         lines << (count == 1 ? QStringLiteral("Single monitor.") : QStringLiteral("%1 monitor system.").arg(count));
         const int bits = screen->depth();

@@ -71,6 +71,11 @@ extern const std::array<uint32_t, 11> preparedschemes;
 
 // "b_leather.bmp" gives "Leather".
 std::string shortdeskname(const std::string &path);
+// The System page's texts: megabytes and pixels with commas between the
+// thousands.
+std::string memorylines(uint64_t totalbytes, uint64_t pagefilebytes, uint64_t availablebytes);
+std::string resolutionline(int width, int height);
+std::string programmemolines(const std::string &version, const std::string &internal);
 
 class TOptionForm2 : public TKitDialog {
     Q_OBJECT
@@ -211,6 +216,9 @@ public:
     uint32_t colourunderpoint(int x, int y) const;
     void illustrationclick(int x, int y);
     void updateschemecolour();
+    // The dialog shows itself in the scheme colour: its groups and panels
+    // lighter; the score frame keeps the main window's colours.
+    void colourscheme();
     void applysystemvolume(int percent);
     // The selected output's index; -1 when there is no output device.
     int selectedoutputdevice() const;

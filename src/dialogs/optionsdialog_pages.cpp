@@ -674,7 +674,19 @@ void TOptionForm2::setschemecolour(uint32_t colour)
     schemecolour_ = colour;
     setwidgetcolour(labNew, colour);
     markscheme(colour);
+    colourscheme();
     update();
+}
+
+void TOptionForm2::colourscheme()
+{
+    const uint32_t colour = dialogcolour(schemecolour_), lighter = lightencolour(colour, 0.5);
+    setwidgetcolour(this, colour);
+    for (QWidget *w : findChildren<QWidget *>()) {
+        if (FrScoreOpt && FrScoreOpt->isAncestorOf(w)) continue;
+        if (qobject_cast<QGroupBox *>(w) || w->metaObject() == &QFrame::staticMetaObject) setwidgetcolour(w, lighter);
+    }
+    if (FrScoreOpt) setwidgetcolour(FrScoreOpt, lighter);
 }
 
 void TOptionForm2::setrandomscheme(bool on)

@@ -21,6 +21,7 @@ namespace sv {
 namespace {
 
 const char *const heading = "Scorevane 8 latest version";
+constexpr qint64 maxhistorybytes = 1 << 20;
 const char *const unabletoconnect =
     "Unable to connect to the Tollanby Software website to find what the latest version is.";
 
@@ -56,15 +57,25 @@ Thttpresult httpget(const std::string &url, int timeoutms)
     QNetworkAccessManager manager;
     QNetworkRequest request{QUrl(QString::fromStdString(url))};
     request.setTransferTimeout(timeoutms);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply *reply = manager.get(request);
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // A version history is a short text: anything larger is not one, and is
+    // not taken into memory.
+    bool toolarge = false;
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
+        if (received > maxhistorybytes || total > maxhistorybytes) {
+            toolarge = true;
+            loop.quit();
+        }
+    });
     timer.start(timeoutms);
-    if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (reply->isFinished()) {
+    if (!reply->isFinished() && !toolarge) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (reply->isFinished() && !toolarge) {
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         result.ok = status.isValid();
         result.body = reply->readAll().toStdString();
@@ -79,12 +90,12 @@ Thttpresult httpget(const std::string &url, int timeoutms)
 
 std::string latestversionurl()
 {
-    return readsettingstring("Options", "Versionurl", "http://www.scorevane.example/history8.txt");
+    return readsettingstring("Options", "Versionurl", "https://www.scorevane.example/history8.txt");
 }
 
 std::string downloadpageurl()
 {
-    return readsettingstring("Options", "Downloadurl", "http://www.scorevane.example/download.html");
+    return readsettingstring("Options", "Downloadurl", "https://www.scorevane.example/download.html");
 }
 
 Tversionreport latestversionreport(const std::string &url, const std::string &running, int timeoutms)

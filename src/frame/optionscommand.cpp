@@ -165,6 +165,7 @@ void acOptionsExecute(TMainForm &form, int page)
     if (d.cursorthickness() != cursorthickness) redraw = true;
     cursorthickness = d.cursorthickness();
     formcolour = d.schemecolour();
+    mainformcolour = formcolour;
     randomcolour = d.randomscheme();
     midikeyboard = d.midikeyboard();
     setuserlevelcommand(uint8_t(d.userlevel()), child);

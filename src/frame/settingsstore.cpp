@@ -22,6 +22,7 @@
 #include "services/screen.h"
 #include "services/strings.h"
 #include "services/terminology.h"
+#include "services/ui/dialogkit.h"
 
 #include <algorithm>
 #include <cctype>
@@ -157,6 +158,8 @@ void readcreationsettings()
     formwidth = readint("Form", "Width", 640);
     formheight = readint("Form", "Height", 480);
     formcolour = static_cast<uint32_t>(readint("Form", "Colour", 0xCB4E34));
+    // Every dialog takes its colours from the main window's.
+    mainformcolour = formcolour;
     storedversion = readsettingint64("User", "Version", 0);
 }
 

@@ -111,6 +111,8 @@ protected:
         ASSERT_TRUE(folder.isValid());
         write("history8.txt", "Version history\r\nCurrent version 8.0.5.12\r\n8.0.5.12 fixes\r\n");
         write("gone.txt", "404 Not Found\nCurrent version 8.0.5.12\n");
+        // Right at its start, but far too long for a version history.
+        write("huge.txt", ("Current version 8.0.5.12\r\n" + std::string(3 << 20, 'x')).c_str());
     }
     void write(const char *name, const char *text)
     {
@@ -137,7 +139,7 @@ TEST_F(Versionreport, AnOlderRunningVersionIsOfferedTheUpdate)
     const Tversionreport same = latestversionreport(server.url("history8.txt"), "8.0.5.12");
     EXPECT_FALSE(same.error);
     EXPECT_NE(same.text.find("You are running the latest available. No worries!"), std::string::npos);
-    for (const char *file : {"gone.txt", "missing.txt"}) {
+    for (const char *file : {"gone.txt", "missing.txt", "huge.txt"}) {
         const Tversionreport failed = latestversionreport(server.url(file), "8.0.4.99");
         EXPECT_TRUE(failed.error) << file;
         EXPECT_EQ(failed.text,

@@ -26,7 +26,9 @@
 #include "print/bitmapoutput.h"
 #include "render/draw.h"
 #include "render/editmarks.h"
+#include "services/colourlib.h"
 #include "services/files.h"
+#include "services/ui/dialogkit.h"
 #include "services/mydialoglib.h"
 #include "services/pagedata.h"
 #include "services/myini.h"
@@ -58,6 +60,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QVBoxLayout>
 
 #include <filesystem>
 
@@ -164,6 +167,75 @@ TEST_F(Options, ScoreTabOnlyWithAScoreAndTheMinutesStep)
     }
 }
 
+// The dialog previews the scheme colour in its groups; the score frame
+// stays in the main window's colours, its edits lighter.
+TEST_F(Options, GroupsFollowTheSchemeAndTheScoreFrameTheMainWindow)
+{
+    formcolour = 0xCB4E34;
+    TOptionForm2 d;
+    d.setscorepagevisible(true);
+    d.setschemecolour(formcolour);
+    d.setbritish(true);
+    d.show();
+    QCoreApplication::processEvents();
+    auto groupof = [](QWidget *within, const QString &title) -> QGroupBox * {
+        for (QGroupBox *g : within->findChildren<QGroupBox *>())
+            if (g->title() == title) return g;
+        return nullptr;
+    };
+    QGroupBox *backups = groupof(&d, QStringLiteral(" Backups "));
+    QGroupBox *pulse = groupof(d.FrScoreOpt, QStringLiteral(" P&ulse "));
+    ASSERT_TRUE(backups && pulse);
+    const uint32_t mainwindow = dialogcolour(formcolour);
+    struct Scheme {
+        uint32_t colour;
+    };
+    for (const Scheme s : {Scheme{0x4FB0B0}, Scheme{0x20A040}}) {
+        d.setschemecolour(s.colour);
+        EXPECT_EQ(widgetcolour(&d), dialogcolour(s.colour)) << std::hex << s.colour;
+        EXPECT_EQ(widgetcolour(backups), lightencolour(dialogcolour(s.colour), 0.5)) << std::hex << s.colour;
+        EXPECT_EQ(widgetcolour(pulse), lightencolour(mainwindow, 0.5)) << std::hex << s.colour;
+        const QColor edit = d.FrScoreOpt->sefirstpage->palette().color(QPalette::Base);
+        EXPECT_EQ(uint32_t(edit.red() | edit.green() << 8 | edit.blue() << 16), lightencolour(mainwindow, 0.25));
+    }
+    d.hide();
+}
+
+// The scheme chosen in Options colours every dialog, from the next dialog
+// on and again after a restart.
+TEST_F(Options, TheChosenSchemeColoursEveryDialog)
+{
+    auto groupcolour = [] {
+        TKitDialog dialog;
+        auto *box = new QGroupBox(QStringLiteral("Any"), &dialog);
+        (new QVBoxLayout(&dialog))->addWidget(box);
+        dialog.show();
+        QCoreApplication::processEvents();
+        const uint32_t c = widgetcolour(box);
+        dialog.hide();
+        return c;
+    };
+    const uint32_t chosen = 0x20A040;
+    {
+        TMainForm form({});
+        form.FormActivate();
+        optionsdialogrunner = [chosen](TOptionForm2 &d) {
+            d.FormActivate();
+            d.setschemecolour(chosen);
+            return 1;
+        };
+        acOptionsExecute(form);
+        EXPECT_EQ(groupcolour(), lightencolour(dialogcolour(chosen), 0.5)) << "after OK";
+        form.close();
+    }
+    closesettings();
+    mainformcolour = 0xF0F0F0;
+    TMainForm form({});
+    EXPECT_EQ(groupcolour(), lightencolour(dialogcolour(chosen), 0.5)) << "after a restart";
+    form.close();
+    mainformcolour = 0xF0F0F0;
+}
+
 TEST_F(Options, TermsRecaptionTheScorePageAndKeepItsChoices)
 {
     TOptionForm2 d;
@@ -189,6 +261,31 @@ TEST_F(Options, TermsRecaptionTheScorePageAndKeepItsChoices)
         d.pagecontrol1->setCurrentWidget(d.FrScoreOpt);
         d.grab().save(qEnvironmentVariable("SV_SCREENSHOTS") + QStringLiteral("/options-score.png"));
     }
+}
+
+TEST_F(Options, TheSystemPageCountsInThousandsAndNamesTheBuild)
+{
+    struct Memory {
+        uint64_t total, pagefile, available;
+        const char *text;
+    };
+    const uint64_t mb = 1048576;
+    for (const Memory m : {Memory{24104 * mb, 0, 903 * mb, "Using 24,104Mb memory + 0Mb page file.\nAvailable 903Mb physical."},
+                           Memory{512 * mb + mb / 2, 2048 * mb, 1234567 * mb,
+                                  "Using 513Mb memory + 2,048Mb page file.\nAvailable 1,234,567Mb physical."}})
+        EXPECT_EQ(memorylines(m.total, m.pagefile, m.available), m.text);
+    EXPECT_EQ(resolutionline(1600, 1200), "Resolution: 1,600x1,200");
+    EXPECT_EQ(resolutionline(800, 600), "Resolution: 800x600");
+
+    TOptionForm2 d;
+    d.FormActivate();
+    const QStringList program = d.memoProgram->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_EQ(program.size(), 5) << d.memoProgram->toPlainText().toStdString();
+    EXPECT_EQ(program[0], QStringLiteral("Name: Scorevane"));
+    EXPECT_TRUE(program[1].startsWith(QStringLiteral("\tVersion: ")));
+    EXPECT_EQ(program[2], QStringLiteral("Compiled on 27 Dec 2010"));
+    EXPECT_EQ(program[3], QStringLiteral("Internal version : ") + QString::fromStdString(buildversiontext()));
+    EXPECT_EQ(program[4], QStringLiteral("Vexol files not found."));
 }
 
 TEST_F(Options, FolderButtonsActAtOnce)
@@ -409,6 +506,64 @@ TEST_F(Options, OkWithAScoreMarksItRedrawsForPaperAndRecaptionsTheTabs)
     form.close();
 }
 
+// What follows a value on OK: the bars renumbered from a new first bar, the
+// tutorial in the new terms, the only MIDI input chosen, the window's MIDI
+// input command shown with the option.
+TEST_F(Options, OkCarriesEachChangeIntoTheScoreAndTheWindow)
+{
+    TMainForm form({});
+    form.FormActivate();
+    form.CreateMDIChild(SV_SOURCE_DIR "/examples/minuet.svq", false);
+    TMDIChild *w = form.scorechild();
+    ASSERT_TRUE(waitloaded(w));
+    Tscore &shown = w->score();
+    ASSERT_GT(shown.stavecount, 2);
+    auto run = [&form](const std::function<void(TOptionForm2 &)> &change) {
+        optionsdialogrunner = [&change](TOptionForm2 &d) {
+            d.FormActivate();
+            change(d);
+            return 1;
+        };
+        acOptionsExecute(form);
+    };
+
+    const int first = shown.staves[1]->sbarn, last = shown.staves[shown.stavecount]->sbarn;
+    ASSERT_GT(last, first);
+    run([first](TOptionForm2 &d) { d.setfirstbarnumber(first + 4); });
+    EXPECT_EQ(shown.staves[1]->sbarn, first + 4);
+    EXPECT_EQ(shown.staves[shown.stavecount]->sbarn, last + 4) << "the later systems follow the first bar";
+
+    for (const bool british : {false, true}) {
+        run([british](TOptionForm2 &d) { d.setbritish(british); });
+        const QString text = form.tutorialpanel().rttutor->toPlainText();
+        EXPECT_EQ(text.contains(QStringLiteral("quarter note")), !british) << "british " << british;
+        EXPECT_EQ(text.contains(QStringLiteral("crotchet")), british) << "british " << british;
+    }
+
+    struct Device {
+        int devices;
+        bool allowed;
+        int32_t chosen;
+    };
+    for (const Device c : {Device{1, true, 0}, Device{2, true, 1}, Device{2, false, 1}}) {
+        midiinputlister = {[c] { return c.devices; }, [](int) { return std::string("Keys"); }};
+        midiinputdevice = 1;
+        // Not shown: showing would already have dropped a device that is gone.
+        optionsdialogrunner = [c](TOptionForm2 &d) {
+            d.setmidikeyboard(c.allowed);
+            return 1;
+        };
+        acOptionsExecute(form);
+        EXPECT_EQ(midiinputdevice, c.chosen) << c.devices << " devices, allowed " << c.allowed;
+        QAction *midiin = w->action(QStringLiteral("acMidiIn"));
+        ASSERT_NE(midiin, nullptr);
+        EXPECT_EQ(midiin->isVisible(), c.allowed);
+        EXPECT_EQ(midiin->isEnabled(), c.allowed);
+    }
+    w->setmodified(false);
+    form.close();
+}
+
 TEST_F(Options, ANewSymbolSizeOffersToResizeTheSymbolsOfTheOldSize)
 {
     TMainForm form({});
@@ -547,6 +702,120 @@ TEST_F(Options, GraphicsFormatTwoWarnsOnceOnOk)
     EXPECT_EQ(headings().size(), 2u);
 }
 
+// Each value the dialog edits, changed from what a fresh start shows.
+struct Keptvalue {
+    const char *name;
+    std::function<void(TOptionForm2 &)> change;
+    std::function<int64_t(const TOptionForm2 &)> value;
+};
+
+std::vector<Keptvalue> keptvalues()
+{
+    std::vector<Keptvalue> v = {
+        {"user level", [](TOptionForm2 &d) { d.setuserlevel(3); }, [](const TOptionForm2 &d) { return d.userlevel(); }},
+        {"backups", [](TOptionForm2 &d) { d.setkeepbackups(!d.keepbackups()); }, [](const TOptionForm2 &d) { return d.keepbackups(); }},
+        {"automatic save", [](TOptionForm2 &d) { d.setautobackup(!d.autobackup()); }, [](const TOptionForm2 &d) { return d.autobackup(); }},
+        {"minutes", [](TOptionForm2 &d) { d.setbackupinterval(25); }, [](const TOptionForm2 &d) { return d.backupinterval(); }},
+        {"rulers", [](TOptionForm2 &d) { d.setrulers(!d.rulers()); }, [](const TOptionForm2 &d) { return d.rulers(); }},
+        {"scroll bars", [](TOptionForm2 &d) { d.setscrollbars(!d.scrollbars()); }, [](const TOptionForm2 &d) { return d.scrollbars(); }},
+        {"scroll speed", [](TOptionForm2 &d) { d.setscrollspeed(35); }, [](const TOptionForm2 &d) { return d.scrollspeed(); }},
+        {"unlocked", [](TOptionForm2 &d) { d.setobjectsunlocked(!d.objectsunlocked()); }, [](const TOptionForm2 &d) { return d.objectsunlocked(); }},
+        {"invisible", [](TOptionForm2 &d) { d.setshowinvisible(!d.showinvisible()); }, [](const TOptionForm2 &d) { return d.showinvisible(); }},
+        {"templates", [](TOptionForm2 &d) { d.setwithouttemplates(!d.withouttemplates()); }, [](const TOptionForm2 &d) { return d.withouttemplates(); }},
+        {"press and hold", [](TOptionForm2 &d) { d.setallowhold(!d.allowhold()); }, [](const TOptionForm2 &d) { return d.allowhold(); }},
+        {"ABC", [](TOptionForm2 &d) { d.setallowabc(!d.allowabc()); }, [](const TOptionForm2 &d) { return d.allowabc(); }},
+        {"thin lines", [](TOptionForm2 &d) { d.setthinstavelines(!d.thinstavelines()); }, [](const TOptionForm2 &d) { return d.thinstavelines(); }},
+        {"percussion clef", [](TOptionForm2 &d) { d.setperclike(1 - d.perclike()); }, [](const TOptionForm2 &d) { return d.perclike(); }},
+        {"clefs", [](TOptionForm2 &d) { d.setallclefs(!d.allclefs()); }, [](const TOptionForm2 &d) { return d.allclefs(); }},
+        {"dots", [](TOptionForm2 &d) { d.setalldots(!d.alldots()); }, [](const TOptionForm2 &d) { return d.alldots(); }},
+        {"line width", [](TOptionForm2 &d) { d.setlinewidth(4); }, [](const TOptionForm2 &d) { return d.linewidth(); }},
+        {"curve width", [](TOptionForm2 &d) { d.setcurvewidth(5); }, [](const TOptionForm2 &d) { return d.curvewidth(); }},
+        {"hard space", [](TOptionForm2 &d) { d.sethardspace(!d.hardspace()); }, [](const TOptionForm2 &d) { return d.hardspace(); }},
+        {"naturals", [](TOptionForm2 &d) { d.setwithnaturals(!d.withnaturals()); }, [](const TOptionForm2 &d) { return d.withnaturals(); }},
+        {"symbol size", [](TOptionForm2 &d) { d.setsymbolsize(110); }, [](const TOptionForm2 &d) { return d.symbolsize(); }},
+        {"terms", [](TOptionForm2 &d) { d.setbritish(!d.british()); }, [](const TOptionForm2 &d) { return d.british(); }},
+        {"units", [](TOptionForm2 &d) { d.setinches(!d.inches()); }, [](const TOptionForm2 &d) { return d.inches(); }},
+        {"print method 2", [](TOptionForm2 &d) { d.setprintmethod2(!d.printmethod2()); }, [](const TOptionForm2 &d) { return d.printmethod2(); }},
+        {"graphics format 2", [](TOptionForm2 &d) { d.setgraphicsformat2(!d.graphicsformat2()); }, [](const TOptionForm2 &d) { return d.graphicsformat2(); }},
+        {"printer resets", [](TOptionForm2 &d) { d.setprinterresets(!d.printerresets()); }, [](const TOptionForm2 &d) { return d.printerresets(); }},
+        {"block outline", [](TOptionForm2 &d) { d.setblockoutline(!d.blockoutline()); }, [](const TOptionForm2 &d) { return d.blockoutline(); }},
+        {"cursor thickness", [](TOptionForm2 &d) { d.setcursorthickness(3); }, [](const TOptionForm2 &d) { return d.cursorthickness(); }},
+        {"cursor shape", [](TOptionForm2 &d) { d.setcursorshape(2); }, [](const TOptionForm2 &d) { return d.cursorshape(); }},
+        {"scheme", [](TOptionForm2 &d) { d.setschemecolour(0x4FB0B0); }, [](const TOptionForm2 &d) { return d.schemecolour(); }},
+        {"playback volume", [](TOptionForm2 &d) { d.setplaybackvolume(33); }, [](const TOptionForm2 &d) { return d.playbackvolume(); }},
+        {"feedback volume", [](TOptionForm2 &d) { d.setfeedbackvolume(44); }, [](const TOptionForm2 &d) { return d.feedbackvolume(); }},
+        {"percussion volume", [](TOptionForm2 &d) { d.setpercussionvolume(55); }, [](const TOptionForm2 &d) { return d.percussionvolume(); }},
+        {"stave size for new scores", [](TOptionForm2 &d) { d.defaultstavesizecopy = 0.3; },
+         [](const TOptionForm2 &d) { return int64_t(std::lround(d.defaultstavesizecopy * 1000)); }},
+    };
+    for (size_t i = 0; i < 12; ++i)
+        v.push_back({"colour slot", [i](TOptionForm2 &d) { d.colours[i] = 0x102030 + uint32_t(i); },
+                     [i](const TOptionForm2 &d) { return int64_t(d.colours[i]); }});
+    return v;
+}
+
+// The program runs once, the user changes everything in Options, the program
+// closes; on the next run the dialog shows what the user chose. With a
+// score open while the options change, and without.
+TEST_F(Options, EveryValueOfTheDialogSurvivesARestart)
+{
+    for (const bool withscore : {false, true}) {
+        std::vector<int64_t> chosen;
+        {
+            TMainForm form({});
+            form.FormActivate();
+            TMDIChild *w = nullptr;
+            if (withscore) {
+                form.CreateMDIChild(SV_SOURCE_DIR "/examples/minuet.svq", false);
+                w = form.scorechild();
+                ASSERT_TRUE(waitloaded(w));
+            }
+            optionsdialogrunner = [&chosen](TOptionForm2 &d) {
+                d.FormActivate();
+                for (const Keptvalue &k : keptvalues()) {
+                    k.change(d);
+                    chosen.push_back(k.value(d));
+                }
+                return 1;
+            };
+            acOptionsExecute(form);
+            if (w) {
+                w->setmodified(false);
+                w->close();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                ASSERT_EQ(form.scorechild(), nullptr);
+            }
+            form.close();
+        }
+        closesettings();
+        resetprogramstate();
+        resetdrawstate();
+        resetterminology();
+        std::vector<int64_t> shown;
+        TMainForm form({});
+        form.FormActivate();
+        optionsdialogrunner = [&shown](TOptionForm2 &d) {
+            d.FormActivate();
+            for (const Keptvalue &k : keptvalues()) shown.push_back(k.value(d));
+            return 2;
+        };
+        acOptionsExecute(form);
+        form.close();
+        closesettings();
+        const std::vector<Keptvalue> names = keptvalues();
+        ASSERT_EQ(shown.size(), chosen.size());
+        for (size_t i = 0; i < shown.size(); ++i) {
+            // With a score open the symbol size is the score's own, kept in its file.
+            if (withscore && std::string(names[i].name) == "symbol size") continue;
+            EXPECT_EQ(shown[i], chosen[i]) << names[i].name << (withscore ? " with a score open" : "");
+        }
+        QFile::remove(QString::fromStdString(platform::registrykeyfile(settingskeypath)));
+        resetprogramstate();
+        resetdrawstate();
+        resetterminology();
+    }
+}
+
 // ---------------------------------------------------------------- the tutorial
 
 TEST_F(Options, TutorialOpensAtHalfAndTheSplitterKeepsItsBounds)
@@ -582,6 +851,39 @@ TEST_F(Options, TutorialOpensAtHalfAndTheSplitterKeepsItsBounds)
     EXPECT_EQ(t.Tutorial->text(), QStringLiteral("Tutorial"));
     t.TutorialClick();
     EXPECT_EQ(t.rttutor->height(), 100);
+    form.close();
+}
+
+// The line remembered from the last run is the first line shown at the
+// first opening, and scrolling moves the remembered line with the text.
+TEST_F(Options, TheTutorialReturnsToItsRememberedLine)
+{
+    TMainForm form({});
+    form.resize(900, 700);
+    form.show();
+    form.FormActivate();
+    TTutorialPanel &t = form.tutorialpanel();
+    tutorbookmark = 5;
+    t.TutorialClick();
+    ASSERT_TRUE(t.isopen());
+    ASSERT_GT(t.linecount(), 40) << "a text long enough to scroll";
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        int line;
+    };
+    const Step steps[] = {
+        {"first opening", [] {}, 5},
+        {"ten lines down", [&t] { t.scrolllines(true); }, 15},
+        {"ten lines up", [&t] { t.scrolllines(false); }, 5},
+        {"closed and opened", [&t] { t.TutorialClick(); t.TutorialClick(); }, 5},
+        {"to the top", [&t] { t.sbtoptutClick(); }, 0},
+    };
+    for (const Step &s : steps) {
+        s.act();
+        EXPECT_EQ(t.firstvisibleline(), s.line) << s.what;
+        EXPECT_EQ(tutorbookmark, s.line) << s.what;
+    }
     form.close();
 }
 
