@@ -257,6 +257,10 @@ public:
     static uint8_t shiftsetof(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
     int mousedownbutton = -1; // 0 left, 1 right, 2 middle
     QPoint mousedownpoint;
+    // The object in hand: where it was pressed and whether the pointer has
+    // moved it since (its undo step is taken then).
+    QPoint movepress;
+    bool objectmoved = false;
     uint8_t lastkeyshift = 0;
     // Clicks explaining header and footer editing, at most five.
     int warningswitches = 0;
@@ -343,6 +347,7 @@ public:
     bool entermode(uint8_t m, uint8_t left, QPoint p);
     void enterselecting();
     void entermovingobject();
+    void takemovestep();
     void entertext(uint8_t left, QPoint p);
     bool enterheadfoot(bool header, uint8_t left);
     void leavemode(uint8_t left, QPoint p);

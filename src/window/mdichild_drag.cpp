@@ -313,7 +313,7 @@ void TMDIChild::finishobjectmove(uint16_t s, uint8_t k, bool respace)
     Tsession &session = this->session();
     Tobjectrecord o;
     getobject(sc, s, k, o);
-    const bool barline = respace && o.typ == okbarline;
+    const bool barline = respace && objectmoved && o.typ == okbarline;
     const bool column = respace && (o.typ == okclef || o.typ == okkeysig || o.typ == oktimesig || o.typ == oknote ||
                                     o.typ == oktext || o.typ == okfulltext);
     const bool anchor = respace && o.typ == okcurve;

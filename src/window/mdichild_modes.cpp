@@ -323,19 +323,28 @@ void TMDIChild::entermovingobject()
     Tsession &session = this->session();
     showeditcursor(false, false);
     if (session.focusstave >= 0) {
-        // The step is taken as the move begins; the drag changes the
-        // staves it holds.
-        uint16_t first = 0, last = 0;
-        const bool system = systemextent(score(), uint16_t(session.focusstave), first, last) > 1;
-        const auto fs = uint16_t(session.focusstave);
-        Tedit step(document(), system ? first : fs, system ? last : fs, system ? uorange : uoinplace);
-        step.commit(Tedit::redrawnone);
         Tobjectrecord o;
         if (getfocusobject(score(), session, o)) session.tools.dragorigin = QPoint(o.x, o.y);
     }
     // From the press: the pointer may have moved on since, and that
     // first stretch of the drag belongs to it.
     session.tools.dragpoint = mousedownpoint;
+    movepress = mousedownpoint;
+    objectmoved = false;
+}
+
+// The step is taken as the object first moves, so a click that only picks
+// it changes nothing; the drag changes the staves it holds.
+void TMDIChild::takemovestep()
+{
+    Tsession &session = this->session();
+    objectmoved = true;
+    if (session.focusstave < 0) return;
+    uint16_t first = 0, last = 0;
+    const bool system = systemextent(score(), uint16_t(session.focusstave), first, last) > 1;
+    const auto fs = uint16_t(session.focusstave);
+    Tedit step(document(), system ? first : fs, system ? last : fs, system ? uorange : uoinplace);
+    step.commit(Tedit::redrawnone);
 }
 
 // The text tool starts at the cursor, or where the header or footer was

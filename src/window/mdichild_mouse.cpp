@@ -290,7 +290,10 @@ void TMDIChild::MainImageMouseMove(uint8_t shift, int32_t x, int32_t y)
     case emdefblock:
     case emblockmove:
     case emblockcopy: blockmove(shift, x, y); break;
-    case emmovingobject: dragfocusobject(shift, x, y); break;
+    case emmovingobject:
+        if (!objectmoved && QPoint(x, y) != movepress) takemovestep();
+        if (objectmoved) dragfocusobject(shift, x, y);
+        break;
     case emmovestave:
         if (QPoint(x, y) != session.tools.dragpoint && (shift & ssleft) && session.currentstave >= 1 &&
             session.currentstave <= sc.stavecount) {

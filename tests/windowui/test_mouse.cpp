@@ -281,6 +281,36 @@ TEST_F(Mouse, DraggingANoteMovesItAndItsAccidentalSideways)
     EXPECT_EQ(saved(), before);
 }
 
+// Voice and piano: a click picks a note of the piano without changing the
+// score; pressed and moved, the same note is one undo step.
+TEST_F(Mouse, AClickOnANotePicksItWithoutAStepAndADragIsOne)
+{
+    note(stave(100, 1, true), 150, 0, 3);
+    Tstaverecord &lower = stave(200, 1);
+    note(lower, 150, 0, 3);
+    open();
+    const int headx = lower.objects[1].note.headx ? lower.objects[1].note.headx : 150;
+    move(headx, 200);
+    press(headx, 200);
+    ASSERT_EQ(session.editmode, emmovingobject);
+    release(headx, 200);
+    EXPECT_EQ(session.editmode, emmusic);
+    EXPECT_EQ(session.focusstave, 2) << "the note is picked";
+    EXPECT_FALSE(w->modified());
+    EXPECT_FALSE(canundo(doc.journal));
+    EXPECT_FALSE(w->windowTitle().endsWith(QStringLiteral("(modified)")));
+
+    press(headx, 200);
+    move(headx + 20, 200);
+    release(headx + 20, 200);
+    EXPECT_EQ(lower.objects[1].x, 170);
+    EXPECT_TRUE(w->modified());
+    ASSERT_TRUE(canundo(doc.journal));
+    undolaststep(doc, session);
+    EXPECT_EQ(lower.objects[1].x, 150);
+    EXPECT_FALSE(canundo(doc.journal)) << "the drag was one step";
+}
+
 // A busy program takes the press after the pointer has moved on: the note
 // still keeps to the pointer, as far from it as when it was pressed.
 TEST_F(Mouse, ADragMeasuresFromThePressNotFromWhereThePointerHasGoneSince)
