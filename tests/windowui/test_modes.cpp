@@ -290,7 +290,7 @@ TEST_F(Modes, ShapeDialogChoosesOrCancels)
     w->setmode(emmusic);
 }
 
-TEST_F(Modes, MovingObjectRecordsUndoAndKeepsThePointer)
+TEST_F(Modes, MovingObjectRecordsUndoAtItsFirstMoveAndKeepsThePointer)
 {
     session.focusstave = 2;
     session.focusobject = 1;
@@ -298,6 +298,8 @@ TEST_F(Modes, MovingObjectRecordsUndoAndKeepsThePointer)
     w->setmode(emmovingobject);
     EXPECT_EQ(w->MainImage->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_EQ(session.tools.dragorigin, QPoint(150, 250));
+    EXPECT_FALSE(canundo(doc.journal)) << "nothing recorded before the object moves";
+    w->takemovestep();
     EXPECT_TRUE(canundo(doc.journal)) << "the focus system recorded";
     EXPECT_NE(w->moverect.right(), 2147483647) << "bounded by the focus object";
     w->setmode(emmusic);
