@@ -5,7 +5,7 @@
 #include "model/session.h"
 #include "model/stavelookups.h"
 #include "services/programstate.h"
-#include "../model/scorebuilder.h"
+#include "barfixture.h"
 
 #include <map>
 #include <set>
@@ -14,19 +14,8 @@ namespace {
 
 using namespace sv;
 
-class Barmoves : public svtest::ScoreTest {
+class Barmoves : public svtest::BarScoreTest {
 protected:
-    void SetUp() override
-    {
-        ScoreTest::SetUp();
-        initpresets();
-        debugoptions.reset();
-        resetbartools();
-    }
-    void TearDown() override
-    {
-        ScoreTest::TearDown();
-    }
     // Every note that follows a barline with no clef, key or time signature
     // between stands the same distance after it; at least two such bars.
     bool evenbars(uint16_t s)

@@ -5,7 +5,7 @@
 #include "model/selection.h"
 #include "model/session.h"
 #include "services/programstate.h"
-#include "../model/scorebuilder.h"
+#include "barfixture.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,21 +16,12 @@ namespace {
 
 using namespace sv;
 
-class Bartools : public svtest::ScoreTest {
+class Bartools : public svtest::BarScoreTest {
 protected:
     void SetUp() override
     {
-        ScoreTest::SetUp();
-        initpresets();
-        debugoptions.reset();
-        resetbartools();
+        BarScoreTest::SetUp();
         score.scoreoptions.fullbarrest = 0;
-    }
-    void TearDown() override
-    {
-        debugoptions.reset();
-        resetbartools();
-        ScoreTest::TearDown();
     }
     static Tobjectrecord &barline(Tstaverecord &st, int x, uint8_t btyp = 0)
     {

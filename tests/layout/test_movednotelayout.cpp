@@ -6,7 +6,7 @@
 #include "layout/pianoreduction.h"
 #include "model/presets.h"
 #include "services/programstate.h"
-#include "../model/scorebuilder.h"
+#include "barfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +17,8 @@ namespace {
 
 using namespace sv;
 
-class Movednotelayout : public svtest::ScoreTest {
+class Movednotelayout : public svtest::BarScoreTest {
 protected:
-    void SetUp() override
-    {
-        ScoreTest::SetUp();
-        initpresets();
-        debugoptions.reset();
-        resetbartools();
-    }
-
     // A dotted quaver beamed to a semiquaver at x, pitches p and -p.
     void beamedpair(Tstaverecord &r, int x, int p)
     {
