@@ -298,9 +298,15 @@ std::size_t packedrecordbound(const Tscore &score, int32_t s)
            std::size_t(used) * packedbound(sizeof(Tobjectrecord));
 }
 
-// A step of every stave in one write: staves 1..singles one record each,
-// then the step record, packed one after another from the first position's
-// offset. Their positions stay the ring's, one a record.
+// Packed a piece at a time through one buffer: however long the score, the
+// buffer's pages are touched once and it is still in the cache when written.
+constexpr std::size_t packpiece = std::size_t(1) << 20;
+static_assert(packpiece >= packedbound(sizeof(Tundoheader)) + packedbound(sizeof(Tstavefields)) +
+                               objectslots * packedbound(sizeof(Tobjectrecord)));
+
+// A step of every stave: staves 1..singles one record each, then the step
+// record, packed one after another from the first position's offset. Their
+// positions stay the ring's, one a record.
 void writepackedstep(Tdocument &doc, uint8_t code, int32_t singles)
 {
     Tjournal &j = doc.journal;
@@ -313,30 +319,35 @@ void writepackedstep(Tdocument &doc, uint8_t code, int32_t singles)
     }
     const int32_t records = singles + 1;
     std::size_t bound = packedrecordbound(score, total);
-    for (int32_t k = 1; k <= singles; ++k) bound += packedrecordbound(score, k);
-    // Not cleared: only what is written is read, and the pages of a long
-    // score's room are touched only as far as the packing reaches.
-    const std::unique_ptr<uint8_t[]> packing = std::make_unique_for_overwrite<uint8_t[]>(bound);
+    for (int32_t k = 1; k <= singles && bound < packpiece; ++k) bound += packedrecordbound(score, k);
+    const std::size_t room = std::min(bound, packpiece);
+    // Not cleared: only what is packed is written.
+    const std::unique_ptr<uint8_t[]> packing = std::make_unique_for_overwrite<uint8_t[]>(room);
     const int32_t first = j.ringposition;
     if (j.places.size() < size_t(first) + size_t(records)) j.places.resize(size_t(first) + size_t(records));
     const int64_t start = recordoffset(j, first);
+    int64_t at = start; // where the buffer's first byte goes
     uint8_t *out = packing.get();
-    const auto place = [&](int32_t i, uint8_t *end) {
-        j.places[size_t(first + i)] = {start + (out - packing.get()), int32_t(end - out), first};
+    bool written = true;
+    const auto flush = [&] {
+        const std::size_t bytes = std::size_t(out - packing.get());
+        if (bytes == 0) return;
+        if (at + int64_t(bytes) <= j.reserved)
+            std::memcpy(j.mapped + at, packing.get(), bytes);
+        else // fresh pages touched through the map would cost a fault each
+            written = writeat(j, packing.get(), bytes, off_t(at));
+        at += int64_t(bytes);
+        out = packing.get();
+    };
+    const auto pack = [&](int32_t i, uint8_t recordcode, int32_t n, int32_t s) {
+        if (std::size_t(packing.get() + room - out) < packedrecordbound(score, s)) flush();
+        uint8_t *end = packrecord(doc, j.recordcount + i, recordcode, n, s, out);
+        j.places[size_t(first + i)] = {at + (out - packing.get()), int32_t(end - out), first};
         out = end;
     };
-    for (int32_t k = 1; k <= singles; ++k) place(k - 1, packrecord(doc, j.recordcount + k - 1, uoinplace, 1, k, out));
-    place(singles, packrecord(doc, j.recordcount + singles, code, total, total, out));
-    const std::size_t bytes = std::size_t(out - packing.get());
-    const int64_t end = start + int64_t(bytes);
-    bool written;
-    if (end <= j.reserved) {
-        std::memcpy(j.mapped + start, packing.get(), bytes);
-        written = true;
-    } else {
-        // Fresh pages touched through the map would cost a fault each.
-        written = writeat(j, packing.get(), bytes, off_t(start));
-    }
+    for (int32_t k = 1; k <= singles && written; ++k) pack(k - 1, uoinplace, 1, k);
+    if (written) pack(singles, code, total, total);
+    if (written) flush();
     // The file still holds a whole record at every position.
     const int64_t size = int64_t(first + records) * int64_t(sizeof(Tundorecord));
     struct stat file {};

@@ -406,6 +406,34 @@ TEST_F(Undo, StepsBeyondTheReservedRoomReadBackExactly)
     }
 }
 
+// A step of a long score is packed a piece at a time: it starts inside the
+// reserved room and runs past it, and every record reads back as its stave.
+TEST_F(Undo, AStepLongerThanOnePackingReadsBackExactly)
+{
+    for (int s = 5; s <= 300; ++s) {
+        Tstaverecord &st = addstave(s % 4 != 0);
+        for (int k = 0; k < 200; ++k) addnote(st, 100 + k, (s + k) % 9).work32 = s * 1000 + k;
+    }
+    open(100'000);
+    undosavestave(doc, 1, uoinplace); // reserves the first stretch of room
+    const int32_t at = int32_t(doc.journal.reserved / int64_t(sizeof(Tundorecord))) - 30;
+    ASSERT_GT(at, 1);
+    doc.journal.ringposition = doc.journal.recordcount = at;
+    undosave(doc, 0, uowholescore, 0);
+    ASSERT_EQ(doc.journal.recordcount, at + score.stavecount + 1);
+    EXPECT_TRUE(holdswholerecords(doc.journal.name, doc.journal.recordcount));
+    EXPECT_GT(doc.journal.places[size_t(at + score.stavecount)].at, doc.journal.reserved)
+        << "the step should run past the reserved room";
+    auto rec = std::make_unique<Tundorecord>();
+    for (int32_t i = 0; i <= score.stavecount; ++i) {
+        undoreadrecord(doc.journal, at + i, *rec);
+        const int s = i == score.stavecount ? score.stavecount : i + 1;
+        ASSERT_EQ(rec->header.sequence, at + i);
+        ASSERT_EQ(rec->header.stave, s);
+        ASSERT_TRUE(readback(*rec) == svtest::stavebytes(*score.staves[s])) << "record of stave " << s;
+    }
+}
+
 // A step of every stave lies packed from its first position on, so a record
 // the ring writes over that position also lies over the step's later
 // records: those read as no step's, and undo stops there instead of putting
