@@ -29,9 +29,10 @@ namespace sv {
 namespace {
 
 const char *const heading = "Transposing";
-// The once-only messages of the dialog, by string number.
-// Both are shown whatever the user's level.
-constexpr int32_t allclefsmessage = 40500, stemsmessage = 40501;
+// The once-only messages of the dialog, by string number. Both are shown
+// whatever the user's level; their numbers stay below 2000, the bits that the
+// settings keep between runs.
+constexpr int32_t allclefsmessage = 1960, stemsmessage = 1961;
 
 const char *const intervals[49] = {
     "Two octaves up", "Major 14th up", "Minor 14th up", "Major 13th up", "Minor 13th up", "12th up",

@@ -15,6 +15,7 @@
 #include "model/systems.h"
 #include "services/libraryfiles.h"
 #include "services/mydialoglib.h"
+#include "services/myini.h"
 #include "services/terminology.h"
 #include "services/programsettings.h"
 #include "services/ui/radiogroup.h"
@@ -163,6 +164,56 @@ TEST_F(Dialogaudit, TheExtentAndClefClicksWarnAndEnableTheNames)
         EXPECT_EQ(f->d->lbstavenames->isEnabled(), c.listenabled) << c.extent << " " << c.clef;
         EXPECT_EQ(f->d->lbnames->isEnabled(), c.listenabled) << c.extent << " " << c.clef;
     }
+}
+
+// A warning of the dialog ticked "do not show again" stays silent after the
+// program starts again: the ticks are saved with the settings at exit.
+TEST_F(Dialogaudit, ATickedWarningStaysSilentAfterARestart)
+{
+    const struct {
+        const char *message;
+        bool stems; // the stems warning of "Do it!", else the clef click's
+    } cases[] = {
+        {"Are you SURE you want to change ALL clefs on these staves?", false},
+        {"You have chosen to re-align stems.", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        QTemporaryDir dir;
+        resetsettings();
+        opensettings(dir.filePath(QStringLiteral("settings.ini")).toStdString(), 1);
+        // Whether the warning was shown.
+        const auto run = [&](bool tick) {
+            const auto f = form(1);
+            hooks.messages.clear();
+            f->d->rgextent->itembutton(1)->click();
+            if (c.stems) {
+                f->d->setdistance(3);
+                f->d->cbstemchange->setChecked(true);
+                hooks.answers = {mrok, mrok, mryes};
+                hooks.ticks = {false, tick};
+                f->d->bbDoIt->click();
+            } else {
+                hooks.ticks = {tick};
+                f->d->rgclef->itembutton(2)->click();
+            }
+            hooks.answers.clear();
+            hooks.ticks.clear();
+            return std::any_of(hooks.messages.begin(), hooks.messages.end(), [&](const Tmessagerequest &m) {
+                return m.text.rfind(c.message, 0) == 0;
+            });
+        };
+        resetmydialoglib();
+        readsuppressedmessages();
+        ASSERT_TRUE(run(true));
+        writesuppressedmessages();
+        closesettings();
+        resetmydialoglib();
+        opensettings(dir.filePath(QStringLiteral("settings.ini")).toStdString(), 1);
+        readsuppressedmessages();
+        EXPECT_FALSE(run(false));
+    }
+    resetsettings();
 }
 
 // An 8 on the first clef of a chosen stave asks whether the new clefs keep

@@ -1,5 +1,6 @@
 #include "modal.h"
 
+#include "services/helprouter.h"
 #include "services/mydialoglib.h"
 #include "services/ui/messageform.h"
 #include "services/textcodec.h"
@@ -20,15 +21,35 @@ namespace {
 using svtest::presskey;
 using svtest::whenmodal;
 
-class Helphooks : public sv::Tqtuihooks {
+// Boxes reach the screen through hooks of the frame's kind, which hand them
+// on to the real ones.
+class Forwardinghooks : public sv::Tuihooks {
 public:
-    std::vector<int> contexts;
-    void showhelpcontext(int32_t context) override { contexts.push_back(context); }
+    explicit Forwardinghooks(sv::Tuihooks &next) : next_(next) {}
+    int messagebox(const sv::Tmessagerequest &request, bool &ticked) override
+    {
+        return next_.messagebox(request, ticked);
+    }
+
+private:
+    sv::Tuihooks &next_;
+};
+
+// What the help system is asked to show.
+class Recordingviewer : public sv::Thelpviewer {
+public:
+    std::vector<std::pair<int, int32_t>> calls;
+    bool htmlhelp(const std::string &, int command, int32_t data) override
+    {
+        calls.emplace_back(command, data);
+        return true;
+    }
+    bool textpopup(int, int, const std::string &, int32_t, const std::string &) override { return true; }
 };
 
 class MessageBox : public ::testing::Test {
 protected:
-    Helphooks hooks;
+    sv::Tqtuihooks hooks;
     void SetUp() override
     {
         sv::resetmydialoglib();
@@ -95,15 +116,27 @@ TEST_F(MessageBox, EveryButtonOfTheSetGivesItsResult)
         whenmodal([name = name](QWidget *w) { button(w, name)->click(); });
         EXPECT_EQ(sv::showmessageboxcentred("", "", "Pick", sv::mtcustom, 127, 0, false), result) << name;
     }
-    // Help asks the help system and leaves the box open.
-    whenmodal([&](QWidget *w) {
-        button(w, "btnHelp")->click();
-        EXPECT_TRUE(w->isVisible());
-        button(w, "btnOK")->click();
-    });
-    EXPECT_EQ(sv::showmessageboxat("", "", "Help?", sv::mterror, sv::mbok | sv::mbhelp, 0, 4711, false, -1, -1),
-              sv::mrok);
-    EXPECT_EQ(hooks.contexts, std::vector<int>{4711});
+    // Help asks the program's help for the box's context and leaves the box
+    // open, also where the box came through the frame's hooks.
+    {
+        Recordingviewer viewer;
+        sv::installhelpviewer(&viewer);
+        sv::THelpRouter router;
+        router.HelpType = sv::htHTMLhelp;
+        router.Helpfile = "quenby8.chm";
+        Forwardinghooks frame(hooks);
+        sv::installuihooks(&frame);
+        whenmodal([&](QWidget *w) {
+            button(w, "btnHelp")->click();
+            EXPECT_TRUE(w->isVisible());
+            button(w, "btnOK")->click();
+        });
+        EXPECT_EQ(sv::showmessageboxat("", "", "Help?", sv::mterror, sv::mbok | sv::mbhelp, 0, 4711, false, -1, -1),
+                  sv::mrok);
+        sv::installuihooks(&hooks);
+        sv::installhelpviewer(nullptr);
+        EXPECT_EQ(viewer.calls, (std::vector<std::pair<int, int32_t>>{{sv::hhhelpcontext, 4711}}));
+    }
 
     // Without OK, Yes or Retry no button is the default one, Help included.
     std::unique_ptr<sv::TMessageForm> f(sv::buildmessageform("", "", "No?", 4, sv::mbno | sv::mbhelp, 0, false, 512));

@@ -1,5 +1,6 @@
 #include "services/ui/messageform.h"
 
+#include "services/helprouter.h"
 #include "services/mydialoglib.h"
 #include "services/rounding.h"
 #include "services/textcodec.h"
@@ -282,9 +283,9 @@ TMessageForm *buildmessageform(const std::string &caption, const std::string &he
         const int result = buttonresult(bit);
         if (def && result == def) b->setDefault(true);
         if (bit == 10) {
-            QObject::connect(b, &QPushButton::clicked, form, [form] {
-                if (auto *hooks = dynamic_cast<Tqtuihooks *>(&uihooks())) hooks->showhelpcontext(form->helpcontext);
-            });
+            // The program's help call: the router serves it, whoever shows the box.
+            QObject::connect(b, &QPushButton::clicked, form,
+                             [form] { helpcommand(helpcontext, form->helpcontext); });
         } else {
             QObject::connect(b, &QPushButton::clicked, form, [form, result] { form->done(result); });
         }
@@ -420,6 +421,5 @@ void Tqtuihooks::showflash(const std::string &text)
     flashform().showflash(text);
     flashform().show();
 }
-void Tqtuihooks::showhelpcontext(int32_t) {}
 
 } // namespace sv

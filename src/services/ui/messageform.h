@@ -58,7 +58,7 @@ int runmessageform(const Tmessagerequest &request, bool &ticked);
 bool runinputform(const std::string &caption, const std::string &prompt, std::string &value);
 
 // Answers the core's hooks with the real boxes and windows. The frame
-// derives from it for its own parts (memory timer, tools menu, help).
+// wraps it for its own parts (memory timer, tools menu).
 class Tqtuihooks : public Tuihooks {
 public:
     int messagebox(const Tmessagerequest &request, bool &ticked) override;
@@ -70,8 +70,6 @@ public:
     void setreportfixedpitch(bool fixed) override;
     void showreport() override;
     void showflash(const std::string &text) override;
-    // The help system's answer to a box's Help button.
-    virtual void showhelpcontext(int32_t context);
 };
 
 // The monitor test over explicit monitor rectangles (in the screens' order).
