@@ -2,6 +2,7 @@
 
 #include "dialogs/smalldialogs.h"
 #include "layout/pagination.h"
+#include "model/conversions.h"
 #include "model/score.h"
 #include "model/objects.h"
 #include "model/stavelookups.h"
@@ -189,11 +190,11 @@ TInfoForm::TInfoForm(const Tdocument &doc, QWidget *parent) : TKitDialog(parent)
     auto *pagesize = new QWidget(tabs);
     auto *pgrid = new QGridLayout(pagesize);
     const char *rows[] = {"Page Width", "Page Length", "Top", "Bottom", "Left", "Right", "Gutter",
-                          "Header Margin", "Footer Margin", "Stave Size", "Facing Pages?", "Paper Width",
-                          "Paper Length"};
+                          "Header Margin", "Footer Margin", "Stave Size", "Min stave size", "Facing Pages?",
+                          "Paper Width", "Paper Length"};
     label(pagesize, pgrid, 0, 1, QStringLiteral("inches"));
     label(pagesize, pgrid, 0, 2, QStringLiteral("mm"));
-    for (int i = 0; i < 13; ++i)
+    for (int i = 0; i < 14; ++i)
         pagerows.push_back({label(pagesize, pgrid, i + 1, 0, QString::fromLatin1(rows[i])),
                             label(pagesize, pgrid, i + 1, 1), label(pagesize, pgrid, i + 1, 2)});
     tabs->addTab(pagesize, QStringLiteral("&Page size"));
@@ -302,9 +303,11 @@ void TInfoForm::activate()
                                setup.rightm, setup.gutm,   setup.headm, setup.footm};
     for (size_t i = 0; i < 9; ++i) row(i, measures[i], "%5.1f");
     row(9, score_.stavescale, "%5.2f");
-    row(10, 0, "", setup.facing ? QStringLiteral("Yes") : QStringLiteral("No"));
-    row(11, pagedata.pagemeasure(0, 1), "%5.1f");
-    row(12, pagedata.pagemeasure(1, 1), "%5.1f");
+    // The smallest stave size the page image of this page set-up allows.
+    row(10, pagebitmapscale(setup), "%5.2f");
+    row(11, 0, "", setup.facing ? QStringLiteral("Yes") : QStringLiteral("No"));
+    row(12, pagedata.pagemeasure(0, 1), "%5.1f");
+    row(13, pagedata.pagemeasure(1, 1), "%5.1f");
 
     const char *spacings[] = {"Very close", "Close", "Normal", "Wide", "Very wide"};
     labspacing->setText(options.spacing >= 1 && options.spacing <= 5
