@@ -19,6 +19,7 @@
 #include "services/textcodec.h"
 #include "services/ui/explainhelp.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -144,7 +145,7 @@ TInfoForm::TInfoForm(const Tdocument &doc, QWidget *parent) : TKitDialog(parent)
     labProgver = label(document, dgrid, 1, 2);
     LabFileVer = label(document, dgrid, 2, 0);
     labdatestamp = label(document, dgrid, 2, 2);
-    const char *counts[] = {"Staves:", "Systems:", "Pages:", "Objects on header && footer", "Total notes:",
+    const char *counts[] = {"Staves:", "Systems:", "Pages:", "Objects on header & footer", "Total notes:",
                             "Total objects:", "Fonts used:", "File size when saved:"};
     QLabel **countlabels[] = {&labNstaves, &labNsystems, &labNPages, &labheadfoot,
                               &LabNnotes,  &labNobjects, &labNfonts, &labfilesize2};
@@ -244,7 +245,13 @@ void TInfoForm::showEvent(QShowEvent *event)
 {
     activate();
     TKitDialog::showEvent(event);
+    // A report of plain facts: the desktop's button colour, no tint or tiling.
+    QPalette plain = palette();
+    plain.setColor(QPalette::Window, QApplication::palette().color(QPalette::Button));
+    setPalette(plain);
 }
+
+void TInfoForm::paintEvent(QPaintEvent *event) { QDialog::paintEvent(event); }
 
 void TInfoForm::activate()
 {

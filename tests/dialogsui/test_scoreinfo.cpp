@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -92,6 +93,14 @@ TEST_F(Scoreinfo, CountsMaximaAndEstimateOfASmallScore)
                  {form.labNfonts, "2"},      {form.labfilesize2, "3"},           {form.labheadfoot, "2"},
                  {form.Labmaxnotes, "6"},    {form.labmaxnotesonstave, "on stave 1"}, {form.labmaxstaves, "2"}};
     for (const auto &s : shown) EXPECT_EQ(s.label->text(), QString::fromLatin1(s.text)) << s.text;
+    form.show();
+    EXPECT_EQ(form.palette().color(QPalette::Window), QApplication::palette().color(QPalette::Button))
+        << "the plain button colour, not the dialogs' tint";
+    form.hide();
+    // A label without a buddy shows its text as it stands: one ampersand.
+    QStringList captions;
+    for (const QLabel *l : form.findChildren<QLabel *>()) captions << l->text();
+    EXPECT_TRUE(captions.contains(QStringLiteral("Objects on header & footer"))) << captions.join('|').toStdString();
 }
 
 // The score's own texts are single-byte; the file name is the file system's.
