@@ -248,7 +248,6 @@ void Tbindform::michangepercClick()
 {
     if (ImPerc->row == 0) return;
     TPercmapform form(this);
-    form.selectsound(ImPerc->entry());
     if (runsubdialog(form) != QDialog::Accepted) return;
     const uint8_t sound = form.chosensound();
     if (sound == 0) {

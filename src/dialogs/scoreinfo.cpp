@@ -2,6 +2,7 @@
 
 #include "dialogs/smalldialogs.h"
 #include "layout/pagination.h"
+#include "model/conversions.h"
 #include "model/score.h"
 #include "model/objects.h"
 #include "model/stavelookups.h"
@@ -18,6 +19,7 @@
 #include "services/textcodec.h"
 #include "services/ui/explainhelp.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -143,7 +145,7 @@ TInfoForm::TInfoForm(const Tdocument &doc, QWidget *parent) : TKitDialog(parent)
     labProgver = label(document, dgrid, 1, 2);
     LabFileVer = label(document, dgrid, 2, 0);
     labdatestamp = label(document, dgrid, 2, 2);
-    const char *counts[] = {"Staves:", "Systems:", "Pages:", "Objects on header && footer", "Total notes:",
+    const char *counts[] = {"Staves:", "Systems:", "Pages:", "Objects on header & footer", "Total notes:",
                             "Total objects:", "Fonts used:", "File size when saved:"};
     QLabel **countlabels[] = {&labNstaves, &labNsystems, &labNPages, &labheadfoot,
                               &LabNnotes,  &labNobjects, &labNfonts, &labfilesize2};
@@ -189,11 +191,11 @@ TInfoForm::TInfoForm(const Tdocument &doc, QWidget *parent) : TKitDialog(parent)
     auto *pagesize = new QWidget(tabs);
     auto *pgrid = new QGridLayout(pagesize);
     const char *rows[] = {"Page Width", "Page Length", "Top", "Bottom", "Left", "Right", "Gutter",
-                          "Header Margin", "Footer Margin", "Stave Size", "Facing Pages?", "Paper Width",
-                          "Paper Length"};
+                          "Header Margin", "Footer Margin", "Stave Size", "Min stave size", "Facing Pages?",
+                          "Paper Width", "Paper Length"};
     label(pagesize, pgrid, 0, 1, QStringLiteral("inches"));
     label(pagesize, pgrid, 0, 2, QStringLiteral("mm"));
-    for (int i = 0; i < 13; ++i)
+    for (int i = 0; i < 14; ++i)
         pagerows.push_back({label(pagesize, pgrid, i + 1, 0, QString::fromLatin1(rows[i])),
                             label(pagesize, pgrid, i + 1, 1), label(pagesize, pgrid, i + 1, 2)});
     tabs->addTab(pagesize, QStringLiteral("&Page size"));
@@ -243,7 +245,13 @@ void TInfoForm::showEvent(QShowEvent *event)
 {
     activate();
     TKitDialog::showEvent(event);
+    // A report of plain facts: the desktop's button colour, no tint or tiling.
+    QPalette plain = palette();
+    plain.setColor(QPalette::Window, QApplication::palette().color(QPalette::Button));
+    setPalette(plain);
 }
+
+void TInfoForm::paintEvent(QPaintEvent *event) { QDialog::paintEvent(event); }
 
 void TInfoForm::activate()
 {
@@ -302,9 +310,11 @@ void TInfoForm::activate()
                                setup.rightm, setup.gutm,   setup.headm, setup.footm};
     for (size_t i = 0; i < 9; ++i) row(i, measures[i], "%5.1f");
     row(9, score_.stavescale, "%5.2f");
-    row(10, 0, "", setup.facing ? QStringLiteral("Yes") : QStringLiteral("No"));
-    row(11, pagedata.pagemeasure(0, 1), "%5.1f");
-    row(12, pagedata.pagemeasure(1, 1), "%5.1f");
+    // The smallest stave size the page image of this page set-up allows.
+    row(10, pagebitmapscale(setup), "%5.2f");
+    row(11, 0, "", setup.facing ? QStringLiteral("Yes") : QStringLiteral("No"));
+    row(12, pagedata.pagemeasure(0, 1), "%5.1f");
+    row(13, pagedata.pagemeasure(1, 1), "%5.1f");
 
     const char *spacings[] = {"Very close", "Close", "Normal", "Wide", "Very wide"};
     labspacing->setText(options.spacing >= 1 && options.spacing <= 5

@@ -65,7 +65,8 @@ bool gotostaveobject(const Tscore &score, Tsession &session, uint16_t s, int k)
 
 std::string instrumentnametext(const Tscore &score, int n)
 {
-    if (n >= 1 && n <= 129) return loadstr(msginstrumentnames + n);
+    // The table keeps names without their numbers; this text shows both.
+    if (n >= 1 && n <= 129) return std::to_string(n) + " " + loadstr(msginstrumentnames + n);
     if (n >= 130 && n <= 255) return std::to_string(n) + " " + score.stavegroups[n].name.str();
     return {};
 }

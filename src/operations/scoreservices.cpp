@@ -164,7 +164,7 @@ std::string picturefilefilter()
     std::string f;
     for (int bit = 1; bit <= pictureformatcount; ++bit)
         if (pictureformats >> bit & 1) {
-            if (bit > 1) f += '|';
+            if (!f.empty()) f += '|';
             f += picturefilters[bit - 1];
         }
     return f;

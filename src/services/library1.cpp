@@ -781,8 +781,8 @@ std::string bitsrangetextnoall(const TBits &bits)
 
 std::string bitsrangetext(const TBits &bits)
 {
-    const auto set = std::count(bits.begin(), bits.end(), true);
-    if (set > 0 && static_cast<size_t>(set) == bits.size() - 1) return "(All)";
+    // Bit 0 stands for no stave: the others decide.
+    if (bits.size() > 1 && std::find(bits.begin() + 1, bits.end(), false) == bits.end()) return "(All)";
     return bitsrangetextnoall(bits);
 }
 

@@ -5,16 +5,21 @@
 
 #include "dialogs/smalldialogs.h"
 #include "model/common.h"
+#include "model/conversions.h"
 #include "services/mydialoglib.h"
 #include "../support/recordbuilders.h"
 #include "../support/scriptedhooks.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
+
+#include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -88,6 +93,14 @@ TEST_F(Scoreinfo, CountsMaximaAndEstimateOfASmallScore)
                  {form.labNfonts, "2"},      {form.labfilesize2, "3"},           {form.labheadfoot, "2"},
                  {form.Labmaxnotes, "6"},    {form.labmaxnotesonstave, "on stave 1"}, {form.labmaxstaves, "2"}};
     for (const auto &s : shown) EXPECT_EQ(s.label->text(), QString::fromLatin1(s.text)) << s.text;
+    form.show();
+    EXPECT_EQ(form.palette().color(QPalette::Window), QApplication::palette().color(QPalette::Button))
+        << "the plain button colour, not the dialogs' tint";
+    form.hide();
+    // A label without a buddy shows its text as it stands: one ampersand.
+    QStringList captions;
+    for (const QLabel *l : form.findChildren<QLabel *>()) captions << l->text();
+    EXPECT_TRUE(captions.contains(QStringLiteral("Objects on header & footer"))) << captions.join('|').toStdString();
 }
 
 // The score's own texts are single-byte; the file name is the file system's.
@@ -153,6 +166,34 @@ TEST_F(Scoreinfo, ChangeRedefinesTheFontOnTheCaretLineAndAlwaysMarksModified)
         EXPECT_EQ(marked, 1) << "even when nothing changed";
         EXPECT_EQ(hooks.messages.size(), c.line < 0 ? 1u : 0u);
     }
+}
+
+// Each row of the Page size tab: its caption, the inches and the millimetres.
+TEST_F(Scoreinfo, PageSizeTabShowsEveryMeasureInInchesAndMillimetres)
+{
+    threestaves(1);
+    score.pagesetup = Tpagesetup{8.5, 11.0, 0.5, 0.8, 0.6, 0.7, 0.1, 0.2, 0.3, true, 0};
+    score.stavescale = 0.25;
+    TInfoForm form(doc);
+    form.activate();
+    char minimum[2][16];
+    std::snprintf(minimum[0], sizeof minimum[0], "%5.3f", pagebitmapscale(score.pagesetup));
+    std::snprintf(minimum[1], sizeof minimum[1], "%5.2f", pagebitmapscale(score.pagesetup) * 25.4);
+    const struct {
+        const char *caption, *inches, *mm;
+    } rows[] = {{"Page Width", "8.500", "215.9"},   {"Page Length", "11.000", "279.4"},
+                {"Top", "0.500", " 12.7"},          {"Bottom", "0.800", " 20.3"},
+                {"Left", "0.700", " 17.8"},         {"Right", "0.600", " 15.2"},
+                {"Gutter", "0.100", "  2.5"},       {"Header Margin", "0.200", "  5.1"},
+                {"Footer Margin", "0.300", "  7.6"}, {"Stave Size", "0.250", " 6.35"},
+                {"Min stave size", minimum[0], minimum[1]}, {"Facing Pages?", "Yes", ""}};
+    ASSERT_GE(form.pagerows.size(), std::size(rows));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        EXPECT_EQ(form.pagerows[i][0]->text(), QString::fromLatin1(rows[i].caption)) << i;
+        EXPECT_EQ(form.pagerows[i][1]->text(), QString::fromLatin1(rows[i].inches)) << rows[i].caption;
+        EXPECT_EQ(form.pagerows[i][2]->text(), QString::fromLatin1(rows[i].mm)) << rows[i].caption;
+    }
+    EXPECT_EQ(form.pagerows.back()[0]->text(), "Paper Length");
 }
 
 } // namespace

@@ -69,8 +69,9 @@ TEST_F(RangeQueries, InstrumentNames)
 {
     score.stavegroups[130].name = "Strings";
     EXPECT_EQ(instrumentname(score, 0), "");
-    EXPECT_EQ(instrumentname(score, 1), "Acoustic Grand Piano");
-    EXPECT_EQ(instrumentname(score, 41), "Violin");
+    EXPECT_EQ(instrumentname(score, 1), "1 Acoustic Grand Piano");
+    EXPECT_EQ(instrumentname(score, 41), "41 Violin");
+    EXPECT_EQ(instrumentname(score, 129), "129 Silence");
     EXPECT_EQ(instrumentname(score, 130), "130 Strings");
     EXPECT_EQ(instrumentname(score, 256), "");
     EXPECT_EQ(instrumentshortname(score, 0), "(Not allocated)");

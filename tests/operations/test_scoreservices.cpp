@@ -70,8 +70,17 @@ TEST_F(Scoreservices, LayoutComparison)
 
 TEST_F(Scoreservices, FilterNamesAndTremolos)
 {
+    const struct {
+        uint32_t bits;
+        const char *filter;
+    } filters[] = {{0x0E, "Windows bitmap BMP|*.BMP|Windows Paint PCX|*.pcx|Compuserve GIF format|*.gif"},
+                   {0x0C, "Windows Paint PCX|*.pcx|Compuserve GIF format|*.gif"},
+                   {0x10, "TIFF format|*.tif"}};
+    for (const auto &c : filters) {
+        pictureformats = c.bits;
+        EXPECT_EQ(picturefilefilter(), c.filter) << c.bits;
+    }
     pictureformats = 0x0E;
-    EXPECT_EQ(picturefilefilter(), "Windows bitmap BMP|*.BMP|Windows Paint PCX|*.pcx|Compuserve GIF format|*.gif");
     Tnotedata n{};
     n.d = 4;
     n.tbars = 0;

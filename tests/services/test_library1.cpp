@@ -352,6 +352,16 @@ TEST(Library1Sets, RangeTexts)
     bits.assign(12, false);
     for (int i : {1, 2, 4, 5, 6, 9, 11}) bits[i] = true;
     EXPECT_EQ(sv::bitsrangetext(bits), "1,2,4-6,9,11");
+    // Bit 0 never decides "(All)": only bits 1 up.
+    const struct {
+        std::vector<int> on;
+        const char *text;
+    } zerocases[] = {{{0, 1, 2, 3}, "0-3"}, {{0, 1, 2, 3, 4}, "(All)"}, {{1, 2, 3, 4}, "(All)"}};
+    for (const auto &c : zerocases) {
+        bits.assign(5, false);
+        for (int i : c.on) bits[size_t(i)] = true;
+        EXPECT_EQ(sv::bitsrangetext(bits), c.text) << c.on.size();
+    }
 
     sv::Tbyteset set;
     EXPECT_EQ(sv::bytesetrangetext(set), "(None)");

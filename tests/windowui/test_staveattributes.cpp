@@ -15,6 +15,7 @@
 #include "platform/midi.h"
 #include "playback/midiout.h"
 #include "playback/ui/instrumentform.h"
+#include "playback/ui/percmapform.h"
 #include "services/libraryfiles.h"
 #include "services/mydialoglib.h"
 #include "services/textcodec.h"
@@ -444,6 +445,39 @@ TEST_F(Staveattributes, AMapSavedToTheLibraryIsUsedBackAndRemoveClearsAHead)
     expected[0][5] = 38;
     EXPECT_TRUE(percmapsequal(score.staves[2]->percmap, expected));
     libraryfolder = folder;
+}
+
+// Change opens the chooser with nothing chosen: OK without a choice leaves
+// the head as it was.
+TEST_F(Staveattributes, ChangeSetsTheHeadOnlyToASoundChosenInThePercussionMap)
+{
+    score.staves[1]->stype = 1;
+    score.staves[1]->percmap[0][5] = 36;
+    const struct {
+        uint8_t choose; // 0: OK with nothing chosen
+        uint8_t entry;
+        std::string message;
+    } cases[] = {{0, 36, "Not changed"},
+                 {49, 49, "Percussion map for this note set to \"" + drumsoundname(49) + "\""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.choose));
+        hooks.messages.clear();
+        framedialogrunner = [&c](QDialog &dialog) {
+            auto *chooser = dynamic_cast<TPercmapform *>(&dialog);
+            if (!chooser) return int(QDialog::Rejected);
+            if (c.choose) chooser->selectsound(c.choose);
+            return int(QDialog::Accepted);
+        };
+        rundialog([&c](Tbindform &d) {
+            rightclickhead(d, 2, 0);
+            d.michangeperc->trigger();
+            d.ppperc->close();
+            EXPECT_EQ(d.percmap[0][5], c.entry);
+        }, false);
+        framedialogrunner = nullptr;
+        ASSERT_FALSE(hooks.messages.empty());
+        EXPECT_EQ(hooks.messages.back().text, c.message);
+    }
 }
 
 TEST_F(Staveattributes, ThePlayArpeggioButtonsSoundEachInstrumentAtFullVelocity)
