@@ -173,6 +173,9 @@ void TMDIChild::Stavenumber1Click()
 void TMDIChild::movecursorstave(int32_t delta)
 {
     if (delta == 0) return;
+    // A pending object belongs to the stave it was typed on: Enter it there
+    // before the cursor leaves.
+    completeinsertion(false);
     const int32_t target = int32_t(session().currentstave) + delta;
     const uint16_t page = uint16_t(shownpage);
     if (target < firststaveonpage(score(), page) || target > laststaveonpage(score(), page) || target < 1 ||

@@ -115,6 +115,43 @@ TEST_F(Goto, PagesTopAndEnd)
     EXPECT_EQ(session.editmode, sv::emtext) << "only Music and Preview swap";
 }
 
+// A note still pending when a command moves the cursor stave is stored on
+// the stave it was typed on, as Enter would, before the cursor leaves.
+TEST_F(Goto, MovingTheCursorStaveStoresAPendingNoteFirst)
+{
+    build();
+    sv::TMDIChild &w = open();
+    w.shownpage = 1;
+    w.drawall(1);
+    struct Case {
+        const char *command;
+        int from, to;
+    } cases[] = {
+        {"page top", 2, 1},
+        {"page bottom", 1, 2},
+        {"no move", 1, 1},
+    };
+    for (const Case &c : cases) {
+        w.setcurrentstave(uint16_t(c.from), true);
+        session.cursorx = 230;
+        const int before = score.staves[c.from]->nobj, other = score.staves[c.from == 1 ? 2 : 1]->nobj;
+        w.enternote('E', true);
+        ASSERT_TRUE(session.inserting) << c.command;
+        if (c.to < c.from) w.acPageTopExecute();
+        else if (c.to > c.from) w.acPageBottomExecute();
+        else w.movecursorstave(0);
+        EXPECT_EQ(session.currentstave, c.to) << c.command;
+        if (c.to == c.from) {
+            EXPECT_TRUE(session.inserting) << c.command << ": nothing happens for no move";
+            w.escapekey();
+            continue;
+        }
+        EXPECT_FALSE(session.inserting) << c.command;
+        EXPECT_EQ(score.staves[c.from]->nobj, before + 1) << c.command;
+        EXPECT_EQ(score.staves[c.from == 1 ? 2 : 1]->nobj, other) << c.command;
+    }
+}
+
 TEST_F(Goto, SmoothScrollDropsTheRemainderAndSystemsComeIntoView)
 {
     build();
