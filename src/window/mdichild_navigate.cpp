@@ -155,6 +155,7 @@ void TMDIChild::Systemnumber1Click()
         if (found < 1) found = 1;
     }
     if (!isstave(sc, found)) return;
+    completeinsertion(false);
     showeditcursor(false, false);
     gotopage(pageofstave(sc, found), true);
     const uint16_t top = firststaveonpage(sc, pageofstave(sc, found));

@@ -6,9 +6,12 @@
 #include "layout/barnumbers.h"
 #include "model/staves.h"
 #include "services/terminology.h"
+#include "window/commands_checks.h"
 
 #include <QApplication>
 #include <QWheelEvent>
+
+#include <functional>
 
 
 namespace {
@@ -126,10 +129,13 @@ TEST_F(Goto, MovingTheCursorStaveStoresAPendingNoteFirst)
     struct Case {
         const char *command;
         int from, to;
+        std::function<void()> run;
     } cases[] = {
-        {"page top", 2, 1},
-        {"page bottom", 1, 2},
-        {"no move", 1, 1},
+        {"page top", 2, 1, [&] { w.acPageTopExecute(); }},
+        {"page bottom", 1, 2, [&] { w.acPageBottomExecute(); }},
+        {"go to bar", 2, 1, [&] { w.gotobar(1); }},
+        {"show problem bar", 2, 1, [&] { sv::showproblembar(w, 1, 2); }},
+        {"no move", 1, 1, [&] { w.movecursorstave(0); }},
     };
     for (const Case &c : cases) {
         w.setcurrentstave(uint16_t(c.from), true);
@@ -137,9 +143,7 @@ TEST_F(Goto, MovingTheCursorStaveStoresAPendingNoteFirst)
         const int before = score.staves[c.from]->nobj, other = score.staves[c.from == 1 ? 2 : 1]->nobj;
         w.enternote('E', true);
         ASSERT_TRUE(session.inserting) << c.command;
-        if (c.to < c.from) w.acPageTopExecute();
-        else if (c.to > c.from) w.acPageBottomExecute();
-        else w.movecursorstave(0);
+        c.run();
         EXPECT_EQ(session.currentstave, c.to) << c.command;
         if (c.to == c.from) {
             EXPECT_TRUE(session.inserting) << c.command << ": nothing happens for no move";
