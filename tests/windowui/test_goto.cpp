@@ -135,6 +135,10 @@ TEST_F(Goto, MovingTheCursorStaveStoresAPendingNoteFirst)
         {"page bottom", 1, 2, [&] { w.acPageBottomExecute(); }},
         {"go to bar", 2, 1, [&] { w.gotobar(1); }},
         {"show problem bar", 2, 1, [&] { sv::showproblembar(w, 1, 2); }},
+        {"go to system", 2, 1, [&] {
+             hooks.inputanswers = {std::string("1")};
+             w.Systemnumber1Click();
+         }},
         {"no move", 1, 1, [&] { w.movecursorstave(0); }},
     };
     for (const Case &c : cases) {
