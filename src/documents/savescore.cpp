@@ -171,7 +171,8 @@ std::string backupcopyname(const std::string &filename)
 
 void makebackupcopy(const std::string &filename)
 {
-    if (!keepbackups) return;
+    // Without a file to keep, the older backup is the only copy left.
+    if (!keepbackups || !exists(filename)) return;
     const std::string backup = backupcopyname(filename);
     // A link's backup is a copy of the file it names: a second link would
     // follow it to the new version, and a second name of the file beside

@@ -104,7 +104,7 @@ int chainendrecord(const Tstaverecord &r, int a)
 int curvelastanchor(const Tscore &score, uint16_t s, int a)
 {
     const Tstaverecord *r = staverecord(score, s);
-    if (!r) return a;
+    if (!r || !isanchor(*r, a)) return 0;
     std::bitset<256> seen;
     int at = a;
     while (isanchor(*r, at) && !seen[at]) {

@@ -166,9 +166,11 @@ std::string addtofilename(const std::string &name, const std::string &text)
     const size_t slash = name.find_last_of("/\\");
     const size_t dot = name.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return name + text;
-    const std::string ext = name.substr(dot);
+    // The first occurrence of the extension text within the file's own name:
+    // a folder whose name holds the same text is not part of it.
+    const size_t start = slash == std::string::npos ? 0 : slash + 1;
     std::string out = name;
-    out.insert(name.find(ext), text);
+    out.insert(name.find(name.substr(dot), start), text);
     return out;
 }
 

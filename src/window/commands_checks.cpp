@@ -132,6 +132,7 @@ void showproblembar(TMDIChild &w, uint16_t stave, int32_t bar)
 {
     Tscore &score = w.score();
     if (stave < 1 || stave > score.stavecount || !score.staves[stave]) return;
+    w.completeinsertion(false);
     w.showeditcursor(false, true);
     w.gotopage(score.staves[stave]->pagen, true);
     w.setcurrentstave(firststaveonpage(score, score.staves[stave]->pagen), true);

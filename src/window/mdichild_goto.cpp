@@ -58,6 +58,9 @@ void TMDIChild::gotostaveat(uint16_t s, int32_t x)
 {
     Tscore &sc = score();
     if (s < 1 || s > sc.stavecount || !sc.staves[s]) return;
+    // The page's first stave becomes the cursor stave on the way: a pending
+    // object is stored on its own stave before that.
+    completeinsertion(false);
     showeditcursor(false, false);
     gotopage(sc.staves[s]->pagen, true);
     setcurrentstave(firststaveonpage(sc, sc.staves[s]->pagen), true);

@@ -155,6 +155,7 @@ void TMDIChild::Systemnumber1Click()
         if (found < 1) found = 1;
     }
     if (!isstave(sc, found)) return;
+    completeinsertion(false);
     showeditcursor(false, false);
     gotopage(pageofstave(sc, found), true);
     const uint16_t top = firststaveonpage(sc, pageofstave(sc, found));
@@ -173,6 +174,9 @@ void TMDIChild::Stavenumber1Click()
 void TMDIChild::movecursorstave(int32_t delta)
 {
     if (delta == 0) return;
+    // A pending object belongs to the stave it was typed on: Enter it there
+    // before the cursor leaves.
+    completeinsertion(false);
     const int32_t target = int32_t(session().currentstave) + delta;
     const uint16_t page = uint16_t(shownpage);
     if (target < firststaveonpage(score(), page) || target > laststaveonpage(score(), page) || target < 1 ||

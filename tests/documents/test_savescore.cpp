@@ -162,6 +162,13 @@ TEST_F(Saving, BackupCopyKeepsThePreviousFileBesideIt)
     EXPECT_EQ(ui->history, std::vector<std::string>{file});
     EXPECT_EQ(ui->captions, std::vector<std::string>{file});
 
+    // No file of that name yet: the older backup stays.
+    const std::string fresh = path("Fresh.svq");
+    const std::string freshbackup = path("Backup of Fresh.svb");
+    writefile(freshbackup, "older backup");
+    makebackupcopy(fresh);
+    EXPECT_EQ(readfile(freshbackup), "older backup");
+
     // Backups off: nothing new beside it.
     build(7);
     QFile::remove(QString::fromStdString(backup));

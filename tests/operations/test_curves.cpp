@@ -72,6 +72,11 @@ TEST_F(Curves, ChainWalks)
     EXPECT_EQ(chainendrecord(st(), 5), 4);
     EXPECT_EQ(curvelastanchor(score, 1, 1), 3);
     EXPECT_EQ(curvelastanchor(score, 1, 6), 6);
+    // Anything but an anchor has no last anchor.
+    add(st(), okbarline, 80, 80);
+    const int other = st().nobj;
+    EXPECT_EQ(curvelastanchor(score, 1, other), 0);
+    EXPECT_EQ(curvelastanchor(score, 2, 1), 0);
     // A looped chain ends instead of running on.
     linkanchors(st(), 3, 1);
     const int end = curvelastanchor(score, 1, 2);

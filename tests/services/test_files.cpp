@@ -68,6 +68,9 @@ TEST(FileNames, ExtensionEdits)
     EXPECT_EQ(sv::addtofilename("/my.scores/score", "-1"), "/my.scores/score-1");
     // Inserted before the first occurrence of the extension text.
     EXPECT_EQ(sv::addtofilename("a.svq.svq", "X"), "aX.svq.svq");
+    // A folder named with the extension text keeps its name.
+    EXPECT_EQ(sv::addtofilename("/pics.png/score.png", " (Page 001)"), "/pics.png/score (Page 001).png");
+    EXPECT_EQ(sv::addtofilename("/a.svq/b.svq/x.svq.svq", "X"), "/a.svq/b.svq/xX.svq.svq");
     EXPECT_EQ(sv::changeextension("score.svq", "txt"), "score.txt");
     EXPECT_EQ(sv::changeextension("score.svq", ".txt"), "score.txt");
     EXPECT_EQ(sv::changeextension("/a.b/score", "mid"), "/a.b/score.mid");

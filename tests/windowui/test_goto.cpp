@@ -6,9 +6,12 @@
 #include "layout/barnumbers.h"
 #include "model/staves.h"
 #include "services/terminology.h"
+#include "window/commands_checks.h"
 
 #include <QApplication>
 #include <QWheelEvent>
+
+#include <functional>
 
 
 namespace {
@@ -113,6 +116,48 @@ TEST_F(Goto, PagesTopAndEnd)
     session.editmode = sv::emtext;
     w.acPreviewExecute();
     EXPECT_EQ(session.editmode, sv::emtext) << "only Music and Preview swap";
+}
+
+// A note still pending when a command moves the cursor stave is stored on
+// the stave it was typed on, as Enter would, before the cursor leaves.
+TEST_F(Goto, MovingTheCursorStaveStoresAPendingNoteFirst)
+{
+    build();
+    sv::TMDIChild &w = open();
+    w.shownpage = 1;
+    w.drawall(1);
+    struct Case {
+        const char *command;
+        int from, to;
+        std::function<void()> run;
+    } cases[] = {
+        {"page top", 2, 1, [&] { w.acPageTopExecute(); }},
+        {"page bottom", 1, 2, [&] { w.acPageBottomExecute(); }},
+        {"go to bar", 2, 1, [&] { w.gotobar(1); }},
+        {"show problem bar", 2, 1, [&] { sv::showproblembar(w, 1, 2); }},
+        {"go to system", 2, 1, [&] {
+             hooks.inputanswers = {std::string("1")};
+             w.Systemnumber1Click();
+         }},
+        {"no move", 1, 1, [&] { w.movecursorstave(0); }},
+    };
+    for (const Case &c : cases) {
+        w.setcurrentstave(uint16_t(c.from), true);
+        session.cursorx = 230;
+        const int before = score.staves[c.from]->nobj, other = score.staves[c.from == 1 ? 2 : 1]->nobj;
+        w.enternote('E', true);
+        ASSERT_TRUE(session.inserting) << c.command;
+        c.run();
+        EXPECT_EQ(session.currentstave, c.to) << c.command;
+        if (c.to == c.from) {
+            EXPECT_TRUE(session.inserting) << c.command << ": nothing happens for no move";
+            w.escapekey();
+            continue;
+        }
+        EXPECT_FALSE(session.inserting) << c.command;
+        EXPECT_EQ(score.staves[c.from]->nobj, before + 1) << c.command;
+        EXPECT_EQ(score.staves[c.from == 1 ? 2 : 1]->nobj, other) << c.command;
+    }
 }
 
 TEST_F(Goto, SmoothScrollDropsTheRemainderAndSystemsComeIntoView)
