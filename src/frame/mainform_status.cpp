@@ -200,7 +200,7 @@ void TMainForm::pgControlChange(int index)
     int n = pgControl->tabText(index).toInt(&isnumber);
     if (!isnumber) n = 1;
     const uint16_t page = uint16_t(n - child_->score().scoreoptions.startpage + 1);
-    child_->gotopage(page, true);
+    child_->turnpage(page);
     child_->ScrollBox1->setFocus();
 }
 

@@ -467,6 +467,8 @@ public:
 
     // Navigation.
     void gotopage(uint16_t p, bool redraw);
+    // A page the user turns to (its first stave the cursor stave).
+    void turnpage(uint16_t p);
     void gotostave(uint16_t s, bool move, bool highlight);
     void redrawsystem(uint16_t s);
     void redrawcursorsystem();

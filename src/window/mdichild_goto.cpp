@@ -48,10 +48,10 @@ bool choosestavename(const std::vector<std::string> &names, int onfirst, std::st
 
 std::function<bool(const std::vector<std::string> &, int, std::string &)> stavenamechooser = choosestavename;
 
-void TMDIChild::acNextpageExecute() { gotopage(uint16_t(shownpage + 1), true); }
+void TMDIChild::acNextpageExecute() { turnpage(uint16_t(shownpage + 1)); }
 void TMDIChild::acPrevPageExecute()
 {
-    if (shownpage > 1) gotopage(uint16_t(shownpage - 1), true);
+    if (shownpage > 1) turnpage(uint16_t(shownpage - 1));
 }
 
 void TMDIChild::gotostaveat(uint16_t s, int32_t x)

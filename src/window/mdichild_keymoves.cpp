@@ -350,12 +350,15 @@ void TMDIChild::movetosystem(int direction)
     Tscore &sc = score();
     if (!isstave(sc, session.currentstave)) return;
     // At the page's edge: the previous page's last system, or the next page.
-    if (direction > 0 && laststaveofsystem(sc, session.currentstave) == laststaveonpage(sc, uint16_t(shownpage))) {
-        if (shownpage < sc.scorepagecount) gotopage(uint16_t(shownpage + 1), true);
-        return;
-    }
-    if (direction < 0 && firststaveofsystem(sc, session.currentstave) == firststaveonpage(sc, uint16_t(shownpage))) {
-        if (shownpage > 1) gotostave(firststaveofsystem(sc, laststaveonpage(sc, uint16_t(shownpage - 1))), true, true);
+    const bool nextpage =
+        direction > 0 && laststaveofsystem(sc, session.currentstave) == laststaveonpage(sc, uint16_t(shownpage));
+    const bool previouspage =
+        direction < 0 && firststaveofsystem(sc, session.currentstave) == firststaveonpage(sc, uint16_t(shownpage));
+    if (nextpage || previouspage) {
+        if (nextpage ? shownpage >= sc.scorepagecount : shownpage <= 1) return;
+        completeinsertion(false);
+        if (nextpage) gotopage(uint16_t(shownpage + 1), true);
+        else gotostave(firststaveofsystem(sc, laststaveonpage(sc, uint16_t(shownpage - 1))), true, true);
         return;
     }
     droppendingbeam();

@@ -85,6 +85,15 @@ void TMDIChild::gotopage(uint16_t p, bool redraw)
     if (redraw) drawall(uint16_t(shownpage));
 }
 
+void TMDIChild::turnpage(uint16_t p)
+{
+    if (p == 0 || p > score().scorepagecount) return;
+    // A pending object is stored on the stave it was typed on before the
+    // page's first stave becomes the cursor stave.
+    completeinsertion(false);
+    gotopage(p, true);
+}
+
 void TMDIChild::gotostave(uint16_t s, bool move, bool highlight)
 {
     Tscore &sc = score();
@@ -133,7 +142,7 @@ void TMDIChild::Pagenumber1Click()
     int32_t n = 0;
     if (!askinteger(loadstr(msggotopagecaption), loadstr(msggotopageprompt), n)) return;
     n = clampasked(n, score().scorepagecount, 104, 105, "Go to page");
-    gotopage(uint16_t(n), true);
+    turnpage(uint16_t(n));
 }
 
 void TMDIChild::Systemnumber1Click()

@@ -12,6 +12,7 @@
 #include <QWheelEvent>
 
 #include <functional>
+#include <vector>
 
 
 namespace {
@@ -157,6 +158,51 @@ TEST_F(Goto, MovingTheCursorStaveStoresAPendingNoteFirst)
         EXPECT_FALSE(session.inserting) << c.command;
         EXPECT_EQ(score.staves[c.from]->nobj, before + 1) << c.command;
         EXPECT_EQ(score.staves[c.from == 1 ? 2 : 1]->nobj, other) << c.command;
+    }
+}
+
+// Turning the page makes its first stave the cursor stave: a pending note is
+// stored on the stave it was typed on first; where no page is turned it stays
+// pending.
+TEST_F(Goto, TurningThePageStoresAPendingNoteFirst)
+{
+    build();
+    sv::TMDIChild &w = open();
+    struct Case {
+        const char *command;
+        int page, from, to;
+        std::function<void()> run;
+    } cases[] = {
+        {"next page", 1, 2, 3, [&] { w.acNextpageExecute(); }},
+        {"previous page", 2, 3, 1, [&] { w.acPrevPageExecute(); }},
+        {"go to page", 1, 2, 3, [&] {
+             hooks.inputanswers = {std::string("2")};
+             w.Pagenumber1Click();
+         }},
+        {"next system off the page", 1, 2, 3, [&] { w.movetosystem(1); }},
+        {"previous system off the page", 2, 3, 2, [&] { w.movetosystem(-1); }},
+        {"next page on the last page", 2, 3, 3, [&] { w.acNextpageExecute(); }},
+        {"next system on the last page", 2, 3, 3, [&] { w.movetosystem(1); }},
+    };
+    for (const Case &c : cases) {
+        w.gotopage(uint16_t(c.page), true);
+        w.setcurrentstave(uint16_t(c.from), true);
+        session.cursorx = 120;
+        std::vector<int> counts(size_t(score.stavecount) + 1);
+        for (int s = 1; s <= score.stavecount; ++s) counts[size_t(s)] = score.staves[s]->nobj;
+        w.enternote('E', true);
+        ASSERT_TRUE(session.inserting) << c.command;
+        c.run();
+        EXPECT_EQ(session.currentstave, c.to) << c.command;
+        if (c.to == c.from) {
+            EXPECT_TRUE(session.inserting) << c.command << ": no page turned";
+            w.escapekey();
+            continue;
+        }
+        EXPECT_FALSE(session.inserting) << c.command;
+        EXPECT_EQ(score.staves[c.from]->nobj, counts[size_t(c.from)] + 1) << c.command;
+        for (int s = 1; s <= score.stavecount; ++s)
+            if (s != c.from) EXPECT_EQ(score.staves[s]->nobj, counts[size_t(s)]) << c.command << ", stave " << s;
     }
 }
 
