@@ -12,6 +12,7 @@
 #include "model/session.h"
 #include "platform/canvas.h"
 #include "services/scorefont.h"
+#include "services/ui/myscrollbox.h"
 
 #include <QHash>
 #include <QKeySequence>
@@ -165,7 +166,7 @@ public:
     void formclose();
 
     // ------------------------------------------------ page image (mdichild_page.cpp)
-    QWidget *ScrollBox1 = nullptr;
+    TMyScrollBox *ScrollBox1 = nullptr;
     QLabel *MainImage = nullptr;
     Bitmap pageimage{100, 100};
     Bitmap printimage{300, 300, true};

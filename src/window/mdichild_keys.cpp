@@ -29,6 +29,7 @@
 #include "operations/glyphgeometry.h"
 #include "operations/lyrictexts.h"
 #include "window/commands_keyedits.h"
+#include "services/debugletters.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
 #include "services/uihooks.h"
@@ -478,7 +479,10 @@ std::vector<Tkeyroute> buildroutes()
     // Shift+Alt+Ctrl: diagnostics.
     const uint8_t all = kmshift | kmalt | kmctrl;
     up(all, Qt::Key_C, anymode, kfany, "updatelyricextenders", lyricextenders);
-    up(all, Qt::Key_D, anymode, kfany, "enterdebugoptions", nullptr);
+    up(all, Qt::Key_D, anymode, kfany, "enterdebugoptions", [](W &w, int, uint8_t) {
+        askdebugletters();
+        w.showdebugmenus();
+    });
     up(all, Qt::Key_I, anymode, kfany, "versionreport", nullptr);
     up(all, Qt::Key_J, anymode, kfany, "tempowordtest", nullptr);
     up(all, Qt::Key_R, anymode, kfany, "showreport", nullptr);

@@ -178,8 +178,8 @@ void TMDIChild::formcreate()
     backgroundcolour = samplebitmapcolour(backgroundpicture, 100);
     QPalette box = ScrollBox1->palette();
     box.setColor(QPalette::Window, qcolour(backgroundcolour));
-    box.setBrush(QPalette::Window, QBrush(qcolour(backgroundcolour), QPixmap::fromImage(backgroundpicture)));
     ScrollBox1->setPalette(box);
+    ScrollBox1->setBackBitmap(backgroundpicture);
 
     showstartingitems(frame);
 

@@ -239,7 +239,9 @@ void TMDIChild::imagescroll(int32_t dx, int32_t dy, bool &atlimit)
         atlimit = dy == 0;
         pos.ry() += dy;
     }
-    MainImage->move(pos);
+    // Moved as the box scrolls, so that the desk moves with the page.
+    const QPoint moved = pos - MainImage->pos();
+    ScrollBox1->scrollimage(moved.x(), moved.y());
     showrulers(showruler, showruler);
     uint16_t stave = 0;
     if ((wheelscrolling || (playwindow && playwindow->playing())) && visiblecursorstave(stave)) {
@@ -436,10 +438,14 @@ void TMDIChild::setscrollbars(bool visible, bool recentre)
         HorzScrollBar->setSingleStep(16);
         VertScrollBar->setSingleStep(16);
         // A bar's position is how far the page has moved from its resting place.
-        QObject::connect(HorzScrollBar, &QScrollBar::valueChanged, this,
-                         [this](int v) { MainImage->move(edgelimitx - v, MainImage->y()); });
-        QObject::connect(VertScrollBar, &QScrollBar::valueChanged, this,
-                         [this](int v) { MainImage->move(MainImage->x(), edgelimity - v); });
+        QObject::connect(HorzScrollBar, &QScrollBar::valueChanged, this, [this](int v) {
+            MainImage->move(edgelimitx - v, MainImage->y());
+            ScrollBox1->setscrollposition(QPoint(v, VertScrollBar->value()));
+        });
+        QObject::connect(VertScrollBar, &QScrollBar::valueChanged, this, [this](int v) {
+            MainImage->move(MainImage->x(), edgelimity - v);
+            ScrollBox1->setscrollposition(QPoint(HorzScrollBar->value(), v));
+        });
     }
     const int boxw = ScrollBox1->width(), boxh = ScrollBox1->height();
     const int wide = MainImage->width() + 2 * edgelimitx - boxw, tall = MainImage->height() + 2 * edgelimity - boxh;
@@ -460,6 +466,7 @@ void TMDIChild::setscrollbars(bool visible, bool recentre)
     }
     HorzScrollBar->setValue(edgelimitx - MainImage->x());
     VertScrollBar->setValue(edgelimity - MainImage->y());
+    ScrollBox1->setscrollposition(QPoint(HorzScrollBar->value(), VertScrollBar->value()));
     HorzScrollBar->raise();
     VertScrollBar->raise();
 }

@@ -54,10 +54,11 @@ TMDIChild::TMDIChild(const QString &caption, std::shared_ptr<Tdocument> owneddoc
     sc.scoreoptions.pnpos = 4;
     sc.scoreoptions.startpage = 1;
 
-    ScrollBox1 = new QWidget(this);
+    ScrollBox1 = new TMyScrollBox(this);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
     ScrollBox1->setAutoFillBackground(true);
     MainImage = newpageview(ScrollBox1, pageimage);
+    ScrollBox1->setWidget(MainImage);
     MainImage->setObjectName(QStringLiteral("MainImage"));
     MainImage->hide();
     panRulerT = new QWidget(this);

@@ -10,8 +10,11 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace {
@@ -174,6 +177,53 @@ TEST_F(Explainmode, ClickingALabelWithoutAnEntryExplainsItsPanel)
     EXPECT_EQ(sv::helpballoon(), nullptr);
     EXPECT_FALSE(done.empty());
     EXPECT_EQ(done.back(), balloon);
+}
+
+TEST_F(Explainmode, ThePointerAndTheClickTakeACompositeControlAsAWhole)
+{
+    auto *spin = new QSpinBox(&dialog);
+    spin->setObjectName("spin");
+    auto *list = new QListWidget(&dialog);
+    list->setObjectName("list");
+    list->addItem("one");
+    auto *unexplained = new QSpinBox(&dialog);
+    unexplained->setObjectName("unexplained");
+    for (QWidget *w : {static_cast<QWidget *>(spin), static_cast<QWidget *>(list), static_cast<QWidget *>(unexplained)})
+        dialog.layout()->addWidget(w);
+    help->HelpText.add("spin", "How many.");
+    help->HelpText.add("list", "->spin");
+    dialog.adjustSize();
+    settle();
+    QWidget *spinedit = spin->findChild<QLineEdit *>();
+    ASSERT_NE(spinedit, nullptr);
+    struct Case {
+        QWidget *at;
+        QWidget *control;
+        Qt::CursorShape cursor;
+    };
+    const Case cases[] = {
+        {spinedit, spin, Qt::WhatsThisCursor},
+        {list->viewport(), list, Qt::WhatsThisCursor}, // an entry that redirects is an explanation too
+        {unexplained->findChild<QLineEdit *>(), unexplained, Qt::ForbiddenCursor},
+        {label, label, Qt::ForbiddenCursor},
+        {panel, panel, Qt::WhatsThisCursor},
+    };
+    help->enterhelpmode();
+    QWidget *mask = sv::helpmask();
+    ASSERT_NE(mask, nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.control->objectName().toStdString());
+        const QPoint global = c.at->mapToGlobal(QPoint(c.at->width() / 2, c.at->height() / 2));
+        ASSERT_EQ(QApplication::widgetAt(global), c.at);
+        EXPECT_EQ(sv::controlunderpointer(&dialog, global), c.control);
+        QMouseEvent move(QEvent::MouseMove, mask->mapFromGlobal(global), global, Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(mask, &move);
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), c.cursor);
+    }
+    key(mask, Qt::Key_Escape);
+    settle();
 }
 
 TEST_F(Explainmode, EscapeEndsTheModeWithoutABalloon)

@@ -43,6 +43,25 @@ TEST(Tipoftheday, NextTipWrapsAroundAndOneTipStays)
     }
 }
 
+TEST(Tipoftheday, TheTipsPanelShowsInItsOwnColour)
+{
+    for (const QColor colour : {QColor(0xFF, 0xFF, 0xEC), QColor(0x20, 0x80, 0x40)}) {
+        sv::TTipOfTheDay component;
+        component.Tips = {"A tip"};
+        if (colour != component.TipsBackgroundColor) component.TipsBackgroundColor = colour;
+        QColor shown;
+        sv::tipsdialogrunner = [&shown](sv::TTipsForm &form) {
+            form.show();
+            shown = form.panel->palette().color(QPalette::Window);
+            form.hide();
+            return 1;
+        };
+        component.execute();
+        EXPECT_EQ(shown, colour) << colour.name().toStdString();
+    }
+    sv::tipsdialogrunner = [](sv::TTipsForm &form) { return form.exec(); };
+}
+
 TEST(Tipoftheday, TheStartupBoxIsReadBackUnlessHidden)
 {
     struct Case {

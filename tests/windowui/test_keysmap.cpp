@@ -4,6 +4,7 @@
 #include "../support/scoretest.h"
 #include "keyfixture.h"
 
+#include "services/debugletters.h"
 #include "../support/scriptedhooks.h"
 #include "model/common.h"
 #include "model/modelhelpers.h"
@@ -298,13 +299,42 @@ TEST_F(Keymap, CtrlEnterCentresTheFocusTextOnlyWithNothingPending)
     }
 }
 
+TEST_F(Keymap, ShiftAltCtrlDAsksForTheDebugLetters)
+{
+    resetdebugletters();
+    struct Case {
+        std::optional<std::string> answer;
+        const char *letters;
+        int timer;
+    };
+    const Case cases[] = {
+        {std::string("+9x"), "+9X", 1},
+        {std::nullopt, "+9X", 1}, // cancelled: the same letters again
+        {std::string(""), "", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.letters);
+        prepare({'u', S | A | C, Qt::Key_D, 1, closed, "enterdebugoptions"});
+        hooks.inputanswers = {c.answer};
+        const size_t asked = hooks.inputs.size();
+        w->FormKeyUp(Qt::Key_D, S | A | C);
+        ASSERT_EQ(hooks.inputs.size(), asked + 1);
+        EXPECT_EQ(hooks.inputs.back().caption, "Warning: debug options - enter here at your risk!");
+        EXPECT_EQ(debuglettersastext(), c.letters);
+        EXPECT_EQ(hooks.memorytimer, c.timer);
+        // "+" shows the diagnostic menu items.
+        EXPECT_EQ(w->action(QStringLiteral("midiagnostic"))->isVisible(), debugoption('+'));
+    }
+    resetdebugletters();
+}
+
 // The routines of the key map that other parts of the window still have to
 // provide: the keys reach their names and do nothing yet.
 TEST_F(Keymap, RoutinesNotYetWiredAreKnown)
 {
     const std::set<std::string> unwired = {
         "Neatenwholescore1Click", // its menu shortcut runs it
-        "enterdebugoptions", "versionreport", "tempowordtest", "showreport", "fileheaderreport",
+        "versionreport", "tempowordtest", "showreport", "fileheaderreport",
         "printimageswap"};
     std::set<std::string> found;
     for (const Tkeyroute &r : keyroutes())

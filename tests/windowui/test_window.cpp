@@ -205,6 +205,33 @@ TEST_F(Window, ScrollsByWheelAndKeysWithinTheEdges)
     EXPECT_EQ(w.MainImage->y(), 20);
 }
 
+TEST_F(Window, TheDeskUnderThePageMovesWithIt)
+{
+    letterpage();
+    TMDIChild w(QStringLiteral("a.svq"), owneddocument, ownedsession);
+    w.resize(1500, 500);
+    w.show();
+    ASSERT_TRUE(w.setuppageimage());
+    w.noscroll = false;
+    // A step no tile height divides, by the page's own moves and by its scroll bar.
+    constexpr int step = 13;
+    for (const bool bars : {false, true}) {
+        SCOPED_TRACE(bars ? "scroll bar" : "scroll step");
+        w.setscrollbars(bars, false);
+        const QImage before = w.ScrollBox1->grab().toImage();
+        const QPoint start = w.MainImage->pos();
+        ASSERT_GT(start.x(), 20) << "the page leaves a strip of desk on its left";
+        bool atlimit = false;
+        w.imagescroll(0, -step, atlimit);
+        ASSERT_EQ(w.MainImage->pos(), start - QPoint(0, step));
+        const QImage after = w.ScrollBox1->grab().toImage();
+        int differing = 0;
+        for (int y = 0; y + step < before.height() - 20; ++y)
+            for (int x = 0; x < start.x() - 5; ++x) differing += after.pixel(x, y) != before.pixel(x, y + step);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST_F(Window, BringsAPointIntoViewOnce)
 {
     letterpage();

@@ -90,6 +90,17 @@ TMFMHelp *componentfor(const QWidget *w)
     return nullptr;
 }
 
+// The control a user points at: the parts a widget is built of (a spin
+// box's edit, a list's viewport) and unnamed widgets stand for the nearest
+// named widget around them.
+QWidget *wholecontrol(QWidget *w)
+{
+    while (w && !w->isWindow() && w->parentWidget() &&
+           (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_"))))
+        w = w->parentWidget();
+    return w;
+}
+
 void firedone(TMFMHelp *h, QObject *sender)
 {
     if (h && h->OnHelpDone) h->OnHelpDone(sender);
@@ -331,9 +342,9 @@ protected:
         QWidget *w = QApplication::widgetAt(g);
         QCursor cursor(Qt::ArrowCursor);
         if (w) {
+            w = wholecontrol(w);
             TMFMHelp *h = componentfor(w);
-            TMFMHelpEntry *e = h ? h->HelpText.find(w->objectName()) : nullptr;
-            cursor = e ? questioncursor() : noquestioncursor();
+            cursor = h && h->HelpText.find(w->objectName()) ? questioncursor() : noquestioncursor();
         }
         QGuiApplication::changeOverrideCursor(cursor);
     }
@@ -501,7 +512,7 @@ QWidget *controlunderpointer(QWidget *dialog, const QPoint &global)
 {
     QWidget *w = QApplication::widgetAt(global);
     if (!w || !dialog) return w;
-    return (w == dialog || dialog->isAncestorOf(w)) ? w : nullptr;
+    return (w == dialog || dialog->isAncestorOf(w)) ? wholecontrol(w) : nullptr;
 }
 
 Tballoonplacement placeballoon(const std::function<QSize(int width)> &measure, const QRect &target,

@@ -1,7 +1,6 @@
 #include "services/ui/myscrollbox.h"
 
 #include <QPainter>
-#include <QScrollBar>
 
 namespace sv {
 
@@ -22,33 +21,42 @@ std::vector<Ttile> backgroundtiles(int w, int h, int cw, int ch, int scrollx, in
     return tiles;
 }
 
-TMyScrollBox::TMyScrollBox(QWidget *parent) : QScrollArea(parent)
+TMyScrollBox::TMyScrollBox(QWidget *parent) : QWidget(parent) {}
+
+void TMyScrollBox::setWidget(QWidget *contents)
 {
-    viewport()->setAutoFillBackground(false);
+    contents_ = contents;
+    if (contents_ && contents_->parentWidget() != this) contents_->setParent(this);
 }
 
 void TMyScrollBox::setBackBitmap(const QImage &image)
 {
     back_ = image.copy();
     rx_ = ry_ = 0;
-    viewport()->update();
+    update();
 }
 
 void TMyScrollBox::scrollimage(int dx, int dy)
 {
-    if (QWidget *w = widget()) w->move(w->pos() + QPoint(dx, dy));
+    if (contents_) contents_->move(contents_->pos() + QPoint(dx, dy));
     rx_ += dx;
     ry_ += dy;
-    viewport()->update();
+    if (!back_.isNull() && (dx != 0 || dy != 0)) update();
+}
+
+void TMyScrollBox::setscrollposition(const QPoint &position)
+{
+    if (position == scroll_) return;
+    scroll_ = position;
+    if (!back_.isNull()) update();
 }
 
 void TMyScrollBox::paintEvent(QPaintEvent *)
 {
     if (back_.isNull()) return;
-    QPainter p(viewport());
-    const QSize client = viewport()->size();
-    for (const Ttile &t : backgroundtiles(back_.width(), back_.height(), client.width(), client.height(),
-                                          horizontalScrollBar()->value(), verticalScrollBar()->value(), rx_, ry_))
+    QPainter p(this);
+    for (const Ttile &t : backgroundtiles(back_.width(), back_.height(), width(), height(), scroll_.x(),
+                                          scroll_.y(), rx_, ry_))
         p.drawImage(t.at, back_, QRect(QPoint(0, 0), t.size));
 }
 

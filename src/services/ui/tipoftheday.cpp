@@ -79,6 +79,11 @@ void TTipsForm::showtip(int index)
 void TTipsForm::showEvent(QShowEvent *event)
 {
     TKitDialog::showEvent(event);
+    if (tipscolour.isValid()) {
+        QPalette p = panel->palette();
+        p.setColor(QPalette::Window, tipscolour);
+        panel->setPalette(p);
+    }
     const int n = tipcount();
     if (n == 0) return;
     std::mt19937 random(uint32_t(std::chrono::steady_clock::now().time_since_epoch().count()));
@@ -105,9 +110,7 @@ bool TTipOfTheDay::execute(QWidget *parent)
         p.setColor(QPalette::Window, DialogColor);
         form.setPalette(p);
     }
-    QPalette pp = form.panel->palette();
-    pp.setColor(QPalette::Window, TipsBackgroundColor);
-    form.panel->setPalette(pp);
+    form.tipscolour = TipsBackgroundColor;
     form.title->setText(TipsTitle);
     form.tip->setFont(TipsFont);
     form.showatstart->setChecked(ShowTipsOnStartup);

@@ -29,6 +29,8 @@ public:
     QLabel *title = nullptr, *tip = nullptr;
     QPushButton *ok = nullptr, *next = nullptr;
     QCheckBox *showatstart = nullptr;
+    // The tips panel's colour, kept over the dialog kit's panel colour.
+    QColor tipscolour;
     int tipcount() const;
     void showtip(int index);
     void nextclick();
