@@ -571,8 +571,15 @@ void TOptionForm2::done(int result)
 
 void TOptionForm2::paintEvent(QPaintEvent *event)
 {
-    // The dialog is its own preview of the scheme colour (set with it).
-    TKitDialog::paintEvent(event);
+    // The dialog is its own preview of the scheme colour, its background too.
+    QDialog::paintEvent(event);
+    if (schemebackground_.isNull() != dialogbackground.isNull() || schemebackgroundcolour_ != schemecolour_) {
+        schemebackground_ = dialogbackground;
+        tintbitmap(schemebackground_, schemecolour_, 50);
+        schemebackgroundcolour_ = schemecolour_;
+    }
+    tileformbackground(this, schemebackground_);
+    colourreadonlyedits(this, readonlyeditcolour);
 }
 
 void TOptionForm2::FormActivate()
