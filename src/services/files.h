@@ -49,6 +49,8 @@ std::string windowsfolder();
 std::string mydocumentsfolder();
 // Raises Efolderlocation with "Could not find folder location."
 std::string specialfolder(int folder);
+// Whether a file can be made and written in the folder (its name with or
+// without the final "/"); nothing of the folder's is written over.
 bool folderwritable(const std::string &folder);
 // The folder when the user can keep files in it, else empty: a folder that
 // is gone, or one the program removes (a run's temporary folder), is never

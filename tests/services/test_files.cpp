@@ -200,6 +200,40 @@ TEST(Files, SizesLineBreaksAndWritableFolders)
     }
 }
 
+// The test writes in the folder named, with or without its final "/", and
+// never through a file or link of the test's name that is there already.
+TEST(Files, WritableTestWritesOnlyANewFileInTheFolderNamed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string root = dir.path().toStdString() + "/";
+    QDir(dir.path()).mkpath(QStringLiteral("music"));
+    struct {
+        std::string folder;
+        bool writable;
+    } cases[] = {{root + "music/", true}, {root + "music", true}, {root + "nosuch", false}, {root + "nosuch/", false}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(sv::folderwritable(c.folder), c.writable) << c.folder;
+        const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System) +
+                                 QDir(dir.filePath(QStringLiteral("music"))).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_TRUE(left.isEmpty()) << c.folder << ": " << left.join(QLatin1Char(' ')).toStdString();
+    }
+
+    // A file of the user's that has the test's name, and a link of that name.
+    spit(dir.filePath(QStringLiteral("music/Test0123.dmp")), "the user's own");
+    spit(dir.filePath(QStringLiteral("precious.txt")), "keep me");
+    QDir(dir.path()).mkpath(QStringLiteral("linked"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("precious.txt")), dir.filePath(QStringLiteral("linked/Test0123.dmp"))));
+    for (const char *folder : {"music/", "linked/"}) {
+        EXPECT_TRUE(sv::folderwritable(root + folder)) << folder;
+        EXPECT_EQ(QDir(dir.filePath(QString::fromLatin1(folder))).entryList(QDir::Files | QDir::System | QDir::Hidden),
+                  QStringList{QStringLiteral("Test0123.dmp")}) << folder;
+    }
+    EXPECT_EQ(slurp(dir.filePath(QStringLiteral("music/Test0123.dmp"))), "the user's own");
+    EXPECT_EQ(slurp(dir.filePath(QStringLiteral("precious.txt"))), "keep me");
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("linked/Test0123.dmp"))).isSymLink());
+}
+
 TEST(Files, FindFilesListsMatchesAndRecursesDepthFirst)
 {
     QTemporaryDir dir;
