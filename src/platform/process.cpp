@@ -17,8 +17,8 @@ namespace sv::platform {
 
 std::vector<std::string> splitcommandline(const std::string &commandline)
 {
-    // Words split at blanks; double quotes group (\" inside them is a
-    // quote), single quotes group literally.
+    // Words split at blanks; double quotes group (\" and \\ inside them
+    // are a quote and a backslash), single quotes group literally.
     std::vector<std::string> out;
     std::string word;
     bool inword = false;
@@ -31,7 +31,9 @@ std::vector<std::string> splitcommandline(const std::string &commandline)
         } else if (c == '"' || c == '\'') {
             inword = true;
             for (++i; i < commandline.size() && commandline[i] != c; ++i) {
-                if (c == '"' && commandline[i] == '\\' && i + 1 < commandline.size() && commandline[i + 1] == '"') ++i;
+                if (c == '"' && commandline[i] == '\\' && i + 1 < commandline.size() &&
+                    (commandline[i + 1] == '"' || commandline[i + 1] == '\\'))
+                    ++i;
                 word += commandline[i];
             }
         } else {
@@ -41,6 +43,16 @@ std::vector<std::string> splitcommandline(const std::string &commandline)
     }
     if (inword) out.push_back(word);
     return out;
+}
+
+std::string quotedword(const std::string &word)
+{
+    std::string out = "\"";
+    for (const char c : word) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
 }
 
 int32_t runprogramandwait(const std::string &commandline, const std::function<bool()> &pump)

@@ -277,6 +277,8 @@ int32_t runandwait(const std::string &commandline, int /*showstate*/)
     });
 }
 
+std::string commandlineword(const std::string &word) { return platform::quotedword(word); }
+
 bool isprocessrunning(const std::string &name)
 {
     const QString wanted = q(name);

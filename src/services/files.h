@@ -94,6 +94,9 @@ void fixlinebreaks(const std::string &path, int style);
 // Set when the program is shutting down; waits give up then.
 extern bool programterminating;
 int32_t runandwait(const std::string &commandline, int showstate);
+// A word of a command line for runandwait, quoted: the program gets it whole
+// and unchanged, whatever it holds (a file name with quotes or blanks).
+std::string commandlineword(const std::string &word);
 bool isprocessrunning(const std::string &name);
 // Total physical memory in bytes; the rest through the out-arguments.
 uint64_t memorystatus(uint32_t &memoryload, uint64_t &availablephysical, uint64_t &totalpagefile);

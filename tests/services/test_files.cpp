@@ -275,6 +275,37 @@ TEST(Processes, RunAndWaitReturnsExitCodes)
     sv::resetfiles();
 }
 
+// A file name given to an outside program reaches it as one argument,
+// unchanged, whatever it holds; nothing in it is run.
+TEST(Processes, QuotedWordsReachTheProgramWhole)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string out = dir.filePath(QStringLiteral("args.txt")).toStdString();
+    const std::string marker = dir.filePath(QStringLiteral("ran")).toStdString();
+    const std::string words[] = {
+        "my page.gif",
+        "my \"best\" page.gif",
+        "x\" \"--evil",
+        "ends in a backslash\\",
+        "\\\"",
+        "it's $(touch " + marker + ") ; touch " + marker,
+        "tab\there",
+        "\xc3\x89tude \xc3\xa0 2.gif",
+        "",
+    };
+    // The child writes each argument it got, NUL-terminated.
+    const std::string script = "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$0\"";
+    for (const std::string &word : words) {
+        const std::string command = "sh -c " + sv::commandlineword(script) + " " + sv::commandlineword(out) + " " +
+                                    sv::commandlineword(word) + " " + sv::commandlineword("last");
+        ASSERT_EQ(sv::runandwait(command, 0), 0) << word;
+        EXPECT_EQ(slurp(QString::fromStdString(out)), word + std::string(1, '\0') + "last" + std::string(1, '\0'))
+            << word;
+    }
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(marker)));
+}
+
 TEST(Processes, RunningProgramsAndMemory)
 {
     char self[4096];
