@@ -30,6 +30,10 @@ struct Memoryfigures {
     uint64_t availablephysical = 0;
     uint64_t totalpagefile = 0;
 };
+// This machine's figures: available memory is what programs can have
+// without swapping (free memory, buffers and the cache the kernel gives back).
 Memoryfigures memoryfigures();
+// The figures from the text of /proc/meminfo; all 0 when it names no total.
+Memoryfigures memoryfiguresfrom(const std::string &meminfo);
 
 } // namespace sv::platform

@@ -299,6 +299,17 @@ TEST_F(Options, TheSystemPageCountsInThousandsAndNamesTheBuild)
 
     TOptionForm2 d;
     d.FormActivate();
+    // Available memory as the system's memory status gives it, the reclaimable cache included.
+    {
+        const QString windows = d.memoWindows->toPlainText();
+        const qsizetype at = windows.indexOf(QStringLiteral("Available "));
+        ASSERT_GE(at, 0) << windows.toStdString();
+        const double shown = windows.mid(at + 10).section(QStringLiteral("Mb"), 0, 0).remove(QLatin1Char(',')).toDouble();
+        uint32_t load = 0;
+        uint64_t available = 0, pagefile = 0;
+        const uint64_t total = memorystatus(load, available, pagefile);
+        EXPECT_NEAR(shown, double(available) / 1048576.0, 0.05 * double(total) / 1048576.0) << windows.toStdString();
+    }
     const QStringList program = d.memoProgram->toPlainText().split(QLatin1Char('\n'));
     ASSERT_EQ(program.size(), 5) << d.memoProgram->toPlainText().toStdString();
     EXPECT_EQ(program[0], QStringLiteral("Name: Scorevane"));

@@ -1,4 +1,5 @@
 #include "platform/files.h"
+#include "platform/process.h"
 #include "services/files.h"
 
 #include <gtest/gtest.h>
@@ -327,6 +328,41 @@ TEST(Processes, RunningProgramsAndMemory)
     EXPECT_LE(avail, total);
     EXPECT_GE(page, total);
     EXPECT_LE(load, 100u);
+}
+
+// Available memory is what programs can have: the cache the kernel gives
+// back counts, as the system's own figure says.
+TEST(Processes, MemoryFiguresCountReclaimableMemoryAsAvailable)
+{
+    struct {
+        const char *meminfo;
+        uint64_t total, available, pagefile;
+        uint32_t load;
+    } cases[] = {
+        {"MemTotal:       1000 kB\nMemFree:         100 kB\nMemAvailable:    750 kB\nBuffers:  20 kB\n"
+         "Cached:   600 kB\nSwapTotal:       500 kB\n",
+         1000 * 1024, 750 * 1024, 1500 * 1024, 25},
+        // An older kernel without the figure: free, buffers and cache.
+        {"MemTotal: 2000 kB\nMemFree: 200 kB\nBuffers: 100 kB\nCached: 700 kB\nSwapCached: 9 kB\nSwapTotal: 0 kB\n",
+         2000 * 1024, 1000 * 1024, 2000 * 1024, 50},
+        {"MemFree: 5 kB\n", 0, 0, 0, 0},
+        {"", 0, 0, 0, 0},
+    };
+    for (const auto &c : cases) {
+        const sv::platform::Memoryfigures m = sv::platform::memoryfiguresfrom(c.meminfo);
+        EXPECT_EQ(m.totalphysical, c.total) << c.meminfo;
+        EXPECT_EQ(m.availablephysical, c.available) << c.meminfo;
+        EXPECT_EQ(m.totalpagefile, c.pagefile) << c.meminfo;
+        EXPECT_EQ(m.loadpercent, c.load) << c.meminfo;
+    }
+    // This machine's status is its /proc/meminfo.
+    QFile meminfo(QStringLiteral("/proc/meminfo"));
+    ASSERT_TRUE(meminfo.open(QIODevice::ReadOnly));
+    const sv::platform::Memoryfigures now = sv::platform::memoryfiguresfrom(meminfo.readAll().toStdString());
+    uint32_t load = 0;
+    uint64_t available = 0, pagefile = 0;
+    EXPECT_EQ(sv::memorystatus(load, available, pagefile), now.totalphysical);
+    EXPECT_NEAR(double(available), double(now.availablephysical), 0.05 * double(now.totalphysical));
 }
 
 TEST(Drives, RootIsAFixedDriveWithASize)
