@@ -20,6 +20,7 @@
 #include "platform/shell.h"
 #include "platform/inifile.h"
 #include "services/colourlib.h"
+#include "services/files.h"
 #include "services/library1.h"
 #include "services/mydialoglib.h"
 #include "services/myini.h"
@@ -571,8 +572,15 @@ void TOptionForm2::done(int result)
 
 void TOptionForm2::paintEvent(QPaintEvent *event)
 {
-    // The dialog is its own preview of the scheme colour (set with it).
-    TKitDialog::paintEvent(event);
+    // The dialog is its own preview of the scheme colour, its background too.
+    QDialog::paintEvent(event);
+    if (schemebackground_.isNull() != dialogbackground.isNull() || schemebackgroundcolour_ != schemecolour_) {
+        schemebackground_ = dialogbackground;
+        tintbitmap(schemebackground_, schemecolour_, 50);
+        schemebackgroundcolour_ = schemecolour_;
+    }
+    tileformbackground(this, schemebackground_);
+    colourreadonlyedits(this, readonlyeditcolour);
 }
 
 void TOptionForm2::FormActivate()
@@ -639,10 +647,13 @@ void TOptionForm2::fillsystemmemos()
 {
     struct sysinfo info{};
     sysinfo(&info);
+    // Available counts the cache the kernel gives back, as the memory status does.
+    uint32_t load = 0;
+    uint64_t available = 0, pagefile = 0;
+    memorystatus(load, available, pagefile);
     memoWindows->setPlainText(toqstring(windowsversionname()) + QStringLiteral("\n\n") +
                               toqstring(memorylines(uint64_t(info.totalram) * info.mem_unit,
-                                                    uint64_t(info.totalswap) * info.mem_unit,
-                                                    uint64_t(info.freeram) * info.mem_unit)));
+                                                    uint64_t(info.totalswap) * info.mem_unit, available)));
     memoProgram->setPlainText(toqstring(programmemolines(versionlabel(programversion), buildversiontext())));
     const QScreen *screen = QGuiApplication::primaryScreen();
     QStringList lines;

@@ -273,6 +273,9 @@ private:
     QRadioButton *rbInches = nullptr, *rbMm = nullptr;
     std::array<QLabel *, 4> volumelabels{};
     uint32_t schemecolour_ = 0;
+    // The shared background tinted to the scheme colour shown, and that colour.
+    QImage schemebackground_;
+    uint32_t schemebackgroundcolour_ = 0;
     bool randomscheme_ = false;
     int dragging_ = 0;
     bool shown_ = false;

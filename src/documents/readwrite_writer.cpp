@@ -7,6 +7,7 @@
 #include "services/programstate.h"
 
 #include "services/debugletters.h"
+#include "services/files.h"
 #include "services/mydialoglib.h"
 #include "services/osversion.h"
 #include "services/rounding.h"
@@ -262,8 +263,10 @@ std::string memorytext()
     if (sysinfo(&info) != 0 || info.totalram == 0) return {};
     const uint64_t unit = info.mem_unit ? info.mem_unit : 1;
     const uint64_t total = info.totalram * unit;
-    const uint64_t avail = (info.freeram + info.bufferram) * unit;
-    const int load = static_cast<int>(100 - avail * 100 / total);
+    // The load counts the cache the kernel gives back as available.
+    uint32_t load = 0;
+    uint64_t available = 0, pagefile = 0;
+    memorystatus(load, available, pagefile);
     return std::to_string(load) + "% used of " + groupedthousands(total / 1048576) + "Mb, page file " +
            groupedthousands(info.totalswap * unit / 1048576) + "Mb";
 }

@@ -277,6 +277,7 @@ TMainForm::TMainForm(const QStringList &arguments, QWidget *parent)
         screenheight = screen->geometry().height();
     }
     readcreationsettings();
+    dialogbackground = tinteddialogbackground(formcolour);
     enginepresent = false;
     engineversiontext = "Scanning engine not found.";
     frontscreen();

@@ -164,6 +164,7 @@ void acOptionsExecute(TMainForm &form, int page)
     for (size_t i = 0; i < 12; ++i) *slots[i] = d.colours[i];
     if (d.cursorthickness() != cursorthickness) redraw = true;
     cursorthickness = d.cursorthickness();
+    if (d.schemecolour() != formcolour) dialogbackground = tinteddialogbackground(d.schemecolour());
     formcolour = d.schemecolour();
     mainformcolour = formcolour;
     randomcolour = d.randomscheme();

@@ -3,7 +3,10 @@
 #include <QDir>
 #include <QString>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/syscall.h>
@@ -17,8 +20,8 @@ namespace sv::platform {
 
 std::vector<std::string> splitcommandline(const std::string &commandline)
 {
-    // Words split at blanks; double quotes group (\" inside them is a
-    // quote), single quotes group literally.
+    // Words split at blanks; double quotes group (\" and \\ inside them
+    // are a quote and a backslash), single quotes group literally.
     std::vector<std::string> out;
     std::string word;
     bool inword = false;
@@ -31,7 +34,9 @@ std::vector<std::string> splitcommandline(const std::string &commandline)
         } else if (c == '"' || c == '\'') {
             inword = true;
             for (++i; i < commandline.size() && commandline[i] != c; ++i) {
-                if (c == '"' && commandline[i] == '\\' && i + 1 < commandline.size() && commandline[i + 1] == '"') ++i;
+                if (c == '"' && commandline[i] == '\\' && i + 1 < commandline.size() &&
+                    (commandline[i + 1] == '"' || commandline[i + 1] == '\\'))
+                    ++i;
                 word += commandline[i];
             }
         } else {
@@ -41,6 +46,16 @@ std::vector<std::string> splitcommandline(const std::string &commandline)
     }
     if (inword) out.push_back(word);
     return out;
+}
+
+std::string quotedword(const std::string &word)
+{
+    std::string out = "\"";
+    for (const char c : word) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
 }
 
 int32_t runprogramandwait(const std::string &commandline, const std::function<bool()> &pump)
@@ -108,9 +123,44 @@ std::vector<std::string> runningexecutables()
     return out;
 }
 
+Memoryfigures memoryfiguresfrom(const std::string &meminfo)
+{
+    // Lines such as "MemAvailable:   21889284 kB".
+    auto kilobytes = [&](const char *key, bool &found) -> uint64_t {
+        const std::string name = std::string("\n") + key + ":";
+        const std::string text = "\n" + meminfo;
+        const size_t at = text.find(name);
+        found = at != std::string::npos;
+        if (!found) return 0;
+        return std::strtoull(text.c_str() + at + name.size(), nullptr, 10);
+    };
+    Memoryfigures m;
+    bool hastotal = false, hasavailable = false, found = false;
+    const uint64_t total = kilobytes("MemTotal", hastotal);
+    if (!hastotal || total == 0) return m;
+    uint64_t available = kilobytes("MemAvailable", hasavailable);
+    // Kernels before 3.14 do not say; free memory, buffers and cache come near.
+    if (!hasavailable)
+        available = kilobytes("MemFree", found) + kilobytes("Buffers", found) + kilobytes("Cached", found);
+    available = std::min(available, total);
+    m.totalphysical = total * 1024;
+    m.availablephysical = available * 1024;
+    m.totalpagefile = (total + kilobytes("SwapTotal", found)) * 1024;
+    m.loadpercent = static_cast<uint32_t>(100 - available * 100 / total);
+    return m;
+}
+
 Memoryfigures memoryfigures()
 {
-    Memoryfigures m;
+    std::string text;
+    if (std::FILE *f = std::fopen("/proc/meminfo", "re")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+        std::fclose(f);
+    }
+    Memoryfigures m = memoryfiguresfrom(text);
+    if (m.totalphysical) return m;
     struct sysinfo si {};
     if (sysinfo(&si) != 0) return m;
     const uint64_t unit = si.mem_unit ? si.mem_unit : 1;

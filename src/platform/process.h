@@ -10,6 +10,9 @@ namespace sv::platform {
 
 // Splits a command line as a shell would split plain words and quotes.
 std::vector<std::string> splitcommandline(const std::string &commandline);
+// One word of a command line, quoted so that splitcommandline gives it back
+// whole and unchanged, whatever characters it holds.
+std::string quotedword(const std::string &word);
 
 // Starts the program of the command line (searched on PATH) in the current
 // folder and waits for it in steps of 100 ms, calling between steps
@@ -27,6 +30,10 @@ struct Memoryfigures {
     uint64_t availablephysical = 0;
     uint64_t totalpagefile = 0;
 };
+// This machine's figures: available memory is what programs can have
+// without swapping (free memory, buffers and the cache the kernel gives back).
 Memoryfigures memoryfigures();
+// The figures from the text of /proc/meminfo; all 0 when it names no total.
+Memoryfigures memoryfiguresfrom(const std::string &meminfo);
 
 } // namespace sv::platform

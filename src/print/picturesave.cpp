@@ -56,8 +56,6 @@ std::string folderof(const std::string &filename)
     return slash == 0 ? "/" : filename.substr(0, slash);
 }
 
-std::string inquotes(const std::string &s) { return "\"" + s + "\""; }
-
 // One bit per pixel with the colour table black, white.
 void savebmpfile(const std::string &filename, const Bitmap &picture)
 {
@@ -229,9 +227,10 @@ bool picturesave(std::string filename, int code, const Bitmap &source, Bitmap *t
                                               : code == pcpcxconverter ? "/F1"
                                                                        : nullptr;
     if (code > pcpcx && lfcswitch && lfcpresent)
-        command = inquotes(lfcpath) + " " + inquotes(filename) + " " + inquotes(folder) + " " + lfcswitch + " /NOUI";
+        command = commandlineword(lfcpath) + " " + commandlineword(filename) + " " + commandlineword(folder) + " " +
+                  lfcswitch + " /NOUI";
     else if (code == pcgif && giffypresent)
-        command = inquotes(giffypath) + " /ay " + inquotes(filename) + " " + inquotes(filename);
+        command = commandlineword(giffypath) + " /ay " + commandlineword(filename) + " " + commandlineword(filename);
     if (!command.empty()) runandwait(command, 0);
     return result;
 }

@@ -12,9 +12,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 namespace sv {
@@ -85,14 +88,29 @@ std::string keptfolder(const std::string &folder)
 
 bool folderwritable(const std::string &folder)
 {
-    const std::string path = folder + "Test0123.dmp";
-    std::FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
+    // A folder named without its final "/" is still that folder.
+    std::string dir = folder;
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    // The test never writes through a file or link of its name that is
+    // there already: it takes a new name beside it instead.
+    std::string path = dir + "Test0123.dmp";
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) {
+        path += ".XXXXXX";
+        fd = ::mkostemp(path.data(), O_CLOEXEC);
+    }
+    if (fd < 0) return false;
     const std::string block(1024, '\0');
-    const bool written = std::fwrite(block.data(), 1, block.size(), f) == block.size();
-    const bool closed = std::fclose(f) == 0;
-    std::remove(path.c_str());
-    return written && closed;
+    size_t done = 0;
+    while (done < block.size()) {
+        const ssize_t n = ::write(fd, block.data() + done, block.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    const bool closed = ::close(fd) == 0;
+    ::unlink(path.c_str());
+    return done == block.size() && closed;
 }
 
 void writeprogramsetting(const std::string &name, const std::string &value)
@@ -260,6 +278,8 @@ int32_t runandwait(const std::string &commandline, int /*showstate*/)
         return !programterminating && !QCoreApplication::closingDown();
     });
 }
+
+std::string commandlineword(const std::string &word) { return platform::quotedword(word); }
 
 bool isprocessrunning(const std::string &name)
 {

@@ -49,6 +49,8 @@ std::string windowsfolder();
 std::string mydocumentsfolder();
 // Raises Efolderlocation with "Could not find folder location."
 std::string specialfolder(int folder);
+// Whether a file can be made and written in the folder (its name with or
+// without the final "/"); nothing of the folder's is written over.
 bool folderwritable(const std::string &folder);
 // The folder when the user can keep files in it, else empty: a folder that
 // is gone, or one the program removes (a run's temporary folder), is never
@@ -92,6 +94,9 @@ void fixlinebreaks(const std::string &path, int style);
 // Set when the program is shutting down; waits give up then.
 extern bool programterminating;
 int32_t runandwait(const std::string &commandline, int showstate);
+// A word of a command line for runandwait, quoted: the program gets it whole
+// and unchanged, whatever it holds (a file name with quotes or blanks).
+std::string commandlineword(const std::string &word);
 bool isprocessrunning(const std::string &name);
 // Total physical memory in bytes; the rest through the out-arguments.
 uint64_t memorystatus(uint32_t &memoryload, uint64_t &availablephysical, uint64_t &totalpagefile);

@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -32,19 +33,22 @@ std::string withoutdots(const std::string &s)
 bool loadhyphenation(const std::string &folder)
 {
     const std::string path = folder + "Hyphen.lib";
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) return false;
+    // The file is there: its lines replace the list, whatever follows.
+    list_.emplace();
     std::string text, problem;
     // A runaway file is refused rather than held in memory.
-    if (!platform::readsmallfile(path, largesthyphenationfile, text, problem) || !std::filesystem::exists(path))
-        return false;
-    list_.emplace();
+    if (!platform::readsmallfile(path, largesthyphenationfile, text, problem)) return false;
+    // A line ends at a carriage return, a line feed or the pair, so that a
+    // list written on any system reads alike.
     size_t pos = 0;
     while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(pos, end - pos);
-        pos = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        list_->push_back(std::move(line));
+        const size_t end = std::min(text.find_first_of("\r\n", pos), text.size());
+        list_->push_back(text.substr(pos, end - pos));
+        pos = end;
+        if (pos < text.size() && text[pos] == '\r') ++pos;
+        if (pos < text.size() && text[pos] == '\n') ++pos;
     }
     return true;
 }

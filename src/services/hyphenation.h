@@ -12,8 +12,8 @@ namespace sv {
 // The largest word list read.
 inline constexpr int64_t largesthyphenationfile = int64_t(16) << 20;
 // Reads folder + "Hyphen.lib" into the word list, replacing the one held.
-// False when the file is missing (the list held stays) or a read failed
-// (the lines read so far are kept).
+// False when the file is missing (the list held stays) or cannot be read
+// (the list is then empty). Lines end at CR, LF or CR LF.
 bool loadhyphenation(const std::string &folder);
 // The word's hyphenated form ("-" at each break), or the word itself.
 std::string lookuphyphenation(const std::string &word);

@@ -4,6 +4,8 @@
 #include "documenttest.h"
 #include "../support/stavebytes.h"
 
+#include "services/files.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -465,6 +467,14 @@ TEST_F(Documents, WriterOutputMatchesAHandCheckedFile)
     for (size_t i = 4; i < lines.size() && lines[i] != " ]"; ++i) keys.push_back(lines[i].substr(1, lines[i].find(' ', 1) - 1));
     EXPECT_EQ(keys, (std::vector<std::string>{"fileversion", "progname", "progver", "filename", "maker", "userlev",
                                               "datestamp", "osver", "memory", "screentype", "screenppi"}));
+    // The memory load is the system's memory status: reclaimable cache counts as available.
+    for (const std::string &line : lines)
+        if (line.rfind(" memory \"", 0) == 0) {
+            uint32_t load = 0;
+            uint64_t available = 0, pagefile = 0;
+            sv::memorystatus(load, available, pagefile);
+            EXPECT_NEAR(std::stoi(line.substr(9)), int(load), 5) << line;
+        }
     // A template leaves out what identifies the machine and the user.
     const auto templ = crlflines(sv::writepreparedscoretext(score, "t.svt", sv::Tsavescope{0, 1, true}));
     keys.clear();

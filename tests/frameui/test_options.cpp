@@ -190,8 +190,13 @@ TEST_F(Options, GroupsFollowTheSchemeAndTheScoreFrameTheMainWindow)
     struct Scheme {
         uint32_t colour;
     };
+    dialogbackground = tinteddialogbackground(formcolour);
     for (const Scheme s : {Scheme{0x4FB0B0}, Scheme{0x20A040}}) {
         d.setschemecolour(s.colour);
+        // The bare dialog shows the background in the scheme's hue, not the frame's.
+        QImage preview = dialogbackground;
+        tintbitmap(preview, s.colour, 50);
+        EXPECT_EQ(d.grab().toImage().pixel(1, 1), preview.pixel(1, 1)) << std::hex << s.colour;
         EXPECT_EQ(widgetcolour(&d), dialogcolour(s.colour)) << std::hex << s.colour;
         EXPECT_EQ(widgetcolour(backups), lightencolour(dialogcolour(s.colour), 0.5)) << std::hex << s.colour;
         EXPECT_EQ(widgetcolour(pulse), lightencolour(mainwindow, 0.5)) << std::hex << s.colour;
@@ -199,6 +204,7 @@ TEST_F(Options, GroupsFollowTheSchemeAndTheScoreFrameTheMainWindow)
         EXPECT_EQ(uint32_t(edit.red() | edit.green() << 8 | edit.blue() << 16), lightencolour(mainwindow, 0.25));
     }
     d.hide();
+    dialogbackground = QImage();
 }
 
 // The scheme chosen in Options colours every dialog, from the next dialog
@@ -215,6 +221,17 @@ TEST_F(Options, TheChosenSchemeColoursEveryDialog)
         dialog.hide();
         return c;
     };
+    // A dialog's bare background shows the texture in the scheme's hue.
+    auto backgroundtinted = [](uint32_t scheme) {
+        TKitDialog dialog;
+        dialog.resize(300, 200);
+        const QImage shot = dialog.grab().toImage();
+        const QImage expected = tinteddialogbackground(scheme);
+        if (expected.isNull()) return false;
+        for (const QPoint at : {QPoint(1, 1), QPoint(150, 100), QPoint(299, 199)})
+            if (shot.pixel(at) != expected.pixel(at.x() % expected.width(), at.y() % expected.height())) return false;
+        return true;
+    };
     const uint32_t chosen = 0x20A040;
     {
         TMainForm form({});
@@ -226,14 +243,17 @@ TEST_F(Options, TheChosenSchemeColoursEveryDialog)
         };
         acOptionsExecute(form);
         EXPECT_EQ(groupcolour(), lightencolour(dialogcolour(chosen), 0.5)) << "after OK";
+        EXPECT_TRUE(backgroundtinted(chosen)) << "after OK";
         form.close();
     }
     closesettings();
     mainformcolour = 0xF0F0F0;
     TMainForm form({});
     EXPECT_EQ(groupcolour(), lightencolour(dialogcolour(chosen), 0.5)) << "after a restart";
+    EXPECT_TRUE(backgroundtinted(chosen)) << "after a restart";
     form.close();
     mainformcolour = 0xF0F0F0;
+    dialogbackground = QImage();
 }
 
 TEST_F(Options, TermsRecaptionTheScorePageAndKeepItsChoices)
@@ -279,6 +299,17 @@ TEST_F(Options, TheSystemPageCountsInThousandsAndNamesTheBuild)
 
     TOptionForm2 d;
     d.FormActivate();
+    // Available memory as the system's memory status gives it, the reclaimable cache included.
+    {
+        const QString windows = d.memoWindows->toPlainText();
+        const qsizetype at = windows.indexOf(QStringLiteral("Available "));
+        ASSERT_GE(at, 0) << windows.toStdString();
+        const double shown = windows.mid(at + 10).section(QStringLiteral("Mb"), 0, 0).remove(QLatin1Char(',')).toDouble();
+        uint32_t load = 0;
+        uint64_t available = 0, pagefile = 0;
+        const uint64_t total = memorystatus(load, available, pagefile);
+        EXPECT_NEAR(shown, double(available) / 1048576.0, 0.05 * double(total) / 1048576.0) << windows.toStdString();
+    }
     const QStringList program = d.memoProgram->toPlainText().split(QLatin1Char('\n'));
     ASSERT_EQ(program.size(), 5) << d.memoProgram->toPlainText().toStdString();
     EXPECT_EQ(program[0], QStringLiteral("Name: Scorevane"));

@@ -1,4 +1,5 @@
 #include "platform/files.h"
+#include "platform/process.h"
 #include "services/files.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +204,40 @@ TEST(Files, SizesLineBreaksAndWritableFolders)
     }
 }
 
+// The test writes in the folder named, with or without its final "/", and
+// never through a file or link of the test's name that is there already.
+TEST(Files, WritableTestWritesOnlyANewFileInTheFolderNamed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string root = dir.path().toStdString() + "/";
+    QDir(dir.path()).mkpath(QStringLiteral("music"));
+    struct {
+        std::string folder;
+        bool writable;
+    } cases[] = {{root + "music/", true}, {root + "music", true}, {root + "nosuch", false}, {root + "nosuch/", false}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(sv::folderwritable(c.folder), c.writable) << c.folder;
+        const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System) +
+                                 QDir(dir.filePath(QStringLiteral("music"))).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_TRUE(left.isEmpty()) << c.folder << ": " << left.join(QLatin1Char(' ')).toStdString();
+    }
+
+    // A file of the user's that has the test's name, and a link of that name.
+    spit(dir.filePath(QStringLiteral("music/Test0123.dmp")), "the user's own");
+    spit(dir.filePath(QStringLiteral("precious.txt")), "keep me");
+    QDir(dir.path()).mkpath(QStringLiteral("linked"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("precious.txt")), dir.filePath(QStringLiteral("linked/Test0123.dmp"))));
+    for (const char *folder : {"music/", "linked/"}) {
+        EXPECT_TRUE(sv::folderwritable(root + folder)) << folder;
+        EXPECT_EQ(QDir(dir.filePath(QString::fromLatin1(folder))).entryList(QDir::Files | QDir::System | QDir::Hidden),
+                  QStringList{QStringLiteral("Test0123.dmp")}) << folder;
+    }
+    EXPECT_EQ(slurp(dir.filePath(QStringLiteral("music/Test0123.dmp"))), "the user's own");
+    EXPECT_EQ(slurp(dir.filePath(QStringLiteral("precious.txt"))), "keep me");
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("linked/Test0123.dmp"))).isSymLink());
+}
+
 TEST(Files, FindFilesListsMatchesAndRecursesDepthFirst)
 {
     QTemporaryDir dir;
@@ -244,6 +279,37 @@ TEST(Processes, RunAndWaitReturnsExitCodes)
     sv::resetfiles();
 }
 
+// A file name given to an outside program reaches it as one argument,
+// unchanged, whatever it holds; nothing in it is run.
+TEST(Processes, QuotedWordsReachTheProgramWhole)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string out = dir.filePath(QStringLiteral("args.txt")).toStdString();
+    const std::string marker = dir.filePath(QStringLiteral("ran")).toStdString();
+    const std::string words[] = {
+        "my page.gif",
+        "my \"best\" page.gif",
+        "x\" \"--evil",
+        "ends in a backslash\\",
+        "\\\"",
+        "it's $(touch " + marker + ") ; touch " + marker,
+        "tab\there",
+        "\xc3\x89tude \xc3\xa0 2.gif",
+        "",
+    };
+    // The child writes each argument it got, NUL-terminated.
+    const std::string script = "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$0\"";
+    for (const std::string &word : words) {
+        const std::string command = "sh -c " + sv::commandlineword(script) + " " + sv::commandlineword(out) + " " +
+                                    sv::commandlineword(word) + " " + sv::commandlineword("last");
+        ASSERT_EQ(sv::runandwait(command, 0), 0) << word;
+        EXPECT_EQ(slurp(QString::fromStdString(out)), word + std::string(1, '\0') + "last" + std::string(1, '\0'))
+            << word;
+    }
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(marker)));
+}
+
 TEST(Processes, RunningProgramsAndMemory)
 {
     char self[4096];
@@ -265,6 +331,41 @@ TEST(Processes, RunningProgramsAndMemory)
     EXPECT_LE(avail, total);
     EXPECT_GE(page, total);
     EXPECT_LE(load, 100u);
+}
+
+// Available memory is what programs can have: the cache the kernel gives
+// back counts, as the system's own figure says.
+TEST(Processes, MemoryFiguresCountReclaimableMemoryAsAvailable)
+{
+    struct {
+        const char *meminfo;
+        uint64_t total, available, pagefile;
+        uint32_t load;
+    } cases[] = {
+        {"MemTotal:       1000 kB\nMemFree:         100 kB\nMemAvailable:    750 kB\nBuffers:  20 kB\n"
+         "Cached:   600 kB\nSwapTotal:       500 kB\n",
+         1000 * 1024, 750 * 1024, 1500 * 1024, 25},
+        // An older kernel without the figure: free, buffers and cache.
+        {"MemTotal: 2000 kB\nMemFree: 200 kB\nBuffers: 100 kB\nCached: 700 kB\nSwapCached: 9 kB\nSwapTotal: 0 kB\n",
+         2000 * 1024, 1000 * 1024, 2000 * 1024, 50},
+        {"MemFree: 5 kB\n", 0, 0, 0, 0},
+        {"", 0, 0, 0, 0},
+    };
+    for (const auto &c : cases) {
+        const sv::platform::Memoryfigures m = sv::platform::memoryfiguresfrom(c.meminfo);
+        EXPECT_EQ(m.totalphysical, c.total) << c.meminfo;
+        EXPECT_EQ(m.availablephysical, c.available) << c.meminfo;
+        EXPECT_EQ(m.totalpagefile, c.pagefile) << c.meminfo;
+        EXPECT_EQ(m.loadpercent, c.load) << c.meminfo;
+    }
+    // This machine's status is its /proc/meminfo.
+    QFile meminfo(QStringLiteral("/proc/meminfo"));
+    ASSERT_TRUE(meminfo.open(QIODevice::ReadOnly));
+    const sv::platform::Memoryfigures now = sv::platform::memoryfiguresfrom(meminfo.readAll().toStdString());
+    uint32_t load = 0;
+    uint64_t available = 0, pagefile = 0;
+    EXPECT_EQ(sv::memorystatus(load, available, pagefile), now.totalphysical);
+    EXPECT_NEAR(double(available), double(now.availablephysical), 0.05 * double(now.totalphysical));
 }
 
 TEST(Drives, RootIsAFixedDriveWithASize)

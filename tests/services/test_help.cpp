@@ -242,6 +242,33 @@ TEST_F(Hyphenation, LoadingReplacesTheListAndAMissingFileKeepsIt)
     EXPECT_EQ(sv::lookuphyphenation(""), "");
 }
 
+// Lists saved with any line ends are read line by line.
+TEST_F(Hyphenation, EveryKindOfLineEndSeparatesEntries)
+{
+    for (const char *end : {"\r\n", "\n", "\r"}) {
+        {
+            std::ofstream out(folder / "Hyphen.lib", std::ios::binary);
+            out << "cat=cat" << end << "syl\xb7lable=syl\xb7la\xb7" "ble" << end << "water=wa\xb7ter";
+        }
+        ASSERT_TRUE(sv::loadhyphenation(dir()));
+        EXPECT_EQ(sv::hyphenationlist().size(), 3u) << int(end[0]);
+        EXPECT_EQ(sv::lookuphyphenation("syllable"), "syl-la-ble") << int(end[0]);
+        EXPECT_EQ(sv::lookuphyphenation("water"), "wa-ter") << int(end[0]);
+    }
+}
+
+// A list file that is there but cannot be read leaves no list behind it.
+TEST_F(Hyphenation, AnUnreadableListReplacesTheOneHeld)
+{
+    ASSERT_TRUE(sv::loadhyphenation(dir()));
+    ASSERT_EQ(sv::lookuphyphenation("water"), "wa-ter");
+    const std::filesystem::path other = folder / "unreadable";
+    std::filesystem::create_directories(other / "Hyphen.lib");
+    EXPECT_FALSE(sv::loadhyphenation(other.string() + "/"));
+    EXPECT_TRUE(sv::hyphenationlist().empty());
+    EXPECT_EQ(sv::lookuphyphenation("water"), "water");
+}
+
 TEST_F(Hyphenation, AnUnsortedListMissesEntries)
 {
     write({"water=wa\xb7ter", "cat=cat", "apple=ap\xb7ple"});

@@ -102,6 +102,31 @@ TEST(DialogKit, CreatedDialogColoursItsGroupsAndPanels)
     sv::mainformcolour = 0xF0F0F0;
 }
 
+// The shared background is the program's texture in the scheme's hue, at
+// least a little saturated; a grey scheme leaves it grey.
+TEST(DialogKit, BackgroundIsTheTextureTintedToTheScheme)
+{
+    const QImage plain(QStringLiteral(":/resources/pictures/bmtexture.png"));
+    ASSERT_FALSE(plain.isNull());
+    for (const uint32_t scheme : {0xCB4E34u, 0x20A040u, 0x0000C0u, 0x808080u}) {
+        const QImage tinted = sv::tinteddialogbackground(scheme);
+        ASSERT_EQ(tinted.size(), plain.size()) << std::hex << scheme;
+        uint8_t hue, sat, light;
+        sv::colourtohsl(scheme, hue, sat, light);
+        for (const QPoint at : {QPoint(0, 0), QPoint(17, 90), QPoint(127, 127)}) {
+            const QRgb px = tinted.pixel(at);
+            uint8_t h, s, l;
+            sv::colourtohsl(uint32_t(qRed(px)) | uint32_t(qGreen(px)) << 8 | uint32_t(qBlue(px)) << 16, h, s, l);
+            if (sat == 0) {
+                EXPECT_EQ(px, plain.pixel(at)) << "grey scheme";
+                continue;
+            }
+            EXPECT_NEAR(h, hue, 2) << std::hex << scheme;
+            EXPECT_GE(s, 50) << std::hex << scheme;
+        }
+    }
+}
+
 TEST(DialogKit, SelectMemoLineSelectsTheCaretLine)
 {
     QPlainTextEdit memo;

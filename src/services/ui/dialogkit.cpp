@@ -48,6 +48,14 @@ uint32_t entrycolour(bool acceptable)
            (static_cast<uint32_t>(w.blue()) << 16);
 }
 
+QImage tinteddialogbackground(uint32_t schemecolour)
+{
+    QImage picture(QStringLiteral(":/resources/pictures/bmtexture.png"));
+    if (picture.isNull()) return {};
+    tintbitmap(picture, schemecolour, 50);
+    return picture;
+}
+
 uint32_t dialogcolourfordepth(uint32_t colour, int bits) { return bits > 8 ? lightencolour(colour, 0.5) : 0x80FFFF; }
 
 uint32_t dialogcolour(uint32_t colour) { return dialogcolourfordepth(colour, screencolourbits()); }

@@ -24,6 +24,9 @@ namespace sv {
 // The shared dialog background; empty (width 0) shows plain colours. The
 // frame fills it at start-up.
 extern QImage dialogbackground;
+// The picture "bmtexture" tinted to the hue of the scheme colour, as the
+// dialog background; empty when the program has no such picture.
+QImage tinteddialogbackground(uint32_t schemecolour);
 // The main window's colour (the user's scheme colour); the frame sets it.
 extern uint32_t mainformcolour;
 
