@@ -8,11 +8,15 @@
 #include "platform/printer.h"
 #include "services/mydialoglib.h"
 #include "services/myini.h"
+#include "services/programsettings.h"
+#include "services/ui/explainhelp.h"
 #include "../support/scriptedhooks.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -128,6 +132,56 @@ TEST_F(FormBooklet, MarginsStoredWithMilsOpenInMillimetres)
     EXPECT_NEAR(again.topmargin(), 10, 0.02) << again.edTopMarg->text().toStdString();
     EXPECT_NEAR(again.mingutter(), 8, 0.02) << again.edGutterMin->text().toStdString();
     EXPECT_NEAR(again.outermargin(), 12, 0.02) << again.edOuterMargin->text().toStdString();
+}
+
+// Whatever units were last used, the measures reopen in millimetres as
+// stored, not as a round trip through whole mils leaves them.
+TEST_F(FormBooklet, MeasuresReopenExactlyInMillimetres)
+{
+    struct Case {
+        int units, topmargin;
+        const char *top;
+    } cases[] = {{0, 10000, "10"}, {1, 10000, "10"}, {1, 7500, "7.5"}};
+    for (const Case &c : cases) {
+        sv::writesettingint("Booklet", "Units", c.units);
+        sv::writesettingint("Booklet", "TopMargin", c.topmargin);
+        sv::TFormBooklet again;
+        again.setpagecount(5);
+        again.FormActivate();
+        EXPECT_EQ(again.edGutterMin->text(), QStringLiteral("8")) << c.units;
+        EXPECT_EQ(again.edTopMarg->text(), QString::fromLatin1(c.top)) << c.units;
+        EXPECT_EQ(again.edOuterMargin->text(), QStringLiteral("12")) << c.units;
+    }
+}
+
+// With no printer stored for booklets the program's own printer setting is
+// taken, not the desktop's default.
+TEST_F(FormBooklet, WithoutAStoredPrinterTheProgramsPrinterIsTaken)
+{
+    sv::defaultprinter = "Office laser";
+    sv::TFormBooklet again;
+    again.setprintername(sv::platform::pdfprintername);
+    again.setpagecount(5);
+    again.FormActivate();
+    again.bbPrint->click();
+    sv::defaultprinter.clear();
+    EXPECT_EQ(sv::readsettingstring("Booklet", "Printer", ""), "Office laser");
+}
+
+TEST_F(FormBooklet, ExplainStartsTheExplainMode)
+{
+    hooks.primarymonitor = true;
+    form.show();
+    form.bbExplain->click();
+    QWidget *mask = sv::helpmask();
+    ASSERT_NE(mask, nullptr);
+    EXPECT_EQ(mask->parentWidget(), &form);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(mask, &escape);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(mask, &release);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(sv::helpmask(), nullptr);
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 #include "services/colourlib.h"
 #include "services/library1.h"
 #include "services/myini.h"
+#include "services/programsettings.h"
 #include "services/screen.h"
+#include "services/ui/explainhelp.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -23,7 +25,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-#include <QWhatsThis>
 
 #include <algorithm>
 #include <cmath>
@@ -128,7 +129,7 @@ TFormBooklet::TFormBooklet(QWidget *parent) : TKitDialog(parent)
     auto *buttons = new QHBoxLayout;
     bbPrint = new QPushButton(QStringLiteral("&Print"));
     bbAbort = new QPushButton(QStringLiteral("&Close"));
-    bbExplain = new QPushButton(QStringLiteral("Explain"));
+    bbExplain = makeexplainbutton(this);
     buttons->addWidget(bbExplain);
     buttons->addStretch(1);
     buttons->addWidget(bbPrint);
@@ -146,7 +147,6 @@ TFormBooklet::TFormBooklet(QWidget *parent) : TKitDialog(parent)
     connect(bbPrint, &QPushButton::clicked, this, &TFormBooklet::bbPrintClick);
     // Close (and Esc) end the dialog with the result 3 of the old forms.
     connect(bbAbort, &QPushButton::clicked, this, [this] { done(3); });
-    connect(bbExplain, &QPushButton::clicked, this, [] { QWhatsThis::enterWhatsThisMode(); });
 }
 
 void TFormBooklet::layoutfixed()
@@ -244,13 +244,14 @@ void TFormBooklet::showEvent(QShowEvent *event)
 void TFormBooklet::FormActivate()
 {
     activating_ = true;
-    const std::string stored = readsettingstring(section, "Printer", platform::defaultprintername());
+    const std::string stored = readsettingstring(section, "Printer", defaultprinter);
     const int units = int(std::clamp<int64_t>(readsettingint(section, "Units", 0), 0, 1));
     cbUnits->setCurrentIndex(units);
     setpass2reversed(readsettingbool(section, "ReverseOrder", false));
     setmingutter(readsettingint(section, "Mingutter", 8000) / 1000.0);
     setoutermargin(readsettingint(section, "OuterMargin", 12000) / 1000.0);
-    settopmargin(readsettingint(section, "TopMargin", 8000) / 1000.0);
+    const double top = readsettingint(section, "TopMargin", 8000) / 1000.0;
+    settopmargin(top);
     paperweights[std::clamp<int64_t>(readsettingint(section, "PaperWt", 1), 0, 3)]->setChecked(true);
     if (!stored.empty()) printername_ = stored;
 
@@ -269,13 +270,13 @@ void TFormBooklet::FormActivate()
     setmingutter(8);
     setoutermargin(12);
     drawlayout(bookletpagecount(pagecount_), 1);
-    // The box opens in millimetres: measures shown in stored mils are shown
-    // again, or a 315-mil gutter would read as 315 mm.
-    const double kept[] = {mingutter(), topmargin(), outermargin()};
+    // The box opens in millimetres: the measures are shown again in them,
+    // from the millimetres themselves (a 315-mil gutter would otherwise read
+    // as 315 mm, and a round trip through whole mils would show 8.001).
     cbUnits->setCurrentIndex(0);
-    setmingutter(kept[0]);
-    settopmargin(kept[1]);
-    setoutermargin(kept[2]);
+    setmingutter(8);
+    settopmargin(top);
+    setoutermargin(12);
     for (QLabel *l : unitlabels) l->setText(QStringLiteral("mm"));
     rbBackReverse->setEnabled(pagecount_ >= 3);
     activating_ = false;
