@@ -184,4 +184,19 @@ TEST_F(FormBooklet, ExplainStartsTheExplainMode)
     EXPECT_EQ(sv::helpmask(), nullptr);
 }
 
+TEST_F(FormBooklet, CloseAndEscEndWithTheSameResult)
+{
+    for (const bool escape : {false, true}) {
+        form.show();
+        if (escape) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(&form, &key);
+        } else {
+            form.bbAbort->click();
+        }
+        EXPECT_FALSE(form.isVisible()) << escape;
+        EXPECT_EQ(form.result(), 3) << escape;
+    }
+}
+
 } // namespace

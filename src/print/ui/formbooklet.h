@@ -70,6 +70,9 @@ public Q_SLOTS:
     void rbTestClick();
     void bbPrintClick();
 
+    // Esc closes as Close does.
+    void reject() override { done(3); }
+
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
