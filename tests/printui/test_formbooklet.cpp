@@ -2,6 +2,7 @@
 // shows, what it stores, and its print button on the PDF printer.
 #include "../support/scoretest.h"
 #include "print/ui/formbooklet.h"
+#include "print/ui/pdfexport.h"
 
 #include "model/score.h"
 #include "model/session.h"
@@ -176,6 +177,13 @@ TEST_F(FormBooklet, ExplainStartsTheExplainMode)
     QWidget *mask = sv::helpmask();
     ASSERT_NE(mask, nullptr);
     EXPECT_EQ(mask->parentWidget(), &form);
+    // Every measure and method has its explanation.
+    sv::TMFMHelp *help = sv::TMFMHelp::of(&form);
+    ASSERT_NE(help, nullptr);
+    for (QWidget *control : std::initializer_list<QWidget *>{form.edGutterMin, form.edTopMarg, form.edOuterMargin,
+                                                             form.rbDuplex, form.rbTest, form.cbBoxedpages,
+                                                             form.paperweights[2]})
+        EXPECT_NE(help->HelpText.find(control->objectName()), nullptr) << control->objectName().toStdString();
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(mask, &escape);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
@@ -197,6 +205,33 @@ TEST_F(FormBooklet, CloseAndEscEndWithTheSameResult)
         EXPECT_FALSE(form.isVisible()) << escape;
         EXPECT_EQ(form.result(), 3) << escape;
     }
+}
+
+// The PDF printer writes where the user says: Print asks for the file each
+// time, and a cancelled name prints nothing.
+TEST_F(FormBooklet, PrintToThePdfPrinterAsksForTheFile)
+{
+    QTemporaryDir dir;
+    const std::string out = dir.filePath(QStringLiteral("folded.pdf")).toStdString();
+    struct Case {
+        std::string answer;
+        bool printed;
+    } cases[] = {{std::string(), false}, {out, true}};
+    form.cbBoxedpages->setChecked(true);
+    for (const Case &c : cases) {
+        int asked = 0;
+        sv::pdfnamedialog = [&](QWidget *, const std::string &, const std::string &) {
+            ++asked;
+            return c.answer;
+        };
+        hooks.messages.clear();
+        form.bbPrint->click();
+        EXPECT_EQ(asked, 1) << c.printed;
+        EXPECT_EQ(QFile::exists(QString::fromStdString(out)), c.printed);
+        EXPECT_EQ(hooks.messages.size(), c.printed ? 1u : 0u);
+        EXPECT_EQ(sv::platform::printeroutputfile(), "") << "the next print asks again";
+    }
+    sv::resetpdfexport();
 }
 
 } // namespace

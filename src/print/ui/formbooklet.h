@@ -81,6 +81,7 @@ private:
     double measure(const QLineEdit *edit, double fallback) const;
     void showmeasure(QLineEdit *edit, double mm);
     void layoutfixed();
+    void explanations();
 
     std::string printername_;
     int pagecount_ = 0;
