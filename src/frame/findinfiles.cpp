@@ -17,6 +17,8 @@
 #include <QMenu>
 #include <QCheckBox>
 #include <QDir>
+#include <QEvent>
+#include <QItemSelectionModel>
 #include <QDirIterator>
 #include <QFileSystemModel>
 #include <QGridLayout>
@@ -123,6 +125,11 @@ TFormfind2::TFormfind2(QWidget *parent) : TKitDialog(parent)
     labSearchLoc = new QLabel(where);
     labSearchLoc->setObjectName(QStringLiteral("labSearchLoc"));
     labNomedia = new QLabel(QStringLiteral("No media in drive"), where);
+    labNomedia->setObjectName(QStringLiteral("labNomedia"));
+    labNomedia->setToolTip(
+        QStringLiteral("The place chosen holds no medium: put one in, or choose another place to search"));
+    // A click on it explains it, as the Explain button's mode would.
+    labNomedia->installEventFilter(this);
     Panel1 = new QWidget(where);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     folders_ = new QFileSystemModel(this);
@@ -191,7 +198,11 @@ TFormfind2::TFormfind2(QWidget *parent) : TKitDialog(parent)
     connect(lbfilesfound, &QListWidget::itemSelectionChanged, this, [this] { lbfilesfoundClick(); });
     connect(lbfilesfound, &QListWidget::itemDoubleClicked, this, [this] { bbLoadClick(); });
     connect(lbsource, &QListWidget::itemSelectionChanged, this, [this] { lbsourceClick(); });
-    connect(DirectoryListBox, &QTreeView::clicked, this, [this] { DirectoryListBoxClick(); });
+    // A folder reached with the keys is chosen as one clicked is.
+    connect(DirectoryListBox->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) {
+                if (current.isValid()) DirectoryListBoxClick();
+            });
 
     edText->clear();
     chosenfile.clear();
@@ -236,6 +247,15 @@ void TFormfind2::FormActivate()
         setlocation(keep);
         DirectoryListBox->setCurrentIndex(folders_->index(keep));
     }
+}
+
+bool TFormfind2::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == labNomedia && event->type() == QEvent::MouseButtonRelease) {
+        explaindialog(this);
+        return true;
+    }
+    return TKitDialog::eventFilter(watched, event);
 }
 
 void TFormfind2::edTextChange() { bbFind->setEnabled(!edText->text().isEmpty()); }
