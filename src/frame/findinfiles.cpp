@@ -208,7 +208,9 @@ TFormfind2::TFormfind2(QWidget *parent) : TKitDialog(parent)
     chosenfile.clear();
     edTextChange();
     setplaces(listplaces());
-    setlocation(QString::fromStdString(filedirectory.empty() ? fromqstring(QDir::homePath()) : filedirectory));
+    // The folder scores were last opened from, whole: a place is chosen by it.
+    setlocation(filedirectory.empty() ? QDir::homePath()
+                                      : QFileInfo(platform::filenametext(filedirectory)).absoluteFilePath());
 }
 
 void TFormfind2::setplaces(const std::vector<Tsearchplace> &places)
@@ -238,7 +240,12 @@ void TFormfind2::FormActivate()
         if (loc.startsWith(withslash(places_[size_t(i)].root)) &&
             (best < 0 || places_[size_t(i)].root.size() > places_[size_t(best)].root.size()))
             best = i;
-    if (best < 0) return;
+    if (best < 0) {
+        // No place holds it: nothing is chosen, and the window says so.
+        lbsource->clearSelection();
+        lbsourceClick();
+        return;
+    }
     const QString keep = location();
     lbsource->clearSelection();
     lbsource->setCurrentRow(best);

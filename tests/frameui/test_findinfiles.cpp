@@ -4,6 +4,7 @@
 #include "../support/scriptedhooks.h"
 #include "documents/scramble.h"
 #include "services/mydialoglib.h"
+#include "services/programstate.h"
 #include "services/ui/explainhelp.h"
 
 #include <gtest/gtest.h>
@@ -230,6 +231,35 @@ TEST_F(Findinfiles, AClickOnNoMediaExplainsIt)
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(mask, &release);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The window opens at the folder scores were last opened from, made whole,
+// and a location that no place holds leaves nothing chosen and says nothing
+// of media.
+TEST_F(Findinfiles, OpensAtTheLastFolderOrWithNothingChosen)
+{
+    const std::string keptfolder = filedirectory;
+    const QString keptcurrent = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    struct Case {
+        std::string last;
+        QString location;
+        bool chosen;
+    } cases[] = {{"sub", path("sub"), true}, {"/", QStringLiteral("/"), false}};
+    for (const Case &c : cases) {
+        filedirectory = c.last;
+        TFormfind2 form;
+        form.setplaces({{dir.path(), dir.path() + QStringLiteral(" [test]"), true}});
+        form.show();
+        EXPECT_EQ(form.location(), c.location) << c.last;
+        EXPECT_EQ(form.lbsource->selectedItems().size(), c.chosen ? 1 : 0) << c.last;
+        EXPECT_EQ(form.Panel1->isVisible(), c.chosen) << c.last;
+        EXPECT_FALSE(form.labNomedia->isVisible()) << c.last;
+        EXPECT_EQ(form.labSearchLoc->isVisible(), c.chosen) << c.last;
+        EXPECT_EQ(form.labwhere->text(), c.chosen ? QStringLiteral("Search in:") : QString()) << c.last;
+    }
+    QDir::setCurrent(keptcurrent);
+    filedirectory = keptfolder;
 }
 
 } // namespace
