@@ -186,7 +186,9 @@ TEST_F(Findinfiles, WhereToLook)
         hooks.messages.clear();
         hooks.answers = {mryes};
         form.bbFind->click();
-        EXPECT_EQ(found(form), c.found) << c.where.toStdString();
+        QStringList expected = c.found;
+        expected.sort();
+        EXPECT_EQ(found(form), expected) << c.where.toStdString();
         ASSERT_EQ(hooks.messages.size(), c.lastmessage.empty() ? 1u : 2u) << c.where.toStdString();
         if (!c.lastmessage.empty()) EXPECT_EQ(hooks.messages[1].text, c.lastmessage);
         EXPECT_TRUE(form.stopped());
