@@ -175,7 +175,7 @@ void TShellTree::rebuild(int mode)
     rootdir_ = root;
     auto *node = new TShellnode(root);
     node->setText(0, QString::fromStdString(root));
-    node->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
+    node->setIcon(0, nodeicon(*node));
     node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     addTopLevelItem(node);
     ready_ = true;
@@ -235,13 +235,20 @@ void TShellTree::setFileMask(const std::string &maskin)
 void TShellTree::setFileSortType(TFileSortType type)
 {
     sorttype_ = type;
-    if (rootnode()) rootnode()->sortChildren(0, Qt::AscendingOrder);
+    sortall(rootnode());
 }
 
 void TShellTree::setFileSortOrder(TFileSortOrder order)
 {
     sortorder_ = order;
-    if (rootnode()) rootnode()->sortChildren(0, Qt::AscendingOrder);
+    sortall(rootnode());
+}
+
+void TShellTree::sortall(TShellnode *node)
+{
+    if (!node) return;
+    sortnodes(node);
+    for (int i = 0; i < node->childCount(); ++i) sortall(node->childnode(i));
 }
 
 void TShellTree::pushnotifyfilter()
@@ -253,11 +260,27 @@ void TShellTree::pushnotifyfilter()
     if (rootnode()) visit(rootnode());
 }
 
+QIcon TShellTree::nodeicon(const TShellnode &node) const
+{
+    // A link is marked as such; a folder shows itself open while selected.
+    const bool link = QFileInfo(QString::fromStdString(node.path)).isSymLink();
+    if (!node.isfolder) return style()->standardIcon(link ? QStyle::SP_FileLinkIcon : QStyle::SP_FileIcon);
+    const QIcon closed = style()->standardIcon(link ? QStyle::SP_DirLinkIcon : QStyle::SP_DirIcon);
+    QIcon open = style()->standardIcon(link ? QStyle::SP_DirLinkOpenIcon : QStyle::SP_DirOpenIcon);
+    if (open.isNull()) open = closed;
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48}) {
+        icon.addPixmap(closed.pixmap(size), QIcon::Normal);
+        icon.addPixmap(open.pixmap(size), QIcon::Selected);
+    }
+    return icon;
+}
+
 void TShellTree::setnodetext(TShellnode *node)
 {
     renaming_ = true;
     node->setText(0, QString::fromStdString(node == rootnode() ? node->path : filepart(node->path)));
-    node->setIcon(0, style()->standardIcon(node->isfolder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon));
+    node->setIcon(0, nodeicon(*node));
     // Renaming in place needs a writable parent folder.
     const bool canrename = node != rootnode() &&
                            QFileInfo(QFileInfo(QString::fromStdString(node->path)).absolutePath()).isWritable();
@@ -298,9 +321,20 @@ bool TShellTree::addorupdatechild(TShellnode *parent, const std::string &path, b
     bool children = false;
     if (folder) {
         QDir::Filters f = QDir::Dirs | QDir::NoDotAndDotDot;
-        if (options_ & TF_NONFOLDERS) f |= QDir::Files;
         if (options_ & TF_HIDDEN) f |= QDir::Hidden;
         children = node->isExpanded() || QDirIterator(QString::fromStdString(path), f).hasNext();
+        // Files count only when the listing would show one: a mask or the
+        // veto may leave none.
+        if (!children && (options_ & TF_NONFOLDERS)) {
+            QDirIterator files(QString::fromStdString(path),
+                               QDir::Files | ((options_ & TF_HIDDEN) ? QDir::Hidden : QDir::Filters()));
+            while (!children && files.hasNext()) {
+                const std::string file = files.next().toStdString();
+                bool accept = !filemaskuse_ || matchesanymask(filepart(file), masks_);
+                if (accept && OnFileAdd) OnFileAdd(file, accept);
+                children = accept;
+            }
+        }
     }
     node->setChildIndicatorPolicy(children ? QTreeWidgetItem::ShowIndicator
                                            : QTreeWidgetItem::DontShowIndicator);
@@ -343,7 +377,7 @@ void TShellTree::refreshbranch(TShellnode *node, bool recurse)
     for (int i = 0; i < node->childCount(); ++i) {
         TShellnode *c = node->childnode(i);
         if (recurse && c->childCount() > 0 && c->isExpanded()) refreshbranch(c, true);
-        else if (!c->isExpanded()) c->listed = false;
+        else c->listed = false;
     }
 }
 

@@ -4,6 +4,7 @@
 // read and set as a path.
 #pragma once
 
+#include <QIcon>
 #include <QPointer>
 #include <QTreeWidget>
 
@@ -125,6 +126,8 @@ private:
     bool addorupdatechild(TShellnode *parent, const std::string &path, bool isfolder);
     void setnodetext(TShellnode *node);
     void sortnodes(TShellnode *node);
+    void sortall(TShellnode *node);
+    QIcon nodeicon(const TShellnode &node) const;
     void expanded(QTreeWidgetItem *item);
     void edited(QTreeWidgetItem *item, int column);
     void filterfromoptions();

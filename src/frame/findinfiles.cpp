@@ -17,6 +17,8 @@
 #include <QMenu>
 #include <QCheckBox>
 #include <QDir>
+#include <QEvent>
+#include <QItemSelectionModel>
 #include <QDirIterator>
 #include <QFileSystemModel>
 #include <QGridLayout>
@@ -123,6 +125,11 @@ TFormfind2::TFormfind2(QWidget *parent) : TKitDialog(parent)
     labSearchLoc = new QLabel(where);
     labSearchLoc->setObjectName(QStringLiteral("labSearchLoc"));
     labNomedia = new QLabel(QStringLiteral("No media in drive"), where);
+    labNomedia->setObjectName(QStringLiteral("labNomedia"));
+    labNomedia->setToolTip(
+        QStringLiteral("The place chosen holds no medium: put one in, or choose another place to search"));
+    // A click on it explains it, as the Explain button's mode would.
+    labNomedia->installEventFilter(this);
     Panel1 = new QWidget(where);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     folders_ = new QFileSystemModel(this);
@@ -191,13 +198,19 @@ TFormfind2::TFormfind2(QWidget *parent) : TKitDialog(parent)
     connect(lbfilesfound, &QListWidget::itemSelectionChanged, this, [this] { lbfilesfoundClick(); });
     connect(lbfilesfound, &QListWidget::itemDoubleClicked, this, [this] { bbLoadClick(); });
     connect(lbsource, &QListWidget::itemSelectionChanged, this, [this] { lbsourceClick(); });
-    connect(DirectoryListBox, &QTreeView::clicked, this, [this] { DirectoryListBoxClick(); });
+    // A folder reached with the keys is chosen as one clicked is.
+    connect(DirectoryListBox->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) {
+                if (current.isValid()) DirectoryListBoxClick();
+            });
 
     edText->clear();
     chosenfile.clear();
     edTextChange();
     setplaces(listplaces());
-    setlocation(QString::fromStdString(filedirectory.empty() ? fromqstring(QDir::homePath()) : filedirectory));
+    // The folder scores were last opened from, whole: a place is chosen by it.
+    setlocation(filedirectory.empty() ? QDir::homePath()
+                                      : QFileInfo(platform::filenametext(filedirectory)).absoluteFilePath());
 }
 
 void TFormfind2::setplaces(const std::vector<Tsearchplace> &places)
@@ -227,7 +240,12 @@ void TFormfind2::FormActivate()
         if (loc.startsWith(withslash(places_[size_t(i)].root)) &&
             (best < 0 || places_[size_t(i)].root.size() > places_[size_t(best)].root.size()))
             best = i;
-    if (best < 0) return;
+    if (best < 0) {
+        // No place holds it: nothing is chosen, and the window says so.
+        lbsource->clearSelection();
+        lbsourceClick();
+        return;
+    }
     const QString keep = location();
     lbsource->clearSelection();
     lbsource->setCurrentRow(best);
@@ -236,6 +254,15 @@ void TFormfind2::FormActivate()
         setlocation(keep);
         DirectoryListBox->setCurrentIndex(folders_->index(keep));
     }
+}
+
+bool TFormfind2::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == labNomedia && event->type() == QEvent::MouseButtonRelease) {
+        explaindialog(this);
+        return true;
+    }
+    return TKitDialog::eventFilter(watched, event);
 }
 
 void TFormfind2::edTextChange() { bbFind->setEnabled(!edText->text().isEmpty()); }

@@ -38,9 +38,9 @@ std::string lfcpath, giffypath;
 
 // A converter counts only when it is an executable in the program's own
 // folder; it is then started by that full path, never searched for.
-std::string findconverter(const QString &name)
+std::string findconverter(const QString &name, const std::string &in)
 {
-    const QDir folder(QCoreApplication::applicationDirPath());
+    const QDir folder(in.empty() ? QCoreApplication::applicationDirPath() : QString::fromStdString(in));
     for (const QFileInfo &f : folder.entryInfoList(QDir::Files | QDir::Executable)) {
         const QString n = f.fileName();
         if (n.compare(name, Qt::CaseInsensitive) == 0 || n.compare(name + ".EXE", Qt::CaseInsensitive) == 0)
@@ -77,10 +77,10 @@ bool extensionis(const std::string &filename, const std::string &ext)
 
 } // namespace
 
-void findpictureconverters()
+void findpictureconverters(const std::string &folder)
 {
-    lfcpath = findconverter("LFC");
-    giffypath = findconverter("GIFFY");
+    lfcpath = findconverter("LFC", folder);
+    giffypath = findconverter("GIFFY", folder);
     lfcpresent = !lfcpath.empty();
     giffypresent = !giffypath.empty();
 }

@@ -24,10 +24,10 @@ enum : int {
 };
 
 // Whether the picture converters sit in the program's folder; found once
-// by findpictureconverters.
+// by findpictureconverters (in the folder given, for tests).
 extern bool lfcpresent;
 extern bool giffypresent;
-void findpictureconverters();
+void findpictureconverters(const std::string &folder = {});
 
 // The picture last saved.
 Bitmap &savedpicture();

@@ -4,6 +4,8 @@
 #include "../support/scriptedhooks.h"
 #include "documents/scramble.h"
 #include "services/mydialoglib.h"
+#include "services/programstate.h"
+#include "services/ui/explainhelp.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,10 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileSystemModel>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTreeView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -138,6 +144,124 @@ TEST_F(Findinfiles, StopEndsTheWholeWalkAndKeepsTheMatchesSoFar)
     form->bbLoad->click();
     EXPECT_EQ(form->result(), 1);
     EXPECT_EQ(form->chosenfile, chosen);
+}
+
+// Several places are searched whole, from their roots, whatever folder the
+// location names; one place without its medium is said and searched not.
+TEST_F(Findinfiles, WhereToLook)
+{
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    {
+        QFile f(other.path() + QStringLiteral("/e.svq"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(score);
+    }
+    const QString sub = path("sub");
+    struct Case {
+        std::vector<Tsearchplace> places;
+        QString where;
+        QStringList found;
+        std::string lastmessage; // "" when the search says nothing after the question
+    } cases[] = {
+        {{{sub, sub, true}, {other.path(), other.path(), true}},
+         QStringLiteral("Search in: ") + sub + QLatin1Char(' ') + other.path(),
+         {path("sub/deeper/d.Svq"), other.path() + QStringLiteral("/e.svq")},
+         ""},
+        {{{QStringLiteral("/media/cd"), QStringLiteral("/media/cd - empty"), false}},
+         QStringLiteral("Search in:"),
+         {},
+         "There is no disk in /media/cd"},
+    };
+    for (const Case &c : cases) {
+        TFormfind2 form;
+        form.setplaces(c.places);
+        form.setlocation(path("sub/deeper"));
+        form.show();
+        form.lbsource->clearSelection();
+        for (int i = 0; i < form.lbsource->count(); ++i) form.lbsource->item(i)->setSelected(true);
+        EXPECT_EQ(form.labwhere->text(), c.where);
+        EXPECT_EQ(form.labNomedia->isVisible(), c.places.size() == 1 && !c.places[0].ready);
+        form.edText->setText(QStringLiteral("allegro"));
+        hooks.messages.clear();
+        hooks.answers = {mryes};
+        form.bbFind->click();
+        QStringList expected = c.found;
+        expected.sort();
+        EXPECT_EQ(found(form), expected) << c.where.toStdString();
+        ASSERT_EQ(hooks.messages.size(), c.lastmessage.empty() ? 1u : 2u) << c.where.toStdString();
+        if (!c.lastmessage.empty()) EXPECT_EQ(hooks.messages[1].text, c.lastmessage);
+        EXPECT_TRUE(form.stopped());
+    }
+}
+
+// A folder reached in the folder tree with the keys becomes the location,
+// as one clicked does.
+TEST_F(Findinfiles, TheFolderMovedToIsTheLocation)
+{
+    auto form = window();
+    ASSERT_TRUE(form->Panel1->isVisible());
+    form->DirectoryListBox->setFocus();
+    const QModelIndex target = qobject_cast<QFileSystemModel *>(form->DirectoryListBox->model())->index(path("sub"));
+    ASSERT_TRUE(target.isValid());
+    form->DirectoryListBox->setCurrentIndex(target);
+    EXPECT_EQ(form->location(), path("sub"));
+}
+
+TEST_F(Findinfiles, AClickOnNoMediaExplainsIt)
+{
+    hooks.primarymonitor = true;
+    TFormfind2 form;
+    form.setplaces({{QStringLiteral("/media/cd"), QStringLiteral("/media/cd - empty"), false}});
+    form.show();
+    form.lbsource->item(0)->setSelected(true);
+    ASSERT_TRUE(form.labNomedia->isVisible());
+    const QPointF at(2, 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, form.labNomedia->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.labNomedia, &press);
+    QMouseEvent up(QEvent::MouseButtonRelease, at, form.labNomedia->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                   Qt::NoModifier);
+    QApplication::sendEvent(form.labNomedia, &up);
+    QWidget *mask = helpmask();
+    ASSERT_NE(mask, nullptr);
+    EXPECT_EQ(mask->parentWidget(), &form);
+    ASSERT_NE(TMFMHelp::of(&form), nullptr);
+    EXPECT_NE(TMFMHelp::of(&form)->HelpText.find(QStringLiteral("labNomedia")), nullptr);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(mask, &escape);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(mask, &release);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The window opens at the folder scores were last opened from, made whole,
+// and a location that no place holds leaves nothing chosen and says nothing
+// of media.
+TEST_F(Findinfiles, OpensAtTheLastFolderOrWithNothingChosen)
+{
+    const std::string keptfolder = filedirectory;
+    const QString keptcurrent = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    struct Case {
+        std::string last;
+        QString location;
+        bool chosen;
+    } cases[] = {{"sub", path("sub"), true}, {"/", QStringLiteral("/"), false}};
+    for (const Case &c : cases) {
+        filedirectory = c.last;
+        TFormfind2 form;
+        form.setplaces({{dir.path(), dir.path() + QStringLiteral(" [test]"), true}});
+        form.show();
+        EXPECT_EQ(form.location(), c.location) << c.last;
+        EXPECT_EQ(form.lbsource->selectedItems().size(), c.chosen ? 1 : 0) << c.last;
+        EXPECT_EQ(form.Panel1->isVisible(), c.chosen) << c.last;
+        EXPECT_FALSE(form.labNomedia->isVisible()) << c.last;
+        EXPECT_EQ(form.labSearchLoc->isVisible(), c.chosen) << c.last;
+        EXPECT_EQ(form.labwhere->text(), c.chosen ? QStringLiteral("Search in:") : QString()) << c.last;
+    }
+    QDir::setCurrent(keptcurrent);
+    filedirectory = keptfolder;
 }
 
 } // namespace

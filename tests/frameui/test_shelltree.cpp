@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QScrollBar>
+#include <QStyle>
+#include <QWheelEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -152,6 +156,164 @@ TEST(Shelltree, RenameInPlaceRenamesTheFolder)
     // A name with a slash is refused and the old name shown again.
     node->setText(0, QStringLiteral("x/y"));
     EXPECT_EQ(node->text(0), QStringLiteral("after"));
+}
+
+std::vector<std::string> childnames(TShellnode *node)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < node->childCount(); ++i) names.push_back(node->child(i)->text(0).toStdString());
+    return names;
+}
+
+void writebytes(const std::string &path, int n)
+{
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(n, 'x'));
+}
+
+// A new sort column or order reaches the files of every folder, not only
+// the root's.
+TEST(Shelltree, SortingReordersFilesInEveryFolder)
+{
+    QTemporaryDir dir;
+    const std::string base = QDir(dir.path()).canonicalPath().toStdString();
+    QDir(QString::fromStdString(base)).mkpath(QStringLiteral("sub"));
+    writebytes(base + "/sub/a.svq", 3);
+    writebytes(base + "/sub/b.svq", 1);
+    writebytes(base + "/sub/c.svq", 2);
+    TShellTree tree;
+    tree.setRootDir(base);
+    tree.setOptions(TF_FOLDERS | TF_NONFOLDERS);
+    tree.refreshbranch(tree.rootnode(), false);
+    TShellnode *sub = tree.findnode(base + "/sub", false, true);
+    ASSERT_NE(sub, nullptr);
+    sub->setExpanded(true);
+    EXPECT_EQ(childnames(sub), (std::vector<std::string>{"a.svq", "b.svq", "c.svq"}));
+    struct Case {
+        TFileSortType type;
+        TFileSortOrder order;
+        std::vector<std::string> names;
+    } cases[] = {{so_Size, so_Ascending, {"b.svq", "c.svq", "a.svq"}},
+                 {so_Size, so_Descending, {"a.svq", "c.svq", "b.svq"}},
+                 {so_Name, so_Descending, {"c.svq", "b.svq", "a.svq"}}};
+    for (const Case &c : cases) {
+        tree.setFileSortType(c.type);
+        tree.setFileSortOrder(c.order);
+        EXPECT_EQ(childnames(sub), c.names) << c.type << " " << c.order;
+    }
+}
+
+// Refreshing a folder without going deeper leaves its children to be
+// listed again when next expanded, open or not.
+TEST(Shelltree, RefreshLeavesChildrenToBeListedAgain)
+{
+    QTemporaryDir dir;
+    const std::string base = QDir(dir.path()).canonicalPath().toStdString();
+    QDir(QString::fromStdString(base)).mkpath(QStringLiteral("a/x"));
+    TShellTree tree;
+    tree.UpdAuto = false;
+    tree.UpdAutoThread = false;
+    tree.setRootDir(base);
+    tree.refreshbranch(tree.rootnode(), false);
+    TShellnode *a = tree.findnode(base + "/a", false, true);
+    ASSERT_NE(a, nullptr);
+    a->setExpanded(true);
+    ASSERT_TRUE(a->listed);
+    ASSERT_EQ(a->childCount(), 1);
+    QDir(QString::fromStdString(base)).mkpath(QStringLiteral("a/y"));
+    tree.refreshbranch(tree.rootnode(), false);
+    EXPECT_FALSE(a->listed);
+    a->setExpanded(false);
+    a->setExpanded(true);
+    EXPECT_EQ(a->childCount(), 2);
+}
+
+// With files listed, a folder is marked as having children only when its
+// listing would show one: the masks and the veto count.
+TEST(Shelltree, AFolderOfFilesNotShownCannotBeExpanded)
+{
+    struct Case {
+        const char *file;
+        bool maskuse, veto, expandable;
+    } cases[] = {{"a.txt", true, false, false},
+                 {"b.svq", true, false, true},
+                 {"b.svq", true, true, false},
+                 {"a.txt", false, false, true}};
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        const std::string base = QDir(dir.path()).canonicalPath().toStdString();
+        QDir(QString::fromStdString(base)).mkpath(QStringLiteral("x"));
+        writebytes(base + "/x/" + c.file, 1);
+        TShellTree tree;
+        tree.setRootDir(base);
+        tree.setFileMask("*.svq");
+        tree.setFileMaskUse(c.maskuse);
+        if (c.veto) tree.OnFileAdd = [](const std::string &, bool &accept) { accept = false; };
+        tree.setOptions(TF_FOLDERS | TF_NONFOLDERS);
+        tree.refreshbranch(tree.rootnode(), false);
+        TShellnode *x = tree.findnode(base + "/x", false, true);
+        ASSERT_NE(x, nullptr) << c.file;
+        EXPECT_EQ(x->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator, c.expandable)
+            << c.file << " mask " << c.maskuse << " veto " << c.veto;
+    }
+}
+
+// A folder shows the folder icon, and the open folder while selected; a
+// link to a folder shows the link icons.
+TEST(Shelltree, FolderAndLinkIcons)
+{
+    QTemporaryDir dir;
+    const std::string base = QDir(dir.path()).canonicalPath().toStdString();
+    QDir(QString::fromStdString(base)).mkpath(QStringLiteral("real"));
+    ASSERT_TRUE(QFile::link(QString::fromStdString(base + "/real"), QString::fromStdString(base + "/linked")));
+    TShellTree tree;
+    tree.setRootDir(base);
+    tree.refreshbranch(tree.rootnode(), false);
+    auto image = [&](QStyle::StandardPixmap which) { return tree.style()->standardIcon(which).pixmap(16).toImage(); };
+    struct Case {
+        const char *name;
+        QStyle::StandardPixmap closed, open;
+    } cases[] = {{"real", QStyle::SP_DirIcon, QStyle::SP_DirOpenIcon},
+                 {"linked", QStyle::SP_DirLinkIcon,
+                  tree.style()->standardIcon(QStyle::SP_DirLinkOpenIcon).isNull() ? QStyle::SP_DirLinkIcon
+                                                                                  : QStyle::SP_DirLinkOpenIcon}};
+    for (const Case &c : cases) {
+        TShellnode *node = tree.findnode(base + "/" + c.name, false, true);
+        ASSERT_NE(node, nullptr) << c.name;
+        EXPECT_EQ(node->icon(0).pixmap(16, QIcon::Normal).toImage(), image(c.closed)) << c.name;
+        EXPECT_EQ(node->icon(0).pixmap(16, QIcon::Selected).toImage(), image(c.open)) << c.name;
+    }
+    ASSERT_NE(image(QStyle::SP_DirIcon), image(QStyle::SP_DirOpenIcon));
+    ASSERT_NE(image(QStyle::SP_DirIcon), image(QStyle::SP_DirLinkIcon));
+}
+
+// One notch of the wheel turns a page; other deltas scroll as usual.
+TEST(Shelltree, OneWheelNotchTurnsAPage)
+{
+    QTemporaryDir dir;
+    const std::string base = QDir(dir.path()).canonicalPath().toStdString();
+    for (int i = 0; i < 60; ++i) QDir(QString::fromStdString(base)).mkpath(QStringLiteral("f%1").arg(i, 2, 10, QLatin1Char('0')));
+    TShellTree tree;
+    tree.setRootDir(base);
+    tree.resize(200, 150);
+    tree.show();
+    tree.refreshbranch(tree.rootnode(), false);
+    tree.rootnode()->setExpanded(true);
+    QCoreApplication::processEvents();
+    QScrollBar *bar = tree.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 3 * bar->pageStep());
+    struct Case {
+        int delta, start, moved;
+    } cases[] = {{-120, 0, bar->pageStep()}, {120, 2 * bar->pageStep(), -bar->pageStep()}};
+    for (const Case &c : cases) {
+        bar->setValue(c.start);
+        const QPointF at(10, 10);
+        QWheelEvent wheel(at, tree.viewport()->mapToGlobal(at), QPoint(), QPoint(0, c.delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(tree.viewport(), &wheel);
+        EXPECT_EQ(bar->value() - c.start, c.moved) << c.delta;
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "services/files.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -323,6 +324,57 @@ TEST_F(PictureFiles, ClipboardAsksOnlyWhenItHoldsSomething)
     clipboard->setText(QStringLiteral("gone"));
     hooks.messages.clear();
     EXPECT_TRUE(sv::picturesave("", sv::pcclipboard, source, nullptr, false, {0, 0}, {40, 30}));
+    EXPECT_TRUE(hooks.messages.empty());
+}
+
+// The converters: LFC for every code above PCX, with the file, its folder
+// and the format's switch; GIFFY for GIF without LFC; none for BMP and PCX.
+TEST_F(PictureFiles, ConvertersGetTheFileTheFolderAndTheSwitch)
+{
+    sv::Bitmap source(40, 30, true);
+    const std::string bin = path("bin");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(bin)));
+    const std::string log = path("converter.log");
+    // Each stand-in writes its name and arguments, one a line.
+    for (const char *name : {"LFC", "GIFFY"}) {
+        const QString script = QString::fromStdString(bin + "/" + name);
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("#!/bin/sh\necho ") + name + " >> '" + QByteArray::fromStdString(log) +
+                "'\nfor a in \"$@\"; do echo \"$a\" >> '" + QByteArray::fromStdString(log) + "'; done\n");
+        f.close();
+        ASSERT_TRUE(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    const std::string stem = path("p");
+    const std::string dir = stem.substr(0, stem.size() - 2);
+    struct Case {
+        bool lfc;
+        int code;
+        const char *file;
+        std::vector<std::string> run; // the converter's name and arguments, or nothing
+    } cases[] = {
+        {true, sv::pcgif, "p.gif", {"LFC", dir + "/p.gif", dir, "/F2", "/NOUI"}},
+        {true, sv::pctiff, "p.tif", {"LFC", dir + "/p.tif", dir, "/F17", "/NOUI"}},
+        {true, sv::pcpng, "p.bmp", {"LFC", dir + "/p.bmp", dir, "/F75", "/NOUI"}},
+        {true, sv::pceps, "p.bmp", {"LFC", dir + "/p.bmp", dir, "/F16", "/NOUI"}},
+        {true, sv::pcpcxconverter, "p.bmp", {"LFC", dir + "/p.bmp", dir, "/F1", "/NOUI"}},
+        {false, sv::pcgif, "p.gif", {"GIFFY", "/ay", dir + "/p.gif", dir + "/p.gif"}},
+        {false, sv::pctiff, "p.tif", {}},
+        {true, sv::pcbmp, "p.bmp", {}},
+        {true, sv::pcpcx, "p.pcx", {}},
+    };
+    for (const Case &c : cases) {
+        if (!c.lfc) QFile::remove(QString::fromStdString(bin + "/LFC"));
+        sv::findpictureconverters(bin);
+        QFile::remove(QString::fromStdString(log));
+        sv::picturesave(path("p"), c.code, source, nullptr, false, {0, 0}, {40, 30});
+        EXPECT_TRUE(QFile::exists(QString::fromStdString(path(c.file)))) << c.file;
+        std::vector<std::string> run;
+        std::ifstream in(log);
+        for (std::string line; std::getline(in, line);) run.push_back(line);
+        EXPECT_EQ(run, c.run) << c.code << " lfc " << c.lfc;
+    }
+    sv::findpictureconverters();
     EXPECT_TRUE(hooks.messages.empty());
 }
 

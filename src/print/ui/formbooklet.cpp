@@ -3,15 +3,22 @@
 #include "model/common.h"
 #include "model/score.h"
 #include "model/session.h"
+#include "platform/filenames.h"
 #include "platform/printer.h"
+#include "platform/shell.h"
+#include "print/ui/pdfexport.h"
 #include "services/colourlib.h"
 #include "services/library1.h"
 #include "services/myini.h"
+#include "services/programsettings.h"
+#include "services/programstate.h"
 #include "services/screen.h"
+#include "services/ui/explainhelp.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -23,7 +30,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-#include <QWhatsThis>
 
 #include <algorithm>
 #include <cmath>
@@ -128,13 +134,14 @@ TFormBooklet::TFormBooklet(QWidget *parent) : TKitDialog(parent)
     auto *buttons = new QHBoxLayout;
     bbPrint = new QPushButton(QStringLiteral("&Print"));
     bbAbort = new QPushButton(QStringLiteral("&Close"));
-    bbExplain = new QPushButton(QStringLiteral("Explain"));
+    bbExplain = makeexplainbutton(this);
     buttons->addWidget(bbExplain);
     buttons->addStretch(1);
     buttons->addWidget(bbPrint);
     buttons->addWidget(bbAbort);
     right->addLayout(buttons);
     layoutfixed();
+    explanations();
 
     connect(cbprinters, &QComboBox::activated, this, &TFormBooklet::cbprintersChange);
     connect(cbUnits, &QComboBox::currentIndexChanged, this, &TFormBooklet::cbUnitsChange);
@@ -146,7 +153,38 @@ TFormBooklet::TFormBooklet(QWidget *parent) : TKitDialog(parent)
     connect(bbPrint, &QPushButton::clicked, this, &TFormBooklet::bbPrintClick);
     // Close (and Esc) end the dialog with the result 3 of the old forms.
     connect(bbAbort, &QPushButton::clicked, this, [this] { done(3); });
-    connect(bbExplain, &QPushButton::clicked, this, [] { QWhatsThis::enterWhatsThisMode(); });
+}
+
+void TFormBooklet::explanations()
+{
+    const std::pair<QWidget *, const char *> texts[] = {
+        {cbprinters, "The printer the booklet goes to"},
+        {cbUnits, "Whether the margins below are in millimetres or thousandths of an inch"},
+        {edGutterMin, "The least space between the two pages of a side, at the fold; sheets further inside "
+                      "the booklet come closer to it"},
+        {edTopMarg, "The space above the pages"},
+        {edOuterMargin, "The space between each page and the outer edge of the sheet"},
+        {rbDuplex, "Print both sides of every sheet in one run (only for a printer that prints on both sides)"},
+        {rbbothinorder, "Print the first sides of the sheets; put the paper back in and print Pass 2 for the others"},
+        {rbBackReverse, "Print the second sides of the sheets whose first sides Pass 1 printed"},
+        {rbTest, "Print two test sheets to find out how your printer takes the paper back for the second pass"},
+        {cbReversedPages, "Print the second sides in reverse order, last sheet first"},
+        {cbBoxedpages, "Print numbered boxes where the pages go, instead of the music, to check the layout"},
+        {paperweights[0], "The thicker the paper, the further each sheet inside the booklet is moved towards the fold"},
+        {ImLayout, "One sheet as it will be printed, with the fold down the middle"},
+        {bbPrint, "Print the booklet by the method chosen"},
+        {bbAbort, "Close this window"}};
+    for (const auto &[widget, text] : texts) widget->setToolTip(QString::fromLatin1(text));
+    for (int i = 1; i < 4; ++i) paperweights[i]->setToolTip(paperweights[0]->toolTip());
+    // The explain mode finds controls by name.
+    const std::pair<QWidget *, const char *> names[] = {
+        {cbprinters, "cbprinters"}, {cbUnits, "cbUnits"},         {edGutterMin, "edGutterMin"},
+        {edTopMarg, "edTopMarg"},   {edOuterMargin, "edOuterMargin"}, {rbDuplex, "rbDuplex"},
+        {rbbothinorder, "rbbothinorder"}, {rbBackReverse, "rbBackReverse"}, {rbTest, "rbTest"},
+        {cbReversedPages, "cbReversedPages"}, {cbBoxedpages, "cbBoxedpages"}, {ImLayout, "ImLayout"},
+        {bbPrint, "bbPrint"}, {bbAbort, "bbAbort"}};
+    for (const auto &[widget, name] : names) widget->setObjectName(QString::fromLatin1(name));
+    for (int i = 0; i < 4; ++i) paperweights[i]->setObjectName(QStringLiteral("rgpaperwt%1").arg(i));
 }
 
 void TFormBooklet::layoutfixed()
@@ -244,13 +282,14 @@ void TFormBooklet::showEvent(QShowEvent *event)
 void TFormBooklet::FormActivate()
 {
     activating_ = true;
-    const std::string stored = readsettingstring(section, "Printer", platform::defaultprintername());
+    const std::string stored = readsettingstring(section, "Printer", defaultprinter);
     const int units = int(std::clamp<int64_t>(readsettingint(section, "Units", 0), 0, 1));
     cbUnits->setCurrentIndex(units);
     setpass2reversed(readsettingbool(section, "ReverseOrder", false));
     setmingutter(readsettingint(section, "Mingutter", 8000) / 1000.0);
     setoutermargin(readsettingint(section, "OuterMargin", 12000) / 1000.0);
-    settopmargin(readsettingint(section, "TopMargin", 8000) / 1000.0);
+    const double top = readsettingint(section, "TopMargin", 8000) / 1000.0;
+    settopmargin(top);
     paperweights[std::clamp<int64_t>(readsettingint(section, "PaperWt", 1), 0, 3)]->setChecked(true);
     if (!stored.empty()) printername_ = stored;
 
@@ -269,13 +308,13 @@ void TFormBooklet::FormActivate()
     setmingutter(8);
     setoutermargin(12);
     drawlayout(bookletpagecount(pagecount_), 1);
-    // The box opens in millimetres: measures shown in stored mils are shown
-    // again, or a 315-mil gutter would read as 315 mm.
-    const double kept[] = {mingutter(), topmargin(), outermargin()};
+    // The box opens in millimetres: the measures are shown again in them,
+    // from the millimetres themselves (a 315-mil gutter would otherwise read
+    // as 315 mm, and a round trip through whole mils would show 8.001).
     cbUnits->setCurrentIndex(0);
-    setmingutter(kept[0]);
-    settopmargin(kept[1]);
-    setoutermargin(kept[2]);
+    setmingutter(8);
+    settopmargin(top);
+    setoutermargin(12);
     for (QLabel *l : unitlabels) l->setText(QStringLiteral("mm"));
     rbBackReverse->setEnabled(pagecount_ >= 3);
     activating_ = false;
@@ -392,7 +431,27 @@ void TFormBooklet::bbPrintClick()
     writesettingint(section, "OuterMargin", int32_t(std::lround(o.outermargin * 1000)));
     writesettingint(section, "TopMargin", int32_t(std::lround(o.topmargin * 1000)));
     writesettingint(section, "PaperWt", o.paperweight);
-    if (score && session) printbooklet(*score, *session, o, pagecount_, [this](int l, int r) { drawlayout(l, r); });
+    if (!score || !session) return;
+    // The PDF printer writes a file: the user names it, as for any print to it.
+    const bool tofile = platform::currentprintername() == platform::pdfprintername &&
+                        platform::printeroutputfile().empty();
+    if (tofile) {
+        const std::string folder = !filedirectory.empty() && QDir(platform::filenametext(filedirectory)).exists()
+                                       ? filedirectory
+                                       : platform::documentsfolderpath();
+        const std::string file = pdfnamedialog(this, "Booklet.pdf", folder);
+        if (file.empty()) return;
+        platform::setprinteroutputfile(file);
+    }
+    // The next print to a file asks again.
+    struct Forgetfile {
+        bool on;
+        ~Forgetfile()
+        {
+            if (on) platform::setprinteroutputfile(std::string());
+        }
+    } forget{tofile};
+    printbooklet(*score, *session, o, pagecount_, [this](int l, int r) { drawlayout(l, r); });
 }
 
 void showbookletdialog(Tscore &score, const Tsession &session, const std::string &printername, int pagecount,

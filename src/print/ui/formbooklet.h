@@ -70,6 +70,9 @@ public Q_SLOTS:
     void rbTestClick();
     void bbPrintClick();
 
+    // Esc closes as Close does.
+    void reject() override { done(3); }
+
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -78,6 +81,7 @@ private:
     double measure(const QLineEdit *edit, double fallback) const;
     void showmeasure(QLineEdit *edit, double mm);
     void layoutfixed();
+    void explanations();
 
     std::string printername_;
     int pagecount_ = 0;
