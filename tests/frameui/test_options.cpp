@@ -21,6 +21,7 @@
 #include "platform/inifile.h"
 #include "platform/shell.h"
 #include "playback/midiout.h"
+#include "playback/synthmixer.h"
 #include "playback/ui/bouncetype.h"
 #include "playback/ui/instrumentform.h"
 #include "print/bitmapoutput.h"
@@ -33,6 +34,7 @@
 #include "services/pagedata.h"
 #include "services/myini.h"
 #include "services/programstate.h"
+#include "services/rounding.h"
 #include "model/session.h"
 #include "services/terminology.h"
 #include "window/commands_page.h"
@@ -401,6 +403,80 @@ TEST_F(Options, VolumeBarsFollowThePointerWithinTheirRange)
     bar->onrelease();
     bar->onmouse(bar->tag(), 0, false); // a move after the release changes nothing
     EXPECT_EQ(d.playbackvolume(), 0);
+}
+
+// Dragging the System bar sets the synthesizer's volume at once, rounded
+// halves to even, and clears its mute; above the top is 100 %, below the
+// bottom 0 %.
+TEST_F(Options, TheSystemBarSetsTheSynthesizerAsItMoves)
+{
+    struct Mixer : Tsynthmixer {
+        std::vector<uint32_t> volumes;
+        int unmutes = 0;
+        bool getsynthvolume(uint32_t &v) override
+        {
+            v = volumes.empty() ? 0 : volumes.back();
+            return true;
+        }
+        bool setsynthvolume(uint32_t v, std::string &) override
+        {
+            volumes.push_back(v);
+            return true;
+        }
+        bool setsynthmute(bool mute) override
+        {
+            unmutes += !mute;
+            return true;
+        }
+    } mixer;
+    installsynthmixer(&mixer);
+    TOptionForm2 d;
+    TVolumebar *bar = d.volumebars[0];
+    bar->setFixedHeight(200);
+    const struct {
+        int y, percent;
+        uint32_t volume;
+    } cases[] = {{-50, 100, 65535}, {140, 30, 19660}, {25, 88, 57671}, {999, 0, 0}};
+    int moves = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.y);
+        bar->onmouse(bar->tag(), c.y, moves == 0);
+        ++moves;
+        EXPECT_EQ(d.systemvolume(), c.percent);
+        ASSERT_EQ(mixer.volumes.size(), size_t(moves));
+        EXPECT_EQ(mixer.volumes.back(), c.volume);
+        EXPECT_EQ(mixer.unmutes, moves);
+    }
+    bar->onrelease();
+    installsynthmixer(nullptr);
+}
+
+// The hue strip shows every hue at full saturation and middle luminosity;
+// the saturation strip, full at its top, follows the hue and luminosity bars.
+TEST_F(Options, TheColourStripsFollowTheBars)
+{
+    TOptionForm2 d;
+    auto colourof = [](const QImage &image, int x, int y) {
+        const QColor c = image.pixelColor(x, y);
+        return uint32_t(c.red()) | uint32_t(c.green()) << 8 | uint32_t(c.blue()) << 16;
+    };
+    const QImage hue = d.imHuestrip->pixmap().toImage();
+    const int w = hue.width();
+    ASSERT_GT(w, 0);
+    for (int x : {0, w / 5, w / 2, w - 1}) EXPECT_EQ(colourof(hue, x, 0), hsltocolour(muldiv(x, 240, w), 239, 120)) << x;
+    const struct {
+        int hue, luminosity;
+    } cases[] = {{0, 120}, {160, 60}, {80, 200}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hue << " " << c.luminosity);
+        d.sethue(c.hue);
+        d.setluminosity(c.luminosity);
+        const QImage strip = d.imSatstrip->pixmap().toImage();
+        const int h = strip.height();
+        ASSERT_GT(h, 0);
+        for (int y : {0, h / 3, h - 1})
+            EXPECT_EQ(colourof(strip, 0, y), hsltocolour(c.hue, muldiv(h - y, 240, h), c.luminosity)) << y;
+    }
 }
 
 // ---------------------------------------------------------------- the command
