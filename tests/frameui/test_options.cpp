@@ -469,8 +469,8 @@ TEST_F(Options, TheColourStripsFollowTheBars)
     } cases[] = {{0, 120}, {160, 60}, {80, 200}};
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.hue << " " << c.luminosity);
-        d.sethue(c.hue);
         d.setluminosity(c.luminosity);
+        d.sethue(c.hue);
         const QImage strip = d.imSatstrip->pixmap().toImage();
         const int h = strip.height();
         ASSERT_GT(h, 0);
