@@ -435,7 +435,9 @@ QWidget *TOptionForm2::makecolourspage()
 
 bool TOptionForm2::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == imcolours && event->type() == QEvent::MouseButtonRelease) {
+    if (watched == imHuestrip && event->type() == QEvent::Resize) {
+        drawhuestrip();
+    } else if (watched == imcolours && event->type() == QEvent::MouseButtonRelease) {
         const auto *m = static_cast<QMouseEvent *>(event);
         illustrationclick(int(m->position().x()), int(m->position().y()));
     } else if (watched == imcolour && event->type() == QEvent::MouseButtonDblClick) {
@@ -626,8 +628,12 @@ QWidget *TOptionForm2::makeschemepage()
     tbSat = slider(Qt::Vertical);
     tblum = slider(Qt::Horizontal);
     tbSat->setInvertedAppearance(true);
+    // The hue strip runs under its bar, as wide as the bar.
     imHuestrip = new QLabel;
-    imHuestrip->setFixedSize(240, 8);
+    imHuestrip->setFixedHeight(8);
+    imHuestrip->setMinimumWidth(60);
+    imHuestrip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    imHuestrip->installEventFilter(this);
     imSatstrip = new QLabel;
     imSatstrip->setFixedSize(8, 120);
     tbSat->setFixedHeight(imSatstrip->height());
