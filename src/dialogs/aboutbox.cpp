@@ -93,8 +93,14 @@ TAboutBox::TAboutBox(const Taboutversions &versions, int page, QWidget *parent) 
     if (!versions.learnedfiletext.empty()) lines << toqstring(versions.learnedfiletext);
     memo->setPlainText(lines.join(QLatin1Char('\n')));
     memo->setVerticalScrollBarPolicy(lines.size() >= 5 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    smalllogo = new QLabel(program);
+    smalllogo->setPixmap(logo().scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     auto *pl = new QVBoxLayout(program);
-    pl->addWidget(name);
+    auto *heading = new QHBoxLayout;
+    heading->addWidget(name);
+    heading->addStretch();
+    heading->addWidget(smalllogo, 0, Qt::AlignTop);
+    pl->addLayout(heading);
     pl->addWidget(platforms);
     pl->addWidget(versionlabel);
     pl->addWidget(memo);
@@ -113,6 +119,8 @@ TAboutBox::TAboutBox(const Taboutversions &versions, int page, QWidget *parent) 
     sl->addStretch();
     PageControl1->addTab(system, QStringLiteral("&System"));
     PageControl1->setCurrentIndex(page == 1 ? 1 : 0);
+    // The chosen page's tab reads in bold.
+    PageControl1->setStyleSheet(QStringLiteral("QTabBar::tab:selected { font-weight: bold; }"));
 
     auto *rights = new QLabel(toqstring(filled(3, "Scorevane")), this);
     rights->setWordWrap(true);

@@ -66,6 +66,14 @@ Tmidiinputlister midiinputlister{[] { return Tmidiincomponent().devicecount(); }
 
 namespace {
 
+// A strip drawn at whatever width its layout gives it; its picture must not
+// ask for more room, or each redraw would widen the dialog.
+class Stripbox : public QLabel {
+public:
+    QSize sizeHint() const override { return {60, 8}; }
+    QSize minimumSizeHint() const override { return {60, 8}; }
+};
+
 const char *const kindwords[4] = {"scores", "midi files", "pictures", "scans"};
 const char *const lastused = "(Last used)";
 
@@ -629,7 +637,7 @@ QWidget *TOptionForm2::makeschemepage()
     tblum = slider(Qt::Horizontal);
     tbSat->setInvertedAppearance(true);
     // The hue strip runs under its bar, as wide as the bar.
-    imHuestrip = new QLabel;
+    imHuestrip = new Stripbox;
     imHuestrip->setFixedHeight(8);
     imHuestrip->setMinimumWidth(60);
     imHuestrip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextBrowser>
 
@@ -39,6 +40,26 @@ TEST(AboutBox, TextsKeysAndMemory)
     sv::TAboutBox five({"8", "a", "b", "learned file"}, 1);
     EXPECT_EQ(five.memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(five.PageControl1->currentIndex(), 1);
+}
+
+// The Program page has its small logo at its top right; the chosen page's
+// tab reads in bold, so it is wider than when it is not chosen.
+TEST(AboutBox, TheSmallLogoAndTheBoldTab)
+{
+    sv::TAboutBox box({"8.1.1.5", "Internal version : 8.1.1.5", "Engine : none", ""});
+    box.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(box.smalllogo->isVisible());
+    EXPECT_FALSE(box.smalllogo->pixmap().isNull());
+    const QWidget *page = box.PageControl1->widget(0);
+    const QRect logo(box.smalllogo->mapTo(page, QPoint(0, 0)), box.smalllogo->size());
+    EXPECT_GT(logo.left(), page->width() / 2);
+    EXPECT_LT(logo.top(), box.versionlabel->mapTo(page, QPoint(0, 0)).y());
+    QTabBar *tabs = box.PageControl1->tabBar();
+    const int program = tabs->tabRect(0).width(), system = tabs->tabRect(1).width();
+    box.PageControl1->setCurrentIndex(1);
+    EXPECT_GT(program, tabs->tabRect(0).width());
+    EXPECT_LT(system, tabs->tabRect(1).width());
 }
 
 TEST(AboutBox, MegabytesWithCommasAndOneDecimal)
