@@ -4,6 +4,7 @@
 #include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/osversion.h"
+#include "services/programsettings.h"
 #include "services/strings.h"
 #include "services/textcodec.h"
 #include "services/ui/explainhelp.h"
@@ -160,6 +161,9 @@ void TAboutBox::showEvent(QShowEvent *event)
 {
     FormActivate();
     TKitDialog::showEvent(event);
+    // The box in the program's plain dialog colour, its pages in the frame's.
+    setwidgetcolour(this, defaultformcolour);
+    setwidgetcolour(PageControl1, dialogcolour(mainformcolour));
 }
 
 void TAboutBox::aboutImageClick() { showmessagebox("Tollanby Software", loadstr(msgcompanylogo), mtinformation, mbok); }

@@ -1,5 +1,7 @@
 // The about box and the user-level explanation.
 #include "dialogs/aboutbox.h"
+#include "services/programsettings.h"
+#include "services/ui/dialogkit.h"
 
 #include "../support/scriptedhooks.h"
 
@@ -60,6 +62,26 @@ TEST(AboutBox, TheSmallLogoAndTheBoldTab)
     box.PageControl1->setCurrentIndex(1);
     EXPECT_GT(program, tabs->tabRect(0).width());
     EXPECT_LT(system, tabs->tabRect(1).width());
+}
+
+// The box takes the program's default dialog colour, its pages the
+// colour made from the frame's.
+TEST(AboutBox, TheBoxAndItsPagesTakeTheirColours)
+{
+    const uint32_t frame = sv::mainformcolour, plain = sv::defaultformcolour;
+    const struct {
+        uint32_t frame, plain;
+    } cases[] = {{0x345ECB, 0xC8FFFF}, {0x20A040, 0xE0E0F0}};
+    for (const auto &c : cases) {
+        sv::mainformcolour = c.frame;
+        sv::defaultformcolour = c.plain;
+        sv::TAboutBox box({"8", "a", "b", ""});
+        box.show();
+        EXPECT_EQ(sv::widgetcolour(&box), c.plain);
+        EXPECT_EQ(sv::widgetcolour(box.PageControl1), sv::dialogcolour(c.frame));
+    }
+    sv::mainformcolour = frame;
+    sv::defaultformcolour = plain;
 }
 
 TEST(AboutBox, MegabytesWithCommasAndOneDecimal)

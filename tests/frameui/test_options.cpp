@@ -54,6 +54,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -320,6 +321,64 @@ TEST_F(Options, FolderButtonsActAtOnce)
     // Shown again, a kind without a fixed folder starts in the documents folder.
     d.FormActivate();
     EXPECT_EQ(filedirectory, mydocumentsfolder());
+}
+
+// Rename gives the folder the full path typed; a folder that cannot be
+// removed or renamed says why and stays as it is.
+TEST_F(Options, RenameAndDeleteSayWhyTheyFail)
+{
+    QTemporaryDir scores;
+    const std::string base = QDir(scores.path()).canonicalPath().toStdString();
+    const std::string waltzes = base + "/Waltzes", minuets = base + "/Minuets";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(waltzes)));
+    {
+        QFile piece(QString::fromStdString(waltzes + "/one.svq"));
+        ASSERT_TRUE(piece.open(QIODevice::WriteOnly));
+    }
+    fixeddirectories[0] = waltzes;
+    TOptionForm2 d;
+    d.FormActivate();
+    ASSERT_EQ(d.labfolder->text().toStdString(), waltzes);
+
+    d.bbDelete->click();
+    ASSERT_FALSE(hooks->messages.empty());
+    EXPECT_EQ(hooks->messages.back().heading, "Deletion failed");
+    EXPECT_EQ(hooks->messages.back().text, "Unable to remove folder Waltzes\r\r" + loadstr(14317));
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(waltzes)).isDir());
+
+    hooks->inputanswers.push_back(minuets);
+    d.bbRename->click();
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(waltzes)));
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(minuets + "/one.svq")).isFile());
+
+    // The label still names the old folder, which is gone now.
+    const size_t before = hooks->messages.size();
+    hooks->inputanswers.push_back(base + "/Marches");
+    d.bbRename->click();
+    ASSERT_EQ(hooks->messages.size(), before + 1);
+    EXPECT_EQ(hooks->messages.back().heading, "Rename failed");
+    EXPECT_EQ(hooks->messages.back().text, "Unable to rename folder Waltzes\r\rFolder name not changed.");
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(base + "/Marches")));
+}
+
+// The printer page shows its measures in inches with three decimals and
+// the inch mark, or in millimetres with two.
+TEST_F(Options, ThePrinterMeasuresFollowTheUnits)
+{
+    TOptionForm2 d;
+    const struct {
+        bool inches;
+        const char *pattern, *units;
+    } cases[] = {{true, "^ *\\d+\\.\\d{3}\"$", "Units are inches"}, {false, "^ *\\d+\\.\\d{2}$", "Units are mm"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.units);
+        d.setinches(c.inches);
+        d.showprinterpage();
+        const QRegularExpression form(QString::fromLatin1(c.pattern));
+        for (QLabel *m : d.measures) EXPECT_TRUE(form.match(m->text()).hasMatch()) << m->text().toStdString();
+        EXPECT_EQ(d.labunits->text(), QString::fromLatin1(c.units));
+    }
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+ x \\d+$")).match(d.labresolution->text()).hasMatch());
 }
 
 TEST_F(Options, ClickOnTheQuestionMarkSelectsWarnings)
