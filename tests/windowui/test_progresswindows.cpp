@@ -61,7 +61,9 @@ TEST(ProgressWindows, TheBoxHasItsPictureAboveAWhiteTextLine)
     QApplication::processEvents();
     ASSERT_TRUE(box.Image1->isVisible());
     EXPECT_FALSE(box.Image1->pixmap().isNull());
+    // The label holds its picture closely, and stands in the middle.
     const QRect picture = box.Image1->geometry();
+    EXPECT_LE(picture.width(), box.Image1->pixmap().deviceIndependentSize().width() + 4);
     EXPECT_LE(std::abs(picture.center().x() - box.width() / 2), 2);
     EXPECT_LT(picture.bottom(), box.Label1->geometry().top());
     EXPECT_EQ(box.Label1->palette().color(QPalette::WindowText), QColor(Qt::white));
