@@ -4,6 +4,7 @@
 #include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/osversion.h"
+#include "services/programsettings.h"
 #include "services/strings.h"
 #include "services/textcodec.h"
 #include "services/ui/explainhelp.h"
@@ -93,8 +94,14 @@ TAboutBox::TAboutBox(const Taboutversions &versions, int page, QWidget *parent) 
     if (!versions.learnedfiletext.empty()) lines << toqstring(versions.learnedfiletext);
     memo->setPlainText(lines.join(QLatin1Char('\n')));
     memo->setVerticalScrollBarPolicy(lines.size() >= 5 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    smalllogo = new QLabel(program);
+    smalllogo->setPixmap(logo().scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     auto *pl = new QVBoxLayout(program);
-    pl->addWidget(name);
+    auto *heading = new QHBoxLayout;
+    heading->addWidget(name);
+    heading->addStretch();
+    heading->addWidget(smalllogo, 0, Qt::AlignTop);
+    pl->addLayout(heading);
     pl->addWidget(platforms);
     pl->addWidget(versionlabel);
     pl->addWidget(memo);
@@ -113,6 +120,8 @@ TAboutBox::TAboutBox(const Taboutversions &versions, int page, QWidget *parent) 
     sl->addStretch();
     PageControl1->addTab(system, QStringLiteral("&System"));
     PageControl1->setCurrentIndex(page == 1 ? 1 : 0);
+    // The chosen page's tab reads in bold.
+    PageControl1->setStyleSheet(QStringLiteral("QTabBar::tab:selected { font-weight: bold; }"));
 
     auto *rights = new QLabel(toqstring(filled(3, "Scorevane")), this);
     rights->setWordWrap(true);
@@ -152,6 +161,9 @@ void TAboutBox::showEvent(QShowEvent *event)
 {
     FormActivate();
     TKitDialog::showEvent(event);
+    // The box in the program's plain dialog colour, its pages in the frame's.
+    setwidgetcolour(this, defaultformcolour);
+    setwidgetcolour(PageControl1, dialogcolour(mainformcolour));
 }
 
 void TAboutBox::aboutImageClick() { showmessagebox("Tollanby Software", loadstr(msgcompanylogo), mtinformation, mbok); }

@@ -38,6 +38,7 @@ public:
 
     QTabWidget *PageControl1;
     QLabel *aboutImage, *versionlabel, *labwindows, *labtotal, *labavailable;
+    QLabel *smalllogo; // the Program page's own, at its top right
     QPlainTextEdit *memo;
     QPushButton *bbOK, *bbExplain;
 

@@ -597,6 +597,7 @@ void TOptionForm2::FormActivate()
         setsaturation(s);
         setluminosity(l);
     }
+    drawsaturationstrip();
     setschemecolour(schemecolour_);
     if (readonlyfolder) {
         cbAutobackup->setChecked(false);

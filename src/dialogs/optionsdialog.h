@@ -244,6 +244,8 @@ public:
     QPushButton *bbChangeColour = nullptr, *bbresetcolors = nullptr, *bbresetall = nullptr;
     QButtonGroup *rgSchemes = nullptr;
     QSlider *tbHue = nullptr, *tbSat = nullptr, *tblum = nullptr;
+    // Every hue across, and the saturations of the chosen hue and luminosity down.
+    QLabel *imHuestrip = nullptr, *imSatstrip = nullptr;
     std::array<TVolumebar *, 4> volumebars{}; // System, Normal Playback, Note feedback, Percussion
     std::array<QPushButton *, 3> testbuttons{};
     QListWidget *lbmidiout = nullptr, *lbmidiin = nullptr;
@@ -296,6 +298,8 @@ private:
     void folderbutton(int which);
     void choosecolour();
     void choosescheme(int index);
+    void drawhuestrip();
+    void drawsaturationstrip();
     void markscheme(uint32_t colour);
     void loadbackground();
     void fillsystemmemos();

@@ -16,6 +16,7 @@
 #include "playback/midiinput.h"
 #include "playback/midiout.h"
 #include "services/colourlib.h"
+#include "services/rounding.h"
 #include "services/files.h"
 #include "services/library1.h"
 #include "services/terminology.h"
@@ -64,6 +65,14 @@ Tmidiinputlister midiinputlister{[] { return Tmidiincomponent().devicecount(); }
                                  }};
 
 namespace {
+
+// A strip drawn at whatever width its layout gives it; its picture must not
+// ask for more room, or each redraw would widen the dialog.
+class Stripbox : public QLabel {
+public:
+    QSize sizeHint() const override { return {60, 8}; }
+    QSize minimumSizeHint() const override { return {60, 8}; }
+};
 
 const char *const kindwords[4] = {"scores", "midi files", "pictures", "scans"};
 const char *const lastused = "(Last used)";
@@ -434,7 +443,9 @@ QWidget *TOptionForm2::makecolourspage()
 
 bool TOptionForm2::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == imcolours && event->type() == QEvent::MouseButtonRelease) {
+    if (watched == imHuestrip && event->type() == QEvent::Resize) {
+        drawhuestrip();
+    } else if (watched == imcolours && event->type() == QEvent::MouseButtonRelease) {
         const auto *m = static_cast<QMouseEvent *>(event);
         illustrationclick(int(m->position().x()), int(m->position().y()));
     } else if (watched == imcolour && event->type() == QEvent::MouseButtonDblClick) {
@@ -625,10 +636,28 @@ QWidget *TOptionForm2::makeschemepage()
     tbSat = slider(Qt::Vertical);
     tblum = slider(Qt::Horizontal);
     tbSat->setInvertedAppearance(true);
+    // The hue strip runs under its bar, as wide as the bar.
+    imHuestrip = new Stripbox;
+    imHuestrip->setFixedHeight(8);
+    imHuestrip->setMinimumWidth(60);
+    imHuestrip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    imHuestrip->installEventFilter(this);
+    imSatstrip = new QLabel;
+    imSatstrip->setFixedSize(8, 120);
+    tbSat->setFixedHeight(imSatstrip->height());
+    connect(tbHue, &QSlider::valueChanged, this, [this] { drawsaturationstrip(); });
+    connect(tblum, &QSlider::valueChanged, this, [this] { drawsaturationstrip(); });
+    auto *hue = new QVBoxLayout;
+    hue->addWidget(tbHue);
+    hue->addWidget(imHuestrip);
+    auto *saturation = new QHBoxLayout;
+    saturation->addWidget(tbSat);
+    saturation->addWidget(imSatstrip);
+    saturation->addStretch();
     grid->addWidget(new QLabel(QStringLiteral("Hue")), 5, 0);
-    grid->addWidget(tbHue, 5, 1, 1, 2);
+    grid->addLayout(hue, 5, 1, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Saturation")), 6, 0);
-    grid->addWidget(tbSat, 6, 1);
+    grid->addLayout(saturation, 6, 1);
     grid->addWidget(new QLabel(QStringLiteral("Luminosity")), 7, 0);
     grid->addWidget(tblum, 7, 1, 1, 2);
     auto *dice = new QPushButton(QStringLiteral("?"));
@@ -648,7 +677,31 @@ QWidget *TOptionForm2::makeschemepage()
     grid->addWidget(dice, 8, 1);
     grid->addWidget(reset, 8, 2);
     grid->addWidget(new QLabel(QStringLiteral("Changes will take place after the next restart of Scorevane")), 9, 0, 1, 3);
+    drawhuestrip();
+    drawsaturationstrip();
     return page;
+}
+
+void TOptionForm2::drawhuestrip()
+{
+    const int w = imHuestrip->width(), h = imHuestrip->height();
+    QImage strip(w, h, QImage::Format_RGB32);
+    for (int x = 0; x < w; ++x) {
+        const QColor c = qc(hsltocolour(muldiv(x, 240, w), 239, 120));
+        for (int y = 0; y < h; ++y) strip.setPixelColor(x, y, c);
+    }
+    imHuestrip->setPixmap(QPixmap::fromImage(strip));
+}
+
+void TOptionForm2::drawsaturationstrip()
+{
+    const int w = imSatstrip->width(), h = imSatstrip->height();
+    QImage strip(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        const QColor c = qc(hsltocolour(tbHue->value(), muldiv(h - y, 240, h), tblum->value()));
+        for (int x = 0; x < w; ++x) strip.setPixelColor(x, y, c);
+    }
+    imSatstrip->setPixmap(QPixmap::fromImage(strip));
 }
 
 void TOptionForm2::sethue(int hue) { tbHue->setValue(hue); }
@@ -797,7 +850,7 @@ void TOptionForm2::volumepress(int tag, int y, bool down)
     if (dragging_ == 0) return;
     const int bar = dragging_ == 4 ? 0 : dragging_;
     const int height = volumebars[size_t(bar)]->height();
-    setbarvolume(bar, 100 - int(std::lround(double(y) * 100.0 / height)));
+    setbarvolume(bar, 100 - int(roundeven(double(y) * 100.0 / height)));
     if (dragging_ == 4) applysystemvolume(volumebars[0]->position());
 }
 
@@ -814,7 +867,7 @@ void TOptionForm2::applysystemvolume(int percent)
     Tsynthmixer *mixer = installedsynthmixer();
     if (!mixer) return;
     std::string device;
-    mixer->setsynthvolume(uint32_t(std::lround(percent / 100.0 * 65535.0)), device);
+    mixer->setsynthvolume(uint32_t(roundeven(percent / 100.0 * 65535.0)), device);
     mixer->setsynthmute(false);
 }
 

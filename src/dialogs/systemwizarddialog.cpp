@@ -9,6 +9,7 @@
 #include "model/presets.h"
 #include "model/rangequeries.h"
 #include "model/session.h"
+#include "model/systems.h"
 #include "operations/pictureservices.h"
 #include "platform/filenames.h"
 #include "services/library1.h"
@@ -205,11 +206,11 @@ TSysWizdialog::TSysWizdialog(Tscore &score, uint16_t cursorstave, QWidget *paren
     for (QPushButton *b : {bbAbove, bbBelow, bbDelete}) edits->addWidget(b);
     left->addLayout(edits);
     cl->addLayout(left);
-    auto *scroll = new QScrollArea;
+    scPreview = new QScrollArea;
     labPreview = new Previewlabel(*this);
-    scroll->setWidget(labPreview);
-    scroll->setMinimumWidth(320);
-    cl->addWidget(scroll, 1);
+    scPreview->setWidget(labPreview);
+    scPreview->setMinimumWidth(320);
+    cl->addWidget(scPreview, 1);
     tabs = new QTabBar;
     tabs->setShape(QTabBar::RoundedEast);
     auto *tabcolumn = new QVBoxLayout;
@@ -244,10 +245,7 @@ TSysWizdialog::TSysWizdialog(Tscore &score, uint16_t cursorstave, QWidget *paren
 
     connect(bbBack, &QPushButton::clicked, this, [this] { turnpage(-1); });
     connect(bbNext, &QPushButton::clicked, this, [this] { turnpage(1); });
-    connect(bbCancel, &QPushButton::clicked, this, [this] {
-        operation = wizoperationnone;
-        done(3);
-    });
+    connect(bbCancel, &QPushButton::clicked, this, [this] { reject(); });
     connect(rbEmpty, &QRadioButton::clicked, this, [this] { setsourcechoice(wsemptysystem); });
     connect(rbCurrent, &QRadioButton::clicked, this, [this] { setsourcechoice(wscurrentsystem); });
     connect(rbTemplate, &QRadioButton::clicked, this, [this] { setsourcechoice(2); });
@@ -335,15 +333,22 @@ TSysWizdialog::TSysWizdialog(Tscore &score, uint16_t cursorstave, QWidget *paren
     connect(bbBelow, &QPushButton::clicked, this, [this] { insertstave(false); });
     connect(bbDelete, &QPushButton::clicked, this, [this] { deletestave(); });
 
+    if (cursorstave_ >= 1 && cursorstave_ <= score_.stavecount)
+        currentsize = systemstavecount(score_, cursorstave_);
     TSysWizform::setstavecount(1);
     setdefaultwizardstave(*this, 1);
     setsourcechoice(wsemptysystem);
     showpage(0);
     for (QWidget *w : construction->findChildren<QWidget *>()) w->installEventFilter(this);
+    scPreview->viewport()->installEventFilter(this);
     for (QWidget *w : {static_cast<QWidget *>(bbBack), static_cast<QWidget *>(bbNext), static_cast<QWidget *>(bbExplain),
                        static_cast<QWidget *>(bbCancel)})
         w->installEventFilter(this);
 }
+
+// A dialog freed while shown hides in QDialog's destructor, and the name box
+// losing the focus then must not reach this dialog's records, gone by then.
+TSysWizdialog::~TSysWizdialog() { disconnect(edName, nullptr, this, nullptr); }
 
 void TSysWizdialog::setstavecount(int n)
 {
@@ -367,7 +372,18 @@ void TSysWizdialog::setsourcechoice(int choice)
         setdefaultwizardstave(*this, 1);
         setsourcefile({});
     } else if (choice == wscurrentsystem) {
-        if (currentsize > 0) setstavecount(currentsize);
+        // The system's own staves again, not blank ones after "Empty system".
+        if (!currentstaves.empty()) {
+            const bool edited = namesedited();
+            setstavecount(int(currentstaves.size()));
+            for (size_t k = 0; k < currentstaves.size(); ++k) {
+                setwizardstave(int(k + 1), currentstaves[k]);
+                sourcenumbers[k] = int(k + 1);
+            }
+            setnamesedited(edited);
+        } else if (currentsize > 0) {
+            setstavecount(currentsize);
+        }
         setsourcefile({});
     }
     for (QPushButton *b : {outputs.at(0), outputs.at(1)}) b->setEnabled(choice != wsemptysystem);
@@ -438,6 +454,9 @@ void TSysWizdialog::showmodal()
         sourcenames.push_back(wizardstave(k).name);
         sourcenumbers[size_t(k - 1)] = k;
     }
+    currentstaves.clear();
+    if (source == wscurrentsystem)
+        for (int k = 1; k <= stavecount(); ++k) currentstaves.push_back(wizardstave(k));
     setnamesedited(false);
     showpage(startonbuild ? 1 : 0);
     // The score window shows the wizard it runs; the template chooser's own
@@ -457,6 +476,7 @@ void TSysWizdialog::refreshtabs()
         tabs->addTab(n <= 9 ? QStringLiteral("&%1").arg(n) : QString::number(n));
     }
     if (current >= 1 && current <= tabs->count()) tabs->setCurrentIndex(current - 1);
+    for (int i = 0; i < tabs->count(); ++i) tabs->setTabTextColor(i, i == current - 1 ? QColor(Qt::red) : QColor());
     updating = false;
 }
 
@@ -483,6 +503,8 @@ void TSysWizdialog::showstave(int k)
     }
     refreshtabs();
     tocontrols();
+    const int y = 20 + 72 * (k - 1);
+    scPreview->ensureVisible(0, y + 16, 0, 36);
 }
 
 void TSysWizdialog::tocontrols()
@@ -686,8 +708,15 @@ void TSysWizdialog::chooseoperation(int op)
     done(100 + op);
 }
 
+void TSysWizdialog::reject()
+{
+    operation = wizoperationnone;
+    done(3);
+}
+
 bool TSysWizdialog::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == scPreview->viewport() && event->type() == QEvent::Resize) redrawpreview();
     // On the staves' page Page Up and Left pick the stave before, Page Down
     // and Right the one after, whichever control has the focus; in the name
     // and the transposition boxes Left and Right move the text cursor.
@@ -727,8 +756,10 @@ QImage TSysWizdialog::drawpreview() const
     static constexpr int tops[12] = {-1, 0, -1, -1, -2, -2, -3, -3, -4, -4, -5, -5};
     static constexpr int bottoms[12] = {1, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6};
     const int n = stavecount();
-    const int width = 300;
-    QImage image(width, std::max(72 * n, 200), QImage::Format_RGB32);
+    // As wide as the preview box, and at least as tall.
+    const QSize box = scPreview->viewport()->size();
+    const int width = std::max(1, box.width());
+    QImage image(width, std::max({72 * n, box.height(), 1}), QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
     auto reference = [](int k) { return 20 + 72 * (k - 1); };

@@ -40,6 +40,7 @@ public:
     // Names instruments and groups of the given score; a group is heard
     // from the clef of the cursor stave.
     TSysWizdialog(Tscore &score, uint16_t cursorstave, QWidget *parent = nullptr);
+    ~TSysWizdialog() override;
 
     void showmodal() override;
     void showstave(int k) override;
@@ -80,6 +81,7 @@ public:
     QToolButton *bbPlayUp, *bbPlayDown;
     QRadioButton *rbEmpty, *rbCurrent, *rbTemplate, *rbFile;
     QLabel *labSource, *labCount, *labTitle, *labPreview;
+    QScrollArea *scPreview;
     QTabBar *tabs;
     QLineEdit *edName;
     QCheckBox *cbBracket, *cbBracketdown, *cbBrace, *cbSquare, *cbBarlines, *cbBarnumbers;
@@ -90,6 +92,9 @@ public:
     QSpinBox *seTranspose;
     QPushButton *bbUp, *bbDown, *bbAbove, *bbBelow, *bbDelete;
     std::vector<QPushButton *> outputs;    // operations 1..5, then Nothing
+
+    // Escape and the window's close box end the wizard as its Cancel does.
+    void reject() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -111,6 +116,8 @@ private:
     std::string sourcename;
     std::vector<int> sourcenumbers;   // per wizard stave, 0 for an inserted one
     std::vector<std::string> sourcenames;
+    // The staves of the current system as the wizard was given them.
+    std::vector<Twizardstave> currentstaves;
     static int insertions;
 };
 

@@ -268,6 +268,8 @@ TMainForm::TMainForm(const QStringList &arguments, QWidget *parent)
     std::filesystem::create_directories(datafolder, ec);
     readonlyfolder = !folderwritable(datafolder);
     programfolderwritable = !readonlyfolder;
+    // The background patterns stand where the Options dialog looks for them.
+    if (programfolderwritable) installbackgroundpatterns(datafolder);
     notationguide = notationguideavailable;
     closing = false;
     setWindowTitle(QStringLiteral("Scorevane"));

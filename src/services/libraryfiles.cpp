@@ -6,6 +6,7 @@
 #include "services/mydialoglib.h"
 #include "services/osversion.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <filesystem>
@@ -81,6 +82,19 @@ int copylibraryfile(const std::string &name)
     }
     // Only a copy that took place counts.
     return copied(source, target) ? 1 : 0;
+}
+
+int installbackgroundpatterns(const std::string &folder)
+{
+    const QDir shipped(QStringLiteral(":/resources/pictures"));
+    int put = 0;
+    for (const QString &name : shipped.entryList({QStringLiteral("b_*.bmp")}, QDir::Files)) {
+        const std::string target = folder + name.toStdString();
+        // A pattern of the user's under that name stays as it is.
+        if (exists(target)) continue;
+        put += copied(shipped.filePath(name).toStdString(), target) ? 1 : 0;
+    }
+    return put;
 }
 
 std::string parselatestversion(const std::vector<std::string> &lines)

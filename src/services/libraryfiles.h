@@ -23,6 +23,10 @@ extern std::vector<std::string> latestversiontext;
 void initlibraryfiles(std::string &folder);
 // 1 when the basic copy was put in place, else 0.
 int copylibraryfile(const std::string &name);
+// Puts the background patterns that come with the program ("b_*.bmp") into
+// the folder (with a final "/") where one of that name is missing; how many
+// were put there.
+int installbackgroundpatterns(const std::string &folder);
 // The newest version from the history's lines: the text after the label of
 // the first "Current version " line, or one of the two failure texts.
 std::string parselatestversion(const std::vector<std::string> &lines);

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -115,14 +116,21 @@ void TformProgress::paintEvent(QPaintEvent *event)
 TInfobox::TInfobox(QWidget *owner) : QDialog(owner)
 {
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    Image1 = new QLabel(this);
+    Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(24, 24));
+    Image1->setAttribute(Qt::WA_TranslucentBackground);
     Label1 = new QLabel(this);
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setFont(QFont(QStringLiteral("Arial")));
     Label1->setAttribute(Qt::WA_TranslucentBackground);
+    QPalette white = Label1->palette();
+    white.setColor(QPalette::WindowText, Qt::white);
+    Label1->setPalette(white);
     gauge = makegauge(this);
     butCancel = new QPushButton(QStringLiteral("&Cancel"), this);
     butCancel->hide();
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Image1, 0, Qt::AlignHCenter);
     layout->addWidget(Label1);
     layout->addWidget(gauge);
     layout->addWidget(butCancel, 0, Qt::AlignHCenter);

@@ -46,7 +46,7 @@ public:
     void refreshgauge();
     bool cancelled() const { return cancelled_; }
 
-    QLabel *Label1;
+    QLabel *Image1, *Label1; // the picture at the top centre, the text line
     QProgressBar *gauge;
     QPushButton *butCancel;
 

@@ -1,5 +1,7 @@
 // The about box and the user-level explanation.
 #include "dialogs/aboutbox.h"
+#include "services/programsettings.h"
+#include "services/ui/dialogkit.h"
 
 #include "../support/scriptedhooks.h"
 
@@ -9,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextBrowser>
 
@@ -39,6 +42,46 @@ TEST(AboutBox, TextsKeysAndMemory)
     sv::TAboutBox five({"8", "a", "b", "learned file"}, 1);
     EXPECT_EQ(five.memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(five.PageControl1->currentIndex(), 1);
+}
+
+// The Program page has its small logo at its top right; the chosen page's
+// tab reads in bold, so it is wider than when it is not chosen.
+TEST(AboutBox, TheSmallLogoAndTheBoldTab)
+{
+    sv::TAboutBox box({"8.1.1.5", "Internal version : 8.1.1.5", "Engine : none", ""});
+    box.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(box.smalllogo->isVisible());
+    EXPECT_FALSE(box.smalllogo->pixmap().isNull());
+    const QWidget *page = box.PageControl1->widget(0);
+    const QRect logo(box.smalllogo->mapTo(page, QPoint(0, 0)), box.smalllogo->size());
+    EXPECT_GT(logo.left(), page->width() / 2);
+    EXPECT_LT(logo.top(), box.versionlabel->mapTo(page, QPoint(0, 0)).y());
+    QTabBar *tabs = box.PageControl1->tabBar();
+    const int program = tabs->tabRect(0).width(), system = tabs->tabRect(1).width();
+    box.PageControl1->setCurrentIndex(1);
+    EXPECT_GT(program, tabs->tabRect(0).width());
+    EXPECT_LT(system, tabs->tabRect(1).width());
+}
+
+// The box takes the program's default dialog colour, its pages the
+// colour made from the frame's.
+TEST(AboutBox, TheBoxAndItsPagesTakeTheirColours)
+{
+    const uint32_t frame = sv::mainformcolour, plain = sv::defaultformcolour;
+    const struct {
+        uint32_t frame, plain;
+    } cases[] = {{0x345ECB, 0xC8FFFF}, {0x20A040, 0xE0E0F0}};
+    for (const auto &c : cases) {
+        sv::mainformcolour = c.frame;
+        sv::defaultformcolour = c.plain;
+        sv::TAboutBox box({"8", "a", "b", ""});
+        box.show();
+        EXPECT_EQ(sv::widgetcolour(&box), c.plain);
+        EXPECT_EQ(sv::widgetcolour(box.PageControl1), sv::dialogcolour(c.frame));
+    }
+    sv::mainformcolour = frame;
+    sv::defaultformcolour = plain;
 }
 
 TEST(AboutBox, MegabytesWithCommasAndOneDecimal)

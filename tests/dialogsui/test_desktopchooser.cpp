@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -102,6 +104,37 @@ TEST_F(Desktopchooser, TheWallpaperIsSetOnlyAfterYesAndTheChoiceStays)
     EXPECT_TRUE(d.isVisible()) << "the chooser stays open";
     EXPECT_EQ(d.result(), 0);
     EXPECT_EQ(d.current, 1);
+}
+
+// Narrower than 376 or lower than 251 pixels the chooser does not go.
+TEST_F(Desktopchooser, ItKeepsAMinimumSize)
+{
+    Tformdesktop d(files);
+    d.show();
+    const struct {
+        int width, height, wantwidth, wantheight;
+    } cases[] = {{300, 200, 376, 251}, {376, 251, 376, 251}, {500, 240, 500, 251}, {360, 400, 376, 400}};
+    for (const auto &c : cases) {
+        d.resize(c.width, c.height);
+        EXPECT_EQ(d.size(), QSize(c.wantwidth, c.wantheight)) << c.width << "x" << c.height;
+    }
+}
+
+// OK hands back the pattern shown; Cancel leaves the caller's choice.
+TEST_F(Desktopchooser, OkChoosesAndCancelKeeps)
+{
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok);
+        int index = 2;
+        QTimer::singleShot(0, [ok] {
+            auto *chooser = qobject_cast<Tformdesktop *>(QApplication::activeModalWidget());
+            if (!chooser) return;
+            chooser->bbnext->click();
+            (ok ? chooser->ok : chooser->cancel)->click();
+        });
+        EXPECT_EQ(choosedesktopbackground(files, index), ok);
+        EXPECT_EQ(index, ok ? 0 : 2);
+    }
 }
 
 } // namespace

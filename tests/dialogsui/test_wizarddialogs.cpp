@@ -12,6 +12,7 @@
 #include "operations/pictureservices.h"
 #include "platform/filenames.h"
 #include "../support/readonlyfolder.h"
+#include "../support/recordbuilders.h"
 #include "../support/scriptedhooks.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -163,7 +166,7 @@ TEST_F(Wizarddialog, InsertingAsksANewNameAndPreviewClicksPickStaves)
     EXPECT_EQ(w.current, 3);
     w.previewclick(20 + 72 + 40);
     EXPECT_EQ(w.current, 3);
-    EXPECT_EQ(w.drawpreview().height(), 216);
+    EXPECT_EQ(w.drawpreview().height(), std::max(216, w.scPreview->viewport()->height()));
 }
 
 // A renamed stave of the source gets its old name back before an insertion:
@@ -380,6 +383,115 @@ TEST_F(Wizarddialog, AFixedNameSaysWhyOnEntering)
         if (c.readonly && !hooks.messages.empty()) EXPECT_EQ(hooks.messages[0].text, why);
     }
     resetmydialoglib();
+}
+
+// The drawing is as wide as the preview box, and as tall as the box or the
+// staves, whichever is taller; the stave lines run to 10 short of its right.
+TEST_F(Wizarddialog, ThePreviewFillsItsBox)
+{
+    const struct {
+        int width, height, staves;
+    } cases[] = {{520, 420, 2}, {380, 200, 5}, {700, 300, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " " << c.staves);
+        TSysWizdialog w(score, session.currentstave);
+        w.setsourcechoice(2); // staves that the Construction page keeps
+        staves(w, c.staves);
+        w.showpage(1);
+        w.scPreview->setFixedSize(c.width, c.height);
+        w.show();
+        QApplication::processEvents();
+        const QSize box = w.scPreview->viewport()->size();
+        const QImage image = w.drawpreview();
+        EXPECT_EQ(image.width(), box.width());
+        EXPECT_EQ(image.height(), std::max(72 * c.staves, box.height()));
+        // Stave 1 is the current one: its top line, at y 20, in red.
+        EXPECT_EQ(QColor(image.pixel(image.width() - 11, 20)), QColor(Qt::red));
+        EXPECT_EQ(QColor(image.pixel(image.width() - 9, 20)), QColor(Qt::white));
+        EXPECT_EQ(w.labPreview->pixmap().size(), image.size());
+    }
+}
+
+// Showing a stave scrolls the drawing so that stave is in sight.
+TEST_F(Wizarddialog, ShowingAStaveScrollsThePreviewToIt)
+{
+    TSysWizdialog w(score, session.currentstave);
+    w.setsourcechoice(2); // staves that the Construction page keeps
+    staves(w, 12);
+    w.showpage(1);
+    w.scPreview->setFixedSize(380, 200);
+    w.show();
+    QApplication::processEvents();
+    for (int k : {12, 6, 1, 9}) {
+        SCOPED_TRACE(k);
+        w.showstave(k);
+        const int top = w.scPreview->verticalScrollBar()->value();
+        const int height = w.scPreview->viewport()->height();
+        EXPECT_GE(20 + 72 * (k - 1), top);
+        EXPECT_LE(52 + 72 * (k - 1), top + height);
+    }
+}
+
+// "Current system" after "Empty system" brings the cursor's system back,
+// stave by stave, in a voice and piano score of two systems.
+TEST_F(Wizarddialog, CurrentSystemComesBackAfterEmpty)
+{
+    const char *names[] = {"Voice", "Piano RH", "Piano LH", "Voice", "Piano RH", "Piano LH"};
+    for (int t = 0; t < 6; ++t) {
+        Tstaverecord &r = svtest::plainstave(score, 60 + 70 * t, 1);
+        r.sname = names[t];
+        r.join = t % 3 != 2;
+        r.brace = t % 3 == 1;
+    }
+    TSysWizdialog w(score, 5);
+    w.setstavecount(3);
+    w.setsourcechoice(wscurrentsystem);
+    for (int k = 1; k <= 3; ++k) {
+        Twizardstave st;
+        st.name = names[k + 2];
+        st.brace = k == 2;
+        st.clef = k == 3 ? clefbass : cleftreble;
+        w.setwizardstave(k, st);
+    }
+    w.showstave(1);
+    framedialogrunner = [&w](QDialog &) {
+        w.rbEmpty->click();
+        EXPECT_EQ(w.stavecount(), 1);
+        w.rbCurrent->click();
+        return int(QDialog::Rejected);
+    };
+    w.showmodal();
+    framedialogrunner = nullptr;
+    ASSERT_EQ(w.stavecount(), 3);
+    for (int k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(w.stavename(k), names[k + 2]);
+        EXPECT_EQ(w.brace(k), k == 2);
+        EXPECT_EQ(w.clef(k), k == 3 ? clefbass : cleftreble);
+    }
+    EXPECT_EQ(w.insertedcount(), 0);
+    EXPECT_EQ(w.labCount->text(), QStringLiteral("3 staves in system"));
+}
+
+// Escape and Cancel end the wizard with nothing to do and result 3, even
+// from the Output page.
+TEST_F(Wizarddialog, EscapeAndCancelEndWithNothing)
+{
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape);
+        TSysWizdialog w(score, session.currentstave);
+        staves(w, 2);
+        w.showpage(2);
+        ASSERT_EQ(w.operation, wizoperationoutput);
+        if (escape) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(&w, &key);
+        } else {
+            w.bbCancel->click();
+        }
+        EXPECT_EQ(w.operation, wizoperationnone);
+        EXPECT_EQ(w.result(), 3);
+    }
 }
 
 // The captions that name staves speak the language setting's word.

@@ -4,6 +4,8 @@
 #include "documenttest.h"
 
 #include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -51,6 +53,39 @@ protected:
     QByteArray saved;
     documenttest::Scriptedboxes boxes;
 };
+
+// The patterns that come with the program are put in the folder where they
+// are missing; a picture of the user's under one of their names stays.
+TEST_F(Libraryfiles, TheBackgroundPatternsArePutWhereMissing)
+{
+    const QString folder = dir.path() + QStringLiteral("/patterns/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        QFile own(folder + QStringLiteral("b_wood.bmp"));
+        ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+        own.write("mine");
+    }
+    EXPECT_EQ(installbackgroundpatterns(folder.toStdString()), 3);
+    const QStringList found = QDir(folder).entryList({QStringLiteral("b_*.bmp")}, QDir::Files, QDir::Name);
+    EXPECT_EQ(found, (QStringList{QStringLiteral("b_leather.bmp"), QStringLiteral("b_marble.bmp"),
+                                  QStringLiteral("b_parchment.bmp"), QStringLiteral("b_wood.bmp")}));
+    for (const QString &name : found) {
+        SCOPED_TRACE(name.toStdString());
+        QFile file(folder + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        if (name == QStringLiteral("b_wood.bmp")) {
+            EXPECT_EQ(bytes, QByteArray("mine"));
+            continue;
+        }
+        QFile shipped(QStringLiteral(":/resources/pictures/") + name);
+        ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+        EXPECT_EQ(bytes, shipped.readAll());
+        EXPECT_FALSE(QImage(folder + name).isNull());
+        EXPECT_TRUE(file.permissions() & QFile::WriteOwner);
+    }
+    EXPECT_EQ(installbackgroundpatterns(folder.toStdString()), 0);
+}
 
 TEST_F(Libraryfiles, FirstStartMakesTheFolderAndCopiesAllFour)
 {

@@ -21,6 +21,7 @@
 #include "platform/inifile.h"
 #include "platform/shell.h"
 #include "playback/midiout.h"
+#include "playback/synthmixer.h"
 #include "playback/ui/bouncetype.h"
 #include "playback/ui/instrumentform.h"
 #include "print/bitmapoutput.h"
@@ -33,6 +34,7 @@
 #include "services/pagedata.h"
 #include "services/myini.h"
 #include "services/programstate.h"
+#include "services/rounding.h"
 #include "model/session.h"
 #include "services/terminology.h"
 #include "window/commands_page.h"
@@ -52,6 +54,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -351,6 +354,64 @@ TEST_F(Options, FolderButtonsActAtOnce)
     EXPECT_EQ(filedirectory, mydocumentsfolder());
 }
 
+// Rename gives the folder the full path typed; a folder that cannot be
+// removed or renamed says why and stays as it is.
+TEST_F(Options, RenameAndDeleteSayWhyTheyFail)
+{
+    QTemporaryDir scores;
+    const std::string base = QDir(scores.path()).canonicalPath().toStdString();
+    const std::string waltzes = base + "/Waltzes", minuets = base + "/Minuets";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(waltzes)));
+    {
+        QFile piece(QString::fromStdString(waltzes + "/one.svq"));
+        ASSERT_TRUE(piece.open(QIODevice::WriteOnly));
+    }
+    fixeddirectories[0] = waltzes;
+    TOptionForm2 d;
+    d.FormActivate();
+    ASSERT_EQ(d.labfolder->text().toStdString(), waltzes);
+
+    d.bbDelete->click();
+    ASSERT_FALSE(hooks->messages.empty());
+    EXPECT_EQ(hooks->messages.back().heading, "Deletion failed");
+    EXPECT_EQ(hooks->messages.back().text, "Unable to remove folder Waltzes\r\r" + loadstr(14317));
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(waltzes)).isDir());
+
+    hooks->inputanswers.push_back(minuets);
+    d.bbRename->click();
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(waltzes)));
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(minuets + "/one.svq")).isFile());
+
+    // The label still names the old folder, which is gone now.
+    const size_t before = hooks->messages.size();
+    hooks->inputanswers.push_back(base + "/Marches");
+    d.bbRename->click();
+    ASSERT_EQ(hooks->messages.size(), before + 1);
+    EXPECT_EQ(hooks->messages.back().heading, "Rename failed");
+    EXPECT_EQ(hooks->messages.back().text, "Unable to rename folder Waltzes\r\rFolder name not changed.");
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(base + "/Marches")));
+}
+
+// The printer page shows its measures in inches with three decimals and
+// the inch mark, or in millimetres with two.
+TEST_F(Options, ThePrinterMeasuresFollowTheUnits)
+{
+    TOptionForm2 d;
+    const struct {
+        bool inches;
+        const char *pattern, *units;
+    } cases[] = {{true, "^ *\\d+\\.\\d{3}\"$", "Units are inches"}, {false, "^ *\\d+\\.\\d{2}$", "Units are mm"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.units);
+        d.setinches(c.inches);
+        d.showprinterpage();
+        const QRegularExpression form(QString::fromLatin1(c.pattern));
+        for (QLabel *m : d.measures) EXPECT_TRUE(form.match(m->text()).hasMatch()) << m->text().toStdString();
+        EXPECT_EQ(d.labunits->text(), QString::fromLatin1(c.units));
+    }
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+ x \\d+$")).match(d.labresolution->text()).hasMatch());
+}
+
 TEST_F(Options, ClickOnTheQuestionMarkSelectsWarnings)
 {
     TOptionForm2 d;
@@ -432,6 +493,80 @@ TEST_F(Options, VolumeBarsFollowThePointerWithinTheirRange)
     bar->onrelease();
     bar->onmouse(bar->tag(), 0, false); // a move after the release changes nothing
     EXPECT_EQ(d.playbackvolume(), 0);
+}
+
+// Dragging the System bar sets the synthesizer's volume at once, rounded
+// halves to even, and clears its mute; above the top is 100 %, below the
+// bottom 0 %.
+TEST_F(Options, TheSystemBarSetsTheSynthesizerAsItMoves)
+{
+    struct Mixer : Tsynthmixer {
+        std::vector<uint32_t> volumes;
+        int unmutes = 0;
+        bool getsynthvolume(uint32_t &v) override
+        {
+            v = volumes.empty() ? 0 : volumes.back();
+            return true;
+        }
+        bool setsynthvolume(uint32_t v, std::string &) override
+        {
+            volumes.push_back(v);
+            return true;
+        }
+        bool setsynthmute(bool mute) override
+        {
+            unmutes += !mute;
+            return true;
+        }
+    } mixer;
+    installsynthmixer(&mixer);
+    TOptionForm2 d;
+    TVolumebar *bar = d.volumebars[0];
+    bar->setFixedHeight(200);
+    const struct {
+        int y, percent;
+        uint32_t volume;
+    } cases[] = {{-50, 100, 65535}, {140, 30, 19660}, {25, 88, 57671}, {999, 0, 0}};
+    int moves = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.y);
+        bar->onmouse(bar->tag(), c.y, moves == 0);
+        ++moves;
+        EXPECT_EQ(d.systemvolume(), c.percent);
+        ASSERT_EQ(mixer.volumes.size(), size_t(moves));
+        EXPECT_EQ(mixer.volumes.back(), c.volume);
+        EXPECT_EQ(mixer.unmutes, moves);
+    }
+    bar->onrelease();
+    installsynthmixer(nullptr);
+}
+
+// The hue strip shows every hue at full saturation and middle luminosity;
+// the saturation strip, full at its top, follows the hue and luminosity bars.
+TEST_F(Options, TheColourStripsFollowTheBars)
+{
+    TOptionForm2 d;
+    auto colourof = [](const QImage &image, int x, int y) {
+        const QColor c = image.pixelColor(x, y);
+        return uint32_t(c.red()) | uint32_t(c.green()) << 8 | uint32_t(c.blue()) << 16;
+    };
+    const QImage hue = d.imHuestrip->pixmap().toImage();
+    const int w = hue.width();
+    ASSERT_GT(w, 0);
+    for (int x : {0, w / 5, w / 2, w - 1}) EXPECT_EQ(colourof(hue, x, 0), hsltocolour(muldiv(x, 240, w), 239, 120)) << x;
+    const struct {
+        int hue, luminosity;
+    } cases[] = {{0, 120}, {160, 60}, {80, 200}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hue << " " << c.luminosity);
+        d.setluminosity(c.luminosity);
+        d.sethue(c.hue);
+        const QImage strip = d.imSatstrip->pixmap().toImage();
+        const int h = strip.height();
+        ASSERT_GT(h, 0);
+        for (int y : {0, h / 3, h - 1})
+            EXPECT_EQ(colourof(strip, 0, y), hsltocolour(c.hue, muldiv(h - y, 240, h), c.luminosity)) << y;
+    }
 }
 
 // ---------------------------------------------------------------- the command

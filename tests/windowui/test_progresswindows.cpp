@@ -51,6 +51,24 @@ TEST(ProgressWindows, TheBoxRoundsItsGaugeAndCountsCancel)
     EXPECT_FALSE(box.cancelled());
 }
 
+// The box has its picture at the top centre, over the text line, which is
+// written in white.
+TEST(ProgressWindows, TheBoxHasItsPictureAboveAWhiteTextLine)
+{
+    sv::TInfobox box;
+    box.settext("Rendering page 2");
+    box.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(box.Image1->isVisible());
+    EXPECT_FALSE(box.Image1->pixmap().isNull());
+    // The label holds its picture closely, and stands in the middle.
+    const QRect picture = box.Image1->geometry();
+    EXPECT_LE(picture.width(), box.Image1->pixmap().deviceIndependentSize().width() + 4);
+    EXPECT_LE(std::abs(picture.center().x() - box.width() / 2), 2);
+    EXPECT_LT(picture.bottom(), box.Label1->geometry().top());
+    EXPECT_EQ(box.Label1->palette().color(QPalette::WindowText), QColor(Qt::white));
+}
+
 TEST(ProgressWindows, AnOkActivityShowsTheTickAndClosesItself)
 {
     sv::Tinfosimple info;
