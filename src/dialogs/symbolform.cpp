@@ -215,13 +215,19 @@ bool TSymbolForm::morethanone() const { return cbMany->isChecked(); }
 
 void TSymbolForm::setmorethanone(bool on) { cbMany->setChecked(on); }
 
+namespace {
+// Switch 94 of the debug set; switches are numbered from the blank, so this
+// is the last printable character.
+constexpr char everysymbolswitch = char(32 + 94);
+} // namespace
+
 void TSymbolForm::buildpalette()
 {
     cells.fill(Timageinfo{});
     for (int n = 81; n <= 83; ++n) cells[size_t(n)].width = 86;
     paletteset.reset();
     order.clear();
-    if (debugoption(char(94))) {
+    if (debugoption(everysymbolswitch)) {
         for (int n = 0; n < 256; ++n) order.push_back(uint8_t(n));
     } else {
         for (uint8_t n : paletteorder())
@@ -286,7 +292,7 @@ std::string TSymbolForm::symbolhint(QPoint p, QRect &cell) const
     const int row = p.y() / std::max(1, cellheight);
     cell = QRect(column * cellwidth + leftmargin, row * cellheight, cellwidth, cellheight);
     const uint8_t n = symbolat(p);
-    if (debugoption(char(94))) return "Symbol " + std::to_string(n) + " " + symbolbitmapname(n);
+    if (debugoption(everysymbolswitch)) return "Symbol " + std::to_string(n) + " " + symbolbitmapname(n);
     return symbolname(n);
 }
 

@@ -219,6 +219,33 @@ TEST_F(Symbolpalette, CellsFlowWithTheWidthAndAClickChooses)
     EXPECT_EQ(d.chosen(), 0) << "outside every cell";
 }
 
+// Debug switch 94 is the last printable character, "~": it lays out every
+// symbol in number order and names each by its number in the hint.
+TEST_F(Symbolpalette, DebugSwitchNinetyFourShowsEverySymbol)
+{
+    const struct {
+        const char *letters;
+        size_t cells;
+        const char *hint;
+    } cases[] = {
+        {"", 205, "Trill sign"},
+        {"~", 256, "Symbol 166 "},
+        {"^", 205, "Trill sign"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string("letters \"") + c.letters + "\"");
+        setdebugletters(c.letters);
+        TSymbolForm d;
+        d.resize(600, 440);
+        d.show();
+        EXPECT_EQ(d.order.size(), c.cells);
+        const Timageinfo &trill = d.cells[166];
+        QRect cell;
+        EXPECT_EQ(d.symbolhint(QPoint(trill.left + 2, trill.top + 2), cell).rfind(c.hint, 0), 0u);
+    }
+    setdebugletters("");
+}
+
 // The palette stands where it was left and the frame keeps its size and place
 // for the next run.
 TEST_F(Symbolpalette, ComesBackWhereItWasLeft)

@@ -1,5 +1,6 @@
 #include "model/selectiontests.h"
 
+#include "model/noteselection.h"
 #include "model/selection.h"
 #include "model/session.h"
 #include "scorebuilder.h"
@@ -64,6 +65,67 @@ TEST_F(SelectionTests, CrossStaveBeamPairNeedsMoreThanTenUnits)
     a.join = true;
     b.objects[2].note.showtail = false;
     EXPECT_FALSE(crossstavebeampair(score, session));
+}
+
+TEST_F(SelectionTests, TwoNoteBeamsAcrossTheHandsOfAPiano)
+{
+    // Right hand: a beamed pair (1-2), a group of three (3-4-5) and a
+    // quaver (6) beamed down to the left hand's quaver 1, which goes on to
+    // its quaver 2 in the three-note cross-stave group 6 / 1-2. Left hand
+    // quavers 3-4 are a pair; 5 stands alone.
+    Tstaverecord &rh = addstave(true);
+    Tstaverecord &lh = addstave();
+    for (int x : {100, 130, 200, 230, 260, 300}) quaver(rh, x, 2);
+    for (int x : {310, 340, 400, 430, 500}) quaver(lh, x, -2);
+    auto beam = [](Tstaverecord &a, int i, Tstaverecord &b, int j) {
+        a.objects[i].note.b_rt = uint8_t(j);
+        b.objects[j].note.b_lf = uint8_t(i);
+    };
+    beam(rh, 1, rh, 2);
+    beam(rh, 3, rh, 4);
+    beam(rh, 4, rh, 5);
+    beam(rh, 6, lh, 1);
+    rh.objects[6].note.bodn = true;
+    lh.objects[1].note.b_bup = true;
+    beam(lh, 1, lh, 2);
+    beam(lh, 3, lh, 4);
+
+    const struct {
+        uint16_t s;
+        int k;
+        bool pair;
+    } members[] = {
+        {1, 1, true}, {1, 2, true}, {1, 3, false}, {1, 4, false}, {1, 5, false}, {1, 6, false},
+        {2, 1, false}, {2, 2, false}, {2, 3, true}, {2, 4, true}, {2, 5, false},
+    };
+    for (const auto &m : members)
+        EXPECT_EQ(intwonotebeam(score, m.s, m.k), m.pair) << "stave " << m.s << " note " << m.k;
+
+    const struct {
+        uint16_t s1;
+        int k1;
+        uint16_t s2;
+        int k2;
+        bool formed;
+    } pairs[] = {
+        {1, 1, 1, 2, true}, {1, 2, 1, 1, true}, // either order
+        {1, 3, 1, 4, false},                    // 4 goes on to 5
+        {1, 4, 1, 5, false},                    // 4 comes from 3
+        {2, 3, 2, 4, true},  {1, 6, 2, 1, false}, // 1 goes on to 2
+        {1, 2, 1, 3, false},                    // not beamed to each other
+        {1, 1, 2, 2, false},
+    };
+    for (const auto &p : pairs)
+        EXPECT_EQ(formtwonotebeam(score, p.s1, p.k1, p.s2, p.k2), p.formed)
+            << p.s1 << ":" << p.k1 << " and " << p.s2 << ":" << p.k2;
+
+    // Without its onward link the cross-stave beam is a pair of its own.
+    lh.objects[1].note.b_rt = 0;
+    lh.objects[2].note.b_lf = 0;
+    EXPECT_TRUE(intwonotebeam(score, 2, 1));
+    EXPECT_TRUE(intwonotebeam(score, 1, 6));
+    EXPECT_TRUE(formtwonotebeam(score, 2, 1, 1, 6));
+    EXPECT_FALSE(intwonotebeam(score, 2, 2));
 }
 
 TEST_F(SelectionTests, SameStavePairsAndTremolos)

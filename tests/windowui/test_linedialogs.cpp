@@ -189,6 +189,41 @@ TEST_F(Linedialogs, OkWritesEverySelectedObjectAsOneUndoStep)
     }
 }
 
+// Only a selection whose lines disagree about arrows is warned that the
+// dialog starts in legs.
+TEST_F(Linedialogs, MixedArrowsAreAnnouncedBeforeTheDialog)
+{
+    const struct {
+        const char *name;
+        std::initializer_list<int> objects;
+        uint8_t arrow1, arrow2;
+        bool warned;
+    } cases[] = {
+        {"no arrows", {iline, iline2}, 0, 0, false},
+        {"both arrowed", {iline, iline2}, 3, 1, false},
+        {"one of two arrowed", {iline, iline2}, 2, 0, true},
+        {"the arrowed line alone", {iline}, 2, 0, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        object(iline).line.arrowtype = c.arrow1;
+        object(iline2).line.arrowtype = c.arrow2;
+        window->setmode(emselecting);
+        select(c.objects);
+        answer<TLineDialog>([](TLineDialog &) {}, [](TLineDialog &d) { return d.Bbabort; });
+        hooks.messages.clear();
+        acChgAttrExecute(*window);
+        if (c.warned) {
+            ASSERT_EQ(hooks.messages.size(), 1u);
+            EXPECT_EQ(hooks.messages[0].heading, "Line change");
+            EXPECT_EQ(hooks.messages[0].text,
+                      "There are mixed arrows and heads in the lines selected. The dialog will start in legs.");
+        } else {
+            EXPECT_TRUE(hooks.messages.empty());
+        }
+    }
+}
+
 TEST_F(Linedialogs, CancelLeavesTheSavedScoreAsItWas)
 {
     struct Cancelcase {
