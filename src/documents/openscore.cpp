@@ -171,6 +171,7 @@ void readtagged(Tscore &score, const std::string &name, Tdocumenttext &bytes, Ts
     result.templateflag = r.istemplate;
     result.ratio = r.screenratio;
     result.fontcount = r.nfonts;
+    result.headerlines = r.headerlines;
     state.ghb = r.ghbmusic ? 1 : 0;
     if (r.status == 0) {
         score.scoreoptions.fileformat = 1;
@@ -482,6 +483,7 @@ Tscoreopening opentext(Tdocument &doc, Tsession &session, const std::string &pat
     } else {
         readrecord(score, path, bytes, result, state);
     }
+    doc.fileheaderlines = result.headerlines;
     // The key served this read.
     scramblekey = 0;
     // The file's text is freed by now. A large one's pages go back to the

@@ -8,6 +8,7 @@
 #include <bitset>
 #include <cstdint>
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace sv {
@@ -51,6 +52,7 @@ struct Tscoreopening {
     int classification = 0;     // checkscorefile's answer
     int version = 0;            // the file's version number
     bool imported = false;      // an import's hand-over file, converted
+    std::vector<std::string> headerlines; // lines 5 to 14 of a tagged file
 };
 
 // An import of this run says it wrote the hand-over file at path: opening

@@ -26,6 +26,7 @@
 #include "operations/scoreservices.h"
 #include "platform/filenames.h"
 #include "platform/resources.h"
+#include "platform/memory.h"
 #include "platform/shell.h"
 #include "playback/midiout.h"
 #include "print/picturesave.h"
@@ -166,7 +167,12 @@ void Tframeuihooks::setreportfontsize(int points) { previous_->setreportfontsize
 void Tframeuihooks::setreportfixedpitch(bool fixed) { previous_->setreportfixedpitch(fixed); }
 void Tframeuihooks::showreport() { previous_->showreport(); }
 void Tframeuihooks::showflash(const std::string &text) { previous_->showflash(text); }
-void Tframeuihooks::setmemorytimer(bool on) { previous_->setmemorytimer(on); }
+void Tframeuihooks::setmemorytimer(bool on)
+{
+    if (on) form_.TimerMem->start();
+    else form_.TimerMem->stop();
+    previous_->setmemorytimer(on);
+}
 void Tframeuihooks::showothertoolsmenu() { previous_->showothertoolsmenu(); }
 void Tframeuihooks::setinfosimplemessage(const std::string &text) { previous_->setinfosimplemessage(text); }
 void Tframeuihooks::setinfosimpleactivity(const std::string &text) { previous_->setinfosimpleactivity(text); }
@@ -273,6 +279,9 @@ TMainForm::TMainForm(const QStringList &arguments, QWidget *parent)
     notationguide = notationguideavailable;
     closing = false;
     setWindowTitle(QStringLiteral("Scorevane"));
+    TimerMem = new QTimer(this);
+    TimerMem->setInterval(250);
+    connect(TimerMem, &QTimer::timeout, this, [this] { TimerMemTimer(); });
 
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         screenwidth = screen->geometry().width();
@@ -385,6 +394,15 @@ void TMainForm::changeEvent(QEvent *event)
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && !firstactivationdone) FormActivate();
 }
 
+void TMainForm::TimerMemTimer()
+{
+    const platform::Theapstatus heap = platform::heapstatus();
+    setWindowTitle(QStringLiteral("%1  (blocks=%2 bytes=%3)")
+                       .arg(QApplication::applicationName())
+                       .arg(heap.blocks)
+                       .arg(heap.bytes));
+}
+
 void TMainForm::FormActivate()
 {
     if (firstactivationdone || terminating) return;
@@ -399,6 +417,7 @@ void TMainForm::FormActivate()
         setGeometry(formleft, formtop, formwidth, formheight);
     }
     readprogramsettings(showndocument());
+    if (debugoption('9')) TimerMem->start();
     tutorial_->loadtutorial(language == 1);
 
     midioutput = std::make_unique<Tmidioutput>();

@@ -25,6 +25,7 @@ class QLabel;
 class QMenu;
 class QStackedWidget;
 class QTabBar;
+class QTimer;
 class QToolBar;
 
 namespace sv {
@@ -145,6 +146,9 @@ public:
     // The first activation: settings, devices, history, the command-line
     // file and crash recovery. Later calls do nothing.
     void FormActivate();
+    // The memory display (debug letter 9): the heap's figures in the caption.
+    QTimer *TimerMem = nullptr;
+    void TimerMemTimer();
     // Writes (or erases) the settings and leaves the score window's mode.
     void FormClose();
     void frontscreen();

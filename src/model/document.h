@@ -107,6 +107,9 @@ struct Tdocument {
     std::string filereadpath;
     Tfilestamp filereadstamp;
     std::string heldlock;
+    // Lines 5 to 14 of the tagged file last read into it, as read (none for
+    // a record-format file): the diagnostic file-header report shows them.
+    std::vector<std::string> fileheaderlines;
 
     bool modified() const { return journal.position != journal.savedposition; }
 };

@@ -19,4 +19,10 @@ void releasefreedmemory()
     malloc_trim(0);
 }
 
+Theapstatus heapstatus()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return {int64_t(m.hblks), int64_t(m.uordblks + m.hblkhd)};
+}
+
 } // namespace sv::platform

@@ -226,6 +226,9 @@ void drawscaledtext(Canvas &canvas, const std::string &text, const Font &font, i
 // Pixels of the given canvas as they stand (no page map).
 int musictextwidth(Canvas &canvas, const std::string &text);
 void drawcodedtext(Canvas &canvas, int x, int y, const std::string &text);
+// A small diagnostic label at page point (x, y) of the render canvas: Arial
+// 7 points (size code 0), 6 points (1) or 8 points bold (2).
+void drawstavelabel(int32_t x, int32_t y, int sizecode, const std::string &text, uint32_t colour);
 void stampaccidentals(const std::string &text, const std::string &measured, Bitmap &work, int x, int fontsize);
 // No drawing. The name of the accidental picture for a text code 27..29 at a
 // point size, with its offset from the letter's place ("h" names while

@@ -71,6 +71,20 @@ int musictextwidth(Canvas &canvas, const std::string &text)
     return musictextwidth(canvas.font, text);
 }
 
+void drawstavelabel(int32_t x, int32_t y, int sizecode, const std::string &text, uint32_t colour)
+{
+    Canvas *c = rendercanvas();
+    if (!c) return;
+    const Penbrushscope keep(*c);
+    const Font font = c->font;
+    c->font = Font{"Arial", sizecode == 1 ? 6 : sizecode == 2 ? 8 : 7, sizecode == 2 ? fsBold : 0, DEFAULT_CHARSET,
+                   colour};
+    c->brush.style = BrushStyle::Clear;
+    const Tpagemap map = pagemap();
+    c->TextOut(map.x(x), map.y(y), q(text));
+    c->font = font;
+}
+
 void drawcodedtext(Canvas &canvas, int x, int y, const std::string &text)
 {
     const Penbrushscope keep(canvas);

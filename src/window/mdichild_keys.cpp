@@ -9,13 +9,16 @@
 #include "window/commands_score.h"
 #include "window/commands_stave.h"
 #include "window/commands_text.h"
+#include "window/commands_textobjects.h"
 #include "window/commands_toolbar.h"
 #include "window/keymap.h"
 #include "window/mdichild_entry.h"
 #include "window/commands_edit.h"
 #include "window/focusmoves.h"
 
+#include "documents/readwrite.h"
 #include "layout/justify.h"
+#include "layout/partcopies.h"
 #include "layout/staveops.h"
 #include "layout/systemops.h"
 #include "model/common.h"
@@ -24,6 +27,7 @@
 #include "model/selection.h"
 #include "model/toolstate.h"
 #include "model/edit.h"
+#include "model/tempo.h"
 #include "model/undo.h"
 #include "operations/curves.h"
 #include "operations/glyphgeometry.h"
@@ -31,11 +35,14 @@
 #include "window/commands_keyedits.h"
 #include "services/debugletters.h"
 #include "services/mydialoglib.h"
+#include "services/programsettings.h"
+#include "services/screen.h"
 #include "services/programstate.h"
 #include "services/uihooks.h"
 
 #include <QAction>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QToolButton>
 
 #include <cctype>
@@ -227,6 +234,38 @@ void lyricextenders(W &w, int, uint8_t)
     Tedit edit(w.document(), session.currentstave);
     updatelyricextenders(w.score(), int(session.currentstave));
     edit.commit(Tedit::redrawnone);
+}
+
+void debugletters(W &w, int, uint8_t)
+{
+    askdebugletters();
+    w.showdebugmenus();
+}
+
+void versionreport(W &w, int, uint8_t)
+{
+    Tprograminfo info;
+    info.versiontext = buildversiontext();
+    for (int i = 0; i < 4; ++i) info.version[i] = programversion[size_t(i)];
+    info.builddate = __DATE__;
+#if defined(__clang__)
+    info.buildtool = "clang " __clang_version__;
+#elif defined(__GNUC__)
+    info.buildtool = "g++ " __VERSION__;
+#endif
+    if (const QScreen *screen = w.screen()) {
+        info.screenppi = qRound(screen->logicalDotsPerInch());
+        info.screenwidth = screen->size().width();
+        info.screenheight = screen->size().height();
+    }
+    const QWidget *main = w.window();
+    info.mainwidth = main->frameGeometry().width();
+    info.mainheight = main->frameGeometry().height();
+    info.clientwidth = main->width();
+    info.clientheight = main->height();
+    info.colourbits = screencolourbits();
+    info.backupinterval = backupinterval;
+    showprograminfo(w.score(), info);
 }
 
 void blocktargetpage(W &w, int key, uint8_t)
@@ -479,14 +518,12 @@ std::vector<Tkeyroute> buildroutes()
     // Shift+Alt+Ctrl: diagnostics.
     const uint8_t all = kmshift | kmalt | kmctrl;
     up(all, Qt::Key_C, anymode, kfany, "updatelyricextenders", lyricextenders);
-    up(all, Qt::Key_D, anymode, kfany, "enterdebugoptions", [](W &w, int, uint8_t) {
-        askdebugletters();
-        w.showdebugmenus();
-    });
-    up(all, Qt::Key_I, anymode, kfany, "versionreport", nullptr);
-    up(all, Qt::Key_J, anymode, kfany, "tempowordtest", nullptr);
-    up(all, Qt::Key_R, anymode, kfany, "showreport", nullptr);
-    up(all, Qt::Key_V, anymode, kfany, "fileheaderreport", nullptr);
+    up(all, Qt::Key_D, anymode, kfany, "enterdebugoptions", debugletters);
+    up(all, Qt::Key_I, anymode, kfany, "versionreport", versionreport);
+    up(all, Qt::Key_J, anymode, kfany, "tempowordtest", [](W &, int, uint8_t) { tempowordtest(); });
+    up(all, Qt::Key_R, anymode, kfany, "showreport", [](W &, int, uint8_t) { uihooks().showreport(); });
+    up(all, Qt::Key_V, anymode, kfany, "fileheaderreport",
+       [](W &w, int, uint8_t) { showfileheader(w.document().fileheaderlines); });
     up(kmctrl, Qt::Key_9, music, kfany, "printimageswap", nullptr);
 
     // Characters in Music and Keyboard.
@@ -662,6 +699,7 @@ void TMDIChild::FormKeyPress(char key, uint8_t modifiers)
          session.editmode == emfoot) &&
         (modifiers & kmctrl) && focusopen && !session.inserting) {
         lastkeyroutine = "centrefocustext";
+        centretextobject(*this);
         return;
     }
     if (!r) return;

@@ -8,6 +8,7 @@
 #include "render/draw.h"
 #include "render/notedraw.h"
 #include "render/objectdraw.h"
+#include "services/colourlib.h"
 #include "services/textcodec.h"
 
 #include <QApplication>
@@ -185,6 +186,13 @@ void Twindowhooks::beep()
 void Twindowhooks::eraseobject(uint16_t s, int k)
 {
     drawobjectcolour(s, k, papercolour);
+}
+
+void Twindowhooks::drawgridtime(const std::string &text, int32_t x, int32_t y)
+{
+    // Orange lightened by a quarter.
+    drawstavelabel(x, y, 0, text, lightencolour(0x00A5FF, 0.25));
+    window_.repaintpage();
 }
 
 void Twindowhooks::drawobjectcolour(uint16_t s, int i, uint32_t colour)

@@ -65,6 +65,7 @@ public:
     void beep() override;
     void drawobjectcolour(uint16_t s, int i, uint32_t colour) override;
     void eraseobject(uint16_t s, int k) override;
+    void drawgridtime(const std::string &text, int32_t x, int32_t y) override;
     // The frame's page tabs and file history.
     void rebuildpagetabs(int32_t count) override;
     // The paper changed (an undo, a reflow): the page image takes its size.

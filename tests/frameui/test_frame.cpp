@@ -8,6 +8,7 @@
 #include "../support/scriptedhooks.h"
 #include "frame/filehistory.h"
 #include "frame/framecommands.h"
+#include "services/debugletters.h"
 #include "services/programsettings.h"
 #include "frame/statustexts.h"
 #include "documents/openscore.h"
@@ -36,6 +37,7 @@
 
 #include <algorithm>
 
+#include <QTimer>
 #include <QDialog>
 #include <QLabel>
 #include <QApplication>
@@ -175,6 +177,35 @@ TEST_F(Frame, DebugLettersAreReadUpperCasedAndWrittenInOrder)
         form.FormClose();
     }
     EXPECT_EQ(stored("Debug", "Options"), "!9Z");
+}
+
+// The memory display: on at start with the letter 9, switched by the debug
+// letters prompt; each tick puts the heap's figures in the caption.
+TEST_F(Frame, TheMemoryDisplayFollowsTheLetterNine)
+{
+    struct Case {
+        const char *stored; // the letters at start
+        const char *typed;  // the letters then typed at the prompt
+        bool atstart, after;
+    };
+    const Case cases[] = {{"9", "A", true, false}, {"A", "9", false, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored);
+        store("Debug", "Options", c.stored);
+        TMainForm form({});
+        form.FormActivate();
+        ASSERT_NE(form.TimerMem, nullptr);
+        EXPECT_EQ(form.TimerMem->interval(), 250);
+        EXPECT_EQ(form.TimerMem->isActive(), c.atstart);
+        hooks->inputanswers.push_back(std::string(c.typed));
+        askdebugletters();
+        EXPECT_EQ(form.TimerMem->isActive(), c.after);
+        form.TimerMemTimer();
+        const QRegularExpression figures(QStringLiteral("^%1  \\(blocks=\\d+ bytes=[1-9]\\d*\\)$")
+                                             .arg(QRegularExpression::escape(QApplication::applicationName())));
+        EXPECT_TRUE(figures.match(form.windowTitle()).hasMatch()) << form.windowTitle().toStdString();
+        form.FormClose();
+    }
 }
 
 TEST_F(Frame, AnotherVersionOfTheLastRunIsAnnounced)

@@ -5,7 +5,9 @@
 #include "model/barerrors.h"
 #include "model/undo.h"
 #include "services/mydialoglib.h"
+#include "services/programstate.h"
 #include "services/terminology.h"
+#include "dialogs/badbarform.h"
 #include "window/commands_checks.h"
 
 #include <QAction>
@@ -94,6 +96,28 @@ TEST_F(Checkcommands, AWholeScoreWithoutFaultsCongratulatesInTheUsersWords)
     item("acBarcheck")->trigger();
     EXPECT_TRUE(hooks.messages.empty());
     EXPECT_TRUE(window->menu(QStringLiteral("Tools1"))->actions().contains(item("acBarcheck")));
+}
+
+// With the debug letter "$" the check writes each grid event's time on the
+// page shown, in orange lightened by a quarter; without it nothing.
+TEST_F(Checkcommands, TheGridTimesShowOnlyWithTheDebugLetter)
+{
+    const QRgb orange = qRgb(255, 165 + 22, 64);
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        loadfixture("satb-treble-tenor-plain.svq");
+        window->drawall(1);
+        setdebugoption('$', on);
+        answercheckdialog(true);
+        item("acBarcheck")->trigger();
+        const QImage shown = page();
+        int inked = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) inked += shown.pixel(x, y) == orange;
+        EXPECT_EQ(inked > 0, on);
+        setdebugoption('$', false);
+        if (badbarform()->isVisible()) badbarform()->hide();
+    }
 }
 
 // The bundled example, loaded as the program loads it, has no faulty bar.

@@ -334,7 +334,6 @@ TEST_F(Keymap, RoutinesNotYetWiredAreKnown)
 {
     const std::set<std::string> unwired = {
         "Neatenwholescore1Click", // its menu shortcut runs it
-        "versionreport", "tempowordtest", "showreport", "fileheaderreport",
         "printimageswap"};
     std::set<std::string> found;
     for (const Tkeyroute &r : keyroutes())

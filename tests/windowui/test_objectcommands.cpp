@@ -586,6 +586,31 @@ TEST_F(Objectcommands, CentreTextAndQuickChange)
     EXPECT_EQ(r.nobj, 1);
 }
 
+// Ctrl+Enter with the focus open on a text and nothing pending centres it,
+// as one undo step; with an insertion pending the text stays where it is.
+TEST_F(Objectcommands, CtrlEnterCentresTheFocusText)
+{
+    Tstaverecord &voice = stave(100, true);
+    stave(200);
+    Tobjectrecord &t = add(voice, okfulltext, 40, 60);
+    t.ftext.fstr = "Title";
+    const int k = voice.nobj;
+    open();
+    const int32_t width =
+        musictextwidth(scorefontfont(score.scorefonts[voice.objects[k].ftext.ffnt]), std::string("Title"));
+    for (bool pending : {true, false}) {
+        SCOPED_TRACE(pending);
+        focus(1, k);
+        session.inserting = pending;
+        const int32_t steps = doc.journal.recordcount;
+        w->FormKeyPress(13, kmctrl);
+        session.inserting = false;
+        EXPECT_EQ(voice.objects[k].x == (w->pageimage.width() - width) / 2, !pending);
+        // Pending, Enter completes the insertion instead.
+        if (!pending) EXPECT_EQ(doc.journal.recordcount, steps + 1);
+    }
+}
+
 TEST_F(Objectcommands, AnyFontGoesToEverySelectedText)
 {
     Tstaverecord &r = stave(100);
