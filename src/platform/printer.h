@@ -45,6 +45,15 @@ int printercopies();
 // The file the built-in PDF printer writes; with none set no job starts on it.
 void setprinteroutputfile(const std::string &path);
 std::string printeroutputfile();
+// A file named for one print only: forgotten when the print ends, so that
+// the next print to a file asks again.
+struct Tprintfileforone {
+    bool named;
+    ~Tprintfileforone()
+    {
+        if (named) setprinteroutputfile(std::string());
+    }
+};
 
 // Page measures of the current printer in device pixels.
 struct Pagemetrics {

@@ -119,14 +119,7 @@ void TMDIChild::acPrintExecute()
         if (file.empty()) return;
         platform::setprinteroutputfile(file);
     }
-    // The next print to a file asks again.
-    struct Forgetfile {
-        bool on;
-        ~Forgetfile()
-        {
-            if (on) platform::setprinteroutputfile(std::string());
-        }
-    } forget{tofile};
+    const platform::Tprintfileforone forget{tofile};
     printchosenpages(choice);
 }
 

@@ -2,6 +2,7 @@
 #include "services/ui/explainhelp.h"
 #include "services/ui/helpbrowser.h"
 #include "../support/scriptedhooks.h"
+#include "../support/recordinghelp.h"
 
 #include <gtest/gtest.h>
 
@@ -272,16 +273,7 @@ TEST_F(Explainmode, AClickAnywhereEndsTheBalloonAndAClickOnItToo)
     EXPECT_EQ(clicked, 0) << "the click that ends the balloon does nothing else";
 }
 
-class Recordingviewer : public sv::Thelpviewer {
-public:
-    std::vector<std::pair<int, int32_t>> calls;
-    bool htmlhelp(const std::string &, int command, int32_t data) override
-    {
-        calls.emplace_back(command, data);
-        return true;
-    }
-    bool textpopup(int, int, const std::string &, int32_t, const std::string &) override { return true; }
-};
+using Recordingviewer = svtest::Recordinghelpviewer;
 
 TEST_F(Explainmode, TheLinkOfAnEntryWithATopicAsksForThatTopic)
 {

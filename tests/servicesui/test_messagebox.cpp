@@ -1,6 +1,7 @@
 #include "modal.h"
 
 #include "services/helprouter.h"
+#include "../support/recordinghelp.h"
 #include "services/mydialoglib.h"
 #include "services/ui/messageform.h"
 #include "services/textcodec.h"
@@ -35,17 +36,7 @@ private:
     sv::Tuihooks &next_;
 };
 
-// What the help system is asked to show.
-class Recordingviewer : public sv::Thelpviewer {
-public:
-    std::vector<std::pair<int, int32_t>> calls;
-    bool htmlhelp(const std::string &, int command, int32_t data) override
-    {
-        calls.emplace_back(command, data);
-        return true;
-    }
-    bool textpopup(int, int, const std::string &, int32_t, const std::string &) override { return true; }
-};
+using Recordingviewer = svtest::Recordinghelpviewer;
 
 class MessageBox : public ::testing::Test {
 protected:

@@ -443,14 +443,7 @@ void TFormBooklet::bbPrintClick()
         if (file.empty()) return;
         platform::setprinteroutputfile(file);
     }
-    // The next print to a file asks again.
-    struct Forgetfile {
-        bool on;
-        ~Forgetfile()
-        {
-            if (on) platform::setprinteroutputfile(std::string());
-        }
-    } forget{tofile};
+    const platform::Tprintfileforone forget{tofile};
     printbooklet(*score, *session, o, pagecount_, [this](int l, int r) { drawlayout(l, r); });
 }
 
