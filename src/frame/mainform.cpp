@@ -471,7 +471,11 @@ void TMainForm::FormActivate()
 std::string TMainForm::opencommandlinefile()
 {
     const std::string name = fromqstring(arguments_.front());
-    const std::string path = platform::filenamebytes(arguments_.front());
+    // A name relative to the folder the program started in is kept whole:
+    // the history and the save dialogs outlive that folder.
+    std::string path = platform::filenamebytes(arguments_.front());
+    std::error_code ec;
+    if (const std::filesystem::path whole = std::filesystem::absolute(path, ec); !ec) path = whole.string();
     if (debugoption('7'))
         showinfomessage(fromqstring(QCoreApplication::applicationFilePath()) + ">>" + name +
                         (arguments_.size() > 1 ? ">>" + fromqstring(arguments_[1]) : std::string()));

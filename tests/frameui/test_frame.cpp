@@ -274,6 +274,26 @@ TEST_F(Frame, CommandLineFileNotInTheSystemsEncodingOpens)
     ::unlink(name.c_str());
 }
 
+// A score named relative to the folder the program starts in is opened and
+// remembered by its whole name, which still finds it from any other folder.
+TEST_F(Frame, CommandLineFileGivenRelativeIsKeptWhole)
+{
+    const std::string folder = home.path().toStdString() + "/Lieder";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(SV_FIXTURES "/one-note-plain.svq", folder + "/Lied.svq");
+    const std::filesystem::path started = std::filesystem::current_path();
+    std::filesystem::current_path(home.path().toStdString());
+    {
+        TMainForm form({QStringLiteral("Lieder/Lied.svq")});
+        form.FormActivate();
+        EXPECT_NE(form.scorechild(), nullptr);
+        EXPECT_EQ(openeddocumentpath, folder + "/Lied.svq");
+        ASSERT_FALSE(form.history.entries().empty());
+        EXPECT_EQ(form.history.entries().front(), folder + "/Lied.svq");
+    }
+    std::filesystem::current_path(started);
+}
+
 TEST_F(Frame, FirstStartSetsUpTheLibraryFiles)
 {
     ASSERT_TRUE(QDir(library()).removeRecursively());
