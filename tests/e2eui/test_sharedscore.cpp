@@ -234,7 +234,8 @@ TEST(Sharedscore, AFileNamedLikeAnOptionOpens)
     program.setWorkingDirectory(s.music);
     program.start(QFileInfo(QStringLiteral(SV_QUENBY8)).absoluteFilePath(), {name});
     ASSERT_TRUE(program.waitForStarted(10000));
-    EXPECT_TRUE(waitfortitle(d, QStringLiteral("\\[-style=fusion\\.svq\\]$"))) << frametitle(d).toStdString();
+    // Opened, and shown, by its whole name.
+    EXPECT_TRUE(waitfortitle(d, QStringLiteral("\\[/.*/-style=fusion\\.svq\\]$"))) << frametitle(d).toStdString();
 }
 
 } // namespace
