@@ -172,6 +172,20 @@ bool readsmallfile(const std::string &path, int64_t largest, std::string &text, 
     return ok;
 }
 
+int writeall(int fd, std::string_view bytes)
+{
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        // A write that takes nothing on a regular file means no room.
+        if (n == 0) return ENOSPC;
+        done += size_t(n);
+    }
+    return 0;
+}
+
+
 bool replacefile(const std::string &path, std::string_view bytes, std::string &error)
 {
     std::string work;
@@ -195,12 +209,7 @@ bool replacefile(const std::string &path, std::string_view bytes, std::string &e
         ::umask(mask);
         ::fchmod(fd, 0666 & ~mask);
     }
-    for (size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return failed(n < 0 ? errno : ENOSPC, fd);
-        done += size_t(n);
-    }
+    if (const int code = writeall(fd, bytes)) return failed(code, fd);
     if (::fsync(fd) != 0) return failed(errno, fd);
     if (const int code = nameworkfile(path, fd, work)) return failed(code, fd);
     if (::rename(work.c_str(), path.c_str()) != 0) return failed(errno, fd);
@@ -401,13 +410,7 @@ bool Wholefile::fail(int code)
 
 bool Wholefile::flush()
 {
-    size_t done = 0;
-    while (done < buffer_.size()) {
-        const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return fail(n < 0 ? errno : EIO);
-        done += size_t(n);
-    }
+    if (const int code = writeall(fd_, buffer_)) return fail(code);
     buffer_.clear();
     return true;
 }
@@ -454,28 +457,15 @@ bool writefileinplace(const std::string &path, std::string_view bytes)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return false;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += size_t(n);
-    }
-    return ::close(fd) == 0 && done == bytes.size();
+    const bool written = writeall(fd, bytes) == 0;
+    return ::close(fd) == 0 && written;
 }
 
 int writenewfile(const std::string &path, std::string_view bytes)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return errno;
-    size_t done = 0;
-    int error = 0;
-    while (done < bytes.size() && !error) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) error = n < 0 ? errno : EIO;
-        else done += size_t(n);
-    }
+    int error = writeall(fd, bytes);
     if (::close(fd) != 0 && !error) error = errno;
     if (error) ::unlink(path.c_str());
     return error;

@@ -113,6 +113,10 @@ private:
     std::string buffer_;
 };
 
+// Every byte onto the open file, past interrupted calls: 0, or the
+// system's error number.
+int writeall(int fd, std::string_view bytes);
+
 // The bytes in the file's place through a Wholefile: 0, or the system's
 // error number.
 int writewholefile(const std::string &path, std::string_view bytes, bool keepreadonly = true);

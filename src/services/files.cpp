@@ -100,17 +100,10 @@ bool folderwritable(const std::string &folder)
         fd = ::mkostemp(path.data(), O_CLOEXEC);
     }
     if (fd < 0) return false;
-    const std::string block(1024, '\0');
-    size_t done = 0;
-    while (done < block.size()) {
-        const ssize_t n = ::write(fd, block.data() + done, block.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += size_t(n);
-    }
+    const bool written = platform::writeall(fd, std::string(1024, '\0')) == 0;
     const bool closed = ::close(fd) == 0;
     ::unlink(path.c_str());
-    return done == block.size() && closed;
+    return written && closed;
 }
 
 void writeprogramsetting(const std::string &name, const std::string &value)
