@@ -240,6 +240,8 @@ void debugletters(W &w, int, uint8_t)
 {
     askdebugletters();
     w.showdebugmenus();
+    // Diagnosing print output starts from the plain one-bit page.
+    usedib = false;
 }
 
 void versionreport(W &w, int, uint8_t)

@@ -317,7 +317,9 @@ TEST_F(Keymap, ShiftAltCtrlDAsksForTheDebugLetters)
         prepare({'u', S | A | C, Qt::Key_D, 1, closed, "enterdebugoptions"});
         hooks.inputanswers = {c.answer};
         const size_t asked = hooks.inputs.size();
+        usedib = true;
         w->FormKeyUp(Qt::Key_D, S | A | C);
+        EXPECT_FALSE(usedib) << "the print bitmap is made one-bit";
         ASSERT_EQ(hooks.inputs.size(), asked + 1);
         EXPECT_EQ(hooks.inputs.back().caption, "Warning: debug options - enter here at your risk!");
         EXPECT_EQ(debuglettersastext(), c.letters);
