@@ -3,6 +3,7 @@
 // on a beamed focus note, accidentals and clefs made pending, and the
 // pending note moved by octaves.
 #include "layout/drawprep.h"
+#include "model/extents.h"
 #include "../support/scoretest.h"
 #include "keyfixture.h"
 
@@ -398,6 +399,35 @@ TEST_F(Keysedit, LengthDigitShowsTheFocusPlaceUnderTheQuestionMarkLetter)
     ASSERT_FALSE(hooks.flashes.empty());
     EXPECT_EQ(hooks.flashes.back(), "(1,1)");
     EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("labtoolbar"))->text(), QStringLiteral("(1,1)"));
+}
+
+
+// "+" makes the cursor stave small and back: its notes and time-signature
+// digits are re-placed and its extents follow, so that the band drawn again
+// covers what it holds.
+TEST_F(Keysedit, PlusResizesTheStaveAndItsExtentsFollow)
+{
+    Tstaverecord &r = *score.staves[1];
+    note(1, 150, 6);
+    Tobjectrecord &digit = add(1, oksymbol, 250);
+    digit.sy = 10;
+    digit.y = r.sy + 8;
+    computestaveextents(score, r);
+    const struct {
+        uint8_t size;
+        int32_t note, digit;
+    } steps[] = {{1, 100 - 15, 100 + 10}, {0, 100 - 24, 100 + 10}};
+    for (const auto &step : steps) {
+        SCOPED_TRACE(int(step.size));
+        type(Qt::Key_Plus, "+");
+        ASSERT_EQ(r.size, step.size);
+        EXPECT_EQ(r.objects[1].y, step.note);
+        EXPECT_EQ(r.objects[2].y, step.digit);
+        Tstaverecord fresh = r;
+        computestaveextents(score, fresh);
+        EXPECT_EQ(r.miny, fresh.miny);
+        EXPECT_EQ(r.maxy, fresh.maxy);
+    }
 }
 
 } // namespace
