@@ -430,4 +430,73 @@ TEST_F(Keysedit, PlusResizesTheStaveAndItsExtentsFollow)
     }
 }
 
+// The 0 key: with nothing pending the default note size toggles; a pending
+// rest takes the default size with it; a pending grace note becomes normal.
+TEST_F(Keysedit, ZeroTogglesTheDefaultOrThePendingNoteSize)
+{
+    const struct {
+        const char *name;
+        bool pending, rest;
+        uint8_t before, defaultbefore, after, defaultafter;
+    } cases[] = {{"nothing pending, normal", false, false, 0, 0, 0, 1},
+                 {"nothing pending, small", false, false, 0, 1, 0, 0},
+                 {"a pending rest", true, true, 0, 0, 1, 1},
+                 {"a pending grace note", true, false, 5, 0, 0, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        defaultnote.nsize = c.defaultbefore;
+        if (c.pending) {
+            c.rest ? type(Qt::Key_Z, "z") : letter('c');
+            ASSERT_TRUE(session.inserting);
+            pending().note.nsize = c.before;
+        }
+        type(Qt::Key_0, "0");
+        if (c.pending) EXPECT_EQ(pending().note.nsize, c.after);
+        EXPECT_EQ(defaultnote.nsize, c.defaultafter);
+        if (c.pending) type(Qt::Key_Escape);
+    }
+}
+
+// A length digit on a focus note gives the new length to the notes of its
+// chord with the same stem and to no other part.
+TEST_F(Keysedit, LengthDigitReachesTheFocusNotesChordOnly)
+{
+    note(1, 150, 0, 4);
+    note(1, 150, 2, 4);
+    note(1, 150, -4, 4).note.s = 1;
+    session.focusstave = 1;
+    session.focusobject = 1;
+    w->focusopen = true;
+    session.inserttemplate = score.staves[1]->objects[1];
+    type(Qt::Key_3, "3");
+    EXPECT_EQ(score.staves[1]->objects[1].note.d, 2);
+    EXPECT_EQ(score.staves[1]->objects[2].note.d, 2);
+    EXPECT_EQ(score.staves[1]->objects[3].note.d, 4);
+}
+
+// "=" on any anchor of a curve flattens the curve: the last anchor's style
+// with its flat bit turned over, and its thickness, go to every anchor.
+TEST_F(Keysedit, EqualsFlattensTheWholeCurveFromItsLastAnchor)
+{
+    Tstaverecord &r = *score.staves[1];
+    for (int16_t x : {100, 150, 200}) add(1, okcurve, x);
+    r.objects[1].curve.c_rt = 2;
+    r.objects[2].curve.c_lf = 1;
+    r.objects[2].curve.c_rt = 3;
+    r.objects[3].curve.c_lf = 2;
+    r.objects[1].curve.catt = 2;
+    r.objects[1].curve.cdep = 1;
+    r.objects[3].curve.catt = 1;
+    r.objects[3].curve.cdep = 3;
+    session.focusstave = 1;
+    session.focusobject = 1;
+    w->focusopen = true;
+    session.inserttemplate = r.objects[1];
+    type(Qt::Key_Equal, "=");
+    for (int k = 1; k <= 3; ++k) {
+        EXPECT_EQ(r.objects[k].curve.catt, 1 | 4) << k;
+        EXPECT_EQ(r.objects[k].curve.cdep, 3) << k;
+    }
+}
+
 } // namespace
