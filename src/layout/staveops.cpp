@@ -4,6 +4,7 @@
 #include "layout/barqueries.h"
 #include "layout/inkcolumns.h"
 #include "model/compact.h"
+#include "model/extents.h"
 #include "model/notelinks.h"
 #include "model/pitch.h"
 #include "model/session.h"
@@ -447,7 +448,7 @@ void applystaveattributes(Tdocument &doc, const Tsession &session, uint16_t c, u
         r.size = a.size;
         r.ossia = false;
     }
-    if (r.size != oldsize) restavesize(score, c, r.size > oldsize);
+    if (r.size != oldsize) restavesize(score, c, r.size < oldsize);
     if (replicate) replicatestavesize(score, c);
     applybracketcontinuation(score, c);
     if (r.join != oldjoin) releaseorjoin(score, session, c, f, !r.join);
@@ -539,7 +540,7 @@ void replicatestavesize(Tscore &score, uint16_t s)
         const uint8_t old = to.size;
         to.tabsize = from->tabsize;
         to.size = from->size;
-        if (to.size != old) restavesize(score, uint16_t(t), to.size > old);
+        if (to.size != old) restavesize(score, uint16_t(t), to.size < old);
     }
 }
 
@@ -560,6 +561,7 @@ void restavesize(Tscore &score, uint16_t s, bool grew)
             o.y = r->sy + 2 * spacing;
     }
     clearnotecaches(score, s);
+    computestaveextents(score, *r);
 }
 
 void rescalestaveleft(Tscore &score, const Tsession &session, uint16_t s, int32_t from, int32_t to)

@@ -80,6 +80,8 @@ void handoverbarlines(Tscore &score, const Tsession &session, uint16_t a, uint16
 void foldbarlines(Tscore &score, const Tsession &session, uint16_t a, uint16_t b);
 void copygroupingflags(Tscore &score, uint16_t a, uint16_t b);
 void applybracketcontinuation(Tscore &score, uint16_t s);
+// Re-places the stave's objects after its size changed; grew when it became
+// larger (small to normal), which tells the size its digits were set for.
 void restavesize(Tscore &score, uint16_t s, bool grew);
 // Moves the start of the music of s's whole system from x from to x to,
 // its right end kept; what lies right of from moves, columns kept together.

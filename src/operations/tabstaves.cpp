@@ -7,6 +7,7 @@
 #include "model/presets.h"
 #include "model/staves.h"
 #include "model/systems.h"
+#include "model/tuplets.h"
 #include "model/edit.h"
 #include "model/undo.h"
 #include "operations/notepitches.h"
@@ -188,7 +189,7 @@ int addtupletbracket(Tstaverecord &t, int32_t x1, int32_t x2, int n)
     line->line.leg = 8;
     line->line.legdir = 1;
     line->line.wend = 6;
-    addsymbol(t, static_cast<uint8_t>(244 + n), x1 + (x2 - x1) / 2, line->y);
+    addtupletdigit(t, x1 + (x2 - x1) / 2, line->y, 244, static_cast<uint8_t>(n));
     return 2;
 }
 

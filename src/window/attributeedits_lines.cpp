@@ -16,6 +16,7 @@
 #include "window/mdichild_entry.h"
 
 #include "layout/barrests.h"
+#include "layout/objectextents.h"
 #include "model/common.h"
 #include "model/modelhelpers.h"
 #include "model/selection.h"
@@ -123,17 +124,8 @@ void editcurves(TMDIChild &w, Tscore &score, bool &changed)
     for (int32_t i = 1; i <= w.session().selectioncount; ++i) {
         const Tobjectrecord *o = selectedrecord(score, w.session(), i);
         if (!o || o->typ != okcurve) continue;
-        Tstaverecord &r = *score.staves[w.session().selection[size_t(i)].stave];
-        const int last = lastobject(r);
-        for (const bool rightward : {true, false}) {
-            int k = rightward ? o->curve.c_rt : o->curve.c_lf;
-            for (int steps = 0; k >= 1 && k <= last && steps < last && r.objects[k].typ == okcurve; ++steps) {
-                Tcurvedata &c = r.objects[k].curve;
-                c.cdep = o->curve.cdep;
-                c.catt = o->curve.catt;
-                k = rightward ? c.c_rt : c.c_lf;
-            }
-        }
+        const Tselectionentry &entry = w.session().selection[size_t(i)];
+        propagatecurveshape(score, entry.stave, entry.object);
     }
     changed = true;
 }

@@ -4,6 +4,7 @@
 #include "layout/drawprep.h"
 #include "layout/emptystaves.h"
 #include "layout/enharmonickeys.h"
+#include "layout/objectextents.h"
 #include "model/common.h"
 #include "model/modelhelpers.h"
 #include "model/notelinks.h"
@@ -746,21 +747,12 @@ template <typename F> void changecurve(TMDIChild &w, F change)
     Tobjectrecord *o = focusslot(score, session);
     if (!o || o->typ != okcurve || session.focusstave < 1) return;
     const uint16_t s = uint16_t(session.focusstave);
-    Tstaverecord &r = *score.staves[s];
     session.inserttemplate = *o;
     change(session.inserttemplate.curve);
     Tedit edit(w.document(), s);
-    int first = session.focusobject;
-    for (int guard = 0; guard < objectslots && r.objects[first].curve.c_lf > 0 &&
-                        r.objects[first].curve.c_lf <= lastobject(r);
-         ++guard)
-        first = r.objects[first].curve.c_lf;
-    for (int k = first, guard = 0; k >= 1 && k <= lastobject(r) && guard < objectslots;
-         k = r.objects[k].curve.c_rt, ++guard) {
-        r.objects[k].curve.cdep = session.inserttemplate.curve.cdep;
-        r.objects[k].curve.catt = session.inserttemplate.curve.catt;
-        if (r.objects[k].curve.c_rt == 0) break;
-    }
+    o->curve.cdep = session.inserttemplate.curve.cdep;
+    o->curve.catt = session.inserttemplate.curve.catt;
+    propagatecurveshape(score, s, session.focusobject);
     putfocuscopy(w);
     edit.commit();
 }

@@ -212,10 +212,10 @@ void TMDIChild::drawall(uint16_t page)
     Tscore &sc = score();
     if (!session.tools.drawingenabled) return;
     if (session.editmode == emhead || session.editmode == emfoot) {
-        const uint8_t kind = session.editmode == emhead ? okheadertext : okfootertext;
-        if (sc.staves[0])
-            for (int i = 1; i <= sc.staves[0]->nobj; ++i)
-                if (sc.staves[0]->objects[i].typ == kind) drawheaderfooterobject(sc, session, i);
+        // The strip is the margin itself: its texts stand where they were
+        // typed, not where the printed page puts them.
+        drawstavecontents(0, inkcolour, kindbit(session.editmode == emhead ? okheadertext : okfootertext), false,
+                          false, true);
         repaintpage();
         return;
     }

@@ -277,8 +277,7 @@ void TMDIChild::MainImageMouseMove(uint8_t shift, int32_t x, int32_t y)
                     x = std::clamp(x, pendingrect.left(), pendingrect.right());
                     y = std::clamp(y, pendingrect.top(), pendingrect.bottom());
                 }
-                session.inserttemplate.x = int16_t(x);
-                if (placedbypoint(session.inserttemplate.typ)) session.inserttemplate.y = y;
+                moveobjectto(session.inserttemplate, x, y);
                 showcurrentobject(true);
             }
             repaintpage();

@@ -296,15 +296,7 @@ void TMDIChild::toggleflatfocus()
              ++guard)
             last = r.objects[last].curve.c_rt;
         r.objects[last].curve.catt ^= 0x04;
-        const Tcurvedata &src = r.objects[last].curve;
-        for (int dir = 0; dir < 2; ++dir) {
-            int k = last;
-            for (int guard = 0; guard < 256 && k > 0 && k <= lastobject(r) && r.objects[k].typ == okcurve; ++guard) {
-                r.objects[k].curve.catt = src.catt;
-                r.objects[k].curve.cdep = src.cdep;
-                k = dir == 0 ? r.objects[k].curve.c_lf : r.objects[k].curve.c_rt;
-            }
-        }
+        propagatecurveshape(sc, s, last);
         showfocusobject(Tink{editcolour, false}, false);
     }
     movemouseto(o->x, o->y);

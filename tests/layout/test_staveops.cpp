@@ -1,4 +1,5 @@
 #include "model/edit.h"
+#include "model/extents.h"
 #include "layout/staveops.h"
 
 #include "../model/scorebuilder.h"
@@ -328,6 +329,44 @@ TEST_F(StaveOps, DialogRenamesAndReplicatesToLaterSystems)
     };
     joinstaves(doc, session, session.currentstave, true);
     EXPECT_EQ(score.staves[1]->sname, "Piccolo");
+}
+
+// A size chosen in the dialog re-places the stave's notes, accidentals and
+// the time-signature digits of the size it had, as the size key does, and
+// the stave's extents follow.
+TEST_F(StaveOps, ASizeChangeReplacesTheStavesObjectsAndItsExtents)
+{
+    const struct {
+        const char *name;
+        uint8_t from, to, digit;
+        int32_t digitfrom, noteto, digitto;
+    } cases[] = {{"normal to small", 0, 1, 10, 108, 85, 110}, {"small to normal", 1, 0, 192, 105, 76, 116}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetscore(doc, session);
+        createstavezero(score);
+        Tstaverecord &st = addstave(); // sy 100
+        st.size = c.from;
+        addnote(st, 100, 6);
+        Tobjectrecord &acc = add(st, okaccidental, 90, st.sy);
+        acc.acc.ap = 6;
+        add(st, oksymbol, 200, c.digitfrom).sy = c.digit;
+        computestaveextents(score, st);
+        session.currentstave = 1;
+        hooks.dialog = [&c](Tstaveattributes &a) {
+            a.size = c.to;
+            return true;
+        };
+        joinstaves(doc, session, 1, true);
+        ASSERT_EQ(st.size, c.to);
+        EXPECT_EQ(st.objects[1].y, c.noteto);
+        EXPECT_EQ(st.objects[2].y, c.noteto);
+        EXPECT_EQ(st.objects[3].y, c.digitto);
+        Tstaverecord fresh = st;
+        computestaveextents(score, fresh);
+        EXPECT_EQ(st.miny, fresh.miny);
+        EXPECT_EQ(st.maxy, fresh.maxy);
+    }
 }
 
 TEST_F(StaveOps, RenamingToANameInUseAsksFirst)

@@ -225,6 +225,10 @@ TEST_F(Rubberband, CutCurvesStayOutAndTextPiecesComeIn)
     head.ftext.flink = 4;
     piece.ftext.fatt = tacontinuation;
     add(st, okbarline, 150, st.sy);
+    // The same place on the next page is not on the page shown.
+    Tstaverecord &next = addstave();
+    next.pagen = 2;
+    add(next, okbarline, 150, st.sy);
     uint16_t first = 0, last = 0;
     bool any = false;
     Tkindset kinds;

@@ -237,6 +237,23 @@ TEST_F(Notelinks, ChordSummaryTakesTheLastNoteWithTheChordsMarks)
     EXPECT_EQ(out.p, 4);
     EXPECT_EQ(chordsummaryat(score, 1, 200, 0xFF, out, found), 0);
     EXPECT_FALSE(found);
+
+    // The most dots and the beam and tremolo flags of any of its notes,
+    // though the last note has none of them; a rest is no part of it.
+    Tnotedata &first = quaver(st, 300, 0);
+    first.dots = 2;
+    first.b_bdn = first.boup = true;
+    first.btrem = first.strem = true;
+    quaver(st, 300, 2);
+    Tnotedata &rest = addnote(st, 300, 4, 4).note;
+    rest.rest = true;
+    rest.s = 0;
+    chordsummaryat(score, 1, 300, 0x01, out, found);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(out.p, 2);
+    EXPECT_EQ(out.dots, 2);
+    EXPECT_TRUE(out.b_bdn && out.boup && !out.b_bup && !out.bodn);
+    EXPECT_TRUE(out.btrem && out.strem);
 }
 
 TEST_F(Notelinks, NoteQuestions)

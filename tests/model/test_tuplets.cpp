@@ -62,17 +62,26 @@ protected:
     sv::Tstaverecord *st = nullptr;
 };
 
+// The glyph's box, not its reference point, lands on the point: a glyph
+// drawn off the middle of its cell (179) shows it plainly.
 TEST_F(Tuplets, DigitIsCentredOnItsPoint)
 {
-    sv::addtupletdigit(*st, 300, 50, 169, 3);
-    ASSERT_EQ(st->nobj, 1);
-    const sv::Tobjectrecord &d = st->objects[1];
-    EXPECT_EQ(d.typ, sv::oksymbol);
-    EXPECT_EQ(d.sy, 172);
-    int x, y;
-    digitcentre(d, x, y);
-    EXPECT_NEAR(x, 300, 1);
-    EXPECT_NEAR(y, 50, 1);
+    const struct {
+        uint8_t base, n;
+    } cases[] = {{169, 3}, {244, 5}, {169, 10}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.base + c.n));
+        st->nobj = 0;
+        sv::addtupletdigit(*st, 300, 50, c.base, c.n);
+        ASSERT_EQ(st->nobj, 1);
+        const sv::Tobjectrecord &d = st->objects[1];
+        EXPECT_EQ(d.typ, sv::oksymbol);
+        EXPECT_EQ(d.sy, c.base + c.n);
+        int x, y;
+        digitcentre(d, x, y);
+        EXPECT_EQ(x, 300);
+        EXPECT_EQ(y, 50);
+    }
 }
 
 TEST_F(Tuplets, BeamedQuaversStemUpGetADigitAboveAndNoBracket)

@@ -160,6 +160,51 @@ TEST_F(TabStaves, RhythmSymbolsSitAboveTheTopLine)
     EXPECT_EQ(deletefretnumbers(score, session, 2), 1);
 }
 
+// A tuplet number over a beamed group or on a bracket line of the music
+// stave puts a bracket over the TAB stave with the TAB digit of that number
+// centred on the bracket's middle.
+TEST_F(TabStaves, TupletNumbersGetABracketWithTheirDigitCentred)
+{
+    const struct {
+        const char *name;
+        bool beamed;
+        int32_t from, to;
+    } cases[] = {{"over a beamed group", true, 95, 165}, {"on a bracket line", false, 90, 167}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetscore(doc, session);
+        createstavezero(score);
+        Tstaverecord &r = stave(100);
+        add(r, okclef, 20, 100);
+        for (int16_t x : {100, 130, 160}) note(r, x, -2).note.d = 4;
+        if (c.beamed) {
+            r.objects[2].note.b_rt = 3;
+            r.objects[3].note.b_lf = 2;
+            r.objects[3].note.b_rt = 4;
+            r.objects[4].note.b_lf = 3;
+            symbol(r, 172, 130, 60);
+        } else {
+            Tobjectrecord &line = add(r, okline, 90, 60);
+            line.line.relx = 80;
+            symbol(r, 11, 130, 60);
+        }
+        ASSERT_TRUE(addtabstave(score, 1, 4, 30, 0, 0, guitar));
+        filltabstave(score, session, 1, false, true, false);
+        const Tstaverecord &t = *score.staves[2];
+        const Tobjectrecord *bracket = nullptr, *digit = nullptr;
+        for (int i = 1; i <= t.nobj; ++i) {
+            if (t.objects[i].typ == okline) bracket = &t.objects[i];
+            if (t.objects[i].typ == oksymbol && t.objects[i].sy == 247) digit = &t.objects[i];
+        }
+        ASSERT_TRUE(bracket && digit);
+        EXPECT_EQ(bracket->x, c.from);
+        EXPECT_EQ(bracket->x + bracket->line.relx, c.to);
+        const Tglyphbox &box = glyphboxes[247];
+        EXPECT_EQ(digit->x + (box.left + box.right) / 2 - 20, (c.from + c.to) / 2);
+        EXPECT_EQ(digit->y + (box.top + box.bottom) / 2 - 32, bracket->y);
+    }
+}
+
 TEST_F(TabStaves, CreateSkipsBraceGroupsWithoutTheAllFlag)
 {
     score.staves[1]->brace = true;

@@ -102,4 +102,37 @@ TEST_F(Headfoot, TheGreyCopyWarnsFiveTimesOnly)
               "changes shape to remind you.");
 }
 
+// In the strip only the strip's own texts show, each where it was typed in
+// the strip and in the Ink colour.
+TEST_F(Headfoot, TheStripShowsItsOwnTextsInInk)
+{
+    inkcolour = 0x008000;
+    score.scorefonts[0] = Tscorefont{true, "Arial", 20, 0, 0, 0};
+    Tstaverecord &z = *score.staves[0];
+    for (const uint8_t kind : {okheadertext, okfootertext}) {
+        Tobjectrecord &o = z.objects[++z.nobj];
+        initobjectkind(o, kind);
+        o.x = kind == okheadertext ? 40 : 300;
+        o.y = 10;
+        o.text.text = "HHH";
+    }
+    for (const bool header : {true, false}) {
+        SCOPED_TRACE(header ? "header" : "footer");
+        choose(header);
+        const QImage strip = page();
+        int left = strip.width(), right = -1;
+        for (int y = 0; y < strip.height(); ++y)
+            for (int x = 0; x < strip.width(); ++x)
+                if ((strip.pixel(x, y) & 0xFFFFFF) == 0x008000) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_GE(right, 0) << "no text in ink";
+        const int at = header ? 40 : 300;
+        EXPECT_GE(left, at - 40);
+        EXPECT_LE(right, at + 120) << "the other strip's text stays out";
+        window->action(QStringLiteral("acHeadFoot"))->trigger();
+    }
+}
+
 } // namespace

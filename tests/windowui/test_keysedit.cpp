@@ -3,6 +3,7 @@
 // on a beamed focus note, accidentals and clefs made pending, and the
 // pending note moved by octaves.
 #include "layout/drawprep.h"
+#include "model/extents.h"
 #include "../support/scoretest.h"
 #include "keyfixture.h"
 
@@ -398,6 +399,104 @@ TEST_F(Keysedit, LengthDigitShowsTheFocusPlaceUnderTheQuestionMarkLetter)
     ASSERT_FALSE(hooks.flashes.empty());
     EXPECT_EQ(hooks.flashes.back(), "(1,1)");
     EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("labtoolbar"))->text(), QStringLiteral("(1,1)"));
+}
+
+
+// "+" makes the cursor stave small and back: its notes and time-signature
+// digits are re-placed and its extents follow, so that the band drawn again
+// covers what it holds.
+TEST_F(Keysedit, PlusResizesTheStaveAndItsExtentsFollow)
+{
+    Tstaverecord &r = *score.staves[1];
+    note(1, 150, 6);
+    Tobjectrecord &digit = add(1, oksymbol, 250);
+    digit.sy = 10;
+    digit.y = r.sy + 8;
+    computestaveextents(score, r);
+    const struct {
+        uint8_t size;
+        int32_t note, digit;
+    } steps[] = {{1, 100 - 15, 100 + 10}, {0, 100 - 24, 100 + 10}};
+    for (const auto &step : steps) {
+        SCOPED_TRACE(int(step.size));
+        type(Qt::Key_Plus, "+");
+        ASSERT_EQ(r.size, step.size);
+        EXPECT_EQ(r.objects[1].y, step.note);
+        EXPECT_EQ(r.objects[2].y, step.digit);
+        Tstaverecord fresh = r;
+        computestaveextents(score, fresh);
+        EXPECT_EQ(r.miny, fresh.miny);
+        EXPECT_EQ(r.maxy, fresh.maxy);
+    }
+}
+
+// The 0 key: with nothing pending the default note size toggles; a pending
+// rest takes the default size with it; a pending grace note becomes normal.
+TEST_F(Keysedit, ZeroTogglesTheDefaultOrThePendingNoteSize)
+{
+    const struct {
+        const char *name;
+        bool pending, rest;
+        uint8_t before, defaultbefore, after, defaultafter;
+    } cases[] = {{"nothing pending, normal", false, false, 0, 0, 0, 1},
+                 {"nothing pending, small", false, false, 0, 1, 0, 0},
+                 {"a pending rest", true, true, 0, 0, 1, 1},
+                 {"a pending grace note", true, false, 5, 0, 0, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        defaultnote.nsize = c.defaultbefore;
+        if (c.pending) {
+            c.rest ? type(Qt::Key_Z, "z") : letter('c');
+            ASSERT_TRUE(session.inserting);
+            pending().note.nsize = c.before;
+        }
+        type(Qt::Key_0, "0");
+        if (c.pending) EXPECT_EQ(pending().note.nsize, c.after);
+        EXPECT_EQ(defaultnote.nsize, c.defaultafter);
+        if (c.pending) type(Qt::Key_Escape);
+    }
+}
+
+// A length digit on a focus note gives the new length to the notes of its
+// chord with the same stem and to no other part.
+TEST_F(Keysedit, LengthDigitReachesTheFocusNotesChordOnly)
+{
+    note(1, 150, 0, 4);
+    note(1, 150, 2, 4);
+    note(1, 150, -4, 4).note.s = 1;
+    session.focusstave = 1;
+    session.focusobject = 1;
+    w->focusopen = true;
+    session.inserttemplate = score.staves[1]->objects[1];
+    type(Qt::Key_3, "3");
+    EXPECT_EQ(score.staves[1]->objects[1].note.d, 2);
+    EXPECT_EQ(score.staves[1]->objects[2].note.d, 2);
+    EXPECT_EQ(score.staves[1]->objects[3].note.d, 4);
+}
+
+// "=" on any anchor of a curve flattens the curve: the last anchor's style
+// with its flat bit turned over, and its thickness, go to every anchor.
+TEST_F(Keysedit, EqualsFlattensTheWholeCurveFromItsLastAnchor)
+{
+    Tstaverecord &r = *score.staves[1];
+    for (int16_t x : {100, 150, 200}) add(1, okcurve, x);
+    r.objects[1].curve.c_rt = 2;
+    r.objects[2].curve.c_lf = 1;
+    r.objects[2].curve.c_rt = 3;
+    r.objects[3].curve.c_lf = 2;
+    r.objects[1].curve.catt = 2;
+    r.objects[1].curve.cdep = 1;
+    r.objects[3].curve.catt = 1;
+    r.objects[3].curve.cdep = 3;
+    session.focusstave = 1;
+    session.focusobject = 1;
+    w->focusopen = true;
+    session.inserttemplate = r.objects[1];
+    type(Qt::Key_Equal, "=");
+    for (int k = 1; k <= 3; ++k) {
+        EXPECT_EQ(r.objects[k].curve.catt, 1 | 4) << k;
+        EXPECT_EQ(r.objects[k].curve.cdep, 3) << k;
+    }
 }
 
 } // namespace
