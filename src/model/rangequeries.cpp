@@ -5,6 +5,7 @@
 #include "model/session.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
+#include "services/library1.h"
 #include "services/messages.h"
 #include "services/strings.h"
 #include "services/uihooks.h"
@@ -65,8 +66,7 @@ bool gotostaveobject(const Tscore &score, Tsession &session, uint16_t s, int k)
 
 std::string instrumentnametext(const Tscore &score, int n)
 {
-    // The table keeps names without their numbers; this text shows both.
-    if (n >= 1 && n <= 129) return std::to_string(n) + " " + loadstr(msginstrumentnames + n);
+    if (n >= 1 && n <= 129) return loadstr(msginstrumentnames + n);
     if (n >= 130 && n <= 255) return std::to_string(n) + " " + score.stavegroups[n].name.str();
     return {};
 }
@@ -75,8 +75,11 @@ std::string instrumentshortnametext(const Tscore &score, int n)
 {
     if (n == 0) return "(Not allocated)";
     if (n >= 1 && n <= 129) {
-        const std::string name = loadstr(msginstrumentnames + n);
-        return name.substr(0, name.find(' '));
+        // The entry starts with the instrument's number: the name follows it.
+        std::string number, name, words, after;
+        splitword(loadstr(msginstrumentnames + n), number, words);
+        splitword(words, name, after);
+        return name;
     }
     if (n >= 130 && n <= 255) return (score.stavegroups[n].name.str() + " group").substr(0, 36);
     return {};

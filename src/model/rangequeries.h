@@ -20,10 +20,10 @@ bool rangehasmultirest(Tscore &score, const Tsession &session, uint16_t s, int k
 // true when an object was focused.
 bool gotostaveobject(const Tscore &score, Tsession &session, uint16_t s, int k);
 
-// Empty for 0; the General MIDI name for 1..129; "n name" for a stave
-// group 130..255.
+// Empty for 0; "n name" for 1..129 (the General MIDI name, or silence)
+// and for a stave group 130..255.
 std::string instrumentnametext(const Tscore &score, int n);
-// "(Not allocated)" for 0; the first word of the General MIDI name; the
+// "(Not allocated)" for 0; the first word of the name for 1..129; the
 // group name followed by " group", at most 36 characters.
 std::string instrumentshortnametext(const Tscore &score, int n);
 std::string instrumentname(const Tscore &score, int n);

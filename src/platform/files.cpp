@@ -92,17 +92,97 @@ std::string tempbase()
 }
 
 const char tempprefix[] = "scorevane-";
+// Held by a run for its life, so a folder whose lock can be taken is one
+// that no run uses any more.
+const char templockname[] = "run.lock";
+int templockfd = -1;
+
+// The names in the open folder but "." and "..".
+std::vector<std::string> foldernames(int fd)
+{
+    std::vector<std::string> names;
+    if (DIR *d = fdopendir(dup(fd))) {
+        while (const dirent *e = readdir(d))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+// Empties the open folder, never following a link; true when it is empty.
+bool removefoldercontents(int fd)
+{
+    bool empty = true;
+    for (const std::string &name : foldernames(fd)) {
+        if (unlinkat(fd, name.c_str(), 0) == 0) continue;
+        const int inner = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const bool gone = inner >= 0 && removefoldercontents(inner) && unlinkat(fd, name.c_str(), AT_REMOVEDIR) == 0;
+        if (inner >= 0) close(inner);
+        empty = empty && gone;
+    }
+    return empty;
+}
+
+// A name mkdtemp gives a run's folder.
+bool isrunfoldername(std::string_view name)
+{
+    return name.substr(0, sizeof tempprefix - 1) == tempprefix && name.size() == sizeof tempprefix - 1 + 6;
+}
+
+// The folders that runs killed or cut off left behind: this user's folders
+// of the run's name whose lock no living run holds. A folder without a lock
+// may be one a run is just making, and is left.
+void removeabandonedtempfolders(const std::string &base)
+{
+    const int basefd = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (basefd < 0) return;
+    for (const std::string &name : foldernames(basefd)) {
+        if (!isrunfoldername(name)) continue;
+        const int fd = openat(basefd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat folder {};
+        if (fstat(fd, &folder) == 0 && folder.st_uid == geteuid()) {
+            const int lock = openat(fd, templockname, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            struct stat held {};
+            if (lock >= 0 && fstat(lock, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == geteuid() &&
+                flock(lock, LOCK_EX | LOCK_NB) == 0 && removefoldercontents(fd))
+                unlinkat(basefd, name.c_str(), AT_REMOVEDIR);
+            if (lock >= 0) close(lock);
+        }
+        close(fd);
+    }
+    close(basefd);
+}
+
+// Takes the run's lock in its new folder. It is taken under another name
+// and then named, so that the lock file, once there, is always held.
+void locktempfolder(const std::string &folder)
+{
+    const std::string taking = folder + templockname + ".new";
+    const int fd = open(taking.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    if (flock(fd, LOCK_EX) == 0 && std::rename(taking.c_str(), (folder + templockname).c_str()) == 0) {
+        templockfd = fd;
+        return;
+    }
+    close(fd);
+    unlink(taking.c_str());
+}
 
 } // namespace
 
+// The run holds a lock in its folder while it lives; making the folder
+// first removes the folders that runs which were killed left behind.
 std::string runtempfolder()
 {
     std::lock_guard<std::mutex> lock(tempmutex);
     if (!tempfolder.empty()) return tempfolder;
+    removeabandonedtempfolders(tempbase());
     std::string pattern = tempbase() + "/" + tempprefix + "XXXXXX";
     if (!mkdtemp(pattern.data())) return {};
     chmod(pattern.c_str(), 0700);
     tempfolder = pattern + "/";
+    locktempfolder(tempfolder);
     tempowner = getpid();
     std::atexit(removetempfolder);
     return tempfolder;
@@ -116,8 +196,7 @@ bool removedbyprogram(const std::string &folder)
     QString path = QFileInfo(QString::fromStdString(folder)).canonicalFilePath();
     if (path.isEmpty()) path = QDir::cleanPath(QDir(QString::fromStdString(folder)).absolutePath());
     if (base.isEmpty() || !path.startsWith(base + QLatin1Char('/'))) return false;
-    const QString first = path.mid(base.size() + 1).section(QLatin1Char('/'), 0, 0);
-    return first.startsWith(QLatin1String(tempprefix)) && first.size() == int(sizeof tempprefix - 1) + 6;
+    return isrunfoldername(path.mid(base.size() + 1).section(QLatin1Char('/'), 0, 0).toStdString());
 }
 
 std::string createuniquetempfile(const std::string &prefix)

@@ -4,6 +4,7 @@
 #include "window/mdichild.h"
 
 #include "layout/barnumbers.h"
+#include "layout/bartools.h"
 #include "layout/drawprep.h"
 #include "layout/notegeometry.h"
 #include "model/common.h"
@@ -31,6 +32,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
@@ -49,6 +51,22 @@ int screenwidth()
 uint16_t pageof(const Tscore &score, uint16_t s)
 {
     return score.staves[s]->pagen;
+}
+
+// Debug letter "H", on the page image: over stave s, when it begins a
+// system the last bar count collected, each bar's density.
+void drawbardensities(const Tscore &score, uint16_t s)
+{
+    if (!debugoption('H') || rendertobitmap) return;
+    const int32_t sy = score.staves[s]->sy;
+    constexpr uint32_t magenta = 0xFF00FF;
+    for (int32_t i = 1; i <= bardensitycount && i < int32_t(bardensities.size()); ++i) {
+        const Tbardensity &d = bardensities[size_t(i)];
+        if (d.stave != s) continue;
+        char text[32];
+        std::snprintf(text, sizeof text, "%4.2f", d.density);
+        drawstavelabel(d.start + 10, sy - 30, 0, text, magenta);
+    }
 }
 
 } // namespace
@@ -83,6 +101,7 @@ void TMDIChild::drawstavecontents(uint16_t s, uint32_t colour, const Tkindset &k
         }
     }
     drawstavebarnumber(s, ink);
+    if (lines) drawbardensities(sc, s);
     if (objects) {
         std::optional<Tpagelayout> own;
         if (!laid) laid = &own.emplace(layoutstave(sc, session, s, kinds)).score();

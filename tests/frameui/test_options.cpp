@@ -778,6 +778,26 @@ TEST_F(Options, ANewSymbolSizeOffersToResizeTheSymbolsOfTheOldSize)
     form.close();
 }
 
+// The default sound shows as the instrument's name without its number.
+TEST_F(Options, TheDefaultSoundShowsItsName)
+{
+    opensettings((home.path() + QStringLiteral("/options.ini")).toStdString(), 1);
+    const uint8_t keep = soundoption;
+    const struct {
+        uint8_t sound;
+        const char *shown;
+    } cases[] = {{0, "(Not allocated)"}, {1, "Acoustic Grand Piano"}, {74, "Flute"}, {129, "Silence"}};
+    for (const auto &c : cases) {
+        soundoption = c.sound;
+        TOptionForm2 d;
+        d.FormActivate();
+        bool shown = false;
+        for (const QLineEdit *e : d.findChildren<QLineEdit *>()) shown = shown || e->text() == QLatin1String(c.shown);
+        EXPECT_TRUE(shown) << c.shown;
+    }
+    soundoption = keep;
+}
+
 TEST_F(Options, TheSoundAndIndicatorButtonsOpenTheirDialogs)
 {
     opensettings((home.path() + QStringLiteral("/options.ini")).toStdString(), 1);

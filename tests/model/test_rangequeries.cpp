@@ -68,15 +68,21 @@ TEST_F(RangeQueries, GoToStaveObject)
 TEST_F(RangeQueries, InstrumentNames)
 {
     score.stavegroups[130].name = "Strings";
-    EXPECT_EQ(instrumentname(score, 0), "");
-    EXPECT_EQ(instrumentname(score, 1), "1 Acoustic Grand Piano");
-    EXPECT_EQ(instrumentname(score, 41), "41 Violin");
-    EXPECT_EQ(instrumentname(score, 129), "129 Silence");
-    EXPECT_EQ(instrumentname(score, 130), "130 Strings");
-    EXPECT_EQ(instrumentname(score, 256), "");
-    EXPECT_EQ(instrumentshortname(score, 0), "(Not allocated)");
-    EXPECT_EQ(instrumentshortname(score, 1), "Acoustic");
-    EXPECT_EQ(instrumentshortname(score, 130), "Strings group");
     score.stavegroups[131].name = std::string(30, 'x');
-    EXPECT_EQ(instrumentshortname(score, 131).size(), 36u);
+    const struct {
+        int n;
+        std::string name, shortname;
+    } cases[] = {
+        {0, "", "(Not allocated)"},
+        {1, "1 Acoustic Grand Piano", "Acoustic"},
+        {41, "41 Violin", "Violin"},
+        {129, "129 Silence", "Silence"},
+        {130, "130 Strings", "Strings group"},
+        {131, "131 " + std::string(30, 'x'), std::string(30, 'x') + " group"},
+        {256, "", ""},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(instrumentname(score, c.n), c.name) << c.n;
+        EXPECT_EQ(instrumentshortname(score, c.n), c.shortname.substr(0, 36)) << c.n;
+    }
 }

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "services/files.h"
+#include "../support/asnobody.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,11 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <csignal>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <sys/stat.h>
@@ -127,13 +133,18 @@ TEST(TempFiles, PrivateFolderHoldsPrefixedUniqueFiles)
     EXPECT_NE(a, b);
 }
 
-// Run in a child copy of this program by the test below.
+// Run in a child copy of this program by the tests below; with
+// SV_TEMPCHILD_HOLD it says "held" and keeps running until its input ends.
 TEST(TempFilesChild, MakesAFileAndReportsTheFolder)
 {
     const QByteArray out = qgetenv("SV_TEMPCHILD_OUT");
-    if (out.isEmpty()) GTEST_SKIP() << "runs only as the child of FolderIsRemovedWhenTheProgramEnds";
+    if (out.isEmpty()) GTEST_SKIP() << "runs only as the child of the temporary folder tests";
     ASSERT_FALSE(sv::createtempfile("SVX").empty());
     spit(QString::fromUtf8(out), QByteArray::fromStdString(sv::tempfolder()));
+    if (qEnvironmentVariableIsEmpty("SV_TEMPCHILD_HOLD")) return;
+    std::cout << "held" << std::endl;
+    std::string line;
+    std::getline(std::cin, line);
 }
 
 TEST(TempFiles, FolderIsRemovedWhenTheProgramEnds)
@@ -156,6 +167,128 @@ TEST(TempFiles, FolderIsRemovedWhenTheProgramEnds)
     int status = 0;
     waitpid(pid, &status, 0);
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(mine)));
+}
+
+namespace {
+
+// A child copy of this program making its run's folder under `base`: its
+// process, the folder it reported, and the pipes to its input and from its
+// output while it holds.
+struct Tempchild {
+    pid_t pid = -1;
+    int input = -1, output = -1;
+    std::string folder;
+};
+
+// Everything the child says until it ends or, holding, says "held".
+std::string readchild(int fd, bool untilheld)
+{
+    std::string said;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
+        said.append(buffer, size_t(n));
+        if (untilheld && said.find("held\n") != std::string::npos) break;
+    }
+    return said;
+}
+
+Tempchild starttempchild(const std::string &base, const std::string &report, bool hold)
+{
+    std::vector<std::string> env;
+    for (char **e = environ; *e; ++e)
+        if (std::strncmp(*e, "TMPDIR=", 7) != 0) env.emplace_back(*e);
+    env.push_back("TMPDIR=" + base);
+    env.push_back("SV_TEMPCHILD_OUT=" + report);
+    if (hold) env.push_back("SV_TEMPCHILD_HOLD=1");
+    std::vector<char *> envp;
+    for (std::string &e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().toStdString();
+    std::string filter = "--gtest_filter=TempFilesChild.*";
+    char *argv[] = {self.data(), filter.data(), nullptr};
+    int in[2], out[2];
+    Tempchild child;
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return child;
+    child.pid = fork();
+    if (child.pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        execve(argv[0], argv, envp.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    child.input = in[1];
+    child.output = out[0];
+    readchild(child.output, hold);
+    if (!hold) {
+        waitpid(child.pid, nullptr, 0);
+        close(child.input);
+        close(child.output);
+        child.pid = -1;
+    }
+    child.folder = slurp(QString::fromStdString(report));
+    return child;
+}
+
+bool exists(const std::string &path)
+{
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+} // namespace
+
+// The folder of a run that was killed is removed by the next run to start;
+// the folder of a run still going, anything of another user, a link and a
+// folder without its run's lock (one being made) are left as they are.
+TEST(TempFiles, AKilledRunsFolderGoesAtTheNextStart)
+{
+    QTemporaryDir dir, outside;
+    ASSERT_TRUE(dir.isValid() && outside.isValid());
+    const std::string base = dir.path().toStdString(), report = outside.filePath(QStringLiteral("folder.txt")).toStdString();
+    spit(outside.filePath(QStringLiteral("run.lock")), "");
+    const std::string link = base + "/scorevane-Link00", others = base + "/scorevane-Other0",
+                      making = base + "/scorevane-Making", longer = base + "/scorevane-Longer0";
+    ASSERT_EQ(symlink(outside.path().toStdString().c_str(), link.c_str()), 0);
+    for (const std::string &f : {others, making, longer}) ASSERT_TRUE(QDir().mkpath(QString::fromStdString(f)));
+    for (const std::string &f : {others, longer}) spit(QString::fromStdString(f + "/run.lock"), "");
+    // Only root can make a folder of another user's.
+    const bool otheruser = geteuid() == 0 && lchown(others.c_str(), svtest::nobodyuid, svtest::nobodygid) == 0 &&
+                           lchown((others + "/run.lock").c_str(), svtest::nobodyuid, svtest::nobodygid) == 0;
+
+    Tempchild killed = starttempchild(base, report, true);
+    Tempchild live = starttempchild(base, report, true);
+    ASSERT_GT(killed.pid, 0);
+    ASSERT_GT(live.pid, 0);
+    ASSERT_TRUE(exists(killed.folder + "run.lock")) << killed.folder;
+    ASSERT_TRUE(exists(live.folder + "run.lock")) << live.folder;
+    ASSERT_EQ(kill(killed.pid, SIGKILL), 0);
+    waitpid(killed.pid, nullptr, 0);
+    close(killed.input);
+    close(killed.output);
+    ASSERT_TRUE(exists(killed.folder));
+
+    const Tempchild later = starttempchild(base, report, false);
+    EXPECT_EQ(later.folder.rfind(base + "/scorevane-", 0), 0u) << later.folder;
+    EXPECT_FALSE(exists(killed.folder)) << "the killed run's folder";
+    EXPECT_TRUE(exists(live.folder + "run.lock")) << "the running one's folder";
+    const struct {
+        std::string path;
+        const char *what;
+    } kept[] = {{link, "the link"}, {outside.path().toStdString() + "/run.lock", "what the link names"},
+                {making, "a folder without a lock"}, {longer + "/run.lock", "a name of another length"},
+                {others + "/run.lock", "another user's folder"}};
+    for (const auto &k : kept)
+        if (otheruser || k.path.rfind(others, 0) != 0) EXPECT_TRUE(exists(k.path)) << k.what;
+
+    close(live.input);
+    readchild(live.output, false);
+    close(live.output);
+    int status = 0;
+    waitpid(live.pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_FALSE(exists(live.folder)) << "a run that ends removes its own";
 }
 
 TEST(Files, SizesLineBreaksAndWritableFolders)

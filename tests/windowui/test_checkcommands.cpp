@@ -2,6 +2,7 @@
 // menu, the bar ending at a barline and the bar under the last press.
 #include "windowfixture.h"
 
+#include "layout/bartools.h"
 #include "model/barerrors.h"
 #include "model/undo.h"
 #include "services/mydialoglib.h"
@@ -117,6 +118,35 @@ TEST_F(Checkcommands, TheGridTimesShowOnlyWithTheDebugLetter)
         EXPECT_EQ(inked > 0, on);
         setdebugoption('$', false);
         if (badbarform()->isVisible()) badbarform()->hide();
+    }
+}
+
+// With the debug letter "H" the page shows the density of each bar that
+// the bar count collected, in magenta over the bar's start on its system's
+// first stave; without it nothing there.
+TEST_F(Checkcommands, BarDensitiesShowOnlyWithTheDebugLetter)
+{
+    const QRgb magenta = qRgb(255, 0, 255);
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        loadfixture("voice-and-piano-key-change-plain.svq");
+        recountbars(score, session, score.stavecount);
+        setdebugoption('H', on);
+        window->drawall(1);
+        setdebugoption('H', false);
+        const QImage shown = page();
+        int bars = 0;
+        for (int32_t i = 1; i <= bardensitycount; ++i) {
+            const Tbardensity &d = bardensities[size_t(i)];
+            if (score.staves[d.stave]->pagen != 1) continue;
+            ++bars;
+            const int sy = score.staves[d.stave]->sy;
+            int inked = 0;
+            for (int y = sy - 30; y < sy - 18; ++y)
+                for (int x = d.start + 10; x < d.start + 40; ++x) inked += shown.pixel(x, y) == magenta;
+            EXPECT_EQ(inked > 0, on) << "bar " << i;
+        }
+        EXPECT_GT(bars, 3);
     }
 }
 

@@ -314,7 +314,9 @@ TEST_F(Transposedialog, StaveInformationShowsTheSystemDensityOnlyForSeveralStave
         uint16_t stave;
         bool joined;
         const char *instruments;
-    } cases[] = {{1, true, "Acoustic Grand Piano"}, {2, true, "Cello, Acoustic Grand Piano"}, {1, false, "Acoustic Grand Piano"}};
+    } cases[] = {{1, true, "1 Acoustic Grand Piano"},
+                 {2, true, "43 Cello, 1 Acoustic Grand Piano"},
+                 {1, false, "1 Acoustic Grand Piano"}};
     for (const Case &c : cases) {
         score.staves[1]->join = c.joined;
         open();
