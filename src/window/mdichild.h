@@ -217,6 +217,13 @@ public:
     void redrawstave(uint16_t s);
     void drawstaveinfo(uint16_t s, Tink ink, uint32_t shade);
     void drawall(uint16_t page);
+    // While set, a redraw of the shown page asked for through the layout
+    // hooks is only owed (drawowed): a command that ends by drawing a page
+    // of its own draws once.
+    bool drawsheld = false;
+    bool drawowed = false;
+    // Pages drawn to the screen since the window opened.
+    uint32_t pagesdrawn = 0;
     // The shown page's staves first..last laid out for the screen, kept
     // until the score changes: a redraw that changed nothing lays out
     // nothing.

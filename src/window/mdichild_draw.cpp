@@ -238,6 +238,7 @@ void TMDIChild::drawall(uint16_t page)
         repaintpage();
         return;
     }
+    if (!rendertobitmap) ++pagesdrawn;
     const uint16_t keep = session.currentstave;
     const bool preview = ispreviewmode(session);
     // The page is drawn afresh from the score and the marks' state: a cursor

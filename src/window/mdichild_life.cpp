@@ -390,11 +390,20 @@ void TMDIChild::acReflowExecute()
     Tscore &sc = score();
     if (session().editmode != emmusic || sc.stavecount == 0) return;
     // A refusal or a cancel changed nothing; a reflow is shown from page 1,
-    // drawn once.
+    // drawn once: the engine's own redraw of the shown page is held.
     const double scale = sc.stavescale;
-    if (reflowscore(document(), session(), scale, sc.staves[1]->maxx) < 0)
-        return;
-    gotopage(1, true);
+    struct Thold {
+        TMDIChild &w;
+        explicit Thold(TMDIChild &window) : w(window) { w.drawsheld = true, w.drawowed = false; }
+        ~Thold() { w.drawsheld = false; }
+    };
+    int32_t chosen = -1;
+    {
+        const Thold hold(*this);
+        chosen = reflowscore(document(), session(), scale, sc.staves[1]->maxx);
+    }
+    if (chosen >= 0) gotopage(1, false);
+    if (chosen >= 0 || drawowed) drawall(uint16_t(shownpage));
 }
 
 bool TMDIChild::editingallowed() const

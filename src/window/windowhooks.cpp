@@ -228,6 +228,10 @@ void Twindowhooks::enablemenus()
 void Twindowhooks::redrawshownpage()
 {
     window_.droppagelayout();
+    if (window_.drawsheld) {
+        window_.drawowed = true;
+        return;
+    }
     window_.drawall(uint16_t(window_.shownpage));
 }
 
@@ -266,6 +270,10 @@ void Twindowsystemhooks::showpage(int32_t page)
 void Twindowsystemhooks::redrawpage()
 {
     window_.droppagelayout();
+    if (window_.drawsheld) {
+        window_.drawowed = true;
+        return;
+    }
     window_.drawall(uint16_t(window_.shownpage));
 }
 int32_t Twindowsystemhooks::shownpage() { return window_.shownpage; }

@@ -289,7 +289,7 @@ TEST_F(Load, StartUpTimerClosesTheWindowWhenTheDocumentCannotBeRead)
 } // namespace
 
 // Reflow music from the Tools menu re-breaks the loaded score and shows its
-// first page; outside the Music mode the command does nothing.
+// first page, drawn once; outside the Music mode the command does nothing.
 TEST_F(Load, ReflowMusicCommandRebreaksTheScoreAndShowsPageOne)
 {
     struct Firstscheme : Treflowdialogs {
@@ -315,8 +315,10 @@ TEST_F(Load, ReflowMusicCommandRebreaksTheScoreAndShowsPageOne)
 
     session.editmode = emmusic;
     hooks.pages.clear();
+    const uint32_t drawn = w.pagesdrawn;
     w.action(QStringLiteral("acReflow"))->trigger();
     installreflowdialogs(nullptr);
+    EXPECT_EQ(w.pagesdrawn - drawn, 1u) << "the reflowed score is drawn once, at page 1";
     EXPECT_EQ(dialogs.asked, 1);
     EXPECT_NE(score.stavecount, before) << "the first scheme re-breaks the score into another number of systems";
     EXPECT_EQ(w.shownpage, 1);
