@@ -38,6 +38,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -48,6 +49,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <tuple>
@@ -64,6 +66,58 @@ constexpr int32_t msgwizardnamefixed = 1129;
 constexpr uint8_t clefcodes[8] = {clefnone, cleftreble, clefbass, cleftreble, clefalto, cleftenor, clefperc1, clefperc2};
 constexpr const char *clefcaptions[8] = {"N&one", "&Treble", "Bas&s", "Treble+&8", "A&lto", "T&enor", "Ne&utral 1",
                                          "Neutral &2"};
+
+// The stave tabs: the current stave's caption is bold and two points larger
+// (its red comes from the tab's text colour), and its tab grows to hold it.
+class Tstavetabs : public QTabBar {
+public:
+    Tstavetabs()
+    {
+        auto *style = new Labelstyle;
+        style->setParent(this);
+        setStyle(style);
+    }
+    QFont currentfont() const
+    {
+        QFont f = font();
+        f.setBold(true);
+        f.setPointSizeF(f.pointSizeF() + 2);
+        return f;
+    }
+
+protected:
+    QSize tabSizeHint(int index) const override
+    {
+        QSize size = QTabBar::tabSizeHint(index);
+        if (index != currentIndex()) return size;
+        const QString caption = QString(tabText(index)).remove(QLatin1Char('&'));
+        const QFontMetrics normal(font()), large(currentfont());
+        const int along = std::max(0, large.horizontalAdvance(caption) - normal.horizontalAdvance(caption));
+        const int across = std::max(0, large.height() - normal.height());
+        const bool vertical = shape() == RoundedEast || shape() == RoundedWest || shape() == TriangularEast ||
+                              shape() == TriangularWest;
+        return size + (vertical ? QSize(across, along) : QSize(along, across));
+    }
+
+private:
+    // The platform draws the tabs; only the current caption's font is ours.
+    class Labelstyle : public QProxyStyle {
+    public:
+        void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                         const QWidget *widget) const override
+        {
+            const auto *tabs = dynamic_cast<const Tstavetabs *>(widget);
+            if (element != CE_TabBarTabLabel || !tabs || !(option->state & State_Selected)) {
+                QProxyStyle::drawControl(element, option, painter, widget);
+                return;
+            }
+            painter->save();
+            painter->setFont(tabs->currentfont());
+            QProxyStyle::drawControl(element, option, painter, widget);
+            painter->restore();
+        }
+    };
+};
 
 // Names and titles are the score's texts (single bytes a letter).
 QString q(const std::string &s) { return toqstring(s); }
@@ -211,7 +265,7 @@ TSysWizdialog::TSysWizdialog(Tscore &score, uint16_t cursorstave, QWidget *paren
     scPreview->setWidget(labPreview);
     scPreview->setMinimumWidth(320);
     cl->addWidget(scPreview, 1);
-    tabs = new QTabBar;
+    tabs = new Tstavetabs;
     tabs->setShape(QTabBar::RoundedEast);
     auto *tabcolumn = new QVBoxLayout;
     tabcolumn->addWidget(new QLabel(QStringLiteral("Select the %1 here").arg(stave)));

@@ -83,7 +83,9 @@ QSize Tframemenustyle::sizeFromContents(ContentsType type, const QStyleOption *o
     if (item->menuItemType == QStyleOptionMenuItem::Separator) return QSize(size.width(), 8);
     const QFontMetrics fm(menufont(item->checked));
     const QString caption = QString(item->text).remove(QLatin1Char('&'));
-    const int width = fm.horizontalAdvance(caption) + (type == CT_MenuBarItem ? 0 : 10);
+    // A bar item's caption is drawn 8 pixels in: as much room after it keeps
+    // it whole, since the bar clips each item to its own place.
+    const int width = fm.horizontalAdvance(caption) + (type == CT_MenuBarItem ? 16 : 10);
     const int height = std::max(toolbarimagesize + 8, fm.height() + 8);
     // Room for the picture column and the shortcut, which the platform lays out itself.
     return QSize(type == CT_MenuBarItem ? width : width + toolbarimagesize + 16, height);
@@ -148,6 +150,7 @@ void setmenuownerdraw(TMainForm &form)
 {
     style_ = new Tframemenustyle(&form);
     style_->setParent(&form);
+    form.menuBar()->setStyle(style_);
     for (QAction *a : form.menuBar()->actions())
         if (QMenu *m = a->menu()) {
             ownerdrawmenu(m);

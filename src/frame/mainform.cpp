@@ -250,16 +250,18 @@ TMainForm::TMainForm(const QStringList &arguments, QWidget *parent)
     migratesettingskey();
     opensettings(settingskeypath, 0);
 
+    // The menu font is set before the menu bar first measures its items in
+    // it: measured again later, the bar would grow under a laid-out client.
+    const bool tahoma = fontinstalled("Tahoma");
+    menufontname = tahoma ? "Tahoma" : "Arial";
+    menufontsize = 10;
+    menufontstyle = tahoma ? 0 : fontbold;
     buildmenus();
     buildstatusline();
     tutorial_ = new TTutorialPanel(*this, centralWidget());
     addoptionsandtutorialmenus(*this);
     eraseonclose = false;
     defaults->setText(toqstring(loadstr(msgdefaultsname)));
-    const bool tahoma = fontinstalled("Tahoma");
-    menufontname = tahoma ? "Tahoma" : "Arial";
-    menufontsize = 10;
-    menufontstyle = tahoma ? 0 : fontbold;
     findpictureconverters();
     installsystemwizarddialog();
 

@@ -155,15 +155,20 @@ void testsheet(int left, int right)
 void printtest(const Tbookletoptions &o)
 {
     platform::setprinterlandscape(true);
+    // A file takes both passes: a second job would write over the first.
+    const bool onefile = platform::currentprintername() == platform::pdfprintername;
     if (!platform::startprintjob(loadstr(msgbooklettest))) return;
     testsheet(8, 1);
     platform::printernewpage();
     testsheet(6, 3);
-    platform::endprintjob();
+    if (!onefile) platform::endprintjob();
     if (showmessagebox(loadstr(msgprinttest), loadstr(msgbookletinstructions), mtinformation, mbok | mbabort)
-        == mrabort)
+        == mrabort) {
+        if (onefile) platform::endprintjob();
         return;
-    if (!platform::startprintjob(loadstr(msgbooklettestreversed))) return;
+    }
+    if (onefile) platform::printernewpage();
+    else if (!platform::startprintjob(loadstr(msgbooklettestreversed))) return;
     const int first[2] = {o.pass2reversed ? 4 : 2, o.pass2reversed ? 5 : 7};
     const int second[2] = {o.pass2reversed ? 2 : 4, o.pass2reversed ? 7 : 5};
     testsheet(first[0], first[1]);

@@ -23,12 +23,14 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabBar>
 #include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QFile>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -36,6 +38,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -409,6 +412,61 @@ TEST_F(Wizarddialog, ThePreviewFillsItsBox)
         EXPECT_EQ(QColor(image.pixel(image.width() - 11, 20)), QColor(Qt::red));
         EXPECT_EQ(QColor(image.pixel(image.width() - 9, 20)), QColor(Qt::white));
         EXPECT_EQ(w.labPreview->pixmap().size(), image.size());
+    }
+}
+
+// The current stave's tab caption is red, bold and two points larger, and
+// among many staves, where the tabs stand at their own lengths, its tab is
+// longer than when it is not current.
+TEST_F(Wizarddialog, TheCurrentTabIsRedBoldAndLarger)
+{
+    TSysWizdialog w(score, session.currentstave);
+    w.setsourcechoice(2); // staves that the Construction page keeps
+    staves(w, 20);
+    w.showpage(1);
+    w.show();
+    w.showstave(20);
+    QApplication::processEvents();
+    int plainlength[3];
+    for (int i = 0; i < 3; ++i) plainlength[i] = w.tabs->tabRect(i).height();
+    const auto red = [](QRgb c) { return qRed(c) - std::max(qGreen(c), qBlue(c)) > 80; };
+    const int mnemonic = w.tabs->style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, w.tabs)
+                             ? Qt::TextShowMnemonic
+                             : Qt::TextHideMnemonic;
+    // Red ink of the caption written alone in a font.
+    const auto ink = [&](const QString &caption, const QFont &font) {
+        QImage image(80, 80, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(Qt::red);
+        p.drawText(image.rect(), Qt::AlignCenter | mnemonic, caption);
+        p.end();
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) n += red(image.pixel(x, y));
+        return n;
+    };
+    QFont large = w.tabs->font();
+    large.setBold(true);
+    large.setPointSizeF(large.pointSizeF() + 2);
+    for (int k : {2, 3, 1}) {
+        SCOPED_TRACE(k);
+        w.showstave(k);
+        QApplication::processEvents();
+        EXPECT_GT(w.tabs->tabRect(k - 1).height(), plainlength[k - 1]);
+        const QImage shot = w.tabs->grab().toImage();
+        int drawn = 0, elsewhere = 0;
+        for (int i = 0; i < w.tabs->count(); ++i) {
+            const QRect r = w.tabs->tabRect(i) & shot.rect();
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x) (i == k - 1 ? drawn : elsewhere) += red(shot.pixel(x, y));
+        }
+        const QString caption = w.tabs->tabText(k - 1);
+        const int plain = ink(caption, w.tabs->font()), bold = ink(caption, large);
+        ASSERT_GT(bold, plain);
+        EXPECT_GE(drawn, (plain + bold) / 2) << plain << " " << bold;
+        EXPECT_EQ(elsewhere, 0);
     }
 }
 

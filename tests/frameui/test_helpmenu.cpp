@@ -243,12 +243,64 @@ TEST_F(Framemenudrawing, CheckedItemsAreBoldWithTheCheckMarkAndHistoryItemsShowT
     o.text = history->text();
     EXPECT_GE(style.sizeFromContents(QStyle::CT_MenuItem, &o, QSize(), &menu).width(),
               fm.horizontalAdvance(QStringLiteral("1 ") + path) + 10);
-    // bar items: the caption's width only
+    // bar items: the caption with 8 pixels either side, no room for pictures
     o.text = QStringLiteral("&Help");
     EXPECT_EQ(style.sizeFromContents(QStyle::CT_MenuBarItem, &o, QSize(), &menu).width(),
-              fm.horizontalAdvance(QStringLiteral("Help")));
+              fm.horizontalAdvance(QStringLiteral("Help")) + 16);
     o.menuItemType = QStyleOptionMenuItem::Separator;
     EXPECT_EQ(style.sizeFromContents(QStyle::CT_MenuItem, &o, QSize(40, 3), &menu), QSize(40, 8));
+}
+
+// The frame's bar is drawn in the menu font like its menus, and every
+// caption on it stands whole in its item.
+TEST_F(Framemenudrawing, TheFramesBarShowsEveryCaptionWholeInTheMenuFont)
+{
+    QTemporaryDir home;
+    const QByteArray oldconfig = qgetenv("XDG_CONFIG_HOME"), olddata = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
+    {
+        svtest::Scriptedhooks hooks;
+        TMainForm form({});
+        form.FormActivate();
+        form.show();
+        QCoreApplication::processEvents();
+        QMenuBar *bar = form.menuBar();
+        const auto *style = dynamic_cast<Tframemenustyle *>(bar->style());
+        ASSERT_NE(style, nullptr);
+        const QImage shot = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb ground = bar->palette().color(QPalette::Window).rgb();
+        const auto ink = [ground](const QImage &image, const QRect &r) {
+            int n = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x) n += image.pixel(x, y) != ground;
+            return n;
+        };
+        int captions = 0;
+        for (QAction *a : bar->actions()) {
+            if (a->text().isEmpty() || !a->isVisible()) continue;
+            SCOPED_TRACE(a->text().toStdString());
+            const QRect r = bar->actionGeometry(a);
+            // The caption written alone, with room all round.
+            QImage alone(r.width() + 400, r.height(), QImage::Format_RGB32);
+            alone.fill(ground);
+            QPainter p(&alone);
+            p.setFont(style->menufont(false));
+            p.setPen(bar->palette().color(QPalette::WindowText));
+            p.drawText(QRect(8, 0, alone.width() - 8, r.height()),
+                       Qt::AlignVCenter | Qt::TextShowMnemonic | Qt::TextSingleLine, a->text());
+            p.end();
+            const int whole = ink(alone, alone.rect());
+            ASSERT_GT(whole, 0);
+            EXPECT_EQ(ink(shot, r), whole);
+            ++captions;
+        }
+        EXPECT_GT(captions, 3);
+        form.close();
+        closesettings();
+    }
+    qputenv("XDG_CONFIG_HOME", oldconfig);
+    qputenv("XDG_DATA_HOME", olddata);
 }
 
 class Helpmenu : public svtest::Scoretest {

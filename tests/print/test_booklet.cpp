@@ -111,19 +111,30 @@ TEST_F(Booklet, TwoPassesAndReversedBacks)
     EXPECT_EQ(pagetexts(), (std::vector<std::string>{"2 11", "4 9", "6 7"}));
 }
 
-TEST_F(Booklet, SetupTestAsksBetweenItsTwoJobs)
+// The set-up test asks between its two passes; to a PDF file both passes
+// stay in the one file, the second after the first.
+TEST_F(Booklet, SetupTestAsksBetweenItsTwoPasses)
 {
-    sv::Tbookletoptions o;
-    o.method = sv::bmtest;
-    hooks.answers = {sv::mrabort};
-    EXPECT_EQ(sv::printbooklet(score, session, o, 3), 0);
-    EXPECT_EQ(pagetexts(), (std::vector<std::string>{"8 1", "6 3"}));
-    ASSERT_EQ(hooks.messages.size(), 1u);
-    EXPECT_EQ(hooks.messages[0].heading, "Print test");
-    hooks.answers = {sv::mrok};
-    o.pass2reversed = true;
-    sv::printbooklet(score, session, o, 3);
-    EXPECT_EQ(pagetexts(), (std::vector<std::string>{"4 5", "2 7"}));
+    struct Case {
+        int answer;
+        bool reversed;
+        std::vector<std::string> sides;
+    } cases[] = {{sv::mrabort, false, {"8 1", "6 3"}},
+                 {sv::mrok, false, {"8 1", "6 3", "2 7", "4 5"}},
+                 {sv::mrok, true, {"8 1", "6 3", "4 5", "2 7"}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.answer << " " << c.reversed);
+        sv::Tbookletoptions o;
+        o.method = sv::bmtest;
+        o.pass2reversed = c.reversed;
+        hooks.messages.clear();
+        hooks.answers = {c.answer};
+        EXPECT_EQ(sv::printbooklet(score, session, o, 3), 0);
+        EXPECT_EQ(pagetexts(), c.sides);
+        ASSERT_EQ(hooks.messages.size(), 1u);
+        EXPECT_EQ(hooks.messages[0].heading, "Print test");
+        EXPECT_FALSE(sv::platform::printjobactive());
+    }
 }
 
 // The pages themselves: each half of each side shows its page or nothing.

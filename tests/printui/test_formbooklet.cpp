@@ -78,10 +78,11 @@ TEST_F(FormBooklet, CountsMethodsAndDuplex)
 {
     EXPECT_EQ(form.LabPages->text(), QStringLiteral("5"));
     EXPECT_EQ(form.LabOutputSheets->text(), QStringLiteral("2"));
-    // The PDF printer prints one side.
-    EXPECT_FALSE(form.rbDuplex->isEnabled());
-    EXPECT_EQ(form.labduplexYN->text(), QStringLiteral("Printer does not have duplex capability"));
-    EXPECT_EQ(form.printmethod(), sv::bmduplex) << "no method chosen prints as duplex";
+    // The PDF printer's file takes both sides of every sheet.
+    EXPECT_TRUE(form.rbDuplex->isEnabled());
+    EXPECT_TRUE(form.rbDuplex->isChecked());
+    EXPECT_EQ(form.labduplexYN->text(), QStringLiteral("Printer can do duplex"));
+    EXPECT_EQ(form.printmethod(), sv::bmduplex);
     EXPECT_TRUE(form.rbBackReverse->isEnabled());
     form.setpagecount(2);
     form.FormActivate();

@@ -43,6 +43,13 @@ const char *const section = "Booklet";
 // Windows colour values are 0x00BBGGRR.
 QColor bgr(uint32_t c) { return QColor(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF)); }
 
+// A PDF file holds both sides of every sheet in order, as a two-sided
+// printer prints them: two passes would need two files.
+bool twosided(const std::string &printer)
+{
+    return printercanduplex(printer) || printer == platform::pdfprintername;
+}
+
 } // namespace
 
 TFormBooklet::TFormBooklet(QWidget *parent) : TKitDialog(parent)
@@ -246,7 +253,7 @@ void TFormBooklet::setpagecount(int n)
 void TFormBooklet::setprintername(const std::string &name)
 {
     printername_ = name;
-    setduplexable(printercanduplex(name));
+    setduplexable(twosided(name));
 }
 
 void TFormBooklet::setduplexable(bool duplex)
@@ -304,7 +311,7 @@ void TFormBooklet::FormActivate()
     const platform::Pagemetrics m = platform::currentpagemetrics();
     dpix_ = m.dpix > 0 ? m.dpix : 600;
     dpiy_ = m.dpiy > 0 ? m.dpiy : 600;
-    setduplexable(printercanduplex(printername_));
+    setduplexable(twosided(printername_));
     setmingutter(8);
     setoutermargin(12);
     drawlayout(bookletpagecount(pagecount_), 1);
