@@ -10,11 +10,13 @@
 #include "dialogs/shelltree.h"
 #include "platform/midi.h"
 #include "platform/midiin.h"
+#include "platform/canvas.h"
 #include "platform/printer.h"
 #include "platform/resources.h"
 #include "platform/shell.h"
 #include "playback/midiinput.h"
 #include "playback/midiout.h"
+#include "render/editmarks.h"
 #include "services/colourlib.h"
 #include "services/rounding.h"
 #include "services/files.h"
@@ -506,18 +508,6 @@ void TOptionForm2::drawcolourillustration()
     p.drawLine(128, top - 8, 162, top - 8);
     for (int i = 0; i < 3; ++i) p.drawLine(130 + 14 * i + 8, top - 8, 130 + 14 * i + 8, top + 12);
     drawglyph(p, "bmi3", 142, top - 22, inkcolour);
-    // The edit cursor in its own shape and thickness.
-    const int thickness = rgcursorthick ? cursorthickness() : 2;
-    p.setPen(QPen(qc(colours[11]), thickness));
-    const int cx = 184, cy = top - 6;
-    switch (rgcursorshape ? cursorshape() : 0) {
-    case 1: p.drawRect(cx - 6, cy, 12, 44); break;
-    case 2:
-        p.drawLine(cx - 8, cy, cx + 8, cy + 44);
-        p.drawLine(cx + 8, cy, cx - 8, cy + 44);
-        break;
-    default: p.drawLine(cx, cy, cx, cy + 44);
-    }
     p.setPen(QPen(qc(inkcolour), 2));
     p.drawLine(200, top, 200, top + 32);
     p.drawLine(w - 10, top, w - 10, top + 32);
@@ -547,6 +537,10 @@ void TOptionForm2::drawcolourillustration()
     const uint32_t both[2] = {colours[6], colours[5]};
     text("Arial", 12, true, false, averagecolour(both, 2), 4, h - 6, "Replicatable + Global");
     p.end();
+    // The edit cursor as the page shows it, in its own shape and thickness.
+    Canvas canvas(&illustration);
+    drawcursorpreview(canvas, 184, top + 16, rgcursorshape ? cursorshape() : 0,
+                      rgcursorthick ? cursorthickness() : 2, colours[11]);
     imcolours->setPixmap(QPixmap::fromImage(illustration));
 }
 

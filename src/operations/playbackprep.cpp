@@ -356,10 +356,25 @@ void deletetemporaryobjects(Tscore &score, const Tsession &session, uint16_t fir
 
 namespace {
 
-// The nearest earlier stave of the same name; 0 when none.
+// The nearest earlier stave of the same name; for an unnamed stave, the
+// unnamed stave of the same order in the system before. 0 when none.
 uint16_t previousnamedstave(const Tplaystaves &w, uint16_t s)
 {
     const std::string name = stavekey(w[s]);
+    if (name.empty()) {
+        // Else the lower stave of an unnamed piano pair would go on in the upper.
+        auto unnamed = [&w](uint32_t t) { return w.isstave(uint16_t(t)) && stavekey(w[uint16_t(t)]).empty(); };
+        uint16_t first = s, last = s;
+        systemextent(w.score(), s, first, last);
+        if (first <= 1) return 0;
+        int place = 0;
+        for (uint32_t t = first; t <= s; ++t) place += unnamed(t);
+        uint16_t before = 0, end = 0;
+        systemextent(w.score(), uint16_t(first - 1), before, end);
+        for (uint32_t t = before; t <= end; ++t)
+            if (unnamed(t) && --place == 0) return uint16_t(t);
+        return 0;
+    }
     for (int t = int(s) - 1; t >= 1; --t)
         if (w.isstave(uint16_t(t)) && stavekey(w[uint16_t(t)]) == name) return uint16_t(t);
     return 0;

@@ -1,5 +1,7 @@
 #include "operations/queries.h"
 
+#include "model/notelinks.h"
+#include "model/score.h"
 #include "model/systems.h"
 #include "operations/curvechains.h"
 #include "services/colourlib.h"
@@ -200,6 +202,21 @@ bool canslurselection(const Tscore &score, const Tsession &session)
     return isnote(r.objects[a]) && isnote(r.objects[b]) && r.objects[a].x != r.objects[b].x;
 }
 
+
+bool isbeamedduplet(const Tscore &score, uint16_t s, int k)
+{
+    if (!isstave(score, s) || k < 1 || k > lastobject(*score.staves[s])) return false;
+    const Tstaverecord &r = *score.staves[s];
+    const Tobjectrecord &o = r.objects[k];
+    if (!isnote(o)) return false;
+    const bool back = o.note.b_lf != 0;
+    const int partner = back ? o.note.b_lf : o.note.b_rt;
+    if (partner < 1 || partner > lastobject(r) || !isnote(r.objects[partner])) return false;
+    if ((back ? backwardbeamstave(score, s, k) : forwardbeamstave(score, s, k)) != s) return false;
+    const Tnotedata &first = back ? r.objects[partner].note : o.note, &second = back ? o.note : r.objects[partner].note;
+    // Nothing beamed before the first or after the second.
+    return first.b_lf == 0 && second.b_rt == 0 && first.d == second.d && first.dots == 0 && second.dots == 0;
+}
 
 bool canmergecurves(const Tscore &score, const Tsession &session)
 {

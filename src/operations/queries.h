@@ -73,6 +73,9 @@ int findnameinlist(const std::vector<std::string> &list, std::string_view name);
 bool canslurselection(const Tscore &score, const Tsession &session);
 // Exactly two anchors of one stave whose curves have no anchor in common.
 bool canmergecurves(const Tscore &score, const Tsession &session);
+// Note k is one of exactly two notes of equal value, undotted, beamed
+// together on its stave: the pair a swing ratio can take.
+bool isbeamedduplet(const Tscore &score, uint16_t s, int k);
 // False when selection entry k is a curve anchor and another entry names
 // an anchor of the same curve; true otherwise.
 bool isonlyselectedanchor(const Tscore &score, const Tsession &session, int k);

@@ -20,6 +20,7 @@
 #include "operations/enharmonic.h"
 #include "operations/glyphgeometry.h"
 #include "operations/notepitches.h"
+#include "operations/queries.h"
 #include "operations/scoreservices.h"
 #include "operations/textattributes.h"
 #include "playback/ornaments.h"
@@ -269,6 +270,7 @@ void notepopup(TMDIChild &w, Tobjectrecord &t)
     }
     const bool headperc = n.head == 1 || (n.head >= 8 && n.head <= 11);
     show(w, "miChangepercmap", perc || headperc);
+    show(w, "miSwungDuplets", isbeamedduplet(score, uint16_t(session.focusstave), session.focusobject));
     if (QAction *astext = item(w, "miAddastext")) {
         bool drum = false;
         astext->setText(

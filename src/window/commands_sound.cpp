@@ -681,7 +681,7 @@ const Tcommandrow soundrows[] = {
     {"miAddTempo", "Add1", 5040, "", "Tem&po mark", "", false,
      [](TMDIChild &w) { miAddTempoClick(w); },
      rule::notationstave, Tundokind::none},
-    {"miSwungDuplets", "Tools1", 9110, "", "S&wung duplets", "", false,
+    {"miSwungDuplets", "pumNote", 10096, "", "S&wung duplets", "", false,
      [](TMDIChild &w) { acswungExecute(w); },
      nullptr, Tundokind::step},
     {"miSet", "Tools1", 9120, "", "S&et...", "", false,

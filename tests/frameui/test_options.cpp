@@ -442,6 +442,31 @@ TEST_F(Options, ClickOnTheQuestionMarkSelectsWarnings)
     EXPECT_EQ(d.lbcolourtype->currentItem()->text(), QStringLiteral("Warnings"));
 }
 
+// The illustration's edit cursor is the page's cursor: each shape spans 28
+// pixels across and 50 down around its centre.
+TEST_F(Options, TheIllustrationsCursorHasThePagesShapeAndSize)
+{
+    TOptionForm2 d;
+    d.colours[0] = 0xFFFFFF;
+    d.colours[11] = 0x117F2A;
+    d.setcursorthickness(1);
+    for (int shape : {0, 1, 2}) {
+        SCOPED_TRACE(shape);
+        d.setcursorshape(shape);
+        d.drawcolourillustration();
+        QRect box;
+        for (int y = 0; y < d.illustration.height(); ++y)
+            for (int x = 0; x < d.illustration.width(); ++x) {
+                const QColor c(d.illustration.pixel(x, y));
+                if (uint32_t(c.red() | c.green() << 8 | c.blue() << 16) == d.colours[11])
+                    box = box.united(QRect(x, y, 1, 1));
+            }
+        // A line leaves out its last pixel, as on the page.
+        EXPECT_NEAR(box.width(), 28, 1);
+        EXPECT_NEAR(box.height(), 50, 1);
+    }
+}
+
 // ---------------------------------------------------------------- volumes and MIDI devices
 
 TEST_F(Options, AnInputDeviceThatIsGoneFallsBackToTheFirst)

@@ -209,6 +209,25 @@ TEST_F(Playbackprep, GlobalMarksAndLevelsCarriedOn)
     EXPECT_EQ(c.objects[1].note.velocity, 60); // the level where the last "Solo" stave ended
 }
 
+// Unnamed parts go on from the stave at their own place in the previous
+// system: in a piano pair the upper stave keeps its forte, the lower its
+// pianissimo; a named part goes on from the last stave of its name.
+TEST_F(Playbackprep, UnnamedStavesGoOnFromTheirPlaceInTheSystemBefore)
+{
+    Tstaverecord *staves[6];
+    for (int i = 0; i < 6; ++i) staves[i] = &addstave(i != 2 && i != 5);
+    for (Tstaverecord *r : staves) r->sname = "";
+    staves[2]->sname = staves[5]->sname = "Flute";
+    symbol(*staves[0], 40, 143, staves[0]->sy - 30); // ff
+    symbol(*staves[1], 40, 138, staves[1]->sy - 30); // pp
+    symbol(*staves[2], 40, 139, staves[2]->sy - 30); // p
+    for (Tstaverecord *r : staves) addnote(*r, 50, 0);
+    Tplaystaves live(score, session);
+    dynamicvelocities(live, 1, 6);
+    const int want[3] = {120, 50, 60};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(staves[3 + i]->objects[staves[3 + i]->nobj].note.velocity, want[i]) << i;
+}
+
 // A build reads the score's own records until it changes one, and then
 // changes a copy of it; staves outside the systems it plays stay out of reach.
 TEST_F(Playbackprep, ABuildCopiesAStaveWhenItFirstChangesIt)

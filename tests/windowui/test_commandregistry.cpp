@@ -388,7 +388,7 @@ TEST_F(Commandregistry, TheObjectPopupsKeepTheirOrder)
     TMDIChild &w = open();
     const std::pair<const char *, const char *> popups[] = {
         {"pumNote",
-         "miNoteGA miChangepercmap minoteInfo miEnharmonicChangeNote1 - acVisible acsetGA "
+         "miNoteGA miChangepercmap minoteInfo miSwungDuplets miEnharmonicChangeNote1 - acVisible acsetGA "
          "acDelFocusobject acFocusGuide acProperties acBeam acUnbeam acReverseStem miFlatbeam "
          "miNoteSharp2 miNoteSharp minoteNatural miNoteFlat minoteflat2 miNote3Qsharp miNoteQsharp "
          "miNoteQFlat miNote3Qflat miDelNoteAcc acTripletise miPrincipalBeamonly "
@@ -755,8 +755,7 @@ TEST_F(Commandregistry, TheSetMenusItemsTickTheCurrentValueAndSetIt)
     ASSERT_NE(set, nullptr);
     const QList<QAction *> tools = w.menu(QStringLiteral("Tools1"))->actions();
     const qsizetype at = tools.indexOf(set->menuAction());
-    ASSERT_GT(at, 0);
-    EXPECT_EQ(tools[at - 1]->objectName(), "miSwungDuplets") << "Set follows Swung duplets";
+    ASSERT_GE(at, 0);
     std::vector<std::string> captions;
     for (QAction *a : set->actions()) captions.push_back(a->text().toStdString());
     EXPECT_EQ(captions, (std::vector<std::string>{"Midi Input", "Default Note Length", "Default Stem Direction",

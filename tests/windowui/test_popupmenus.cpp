@@ -467,6 +467,35 @@ TEST_F(Popupmenus, NoteMenuNamesTheNoteAndItsOtherSpellings)
     EXPECT_FALSE(spellings->menuAction()->isVisible()) << "a rest has no spelling";
 }
 
+// Swung duplets are offered on a note of a beamed pair of equal, undotted
+// notes, from either note, and on no other beamed group.
+TEST_F(Popupmenus, SwungDupletsOnlyOnABeamedPairOfEqualUndottedNotes)
+{
+    Tstaverecord &r = stave(100);
+    auto beam = [&r](int a, int b) {
+        r.objects[a].note.b_rt = uint8_t(b);
+        r.objects[b].note.b_lf = uint8_t(a);
+    };
+    for (int i = 0; i < 10; ++i) svtest::note(r, 60 + 30 * i, 0, i == 8 ? 5 : 4); // objects 2..11
+    beam(2, 3);              // a pair
+    beam(4, 5), beam(5, 6);  // three
+    beam(7, 8);              // a dotted pair
+    r.objects[7].note.dots = 1;
+    beam(9, 10);             // a quaver and a semiquaver
+    extents();
+    open();
+    const struct {
+        int k;
+        bool offered;
+    } cases[] = {{2, true}, {3, true}, {4, false}, {5, false}, {6, false}, {7, false}, {8, false}, {9, false},
+                 {10, false}, {11, false}};
+    for (const auto &c : cases) {
+        rightclick(1, c.k);
+        EXPECT_EQ(item("miSwungDuplets")->isVisible(), c.offered) << c.k;
+    }
+    EXPECT_TRUE(window->menu(QStringLiteral("pumNote"))->actions().contains(item("miSwungDuplets")));
+}
+
 // The tie items are for a note a tie or slur ends on, named for which it
 // is; a rest's menu deletes a rest.
 TEST_F(Popupmenus, TieItemsNameTheLinkAndARestIsDeletedAsARest)

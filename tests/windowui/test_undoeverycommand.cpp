@@ -106,6 +106,9 @@ const std::set<std::string> unreached = {
     // A hidden item; besides, opening a score sorts every stave, so one
     // opened afresh has nothing left to sort.
     "Sortstaveitem",
+    // Offered only on a beamed pair of equal notes, which no fixture holds;
+    // its command is acswung's, seen there.
+    "miSwungDuplets",
 };
 
 // A click of the left button in the middle of a widget.
