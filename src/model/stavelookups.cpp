@@ -429,13 +429,24 @@ int lastnoteinvoice(const Tscore &score, uint16_t s, uint8_t stem)
 namespace {
 
 // The stave of the system holding stave `system` that carries s's part.
+// Staves alike in name and brace (unnamed ones most of all: a choir, or a
+// voice over a piano's left hand) pair up in their order in the system,
+// so that the n-th goes on to the n-th; without an n-th, the first.
 uint16_t partinsystem(const Tscore &score, uint16_t s, uint16_t system)
 {
     uint16_t a, b;
+    systemextent(score, s, a, b);
+    int order = 0;
+    for (uint16_t t = a; t < s; ++t)
+        if (samepart(*score.staves[t], *score.staves[s])) ++order;
     systemextent(score, system, a, b);
-    for (uint16_t t = a; t <= b; ++t)
-        if (samepart(*score.staves[t], *score.staves[s])) return t;
-    return 0;
+    uint16_t first = 0;
+    for (uint16_t t = a; t <= b; ++t) {
+        if (!samepart(*score.staves[t], *score.staves[s])) continue;
+        if (order-- == 0) return t;
+        if (!first) first = t;
+    }
+    return first;
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "operations/notepitches.h"
 
 #include "model/compact.h"
-#include "model/continuation.h"
 #include "model/pitch.h"
 #include "model/presets.h"
 #include "model/stavelookups.h"
@@ -150,7 +149,7 @@ double walkpitches(const Tplaystaves &w, uint16_t s, uint16_t first, Tstaverecor
             if (n.tiedpitch) {
                 pitch = r.objects[n.t_lf].note.m;
             } else if (n.t_lf == tieacrosssystem && first != 1) {
-                const uint16_t previous = findcontinuationstave(w.score(), uint16_t(first - 1), r, r.brace, false);
+                const uint16_t previous = prevsystemstave(w.score(), s);
                 if (const int k = previous ? tiedonatposition(w[previous], n.p) : 0)
                     pitch = w[previous].objects[k].note.m;
             }
@@ -198,7 +197,7 @@ double computestavepitches(Tscore &score, const Tsession &session, uint16_t s, b
         for (int i = 1; i <= lastobject(r); ++i) {
             const Tobjectrecord &o = r.objects[i];
             if (!isnotenotrest(o) || o.note.t_lf != tieacrosssystem) continue;
-            const uint16_t previous = findcontinuationstave(score, uint16_t(first - 1), r, r.brace, false);
+            const uint16_t previous = prevsystemstave(score, s);
             const int k = previous ? tiedonatposition(*score.staves[previous], o.note.p) : 0;
             if (k && score.staves[previous]->objects[k].note.m == 0)
                 computestavepitches(score, session, previous, transpose);

@@ -3,6 +3,7 @@
 #include "model/common.h"
 #include "model/score.h"
 #include "model/compact.h"
+#include "model/continuation.h"
 #include "model/objects.h"
 #include "model/presets.h"
 #include "model/tempo.h"
@@ -140,15 +141,6 @@ int linkornamentsymbol(Tplaystaves &w, uint16_t s, int k)
 bool isdynamicorhairpin(const Tobjectrecord &o)
 {
     return o.typ == okhairpin || (o.typ == oksymbol && dynamicvelocity[o.sy] > 0);
-}
-
-std::string stavekey(const Tstaverecord &r)
-{
-    std::string n = r.sname.str();
-    n.erase(0, n.find_first_not_of(' '));
-    n.erase(n.find_last_not_of(' ') + 1);
-    for (char &c : n) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return n;
 }
 
 bool isuniforminstrument(int i) { return inset(uint8_t(i), {7, 11, 17, 20, 21, 23, 110}); }
@@ -356,50 +348,36 @@ void deletetemporaryobjects(Tscore &score, const Tsession &session, uint16_t fir
 
 namespace {
 
-// The nearest earlier stave of the same name; for an unnamed stave, the
-// unnamed stave of the same order in the system before. 0 when none.
-uint16_t previousnamedstave(const Tplaystaves &w, uint16_t s)
+// The level in force at the end of stave t: its last dynamic mark, or the
+// target of its last hairpin that names one.
+int endlevel(const Tplaystaves &w, uint16_t t, int fallback)
 {
-    const std::string name = stavekey(w[s]);
-    if (name.empty()) {
-        // Else the lower stave of an unnamed piano pair would go on in the upper.
-        auto unnamed = [&w](uint32_t t) { return w.isstave(uint16_t(t)) && stavekey(w[uint16_t(t)]).empty(); };
-        uint16_t first = s, last = s;
-        systemextent(w.score(), s, first, last);
-        if (first <= 1) return 0;
-        int place = 0;
-        for (uint32_t t = first; t <= s; ++t) place += unnamed(t);
-        uint16_t before = 0, end = 0;
-        systemextent(w.score(), uint16_t(first - 1), before, end);
-        for (uint32_t t = before; t <= end; ++t)
-            if (unnamed(t) && --place == 0) return uint16_t(t);
-        return 0;
+    const Tstaverecord &r = w[t];
+    for (int i = lastobject(r); i >= 1; --i) {
+        const Tobjectrecord &o = r.objects[i];
+        if (o.typ == oksymbol && dynamicvelocity[o.sy] > 0) return dynamicvelocity[o.sy];
+        if (o.typ == okhairpin && o.hairpin.hvol >= -4 && o.hairpin.hvol <= 3)
+            return velocitylevels[size_t(o.hairpin.hvol + 4)];
     }
-    for (int t = int(s) - 1; t >= 1; --t)
-        if (w.isstave(uint16_t(t)) && stavekey(w[uint16_t(t)]) == name) return uint16_t(t);
-    return 0;
+    return fallback;
 }
 
 } // namespace
 
+// The part goes on from the stave it continues in an earlier system: the
+// nearest earlier stave of the same name would be, for unnamed staves,
+// another instrument's above it.
 int initialvelocity(const Tplaystaves &w, uint16_t s, int fallback)
 {
-    if (const uint16_t t = previousnamedstave(w, s)) {
-        const Tstaverecord &r = w[t];
-        for (int i = lastobject(r); i >= 1; --i) {
-            const Tobjectrecord &o = r.objects[i];
-            if (o.typ == oksymbol && dynamicvelocity[o.sy] > 0) return dynamicvelocity[o.sy];
-            if (o.typ == okhairpin && o.hairpin.hvol >= -4 && o.hairpin.hvol <= 3)
-                return velocitylevels[size_t(o.hairpin.hvol + 4)];
-        }
-    }
-    return fallback;
+    const uint16_t t = Tstavelinks(w.score()).predecessor(s);
+    return t && w.isstave(t) ? endlevel(w, t, fallback) : fallback;
 }
 
 
 void dynamicvelocities(Tplaystaves &w, uint16_t first, uint16_t last)
 {
     replicatedynamics(w, first, last);
+    const Tstavelinks links(w.score());
     // The level each stave of this run ends at, hairpins run out, without
     // the last note's emphasis: the next system of its part starts there.
     std::map<uint16_t, double> ends;
@@ -416,8 +394,8 @@ void dynamicvelocities(Tplaystaves &w, uint16_t first, uint16_t last)
             return o.x - (o.typ == oksymbol && dynamicvelocity[o.sy] > 0 ? 10 : 0);
         };
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return sortx(a) < sortx(b); });
-        const uint16_t before = previousnamedstave(w, uint16_t(s));
-        double q = ends.contains(before) ? ends[before] : initialvelocity(w, uint16_t(s), 90);
+        const uint16_t before = links.predecessor(uint16_t(s));
+        double q = ends.contains(before) ? ends[before] : before && w.isstave(before) ? endlevel(w, before, 90) : 90;
         bool ramp = false;
         double startx = 0, startlevel = 0, rate = 0, endx = 0, target = 0;
         for (int i : order) {

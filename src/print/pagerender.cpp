@@ -94,7 +94,8 @@ void drawpageforprint(const Tscore &score, const Tpagelayout &laid, const Tsessi
     if (first) drawsystemconnectors(drawn, first, last);
 }
 
-bool renderprintbitmap(const Tscore &score, const Tsession &session, int32_t page, bool quiet)
+bool renderprintbitmap(const Tscore &score, const Tsession &session, int32_t page, bool quiet,
+                       const std::string &heading)
 {
     const QSize size = printbitmapsize(score);
     if (debugoption('P'))
@@ -120,7 +121,8 @@ bool renderprintbitmap(const Tscore &score, const Tsession &session, int32_t pag
     whitepixels = nullptr;
     if (!made) {
         target = Bitmap();
-        showmessageboxtext(loadstr(msgprintnomemory), mterror, mbok);
+        if (heading.empty()) showmessageboxtext(loadstr(msgprintnomemory), mterror, mbok);
+        else showmessagebox(heading, loadstr(msgnomemory), mterror, mbok);
         return false;
     }
     if (debugoption('P'))

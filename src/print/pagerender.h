@@ -33,9 +33,10 @@ QSize printbitmapsize(const Tscore &score);
 Bitmap &renderedprintbitmap();
 
 // Sizes the print bitmap and draws the page into it (the white-out and
-// front-object passes included); false after the resource box when the
-// bitmap cannot be made.
-bool renderprintbitmap(const Tscore &score, const Tsession &session, int32_t page, bool quiet);
+// front-object passes included); false after the resource box (headed
+// `heading` when one is given) when the bitmap cannot be made.
+bool renderprintbitmap(const Tscore &score, const Tsession &session, int32_t page, bool quiet,
+                       const std::string &heading = {});
 // Draws the header, footer and the staves of the page, as laid out, with
 // every object at the current render scale (the white-out and front passes
 // follow apart).

@@ -131,7 +131,13 @@ bool runprintjob(Tscore &score, const Tsession &session, const Tprintchoice &cho
     platform::setprinterlandscape(ps.orientation == 1);
     const double w = ps.width - ps.leftm - ps.rightm - ps.gutm;
     const double h = ps.height - ps.topm - ps.botm;
-    const bool dryrun = debugoption('X');
+    // Debug letter 8 renders every page but sends nothing to the printer.
+    const bool dryrun = debugoption('8');
+    // Debug letter 0 reports the print bitmap's size.
+    const QSize bitmapsize = printbitmapsize(score);
+    if (debugoption('0'))
+        showinfomessage(loadstr(msgprinttryingbitmap) + std::to_string(bitmapsize.width()) + " x " +
+                        std::to_string(bitmapsize.height()));
     // A document to a file that cannot be written says why.
     const auto failed = [](const platform::Printjobend &outcome) {
         if (outcome.error)
@@ -160,9 +166,16 @@ bool runprintjob(Tscore &score, const Tsession &session, const Tprintchoice &cho
         progress->settext(text);
         // Without white-outs on the page, slanted strokes go to the printer
         // at its own resolution rather than through the bitmap.
+        // Debug letter 2 keeps them in the bitmap.
         pagehaswhiteouts = pagewhiteouts(score, page);
-        printerstrokes = !pagehaswhiteouts && !dryrun;
-        if (!renderprintbitmap(score, session, page, false)) break;
+        printerstrokes = !pagehaswhiteouts && !dryrun && !debugoption('2');
+        if (!renderprintbitmap(score, session, page, false, loadstr(msgprintingproblem))) {
+            if (debugoption('0')) showinfomessage(loadstr(msgprintbitmapnomemory));
+            break;
+        }
+        if (k == 0 && debugoption('0'))
+            showinfomessage(loadstr(msgprintcreatedbitmap) + std::to_string(renderedprintbitmap().width()) + " x " +
+                            std::to_string(renderedprintbitmap().height()));
         // Counted along the sequence: counting from the first page number
         // goes below 1 for a reversed range and past the end for copies.
         std::snprintf(text, sizeof text, loadstr(msgprintingpage).c_str(), k + 1, count);
@@ -173,7 +186,7 @@ bool runprintjob(Tscore &score, const Tsession &session, const Tprintchoice &cho
             const int x = static_cast<int>(roundeven((leftpage ? ps.leftm : ps.leftm + ps.gutm) * xdpi)) - offsetx;
             const int y = static_cast<int>(roundeven(ps.topm * ydpi)) - offsety;
             const Bitmap &bitmap = renderedprintbitmap();
-            if (debugoption('Q')) platform::printerstretchimage(QRect(x, y, destwidth, destheight), bitmap.tomonochrome());
+            if (debugoption('1')) platform::printerstretchimage(QRect(x, y, destwidth, destheight), bitmap.tomonochrome());
             else printbitmap(bitmap, x, y, destwidth, destheight);
             if (printerstrokes) printobliquelines(score, page);
         }

@@ -4,6 +4,8 @@
 #include "model/score.h"
 #include "scorebuilder.h"
 
+#include <array>
+
 namespace {
 
 using svtest::ScoreTest;
@@ -357,6 +359,26 @@ TEST_F(Lookups, NotesAtPositionsAndAcrossSystems)
     EXPECT_EQ(a.objects[1].note.t_rt, 0);
     b.brace = true; // another part
     EXPECT_EQ(sv::prevsystemstave(score, 2), 0);
+}
+
+// Unnamed voice and piano in two systems: the left hand, alike in name and
+// brace to the voice above it, finds its own stave across the break.
+TEST_F(Lookups, UnnamedStavesFindTheirPartAcrossSystemsByOrder)
+{
+    for (int system = 0; system < 2; ++system) {
+        addstave(true);                  // voice
+        addstave(true).brace = true;     // right hand
+        addstave(false);                 // left hand
+    }
+    addnote(*score.staves[1], 40, 0).note.t_rt = 255;
+    // stave, its stave in the previous system, in the next
+    const std::array<std::array<int, 3>, 6> cases{{{1, 0, 4}, {2, 0, 5}, {3, 0, 6}, {4, 1, 0}, {5, 2, 0}, {6, 3, 0}}};
+    for (const auto &[s, prev, next] : cases) {
+        EXPECT_EQ(sv::prevsystemstave(score, uint16_t(s)), prev) << s;
+        EXPECT_EQ(sv::nextsystemstave(score, uint16_t(s)), next) << s;
+    }
+    EXPECT_EQ(sv::prevsystemhaspitch(score, 6, 0), 0) << "the voice's note is no left-hand note";
+    EXPECT_EQ(sv::prevsystemhaspitch(score, 4, 0), 255);
 }
 
 TEST_F(Lookups, NearestObjectAndStave)

@@ -145,6 +145,24 @@ TEST_F(NotePitches, TiesFromThePreviousSystemFindTheBracedStaveOfTheSameName)
     EXPECT_FLOAT_EQ(m(lower2, 1), 70);
 }
 
+// Unnamed soprano and alto: the alto's tie from the previous system comes
+// from the alto's stave there, not from the soprano's above it.
+TEST_F(NotePitches, UnnamedStavesTakeATieFromTheirOwnStaveInThePreviousSystem)
+{
+    Tstaverecord &soprano1 = stave(100, true);
+    Tstaverecord &alto1 = stave(200);
+    Tstaverecord &soprano2 = stave(400, true);
+    Tstaverecord &alto2 = stave(500);
+    accidental(soprano1, 10, 0, 1);
+    note(soprano1, 20, 0);                              // B sharp: 72
+    accidental(alto1, 10, 0, -1);
+    note(alto1, 20, 0).note.t_rt = tieacrosssystem;     // B flat: 70
+    note(soprano2, 20, 0);
+    note(alto2, 20, 0).note.t_lf = tieacrosssystem;
+    for (uint16_t s = 1; s <= 4; ++s) computestavepitches(score, session, s, false);
+    EXPECT_FLOAT_EQ(m(alto2, 1), 70);
+}
+
 TEST_F(NotePitches, OctaveSignsAndTheirLines)
 {
     struct Case {

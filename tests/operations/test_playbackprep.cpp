@@ -228,6 +228,28 @@ TEST_F(Playbackprep, UnnamedStavesGoOnFromTheirPlaceInTheSystemBefore)
     for (int i = 0; i < 3; ++i) EXPECT_EQ(staves[3 + i]->objects[staves[3 + i]->nobj].note.velocity, want[i]) << i;
 }
 
+// Unnamed voice and piano in two systems: the voice's forte goes on in the
+// voice's stave of the next system; the piano's staves start at mezzo forte.
+TEST_F(Playbackprep, AnUnnamedPartStartsAtTheLevelItsOwnStaveLeft)
+{
+    for (int system = 0; system < 2; ++system) {
+        addstave(true);              // voice
+        addstave(true).brace = true; // right hand
+        addstave(false);             // left hand
+    }
+    symbol(*score.staves[1], 40, 142, score.staves[1]->sy - 30); // forte over the voice
+    for (int s = 1; s <= 6; ++s) addnote(*score.staves[s], 50, 0);
+    Tplaystaves live(score, session);
+    dynamicvelocities(live, 1, 6);
+    std::vector<int> levels;
+    for (int s = 1; s <= 6; ++s) {
+        const Tstaverecord &r = *score.staves[s];
+        for (int i = 1; i <= r.nobj; ++i)
+            if (r.objects[i].typ == oknote) levels.push_back(r.objects[i].note.velocity);
+    }
+    EXPECT_EQ(levels, (std::vector<int>{105, 90, 90, 105, 90, 90}));
+}
+
 // A build reads the score's own records until it changes one, and then
 // changes a copy of it; staves outside the systems it plays stay out of reach.
 TEST_F(Playbackprep, ABuildCopiesAStaveWhenItFirstChangesIt)

@@ -196,6 +196,27 @@ TEST_F(Performance, ATieIntoTheNextSystemFindsItsPitchSpeltAnotherWay)
     EXPECT_EQ(h[1].on, 192u);
 }
 
+// Unnamed soprano and bass in two systems: the bass's tie across the break
+// goes on in the bass stave, not in the soprano's above it, and the bass
+// sounds both crotchets.
+TEST_F(Performance, AnUnnamedLowerPartTiesAcrossTheBreakIntoItsOwnStave)
+{
+    for (int system = 0; system < 2; ++system) {
+        note(addstave(true), 50, 0);
+        Tstaverecord &bass = addstave(false);
+        add(bass, okclef, 20, bass.sy).clef.clef = clefbass;
+        note(bass, 50, 0).note.t_lf = system == 1 ? 255 : 0;
+        if (system == 0) bass.objects[2].note.t_rt = 255;
+        else note(bass, 80, 0);
+    }
+    std::map<int, std::vector<std::pair<uint32_t, uint32_t>>> bykey;
+    for (const Heard &n : heard(options())) bykey[n.key].push_back({n.on, n.off});
+    using Spans = std::vector<std::pair<uint32_t, uint32_t>>;
+    EXPECT_EQ(bykey[71], (Spans{{0, 91}, {96, 187}}));
+    EXPECT_EQ(bykey[50], (Spans{{0, 187}, {192, 283}})) << "the tied crotchets sound as one";
+    EXPECT_EQ(bykey.size(), 2u);
+}
+
 TEST_F(Performance, BarRestsAndPickups)
 {
     Tstaverecord &a = addstave();

@@ -138,3 +138,12 @@ TEST_F(Obliquestrokes, PrinterPointsFollowThePlacedBitmap)
     score.pagesetup.gutm = 0.5;
     EXPECT_NEAR(sv::pagetoprinterpoint(score, 1, 0, 0).x() - sv::pagetoprinterpoint(score, 2, 0, 0).x(), 0.5 * xdpi, 1);
 }
+
+TEST_F(Obliquestrokes, DebugLetter2KeepsThemInTheImage)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftocairo")).isEmpty()) GTEST_SKIP() << "pdftocairo missing";
+    addstrokes();
+    sv::debugoptions.set('2' - 32);
+    ASSERT_TRUE(sv::runprintjob(score, session, pages12(), "score.svq"));
+    EXPECT_EQ(strokes(1), 0);
+}

@@ -231,15 +231,40 @@ public:
     void setinfosimplemessage(const std::string &text) override { infos.push_back(text); }
 };
 
-TEST_F(PrintRun, DebugLetterXRendersThePagesButPrintsNothing)
+TEST_F(PrintRun, DebugLetter8RendersThePagesButPrintsNothing)
 {
     Recordinginfo info;
-    sv::debugoptions.set('X' - 32);
+    sv::debugoptions.set('8' - 32);
     sv::runprintjob(score, session, choice(1, true, true, 2, 2, 3, 3, 4), "score.svq");
     EXPECT_EQ(info.infos, (std::vector<std::string>{"Preparing page 1 of 2.", "Printing page 1 of 2.",
                                                     "Preparing page 2 of 2.", "Printing page 2 of 2."}));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path("printed.pdf"))));
     EXPECT_EQ(sv::renderedprintbitmap().width(), 2667); // the pages were rendered
+}
+
+// Debug letter 0 reports the bitmap the run makes, or that none could be
+// made: then the run's box says it was printing.
+TEST_F(PrintRun, DebugLetter0ReportsThePrintBitmap)
+{
+    sv::debugoptions.set('8' - 32);
+    sv::debugoptions.set('0' - 32);
+    {
+        svtest::Scriptedhooks boxes;
+        sv::runprintjob(score, session, choice(1, true, false, 2, 1, 2, 3, 4), "score.svq");
+        std::vector<std::string> texts;
+        for (const auto &m : boxes.messages) texts.push_back(m.text);
+        EXPECT_EQ(texts, (std::vector<std::string>{"Trying to create bitmap size 2667 x 3556",
+                                                   "Created a print bitmap size 2667 x 3556"}));
+    }
+    score.pagesetup.width = 0.5; // nothing inside the margins
+    svtest::Scriptedhooks boxes;
+    sv::runprintjob(score, session, choice(1, true, false, 2, 1, 2, 3, 4), "score.svq");
+    ASSERT_EQ(boxes.messages.size(), 3u);
+    EXPECT_EQ(boxes.messages[0].text, "Trying to create bitmap size -178 x 3556");
+    EXPECT_EQ(boxes.messages[1].heading, "Printing problem");
+    EXPECT_EQ(boxes.messages[1].text.rfind("Insufficient memory or resources for this page to be shown", 0), 0u);
+    EXPECT_EQ(boxes.messages[1].kind, sv::mterror);
+    EXPECT_EQ(boxes.messages[2].text, "Not enough memory to create bitmap for printer");
 }
 
 class Cancelling : public svtest::Scriptedhooks {

@@ -24,6 +24,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 using namespace sv;
@@ -281,6 +284,64 @@ TEST_F(Keys, TieKeyTiesThenUnties)
     type(Qt::Key_T, "t");
     EXPECT_EQ(r.objects[3].note.t_lf, 0) << "the same side again removes it";
     EXPECT_EQ(r.objects[2].note.t_rt, 0);
+}
+
+// The keys that shape the open focus note step its marks through their
+// cycles; its dots go to the rest at its x as well.
+TEST_F(Keys, FocusNoteMarksStepThroughTheirCycles)
+{
+    Tstaverecord &r = stave();
+    note(r, 100, 0);
+    note(r, 100, 4).note.rest = true;
+    const Tnotedata &n = r.objects[2].note;
+    const auto dots = [&] { return n.dots * 10 + r.objects[3].note.dots; };
+    const struct {
+        int key;
+        const char *text;
+        std::function<int()> field;
+        std::vector<int> steps;
+    } cases[] = {
+        {Qt::Key_Apostrophe, "'", [&] { return int(n.stac); }, {1, 2, 3, 4, 0}},
+        {Qt::Key_Greater, ">", [&] { return int(n.emp); }, {1, 2, 3, 4, 5, 6, 0}},
+        {Qt::Key_Minus, "-", [&] { return int(n.emp); }, {1, 2, 3, 4, 5, 6, 0}},
+        {Qt::Key_Period, ".", dots, {11, 0}},
+        {Qt::Key_Percent, "%", [&] { return n.nsize * 10 + n.d; }, {54, 4}}, // an acciaccatura quaver, and back
+    };
+    focuson(2);
+    for (const auto &c : cases)
+        for (const int expected : c.steps) {
+            type(c.key, QString::fromLatin1(c.text));
+            EXPECT_EQ(c.field(), expected) << c.text;
+        }
+    threedot = true;
+    for (const int expected : {11, 22, 33, 0}) {
+        type(Qt::Key_Period, ".");
+        EXPECT_EQ(dots(), expected) << "three dots";
+    }
+    threedot = false;
+}
+
+// ~ with nothing pending makes a pending arpeggio mark three spaces long at
+// the insertion point; Backspace shortens it, and at nothing the insertion
+// closes.
+TEST_F(Keys, APendingArpeggioShortenedToNothingEndsTheInsertion)
+{
+    session.cursorx = 150;
+    type(Qt::Key_AsciiTilde, "~");
+    ASSERT_TRUE(session.inserting);
+    EXPECT_EQ(pending().typ, okarpeggiando);
+    EXPECT_EQ(pending().x, 150);
+    EXPECT_EQ(pending().sy, nosymbol);
+    EXPECT_EQ(pending().arpeggio.ntw, 3);
+    type(Qt::Key_AsciiTilde, "~");
+    EXPECT_EQ(pending().arpeggio.ntw, 4);
+    for (const int left : {3, 2, 1}) {
+        type(Qt::Key_Backspace);
+        EXPECT_EQ(pending().arpeggio.ntw, left);
+        EXPECT_TRUE(session.inserting);
+    }
+    type(Qt::Key_Backspace);
+    EXPECT_FALSE(session.inserting);
 }
 
 TEST_F(Keys, HidingANoteAsksFirstShowingItDoesNot)
