@@ -105,6 +105,28 @@ TEST_F(Heldbuttons, AttachmentLinesShowWhileTheButtonIsDown)
     EXPECT_GT(svtest::differing(before, positions), 0);
 }
 
+// A text's line ends where its handle is: at its own x and y, not at the
+// middle of its words.
+TEST_F(Heldbuttons, AttachmentLinesMeetATextAtItsAnchor)
+{
+    Tstaverecord &r = stave(200);
+    Tobjectrecord &t = svtest::add(r, oktext, 300, 140);
+    t.text.text = "Allegro";
+    extents();
+    TMDIChild &w = open();
+    w.setcommandstates(emmusic);
+    const QImage before = page();
+
+    mouse(w.tbstrings, QEvent::MouseButtonPress);
+    const QImage held = page();
+    const int rise = r.sy - 140;
+    EXPECT_NE(held.pixel(300 - rise, r.sy), before.pixel(300 - rise, r.sy)) << "from the middle line";
+    EXPECT_NE(held.pixel(300 - rise / 2, r.sy - rise / 2), before.pixel(300 - rise / 2, r.sy - rise / 2));
+    EXPECT_EQ(svtest::differing(before, held), rise) << "one line, to the text's x and y";
+    mouse(w.tbstrings, QEvent::MouseButtonRelease);
+    EXPECT_EQ(svtest::differing(before, page()), 0);
+}
+
 // With Shift, Ctrl and Alt held a press compacts the cursor stave: what is
 // dead goes, the score is marked changed, and no undo step is taken.
 TEST_F(Heldbuttons, APressWithShiftCtrlAndAltCompactsTheCursorStave)
