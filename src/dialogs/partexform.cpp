@@ -572,7 +572,7 @@ void TPartExForm::bbBarcheckClick()
         clock.start();
         const bool braced = anystavebraced(score_, first, last > first ? uint16_t(last - 1) : first);
         const bool thru = anybarlinethrough(score_, first, last > first ? uint16_t(last - 1) : first);
-        checkbarlengths(score_, nocursor, first, last, thru, aborted, true, 0xFFFF, braced);
+        checkbarlengths(score_, nocursor, first, last, thru, aborted, true, everyhead, braced);
         const double perstave = double(clock.elapsed()) / 1000.0 / double(last - first + 1);
         const int seconds = int(perstave * score_.stavecount);
         if (seconds > 10) {
@@ -585,7 +585,7 @@ void TPartExForm::bbBarcheckClick()
     aborted = false;
     uihooks().setbusycursor(true);
     const bool braced = anystavebraced(score_, 1, score_.stavecount > 1 ? uint16_t(score_.stavecount - 1) : 1);
-    const int32_t found = checkbarlengths(score_, nocursor, 1, score_.stavecount, false, aborted, true, 0xFFFF, braced);
+    const int32_t found = checkbarlengths(score_, nocursor, 1, score_.stavecount, false, aborted, true, everyhead, braced);
     uihooks().setbusycursor(false);
     const std::string bar = termbar();
     if (found > 0) {

@@ -20,6 +20,8 @@ void formatrealdecimals(int n, std::string &text, double value);
 // Adds the bars of the grid just built that start off time; returns how
 // many entries were added.
 int32_t collectbarlengtherrors(uint16_t s, bool irregular);
+// The head set that times notes of every head shape.
+inline constexpr uint16_t everyhead = 0xFFFF;
 // Checks the groups of staves a..b; the score is left as it was.
 int32_t checkbarlengths(Tscore &score, const Tsession &session, uint16_t a, uint16_t b, bool barthru, bool &aborted, bool showprogress, uint16_t headset,
                         bool brace);

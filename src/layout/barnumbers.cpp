@@ -142,8 +142,10 @@ void renumber(Tscore &score, const Tsession &session, uint16_t first, uint16_t l
             for (uint32_t s = a; s <= b; ++s) {
                 Tstaverecord *r = stavefor(score, uint16_t(s));
                 if (!r) continue;
+                // The named barline's number is the one just asked for.
                 for (int i = 1; i <= lastobject(*r); ++i)
-                    if (r->objects[i].typ == okbarline) r->objects[i].barline.fbn = 0;
+                    if (r->objects[i].typ == okbarline && !(s == skipstave && i == skipobject))
+                        r->objects[i].barline.fbn = 0;
             }
         }
     }

@@ -120,7 +120,7 @@ void addcourtesykeysignatures(Tdocument &doc, const Tsession &session, uint16_t 
 
 // ---- Object points
 
-void objectanchorpoint(Tscore &score, uint16_t s, int k, Tpagepoint &p)
+void objectanchorpoint(const Tscore &score, uint16_t s, int k, Tpagepoint &p)
 {
     const Tstaverecord *r = stavefor(score, s);
     if (!r || k < 1 || k > lastobject(*r)) return;

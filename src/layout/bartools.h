@@ -30,7 +30,7 @@ void addcourtesykeysignatures(Tdocument &doc, const Tsession &session, uint16_t 
 
 // Where the score window attaches an object's handle; a continuation piece
 // of a full text leaves p as it was.
-void objectanchorpoint(Tscore &score, uint16_t s, int k, Tpagepoint &p);
+void objectanchorpoint(const Tscore &score, uint16_t s, int k, Tpagepoint &p);
 // Every object's cached extents (3 units wider than its ink), chords sharing
 // the widest.
 void refreshobjectextents(Tscore &score, uint16_t s);

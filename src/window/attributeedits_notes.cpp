@@ -143,7 +143,8 @@ bool adjusttremolostem(Tnotedata &n)
         else if (n.d == 4) least = stem == 0 ? 2 : 1;
         else if (n.d == 5) least = 1;
     }
-    if (n.linc >= least) return false;
+    // Where no minimum applies a stem the user shortened stays as it is.
+    if (least == 0 || n.linc >= least) return false;
     n.linc = int8_t(least);
     return true;
 }

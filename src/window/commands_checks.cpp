@@ -104,7 +104,7 @@ void acBarcheckExecute(TMDIChild &w)
     int32_t found = 0;
     {
         Tbusy busy;
-        found = checkbarlengths(score, w.session(), first, last, barcheckbracedparts, aborted, true, 3,
+        found = checkbarlengths(score, w.session(), first, last, barcheckbracedparts, aborted, true, everyhead,
                                 barcheckbracedparts);
     }
     if (found == 0) {
@@ -162,7 +162,7 @@ void acchecklastbarExecute(TMDIChild &w)
         return;
     const uint16_t s = uint16_t(session.focusstave);
     bool aborted = false;
-    const int32_t found = checkbarlengths(score, session, s, s, false, aborted, false, 3, false);
+    const int32_t found = checkbarlengths(score, session, s, s, false, aborted, false, everyhead, false);
     const std::string heading = barheading(" length check");
     if (found == 0) {
         showmessagebox(heading, noproblems, mtinformation, mbok);
@@ -192,7 +192,7 @@ void acCheckbarlenExecute(TMDIChild &w)
     systemextent(score, s, sysfirst, syslast);
     stavegroupextent(score, s, groupfirst, grouplast, false, true);
     bool aborted = false;
-    const int32_t found = checkbarlengths(score, w.session(), s, s, false, aborted, false, 3, false);
+    const int32_t found = checkbarlengths(score, w.session(), s, s, false, aborted, false, everyhead, false);
     std::string text = noproblems;
     if (found > 0) {
         int32_t bar = 0;

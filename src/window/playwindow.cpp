@@ -3,6 +3,7 @@
 #include "services/ui/dialogkit.h"
 
 #include "model/common.h"
+#include "model/rangequeries.h"
 #include "model/stavelookups.h"
 #include "model/systems.h"
 #include "model/tempo.h"
@@ -311,16 +312,7 @@ uint8_t TPlayForm::rangecode()
     Tscore &sc = owner_.score();
     const int id = rangegroup->checkedId();
     const uint8_t code = id < 0 ? 255 : uint8_t(id);
-    bool multirests = false;
-    if (code <= 4) {
-        uint16_t first = 0, last = 0;
-        rangestaves(code, false, first, last);
-        for (uint16_t s = first; s <= last && !multirests; ++s)
-            if (isstave(sc, s))
-                for (int i = 1; i <= lastobject(*sc.staves[s]) && !multirests; ++i)
-                    multirests = ismultirest(sc.staves[s]->objects[i]);
-    }
-    cbNoMBR->setEnabled(multirests);
+    cbNoMBR->setEnabled(code <= 4 && rangehasmultirest(sc, owner_.session(), owner_.session().currentstave, code));
     return code;
 }
 

@@ -4,6 +4,7 @@
 #include "window/commandsupport.h"
 #include "window/mdichild.h"
 
+#include "layout/bartools.h"
 #include "layout/drawprep.h"
 #include "layout/hitboxes.h"
 #include "model/common.h"
@@ -71,7 +72,7 @@ void drawattachments(const Tscore &score, uint16_t s)
     for (int k = 1; k <= lastobject(r); ++k) {
         if (!tiedtostave(r.objects[k])) continue;
         Tpagepoint c{r.objects[k].x, r.objects[k].y};
-        objectreferencepoint(score, s, k, c);
+        objectanchorpoint(score, s, k, c);
         drawtetherline(score, s, c.x, c.y, 1);
     }
 }

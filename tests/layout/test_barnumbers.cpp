@@ -143,6 +143,18 @@ TEST_F(Barnumbers, ForcedNumbersAskFirst)
     EXPECT_EQ(links.messages[1].heading, "Measure renumbering");
     EXPECT_EQ(forced.barline.fbn, 0);
     EXPECT_EQ(numbers(1), (std::vector<int>{2, 3, 4}));
+
+    // Yes renumbers the other forced barlines; the one named keeps its number.
+    forced.barline.fbn = 30;
+    Tobjectrecord &named = st.objects[st.nobj];
+    named.barline.fbn = 40;
+    links.answers = {6};
+    renumberbars(score, session, 1, 1, 1, 0, false, 1, st.nobj, false, "");
+    ASSERT_EQ(links.messages.size(), 3u);
+    EXPECT_NE(links.messages[2].text.find("There are 1 barlines"), std::string::npos);
+    EXPECT_EQ(forced.barline.fbn, 0);
+    EXPECT_EQ(named.barline.fbn, 40);
+    EXPECT_EQ(numbers(1), (std::vector<int>{2, 3, 40}));
 }
 
 TEST_F(Barnumbers, OnlyMultiplesOfTheFrequencyShowAboveBarlines)

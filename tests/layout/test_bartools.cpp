@@ -87,6 +87,22 @@ TEST_F(Bartools, NoCourtesyKeyForTheSameKeyOrWithoutABarline)
     EXPECT_EQ(count(b, okkeysig), 1);   // key 2 to key 0, but no barline to stand after
 }
 
+// A lower stave of a system starts its bars at the top stave's barlines,
+// which it does not hold itself; before the first, at the stave's start.
+TEST_F(Bartools, BarStartIsTheTopStavesBarline)
+{
+    Tstaverecord &top = addstave(true);
+    barline(top, 300);
+    barline(top, 600);
+    Tstaverecord &lower = addstave();
+    addnote(lower, 450, 0);
+    const struct {
+        uint16_t s;
+        int x, start;
+    } cases[] = {{2, 450, 300}, {2, 600, 600}, {2, 200, 10}, {1, 700, 600}};
+    for (const auto &c : cases) EXPECT_EQ(barstartat(score, c.s, c.x), c.start) << c.s << " at " << c.x;
+}
+
 TEST_F(Bartools, AnchorPointsByKind)
 {
     Tstaverecord &st = addstave();

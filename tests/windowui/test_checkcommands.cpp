@@ -205,6 +205,35 @@ TEST_F(Checkcommands, AShortMiddleBarIsReportedAtItsBarlineAndUnderThePress)
     EXPECT_TRUE(window->menu(QStringLiteral("pumbarline"))->actions().contains(item("acchecklastbar")));
 }
 
+// Notes count by their length whatever their heads: a bar of slash, cross,
+// diamond and square heads is a full bar for every one of the checks.
+TEST_F(Checkcommands, NotesOfEveryHeadCountTowardsTheirBar)
+{
+    const std::vector<int> barlines = bars({4, 4, 4});
+    Tstaverecord &r = *score.staves[1];
+    const uint8_t heads[] = {5, 1, 2, 7};
+    int n = 0;
+    for (int k = barlines[0] + 1; k < barlines[1]; ++k) r.objects[k].note.head = heads[n++];
+    ASSERT_EQ(n, 4);
+    const int middle = (r.objects[barlines[0]].x + r.objects[barlines[1]].x) / 2;
+    const struct {
+        const char *command;
+        std::string text;
+    } cases[] = {{"acBarcheck", "Congratulations! No bar length errors found."},
+                 {"acchecklastbar", "No problems found."},
+                 {"miCheckbarlength", "No problems found."}};
+    for (const auto &c : cases) {
+        hooks.messages.clear();
+        answercheckdialog(false);
+        session.focusstave = 1;
+        session.focusobject = barlines[1];
+        window->mousedownpoint = QPoint(middle, 100);
+        item(c.command)->trigger();
+        ASSERT_EQ(hooks.messages.size(), 1u) << c.command;
+        EXPECT_EQ(hooks.messages[0].text, c.text) << c.command;
+    }
+}
+
 TEST_F(Checkcommands, ALaterEntryForTheSameBarWinsAndLargeKindsHaveNoText)
 {
     bars({4, 4, 4});

@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QToolButton>
 
+#include <utility>
+
 namespace {
 
 using namespace sv;
@@ -22,6 +24,26 @@ protected:
         QMouseEvent e(type, at, b->mapToGlobal(at), Qt::LeftButton,
                       type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, keys);
         QApplication::sendEvent(b, &e);
+    }
+    // The page before the attachment button is pressed and while it is held.
+    std::pair<QImage, QImage> holdattachments()
+    {
+        extents();
+        TMDIChild &w = open();
+        w.setcommandstates(emmusic);
+        const QImage before = page();
+        mouse(w.tbstrings, QEvent::MouseButtonPress);
+        return {before, page()};
+    }
+    // The one line held shows, one pixel a row: from the middle line, as far
+    // left as the point is above it, up to the point.
+    static void expectlineto(const QImage &before, const QImage &held, const Tstaverecord &r, int x, int y)
+    {
+        const int rise = r.sy - y;
+        ASSERT_GT(rise, 20);
+        EXPECT_NE(held.pixel(x - rise, r.sy), before.pixel(x - rise, r.sy)) << "from the middle line";
+        EXPECT_NE(held.pixel(x - rise / 2, r.sy - rise / 2), before.pixel(x - rise / 2, r.sy - rise / 2));
+        EXPECT_EQ(svtest::differing(before, held), rise) << "one line, to the point only";
     }
     // Rows y0..y1 of column x that differ between the two pages.
     static int changedincolumn(const QImage &a, const QImage &b, int x, int y0, int y1)
@@ -77,20 +99,9 @@ TEST_F(Heldbuttons, AttachmentLinesShowWhileTheButtonIsDown)
     rest(r, 300, 8, 3);
     rest(r, 150, 2, 3);
     const Tobjectrecord &high = r.objects[2];
-    extents();
-    TMDIChild &w = open();
-    w.setcommandstates(emmusic);
-    const QImage before = page();
-
-    mouse(w.tbstrings, QEvent::MouseButtonPress);
-    const QImage held = page();
-    // The high rest's line runs from the middle line, as far left as the
-    // rest is above it, up to the rest.
-    const int rise = r.sy - high.y;
-    ASSERT_GT(rise, 20);
-    EXPECT_NE(held.pixel(300 - rise, r.sy), before.pixel(300 - rise, r.sy)) << "from the middle line";
-    EXPECT_NE(held.pixel(300 - rise / 2, r.sy - rise / 2), before.pixel(300 - rise / 2, r.sy - rise / 2));
-    EXPECT_EQ(svtest::differing(before, held), rise) << "one line, one pixel a row, for the high rest only";
+    const auto [before, held] = holdattachments();
+    TMDIChild &w = *window;
+    expectlineto(before, held, r, 300, high.y); // the high rest's line only
 
     mouse(w.tbstrings, QEvent::MouseButtonRelease);
     EXPECT_EQ(svtest::differing(before, page()), 0);
@@ -103,6 +114,19 @@ TEST_F(Heldbuttons, AttachmentLinesShowWhileTheButtonIsDown)
     mouse(w.tbnotepos, QEvent::MouseButtonPress);
     EXPECT_EQ(svtest::differing(before, page()), 0) << "the same lines as the note-position button's";
     EXPECT_GT(svtest::differing(before, positions), 0);
+}
+
+// A text's line ends where its handle is: at its own x and y, not at the
+// middle of its words.
+TEST_F(Heldbuttons, AttachmentLinesMeetATextAtItsAnchor)
+{
+    Tstaverecord &r = stave(200);
+    Tobjectrecord &t = svtest::add(r, oktext, 300, 140);
+    t.text.text = "Allegro";
+    const auto [before, held] = holdattachments();
+    expectlineto(before, held, r, 300, 140);
+    mouse(window->tbstrings, QEvent::MouseButtonRelease);
+    EXPECT_EQ(svtest::differing(before, page()), 0);
 }
 
 // With Shift, Ctrl and Alt held a press compacts the cursor stave: what is

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+
 namespace {
 
 using namespace sv;
@@ -146,6 +148,23 @@ TEST_F(Navigate, StaveNumberWarningUsesTheChosenWordInItsHeading)
     EXPECT_EQ(hooks.messages[0].heading, "Go to staff");
     EXPECT_EQ(hooks.messages[0].text, "Stave 9 does not exist. Moving to stave 4.");
     EXPECT_EQ(hooks.inputs[0].caption, "Goto Stave Number");
+}
+
+// An object picked on one page is no longer the focus once another page is
+// shown: Delete there cannot remove what the user no longer sees.
+TEST_F(Navigate, AFocusObjectLeftOnAnotherPageIsDropped)
+{
+    const int objects = score.staves[1]->nobj;
+    ASSERT_GE(objects, 1);
+    session.focusstave = 1;
+    session.focusobject = objects;
+    w->drawall(1);
+    EXPECT_EQ(session.focusobject, objects) << "kept on its own page";
+    w->gotopage(2, true);
+    EXPECT_EQ(session.focusstave, -1);
+    EXPECT_EQ(session.focusobject, -1);
+    w->action(QStringLiteral("acDelFocusobject"))->trigger();
+    EXPECT_EQ(score.staves[1]->nobj, objects) << "nothing on page 1 was deleted";
 }
 
 TEST_F(Navigate, GoingToAStaveOnThePageShownDrawsOnlyTheHighlight)

@@ -7,6 +7,7 @@
 #include "window/playwindow.h"
 #include "window/windowhooks.h"
 
+#include "../support/recordbuilders.h"
 #include "../support/scriptedhooks.h"
 #include "documents/readwrite.h"
 #include "documents/scramble.h"
@@ -218,6 +219,28 @@ TEST_F(Play, TempoSettingsStoreCrotchetsOrTheFactor)
     EXPECT_EQ(score.scoreoptions.tempo, -60);
     EXPECT_EQ(form.edTempofactor->text(), QStringLiteral("x 0.50"));
     EXPECT_TRUE(w->modified());
+}
+
+// No MBR is offered when the music the range plays holds a multi-bar rest:
+// the whole piece reaches a rest in its last system.
+TEST_F(Play, NoMbrIsOfferedWhenTheMusicChosenHoldsAMultiBarRest)
+{
+    uint16_t first = 0, last = 0;
+    systemextent(score, 1, first, last);
+    ASSERT_LT(last, score.stavecount) << "the rest must lie after the first system";
+    Tstaverecord &r = *score.staves[score.stavecount];
+    svtest::add(r, oksymbol, r.maxx - 40, r.sy).sy = 137;
+    session.currentstave = 1;
+    TPlayForm &form = w->playwindowform();
+    const struct {
+        int range;
+        bool offered;
+    } cases[] = {{4, true}, {2, false}, {0, false}};
+    for (const auto &c : cases) {
+        form.rbrange[size_t(c.range)]->click();
+        EXPECT_EQ(form.rangecode(), c.range);
+        EXPECT_EQ(form.cbNoMBR->isEnabled(), c.offered) << "range " << c.range;
+    }
 }
 
 TEST_F(Play, InstrumentNumbersOutsideTheListChooseNone)

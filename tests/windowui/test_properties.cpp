@@ -629,6 +629,39 @@ TEST_F(Properties, StemLengthNoticeForTremolos)
     }
 }
 
+// A stem the user shortened keeps its length unless the tremolo's beams
+// need a longer one.
+TEST_F(Properties, AShortenedStemIsLengthenedOnlyWhereTheTremoloNeedsIt)
+{
+    const struct {
+        int countbutton, tbars, linc;
+        bool notice;
+    } cases[] = {{1, 2, -2, false}, {2, 3, 1, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tbars);
+        SetUp();
+        Tstaverecord &r = stave(100);
+        Tobjectrecord &q = note(r, 150, -3, 4);
+        q.note.s = 0;
+        q.note.linc = -2;
+        open();
+        w->setmode(emselecting);
+        selectobject(session, 1, 2);
+        answernotes([&c](TNoteAttForm &f) {
+            f.rgStemtrem->itembutton(1)->click();
+            f.rgStemtremcount->itembutton(c.countbutton)->click();
+        });
+        acChgAttrExecute(*w);
+        EXPECT_EQ(r.objects[2].note.tbars, c.tbars);
+        EXPECT_EQ(r.objects[2].note.linc, c.linc);
+        int shown = 0;
+        for (const Tmessagerequest &m : hooks.messages)
+            if (m.text.find("automatic increment") != std::string::npos) ++shown;
+        EXPECT_EQ(shown, c.notice ? 1 : 0);
+        TearDown();
+    }
+}
+
 TEST_F(Properties, BeamsAndBeamTremolosBetweenTwoQuavers)
 {
     const struct {
