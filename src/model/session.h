@@ -60,6 +60,9 @@ struct Tsession {
     int32_t selectioncount = 0;
     int32_t focusstave = 0;
     int32_t focusobject = -1;    // -1 none
+    // The focus object is open for editing: the pointer found it, and the
+    // edit keys act on it.
+    bool focusopen = false;
     // An insertion is pending, and the object a following insertion copies
     // its settings from. The pending object lives here only: the score
     // receives it when the insertion is completed. A pending note may unbeam

@@ -299,8 +299,8 @@ void drawnote(const Tscore &score, const Tsession &session, uint16_t s, int obje
         drawbeamedtremolo(score, session, partnerstave(s, *n, false), n->b_lf, Tink{stemcolour, ink.xorflag});
     }
     // A highlighted beamed note shows its whole stem up to the beam.
-    if (session.editmode == emmusic && session.focusobject >= 0 && beamed(*n) && ink.colour != 0 &&
-        ink.colour != inkcolour)
+    if (session.editmode == emmusic && session.focusobject >= 0 && !session.focusopen && beamed(*n) &&
+        ink.colour != 0 && ink.colour != inkcolour)
         drawstem(session, *n, ink, true, smallstave);
     if (n->strem && n->stemendnote && (n->b_rt == 0 || n->b_lf != 0)) drawstemtremolo(score, s, object, ink);
     drawnotebody(score, session, s, *n, r->sy, n->headx, n->stemstarty, n->dotx, n->doty, ink, r->invisible);

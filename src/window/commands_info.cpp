@@ -85,7 +85,7 @@ void miTextInformationClick(TMDIChild &w)
         info.setalignment(o.tal);
         w.showdialog(info);
     }
-    if (session.editmode == emmusic && w.focusopen) session.selectioncount = 0;
+    if (session.editmode == emmusic && w.session().focusopen) session.selectioncount = 0;
 }
 
 std::string barlineinformation(const Tscore &score, uint16_t stave, int object)

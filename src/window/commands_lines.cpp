@@ -64,7 +64,7 @@ void setlinestyle(TMDIChild &w, uint8_t style)
     w.linestyle = style;
     if (w.sesize) w.sesize->setEnabled(style > 0);
     Tobjectrecord *o = focusof(w.score(), w.session(), okline);
-    if (!w.focusopen || !o) return;
+    if (!w.session().focusopen || !o) return;
     Tedit edit{w.document(), uint16_t(w.session().focusstave)};
     Tlinedata &l = o->line;
     l.ltyp = style;
@@ -249,7 +249,7 @@ void miConvertslurtocurveClick(TMDIChild &w)
 void miPedallingLineClick(TMDIChild &w)
 {
     Tobjectrecord *o = focusof(w.score(), w.session(), okline);
-    if (!w.focusopen || !o) return;
+    if (!w.session().focusopen || !o) return;
     Tedit edit{w.document(), uint16_t(w.session().focusstave)};
     Tlinedata &l = o->line;
     const bool was = l.ltyp == linepedal;

@@ -451,7 +451,7 @@ namespace {
 void leavegeneralattributes(TMDIChild &w)
 {
     Tsession &session = w.session();
-    if (session.editmode == emmusic && w.focusopen) clearselection(session);
+    if (session.editmode == emmusic && w.session().focusopen) clearselection(session);
     if (session.editmode == emselecting) w.setmode(emmusic);
 }
 

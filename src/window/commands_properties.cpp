@@ -138,7 +138,7 @@ void acPropertiesExecute(TMDIChild &w)
         w.repaintpage();
         return;
     }
-    if (w.focusopen && session.focusobject >= 1 && session.focusstave >= 1 && session.focusstave <= score.stavecount &&
+    if (w.session().focusopen && session.focusobject >= 1 && session.focusstave >= 1 && session.focusstave <= score.stavecount &&
         score.staves[session.focusstave] && session.focusobject <= lastobject(*score.staves[session.focusstave])) {
         const uint16_t s = uint16_t(session.focusstave);
         const uint8_t kind = score.staves[s]->objects[session.focusobject].typ;

@@ -229,7 +229,7 @@ void miChoosefromanyfontClick(TMDIChild &w)
     const Tscorefont start = istextkind(o.typ) ? score.scorefonts[fontnumberof(o)] : defaultfont;
     QFontDialog dialog(qfontof(start), &w);
     if (w.showdialog(dialog) == QDialog::Accepted) settextobjectfont(w, scorefontof(dialog.currentFont(), start));
-    if (session.editmode == emmusic && w.focusopen) clearselection(session);
+    if (session.editmode == emmusic && w.session().focusopen) clearselection(session);
 }
 
 int showfavouritefonts(TMDIChild &w, int mode, int &slot, bool *replaced)
@@ -255,7 +255,7 @@ void tbFavFontsClick(TMDIChild &w)
         w.setupcomboboxesintoolbar();
         return;
     }
-    const bool focusopen = session.editmode == emmusic && w.focusopen;
+    const bool focusopen = session.editmode == emmusic && w.session().focusopen;
     if (session.editmode != emselecting && !focusopen) return;
     if (focusopen && session.selectioncount <= 0 && session.focusstave >= 0 && session.focusobject > 0)
         selectobject(session, session.focusstave, session.focusobject);

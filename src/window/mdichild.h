@@ -107,7 +107,6 @@ public:
     // ------------------------------------------------ state (mdichild_state.cpp)
     // The document's own flag: the journal's position against the last save.
     bool modified() const;
-    bool focusopen = false;
     // The pending note took its dots from the chord it joins: the first "."
     // typed on it keeps them, as it would give a note of its own its dot.
     bool dotsfromchord = false;

@@ -329,7 +329,7 @@ void TMDIChild::beamkey()
 {
     Tsession &session = this->session();
     Tscore &sc = score();
-    if (!session.inserting && !focusopen) return;
+    if (!session.inserting && !session.focusopen) return;
     Tstaverecord *rp = cursorrecord(sc, session);
     if (session.inserting && rp) {
         Tnotedata &n = session.inserttemplate.note;
@@ -396,7 +396,7 @@ void TMDIChild::beamkey()
                 showcurrentobject(true);
             }
         }
-    } else if (focusopen) {
+    } else if (session.focusopen) {
         Tobjectrecord *f = focusrecord(sc, session);
         if (f && f->typ == oknote && !f->note.rest && f->note.d >= 4) {
             Tobjectset chord;

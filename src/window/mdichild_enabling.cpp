@@ -544,7 +544,7 @@ void TMDIChild::defaultlengthitemclick(int32_t duration)
 {
     // With the focus open on a note the menu gives that note the length.
     const Tobjectrecord *focus = focusrecord(score(), session());
-    if (focusopen && focus && focus->typ == oknote) setfocuslength(duration + 1);
+    if (session().focusopen && focus && focus->typ == oknote) setfocuslength(duration + 1);
     else setdefaultlength(uint8_t(duration));
     // Qt ticks or unticks the chosen item by itself: the default decides.
     setnotelengthmenu(defaultnote.d);

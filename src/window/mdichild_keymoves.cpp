@@ -65,7 +65,7 @@ void TMDIChild::horizontalkeymove(int32_t delta)
         drawfocus(true);
         return;
     }
-    if (session.editmode == emmusic && focusopen) {
+    if (session.editmode == emmusic && session.focusopen) {
         if (!(QGuiApplication::keyboardModifiers() & Qt::AltModifier)) movefocusobject(*this, delta, 0);
         return;
     }
@@ -97,14 +97,14 @@ void TMDIChild::verticalkeymove(bool up, bool large)
         blockmove(0, to.x(), to.y());
         return;
     }
-    if (session.editmode == emkeyboard && focusopen) {
+    if (session.editmode == emkeyboard && session.focusopen) {
         movefocusvertically(*this, up);
         return;
     }
     if (session.editmode != emmusic) return;
     if (session.inserting)
         movependingvertically(up);
-    else if (focusopen)
+    else if (session.focusopen)
         movefocusvertically(*this, up);
     else
         movecursorstave(up ? -1 : 1);

@@ -82,12 +82,12 @@ using W = TMDIChild;
 void backspace(W &w, int, uint8_t)
 {
     Tsession &session = w.session();
-    if (session.inserting || w.focusopen) {
+    if (session.inserting || w.session().focusopen) {
         if (session.inserttemplate.typ == oknote)
             w.beamkey();
         else if (session.inserting && session.inserttemplate.typ == okarpeggiando)
             w.steppendingarpeggio(-1);
-        else if (w.focusopen)
+        else if (w.session().focusopen)
             w.stepfocusarpeggio(-1);
         return;
     }
@@ -99,7 +99,7 @@ void tab(W &w, int, uint8_t modifiers)
     const int direction = modifiers & kmshift ? -1 : 1;
     w.completeinsertion(false);
     Tsession &session = w.session();
-    if (!w.focusopen || session.editmode == emkeyboard) {
+    if (!w.session().focusopen || session.editmode == emkeyboard) {
         w.movetonextobjectx(direction, session.cursorx, false);
         return;
     }
@@ -139,7 +139,7 @@ void homekey(W &w, int, uint8_t modifiers)
 
 void letterup(W &w, int key, uint8_t modifiers)
 {
-    if (w.focusopen && !(modifiers & kmshift))
+    if (w.session().focusopen && !(modifiers & kmshift))
         w.changepitch(key);
     else
         w.enternote(char(key), !(modifiers & kmshift));
@@ -152,7 +152,7 @@ void quarterkey(W &w, int, uint8_t modifiers)
         return;
     }
     const int direction = modifiers & kmshift ? 1 : -1;
-    if (w.focusopen)
+    if (w.session().focusopen)
         w.quartertonefocus(direction);
     else
         w.quartertonepending(direction);
@@ -161,7 +161,7 @@ void quarterkey(W &w, int, uint8_t modifiers)
 void keysigkey(W &w, int, uint8_t modifiers)
 {
     const int step = modifiers & kmshift ? 1 : -1;
-    if (w.focusopen)
+    if (w.session().focusopen)
         w.stepfocuskey(step);
     else
         w.pendingkey(step);
@@ -169,7 +169,7 @@ void keysigkey(W &w, int, uint8_t modifiers)
 
 void tremolokey(W &w, int, uint8_t)
 {
-    if (w.focusopen)
+    if (w.session().focusopen)
         w.stepfocustremolo();
     else
         w.steppendingtremolo();
@@ -179,14 +179,14 @@ void tremolokey(W &w, int, uint8_t)
 void tieundo(W &w, int, uint8_t)
 {
     const Tobjectrecord *f = focusrecord(w.score(), w.session());
-    if (!w.focusopen || !f || (f->typ != oknote && f->typ != okaccidental && f->typ != okcurve)) return;
+    if (!w.session().focusopen || !f || (f->typ != oknote && f->typ != okaccidental && f->typ != okcurve)) return;
     Tedit step{w.document(), uint16_t(w.session().focusstave)};
     step.commit(Tedit::redrawnone);
 }
 
 void sizekey(W &w, int, uint8_t)
 {
-    if (w.focusopen)
+    if (w.session().focusopen)
         w.togglefocussize();
     else
         w.togglependingsize();
@@ -224,7 +224,7 @@ void symbolmode(W &w, int, uint8_t)
 
 void joinkey(W &w, int, uint8_t)
 {
-    if (!w.session().inserting && !scorewindow()->focusopen) acStaveAttributesExecute(w);
+    if (!w.session().inserting && !scorewindow()->session().focusopen) acStaveAttributesExecute(w);
 }
 
 void lyricextenders(W &w, int, uint8_t)
@@ -305,7 +305,7 @@ void headfoottext(W &w, int, uint8_t)
 
 void lengthkey(W &w, int key, uint8_t)
 {
-    if (w.focusopen)
+    if (w.session().focusopen)
         w.setfocuslength(key - '0');
     else
         w.setdefaultlength(uint8_t(key - '1'));
@@ -315,7 +315,7 @@ void stemkey(W &w, int key, uint8_t)
 {
     const char k = char(std::toupper(key));
     const uint8_t stem = k == 'J' ? 0 : k == 'P' ? 1 : k == 'O' ? 2 : 3;
-    if (w.focusopen) {
+    if (w.session().focusopen) {
         if (stem != 3) w.setfocusstem(stem);
         return;
     }
@@ -336,7 +336,7 @@ int8_t accidentalofkey(int key)
 
 void accidentalkey(W &w, int key, uint8_t)
 {
-    if (!w.focusopen)
+    if (!w.session().focusopen)
         w.pendingaccidental(accidentalofkey(key));
     else if (std::toupper(key) == 'X')
         w.xkey();
@@ -346,7 +346,7 @@ void accidentalkey(W &w, int key, uint8_t)
 
 void tiechar(W &w, int key, uint8_t)
 {
-    if (w.focusopen)
+    if (w.session().focusopen)
         w.tiekey(char(key));
     else
         w.tiependingnote(key == 'T');
@@ -354,7 +354,7 @@ void tiechar(W &w, int key, uint8_t)
 
 void slurchar(W &w, int key, uint8_t)
 {
-    if (w.focusopen)
+    if (w.session().focusopen)
         w.slurfocusnote(key == 'U');
     else
         w.slurpendingnote(key == 'U');
@@ -362,7 +362,7 @@ void slurchar(W &w, int key, uint8_t)
 
 void marks(W &w, int key, uint8_t)
 {
-    if (w.focusopen) {
+    if (w.session().focusopen) {
         w.cyclefocusmarks(char(key));
         return;
     }
@@ -375,7 +375,7 @@ void marks(W &w, int key, uint8_t)
 
 void gracekey(W &w, int, uint8_t)
 {
-    if (w.focusopen)
+    if (w.session().focusopen)
         w.togglefocusgrace();
     else
         w.togglependinggrace();
@@ -383,7 +383,7 @@ void gracekey(W &w, int, uint8_t)
 
 void bracketchar(W &w, int key, uint8_t)
 {
-    if (w.focusopen)
+    if (w.session().focusopen)
         w.changepitch(key);
     else
         w.togglependingbrackets();
@@ -391,7 +391,7 @@ void bracketchar(W &w, int key, uint8_t)
 
 void barlinechar(W &w, int, uint8_t)
 {
-    if (w.focusopen)
+    if (w.session().focusopen)
         w.cyclefocusbarline();
     else
         w.pendingbarline();
@@ -399,7 +399,7 @@ void barlinechar(W &w, int, uint8_t)
 
 void flatchar(W &w, int, uint8_t)
 {
-    if (w.focusopen)
+    if (w.session().focusopen)
         w.toggleflatfocus();
     else
         w.togglependingflattie();
@@ -407,7 +407,7 @@ void flatchar(W &w, int, uint8_t)
 
 void arpeggiochar(W &w, int, uint8_t)
 {
-    if (w.focusopen)
+    if (w.session().focusopen)
         w.stepfocusarpeggio(1);
     else
         w.steppendingarpeggio(1);
@@ -695,11 +695,11 @@ void TMDIChild::FormKeyPress(char key, uint8_t modifiers)
     Tsession &session = this->session();
     // Ctrl+Enter with the focus open on nothing pending centres the focus
     // text; plain Enter completes.
-    const Tkeyroute *r = findroute(session, khpress, modifiers, uint8_t(key), focusopen);
+    const Tkeyroute *r = findroute(session, khpress, modifiers, uint8_t(key), session.focusopen);
     if (key == 13 &&
         (session.editmode == emmusic || session.editmode == emkeyboard || session.editmode == emhead ||
          session.editmode == emfoot) &&
-        (modifiers & kmctrl) && focusopen && !session.inserting) {
+        (modifiers & kmctrl) && session.focusopen && !session.inserting) {
         lastkeyroutine = "centrefocustext";
         centretextobject(*this);
         return;
@@ -730,7 +730,7 @@ void TMDIChild::FormKeyUp(int key, uint8_t modifiers)
         tbslur->show();
         tbslurover->hide();
     }
-    if (const Tkeyroute *r = findroute(session, khup, modifiers, key, focusopen)) {
+    if (const Tkeyroute *r = findroute(session, khup, modifiers, key, session.focusopen)) {
         lastkeyroutine = r->routine;
         if (r->run) r->run(*this, key, modifiers);
     }

@@ -758,7 +758,7 @@ void TMDIChild::stepfocusobject(int d, bool)
 {
     Tscore &sc = score();
     Tsession &session = this->session();
-    if (session.editmode != emmusic || !focusopen || session.focusstave < 0 || session.focusstave > sc.stavecount ||
+    if (session.editmode != emmusic || !session.focusopen || session.focusstave < 0 || session.focusstave > sc.stavecount ||
         !sc.staves[session.focusstave])
         return;
     const Tstaverecord &r = *sc.staves[session.focusstave];

@@ -193,7 +193,7 @@ void TMDIChild::tiekey(char key)
     Tscore &sc = score();
     Tobjectrecord *o = focusrecord(sc, session());
     if (!o) return;
-    if (o->typ == oknote && focusopen) {
+    if (o->typ == oknote && session().focusopen) {
         tiefocusnote(key == 'T');
     } else if (o->typ == oktext || o->typ == okfulltext) {
         toggletexttransposable(sc, session(), fs(session()), session().focusobject);
@@ -461,7 +461,7 @@ void TMDIChild::togglependinghead()
 void TMDIChild::stepfocustremolo()
 {
     Tobjectrecord *o = focusnote(score(), session(), true);
-    if (!o || !focusopen) return;
+    if (!o || !session().focusopen) return;
     showfocusobject(Tink{papercolour, false}, true);
     o->note.tbars = nextnotevariant(o->note);
     o->note.strem = o->note.tbars != 0;

@@ -137,7 +137,7 @@ void TMDIChild::showmodified()
 
 void TMDIChild::setfocusopen(bool open)
 {
-    focusopen = open;
+    session().focusopen = open;
     checkautosaveready();
 }
 
@@ -145,7 +145,7 @@ bool TMDIChild::checkautosaveready()
 {
     Tsession &session = this->session();
     autosaveready =
-        modified() && session.focusobject == -1 && !session.inserting && !focusopen && session.editmode == emmusic;
+        modified() && session.focusobject == -1 && !session.inserting && !session.focusopen && session.editmode == emmusic;
     return autosaveready;
 }
 

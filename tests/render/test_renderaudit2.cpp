@@ -4,6 +4,7 @@
 #include "model/notelinks.h"
 #include "render/curvedraw.h"
 #include "render/editmarks.h"
+#include "render/notedraw.h"
 #include "render/objectdraw.h"
 #include "renderfixture.h"
 
@@ -142,6 +143,45 @@ TEST_F(FocusMarks, AFocusedNoteCarriesItsBeamAndTiedNoteWithIt)
     EXPECT_EQ(countin(head, inkcolour), 0) << "the tied note erased with its partner";
     focus(tied, editcolour, false);
     EXPECT_EQ(countin(head, inkcolour), head.width() * head.height()) << "the tied note back in ink";
+}
+
+// A beamed quaver of a song shown in the Edit colour as the focus in the
+// Music mode carries that colour up its stem to the beam, but not while it
+// is open for editing under the pointer.
+TEST_F(FocusMarks, AClosedFocusNoteShowsItsStemToTheBeamInItsColour)
+{
+    for (const bool open : {false, true}) {
+        ASSERT_TRUE(openandshow("song-six-eight-dotted-tempo-lyrics-slurs-endings-plain.svq", 1));
+        const Tpagelayout page = layoutpage(score, session, 1);
+        const Tscore &laid = page.score();
+        uint16_t s = 0;
+        int k = 0;
+        for (int t = 1; t <= laid.stavecount && !k; ++t)
+            for (int i = 1; i <= laid.staves[t]->nobj && !k; ++i) {
+                const Tnotedata &n = laid.staves[t]->objects[i].note;
+                if (laid.staves[t]->objects[i].typ == oknote && !n.rest && (n.b_lf || n.b_rt) && n.stemendnote &&
+                    (n.beamlinex || n.beamliney) && std::abs(n.beamliney - n.stemstarty) >= 24) {
+                    s = uint16_t(t);
+                    k = i;
+                }
+            }
+        ASSERT_NE(k, 0) << "a beamed note with a long stem";
+        const Tnotedata &n = laid.staves[s]->objects[k].note;
+        // The stem's middle, clear of the head and of the beam.
+        const int top = std::min(n.stemstarty, n.beamliney) + 8, bottom = std::max(n.stemstarty, n.beamliney) - 8;
+        const QRect stem(QPoint(std::min(n.stemstartx, n.beamlinex) - 1, top),
+                         QPoint(std::max(n.stemstartx, n.beamlinex) + 1, bottom));
+        ASSERT_EQ(countin(stem, editcolour), 0);
+        session.editmode = emmusic;
+        session.focusstave = s;
+        session.focusobject = k;
+        session.focusopen = open;
+        drawnote(laid, session, s, k, Tink{editcolour, false});
+        if (open) EXPECT_EQ(countin(stem, editcolour), 0) << "open for editing";
+        else EXPECT_GE(countin(stem, editcolour), stem.height()) << "the stem in the Edit colour";
+        session.editmode = emnothing;
+        session.focusopen = false;
+    }
 }
 
 // The cursor's sample is drawn as the page draws the cursor, in not-xor

@@ -185,7 +185,7 @@ protected:
     {
         session.focusstave = s;
         session.focusobject = k;
-        w->focusopen = true;
+        w->session().focusopen = true;
     }
     void select(std::initializer_list<std::pair<int, int>> objects)
     {

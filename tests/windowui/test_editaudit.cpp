@@ -196,7 +196,7 @@ TEST_F(Editaudit, DeletingATiedNoteClearsItsPartnerInThePreviousSystem)
     open();
     session.focusstave = 6;
     session.focusobject = 2;
-    w->focusopen = true;
+    w->session().focusopen = true;
     w->action(QStringLiteral("acDelFocusobject"))->trigger();
     ASSERT_EQ(score.staves[6]->nobj, 1) << "the left hand's note is gone";
     EXPECT_EQ(score.staves[3]->objects[2].note.t_rt, 0) << "the left hand's tie in the first system";
@@ -297,7 +297,7 @@ TEST_F(Editaudit, DeletingABarlineNumbersTheLaterBarsAgain)
     ASSERT_EQ(voice.objects[5].barline.bn, voice.objects[3].barline.bn + 1);
     session.focusstave = 1;
     session.focusobject = 3;
-    w->focusopen = true;
+    w->session().focusopen = true;
     w->action(QStringLiteral("acDelFocusobject"))->trigger();
     ASSERT_EQ(voice.nobj, 7);
     EXPECT_EQ(voice.objects[4].barline.bn, voice.objects[6].barline.bn - 1);
@@ -402,7 +402,7 @@ TEST_F(Editaudit, ConvertingTheOtherTextsConvertsThisOneToo)
         open();
         session.focusstave = 1;
         session.focusobject = 2;
-        w->focusopen = true;
+        w->session().focusopen = true;
         hooks.messages.clear();
         hooks.answers = {mryes, c.maketransposable, c.others};
         miConverttoproperaccidentalsClick(*w);
@@ -464,7 +464,7 @@ TEST_F(Editaudit, NewAnchorPointGoesTwentyRightOrHalfwayToItsNeighbour)
         open();
         session.focusstave = 1;
         session.focusobject = 3;
-        w->focusopen = true;
+        w->session().focusopen = true;
         miCreateAnchorpointClick(*w);
         const int k = lastobject(r);
         ASSERT_EQ(k, c.neighbour ? 5 : 4);

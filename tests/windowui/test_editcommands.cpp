@@ -235,7 +235,7 @@ TEST_F(Editcommands, DeleteKeyRemovesTheNoteUnderThePointerWithItsAccidental)
     EXPECT_EQ(r.objects[2].typ, oknote);
     EXPECT_EQ(r.objects[2].x, 250);
     EXPECT_EQ(session.focusobject, -1);
-    EXPECT_FALSE(w->focusopen);
+    EXPECT_FALSE(w->session().focusopen);
     EXPECT_TRUE(w->modified());
     EXPECT_TRUE(svtest::shownenabled(w->acUndo));
     w->acUndo->trigger();
@@ -257,7 +257,7 @@ TEST_F(Editcommands, DeletingABeamedQuaverCutsItsNeighboursBeams)
     const std::string before = saved();
     session.focusstave = 1;
     session.focusobject = 3;
-    w->focusopen = true;
+    w->session().focusopen = true;
     w->action(QStringLiteral("acDelFocusobject"))->trigger();
     ASSERT_EQ(r.nobj, 3);
     EXPECT_EQ(r.objects[2].note.b_rt, 0) << "the first quaver loses its beam on";
@@ -319,7 +319,7 @@ TEST_F(Editcommands, DeleteKeyRemovesTheSelectionOrThePickedObject)
 
     session.focusstave = 1;
     session.focusobject = 3;
-    w->focusopen = true;
+    w->session().focusopen = true;
     type(Qt::Key_Delete);
     ASSERT_EQ(a.nobj, 2) << "the picked note is gone";
     EXPECT_EQ(a.objects[2].x, 250);
@@ -342,7 +342,7 @@ TEST_F(Editcommands, FocusNoteKeysAreEachOneUndoableEdit)
         SCOPED_TRACE(std::string(1, c));
         session.focusstave = 1;
         session.focusobject = 2;
-        w->focusopen = true;
+        w->session().focusopen = true;
         session.inserttemplate = r.objects[2];
         w->setmodified(false);
         type(c >= 'a' && c <= 'z' ? Qt::Key_A + (c - 'a') : c == '5' ? Qt::Key_5 : Qt::Key_unknown, QString(QChar(c)));

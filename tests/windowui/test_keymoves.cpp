@@ -92,7 +92,7 @@ protected:
     {
         session.focusstave = s;
         session.focusobject = k;
-        w->focusopen = true;
+        w->session().focusopen = true;
         session.inserttemplate = stave(s).objects[k];
     }
     std::vector<std::string> told() const

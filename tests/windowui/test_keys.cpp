@@ -92,7 +92,7 @@ protected:
     {
         session.focusstave = 1;
         session.focusobject = k;
-        w->focusopen = true;
+        w->session().focusopen = true;
         session.inserttemplate = stave().objects[k];
     }
 };
@@ -422,7 +422,7 @@ TEST_F(Keys, KeysOfAPendingObjectActOnItNotOnTheNoteThePointerRestedOn)
         else
             type(Qt::Key_E, "E", Qt::ShiftModifier);
         ASSERT_TRUE(session.inserting);
-        EXPECT_FALSE(w->focusopen);
+        EXPECT_FALSE(w->session().focusopen);
         type(Qt::Key_Period, ".");
         EXPECT_EQ(pending().note.dots, 1) << "the pending object is dotted";
         EXPECT_EQ(r.objects[2].note.dots, 1);

@@ -284,7 +284,7 @@ TEST_F(Keysedit, LengthKeyOnABeamedQuaverBreaksItsBeamsAcrossStaves)
     score.staves[2]->objects[1].note.b_bup = true;
     session.focusstave = 1;
     session.focusobject = 2;
-    w->focusopen = true;
+    w->session().focusopen = true;
     session.inserttemplate = score.staves[1]->objects[2];
     type(Qt::Key_4, "4");
     EXPECT_EQ(mid.d, 3);
@@ -362,7 +362,7 @@ TEST_F(Keysedit, ArpeggioKeysOnAPlacedMarkAreEditsOfTheirOwn)
     note(1, 100, 0);
     session.focusstave = 1;
     session.focusobject = 1;
-    w->focusopen = true;
+    w->session().focusopen = true;
     session.inserttemplate = score.staves[1]->objects[1];
     // Backspace as a typed character; its key coming up shortens once more.
     const std::function<void()> keys[] = {[&] { type(Qt::Key_AsciiTilde, "~"); },
@@ -387,7 +387,7 @@ TEST_F(Keysedit, LengthDigitShowsTheFocusPlaceUnderTheQuestionMarkLetter)
     note(1, 200, 2, 4);
     session.focusstave = 1;
     session.focusobject = 2;
-    w->focusopen = true;
+    w->session().focusopen = true;
     session.inserttemplate = score.staves[1]->objects[2];
     type(Qt::Key_3, "3");
     EXPECT_TRUE(hooks.flashes.empty()) << "nothing without the letter";
@@ -466,7 +466,7 @@ TEST_F(Keysedit, LengthDigitReachesTheFocusNotesChordOnly)
     note(1, 150, -4, 4).note.s = 1;
     session.focusstave = 1;
     session.focusobject = 1;
-    w->focusopen = true;
+    w->session().focusopen = true;
     session.inserttemplate = score.staves[1]->objects[1];
     type(Qt::Key_3, "3");
     EXPECT_EQ(score.staves[1]->objects[1].note.d, 2);
@@ -490,7 +490,7 @@ TEST_F(Keysedit, EqualsFlattensTheWholeCurveFromItsLastAnchor)
     r.objects[3].curve.cdep = 3;
     session.focusstave = 1;
     session.focusobject = 1;
-    w->focusopen = true;
+    w->session().focusopen = true;
     session.inserttemplate = r.objects[1];
     type(Qt::Key_Equal, "=");
     for (int k = 1; k <= 3; ++k) {

@@ -266,7 +266,7 @@ protected:
         session.inserting = false;
         initobjectrecord(session.inserttemplate);
         session.editmode = uint8_t(row.mode);
-        w->focusopen = row.focus == open;
+        w->session().focusopen = row.focus == open;
         session.focusstave = row.focus == open ? 1 : -1;
         session.focusobject = row.focus == open ? 2 : -1;
         if (row.focus == open) session.inserttemplate = score.staves[1]->objects[2];

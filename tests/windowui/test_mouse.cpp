@@ -221,7 +221,7 @@ TEST_F(Mouse, HitBoxesByKind)
         EXPECT_EQ(session.focusobject, c.object) << c.x << "," << c.y;
         EXPECT_EQ(int(session.pointer.hitpart), c.part) << c.x << "," << c.y;
         if (found) {
-            EXPECT_TRUE(w->focusopen) << "a hit in Music opens the object";
+            EXPECT_TRUE(w->session().focusopen) << "a hit in Music opens the object";
         }
     }
     // Locked editing or a pending insertion finds nothing; Selecting does
@@ -235,7 +235,7 @@ TEST_F(Mouse, HitBoxesByKind)
     session.inserting = false;
     session.editmode = emselecting;
     EXPECT_TRUE(hitat(200, 100));
-    EXPECT_FALSE(w->focusopen);
+    EXPECT_FALSE(w->session().focusopen);
 }
 
 TEST_F(Mouse, LineEndsOnALaterStaveWinOverAnEarlierOne)
@@ -1067,7 +1067,7 @@ TEST_F(Mouse, AltArrowsStepTheOpenFocusOverEmptySlots)
     open();
     r.objects[2].typ = oknothing; // a slot emptied since the stave was tidied
     move(200, 200);
-    ASSERT_TRUE(w->focusopen);
+    ASSERT_TRUE(w->session().focusopen);
     ASSERT_EQ(session.focusobject, 1);
     w->stepfocusobject(1, false);
     EXPECT_EQ(session.focusobject, 3);

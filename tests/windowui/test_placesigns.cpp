@@ -251,7 +251,7 @@ TEST_F(Placesigns, DefaultLengthItemChangesTheOpenFocusNote)
     Tobjectrecord &n = svtest::note(stave(), 150, 0, 3);
     session.focusstave = 1;
     session.focusobject = stave().nobj;
-    w->focusopen = true;
+    w->session().focusopen = true;
     item("miQuaver")->trigger();
     EXPECT_EQ(n.note.d, 4) << "the note under the pointer";
     EXPECT_EQ(defaultnote.d, 3) << "the default stays";

@@ -931,7 +931,7 @@ TEST_F(Undoeverycommand, EveryDrawingModeButtonIsUndoneWhole)
         if (!popupobjectmenu(*window, QPoint(10, 10), s, k)) return false;
         for (QMenu *m : window->findChildren<QMenu *>()) m->hide();
         window->action(QStringLiteral("acLinemode"))->trigger();
-        return session.editmode == emline && window->focusopen && session.focusstave == s && session.focusobject == k;
+        return session.editmode == emline && window->session().focusopen && session.focusstave == s && session.focusobject == k;
     };
     struct Style {
         const char *button;
