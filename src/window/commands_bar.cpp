@@ -274,7 +274,7 @@ void miForcebarnumbertobeClick(TMDIChild &w)
     Tedit edit(w.document(), 1, score.stavecount, uorange);
     o.barline.fbn = uint16_t(n);
     renumberbars(score, session, 1, score.stavecount, score.staves[1]->sbarn, score.scoreoptions.barnumfreq, true,
-                 uint16_t(session.focusstave), uint8_t(session.focusobject), true, "");
+                 uint16_t(session.focusstave), uint8_t(session.focusobject), false, "");
     edit.commit(Tedit::redrawpage);
 }
 

@@ -208,15 +208,25 @@ TEST_F(Bardialogs, ForcedNumberKeepsDigitsAndRefusesAnEmptyBox)
     EXPECT_TRUE(f.follow->isChecked());
 }
 
+// A number forced elsewhere already: the user is asked whether it goes
+// (Yes) or stays (No).
 TEST_F(Bardialogs, ForcedNumberOnTheFocusBarlineRenumbersAsOneStep)
 {
-    for (const bool ok : {true, false}) {
+    for (const int reply : {6, 7, 0}) {
+        const bool ok = reply != 0;
         threesystems();
         refreshbarnumbers(score, session);
+        int other = 0; // the last barline of the first system
+        for (int i = 1; i <= score.staves[1]->nobj; ++i)
+            if (score.staves[1]->objects[i].typ == okbarline) other = i;
+        ASSERT_GT(other, 0);
+        score.staves[1]->objects[other].barline.fbn = 20;
         session.focusstave = 3;
         session.focusobject = 6; // the first barline of the second system
         ASSERT_EQ(score.staves[3]->objects[6].typ, okbarline);
         const std::string before = saved();
+        hooks.messages.clear();
+        hooks.answers = {reply};
         answer<Tbarnumberform>([ok](Tbarnumberform &f) {
             f.newsequence->click();
             f.edBarnum->setText(QStringLiteral("40"));
@@ -228,6 +238,8 @@ TEST_F(Bardialogs, ForcedNumberOnTheFocusBarlineRenumbersAsOneStep)
             EXPECT_TRUE(saved() == before);
             continue;
         }
+        ASSERT_EQ(hooks.messages.size(), 1u) << "the other forced number asked about";
+        EXPECT_EQ(score.staves[1]->objects[other].barline.fbn, reply == 6 ? 0 : 20);
         EXPECT_EQ(score.staves[3]->objects[6].barline.fbn, 40);
         EXPECT_EQ(score.staves[3]->objects[6].barline.bn, 40);
         EXPECT_EQ(score.staves[3]->objects[8].barline.bn, 41) << "the bars after it follow";
