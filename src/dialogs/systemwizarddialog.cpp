@@ -89,14 +89,18 @@ protected:
     QSize tabSizeHint(int index) const override
     {
         QSize size = QTabBar::tabSizeHint(index);
-        if (index != currentIndex()) return size;
-        const QString caption = QString(tabText(index)).remove(QLatin1Char('&'));
-        const QFontMetrics normal(font()), large(currentfont());
-        const int along = std::max(0, large.horizontalAdvance(caption) - normal.horizontalAdvance(caption));
-        const int across = std::max(0, large.height() - normal.height());
         const bool vertical = shape() == RoundedEast || shape() == RoundedWest || shape() == TriangularEast ||
                               shape() == TriangularWest;
-        return size + (vertical ? QSize(across, along) : QSize(along, across));
+        // The bar's length shared out among up to 16 tabs, at most 50 a tab;
+        // a caption never gets less than it needs in the font it is drawn in.
+        const bool current = index == currentIndex();
+        const QString caption = QString(tabText(index)).remove(QLatin1Char('&'));
+        const QFontMetrics normal(font()), drawn(current ? currentfont() : font());
+        const int bar = vertical ? height() : width();
+        const int share = std::min(bar / std::min(16, std::max(1, count())) - 1, 50);
+        const int along = std::max(share, drawn.horizontalAdvance(caption) + 8);
+        const int across = (vertical ? size.width() : size.height()) + std::max(0, drawn.height() - normal.height());
+        return vertical ? QSize(across, along) : QSize(along, across);
     }
 
 private:
@@ -267,6 +271,10 @@ TSysWizdialog::TSysWizdialog(Tscore &score, uint16_t cursorstave, QWidget *paren
     cl->addWidget(scPreview, 1);
     tabs = new Tstavetabs;
     tabs->setShape(QTabBar::RoundedEast);
+    // The tabs share out the column's whole length, each no longer than
+    // its share.
+    tabs->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    tabs->setExpanding(false);
     auto *tabcolumn = new QVBoxLayout;
     tabcolumn->addWidget(new QLabel(QStringLiteral("Select the %1 here").arg(stave)));
     tabcolumn->addWidget(tabs, 1);

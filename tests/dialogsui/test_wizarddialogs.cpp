@@ -427,8 +427,6 @@ TEST_F(Wizarddialog, TheCurrentTabIsRedBoldAndLarger)
     w.show();
     w.showstave(20);
     QApplication::processEvents();
-    int plainlength[3];
-    for (int i = 0; i < 3; ++i) plainlength[i] = w.tabs->tabRect(i).height();
     const auto red = [](QRgb c) { return qRed(c) - std::max(qGreen(c), qBlue(c)) > 80; };
     const int mnemonic = w.tabs->style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, w.tabs)
                              ? Qt::TextShowMnemonic
@@ -454,7 +452,8 @@ TEST_F(Wizarddialog, TheCurrentTabIsRedBoldAndLarger)
         SCOPED_TRACE(k);
         w.showstave(k);
         QApplication::processEvents();
-        EXPECT_GT(w.tabs->tabRect(k - 1).height(), plainlength[k - 1]);
+        EXPECT_GE(w.tabs->tabRect(k - 1).height(), QFontMetrics(large).horizontalAdvance(w.tabs->tabText(k - 1)))
+            << "room for the larger caption";
         const QImage shot = w.tabs->grab().toImage();
         int drawn = 0, elsewhere = 0;
         for (int i = 0; i < w.tabs->count(); ++i) {
@@ -467,6 +466,26 @@ TEST_F(Wizarddialog, TheCurrentTabIsRedBoldAndLarger)
         ASSERT_GT(bold, plain);
         EXPECT_GE(drawn, (plain + bold) / 2) << plain << " " << bold;
         EXPECT_EQ(elsewhere, 0);
+    }
+}
+
+// The tabs share the bar's length among up to 16 of them, at most 50
+// pixels a tab, whatever their captions.
+TEST_F(Wizarddialog, TheTabsShareTheBarsLength)
+{
+    for (const int n : {3, 20}) {
+        SCOPED_TRACE(n);
+        TSysWizdialog w(score, session.currentstave);
+        w.setsourcechoice(2);
+        staves(w, n);
+        w.showpage(1);
+        w.resize(700, 500);
+        w.show();
+        w.showstave(1);
+        QApplication::processEvents();
+        const int share = std::min(w.tabs->height() / std::min(16, n) - 1, 50);
+        ASSERT_GT(share, 12) << "a bar long enough for the rule to show";
+        for (int i = 1; i < std::min(n, 4); ++i) EXPECT_EQ(w.tabs->tabRect(i).height(), share) << "tab " << i + 1;
     }
 }
 
