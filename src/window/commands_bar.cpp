@@ -7,6 +7,7 @@
 #include "dialogs/barform.h"
 
 #include "window/commandsupport.h"
+#include "model/objectgroups.h"
 #include "model/edit.h"
 
 #include "layout/barmoves.h"
@@ -200,17 +201,6 @@ void acMoveFirstUpExecute(TMDIChild &w)
     edit.commit(Tedit::redrawnone);
 }
 
-namespace {
-
-// Numbers switched on from none: each system's first stave shows them.
-void showsystembarnumbers(Tscore &score)
-{
-    for (uint16_t s = 1; s <= score.stavecount; ++s)
-        if (s == 1 || !score.staves[s - 1]->join) score.staves[s]->showbn = true;
-}
-
-} // namespace
-
 void acBarmaintainExecute(TMDIChild &w)
 {
     Tscore &score = w.score();
@@ -242,7 +232,9 @@ void acBarmaintainExecute(TMDIChild &w)
     case 2: {
         if (score.stavecount == 0) break;
         Tedit edit(w.document(), 1, score.stavecount, uorange);
-        if (before.barnumtype == 0 && score.scoreoptions.barnumtype != 0) showsystembarnumbers(score);
+        // Numbers switched on from none: each system's first stave shows them.
+        if (before.barnumtype == 0 && score.scoreoptions.barnumtype != 0)
+            showbarnumbersrange(score, 1, score.stavecount);
         renumberbars(score, w.session(), 1, score.stavecount, form.barnumber(), score.scoreoptions.barnumfreq, true, 0,
                      0, false, "");
         edit.commit(Tedit::redrawpage);
