@@ -264,7 +264,6 @@ int writeall(int fd, std::string_view bytes)
     return 0;
 }
 
-
 bool replacefile(const std::string &path, std::string_view bytes, std::string &error)
 {
     std::string work;

@@ -82,12 +82,12 @@ using W = TMDIChild;
 void backspace(W &w, int, uint8_t)
 {
     Tsession &session = w.session();
-    if (session.inserting || w.session().focusopen) {
+    if (session.inserting || session.focusopen) {
         if (session.inserttemplate.typ == oknote)
             w.beamkey();
         else if (session.inserting && session.inserttemplate.typ == okarpeggiando)
             w.steppendingarpeggio(-1);
-        else if (w.session().focusopen)
+        else if (session.focusopen)
             w.stepfocusarpeggio(-1);
         return;
     }
@@ -99,7 +99,7 @@ void tab(W &w, int, uint8_t modifiers)
     const int direction = modifiers & kmshift ? -1 : 1;
     w.completeinsertion(false);
     Tsession &session = w.session();
-    if (!w.session().focusopen || session.editmode == emkeyboard) {
+    if (!session.focusopen || session.editmode == emkeyboard) {
         w.movetonextobjectx(direction, session.cursorx, false);
         return;
     }
@@ -224,7 +224,7 @@ void symbolmode(W &w, int, uint8_t)
 
 void joinkey(W &w, int, uint8_t)
 {
-    if (!w.session().inserting && !scorewindow()->session().focusopen) acStaveAttributesExecute(w);
+    if (!w.session().inserting && !w.session().focusopen) acStaveAttributesExecute(w);
 }
 
 void lyricextenders(W &w, int, uint8_t)
