@@ -210,8 +210,10 @@ bool ink(QRgb c) { return qGray(c) < 128; }
 // the first ink pixels of the page are ink on the screen too, and the paper
 // between them is paper, so that a screen still black (the program not yet
 // shown) or a stave line alone is not taken for the page.
-bool findpage(const QImage &screen, const QImage &page, QPoint &at)
+bool findpage(const QImage &shown, const QImage &drawn, QPoint &at)
 {
+    const QImage screen = shown.convertToFormat(QImage::Format_RGB32);
+    const QImage page = drawn.convertToFormat(QImage::Format_RGB32);
     std::vector<QPoint> marks, blank;
     for (int y = 0; y < page.height() && marks.size() < 400; ++y)
         for (int x = 0; x < page.width() && marks.size() < 400; ++x)
@@ -223,26 +225,31 @@ bool findpage(const QImage &screen, const QImage &page, QPoint &at)
         for (int x = box.left(); x <= box.right(); ++x)
             if (!ink(page.pixel(x, y))) blank.emplace_back(x, y);
     if (blank.empty()) return false;
-    const auto matches = [&](const std::vector<QPoint> &points, QPoint offset) {
-        for (const QPoint &m : points) {
-            const QPoint s = m + offset;
-            if (!screen.rect().contains(s) || screen.pixel(s) != page.pixel(m)) return false;
-        }
+    // Raw rows: a search of every offset through QImage::pixel took most of
+    // each test's time. Offsets that put a mark off the screen cannot match,
+    // so the search keeps to those that keep the marks' box on it.
+    std::vector<const QRgb *> screenrows(std::size_t(screen.height())), pagerows(std::size_t(page.height()));
+    for (int y = 0; y < screen.height(); ++y)
+        screenrows[std::size_t(y)] = reinterpret_cast<const QRgb *>(screen.constScanLine(y));
+    for (int y = 0; y < page.height(); ++y)
+        pagerows[std::size_t(y)] = reinterpret_cast<const QRgb *>(page.constScanLine(y));
+    const auto at_ = [](const std::vector<const QRgb *> &rows, QPoint p) { return rows[std::size_t(p.y())][p.x()]; };
+    const auto matches = [&](QPoint offset) {
+        for (const QPoint &m : marks)
+            if (at_(screenrows, m + offset) != at_(pagerows, m)) return false;
         return true;
     };
     // The edit cursor may stand on the paper: most of it, not all, must match.
     const auto mostlypaper = [&](QPoint offset) {
         const std::size_t allowed = blank.size() / 20;
         std::size_t wrong = 0;
-        for (const QPoint &m : blank) {
-            const QPoint s = m + offset;
-            if ((!screen.rect().contains(s) || screen.pixel(s) != page.pixel(m)) && ++wrong > allowed) return false;
-        }
+        for (const QPoint &m : blank)
+            if (at_(screenrows, m + offset) != at_(pagerows, m) && ++wrong > allowed) return false;
         return true;
     };
-    for (int dy = -marks.front().y(); dy < screen.height() - marks.front().y(); ++dy)
-        for (int dx = -marks.front().x(); dx < screen.width() - marks.front().x(); ++dx)
-            if (matches(marks, QPoint(dx, dy)) && mostlypaper(QPoint(dx, dy))) {
+    for (int dy = -box.top(); dy + box.bottom() < screen.height(); ++dy)
+        for (int dx = -box.left(); dx + box.right() < screen.width(); ++dx)
+            if (matches(QPoint(dx, dy)) && mostlypaper(QPoint(dx, dy))) {
                 at = QPoint(dx, dy);
                 return true;
             }
