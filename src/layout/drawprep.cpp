@@ -117,11 +117,12 @@ void tempoextent(Tobjectrecord &o)
 }
 
 // The half of a tie at note n of stave s that runs on to the next system
-// keeps the direction of its other half.
+// keeps the direction of its other half. A note tied from the left keeps
+// its own direction: that one belongs to the tie it ends.
 void syncbrokentie(Tscore &score, uint16_t s, int n)
 {
     Tobjectrecord *o = objectat(score, s, n);
-    if (!o || o->typ != oknote) return;
+    if (!o || o->typ != oknote || o->note.t_lf != 0) return;
     o->note.t_ov = brokentieover(score, s, n, o->note.t_ov);
 }
 

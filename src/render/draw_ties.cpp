@@ -36,6 +36,13 @@ bool stemup(const Tnotedata &n) { return stemdirection(n) == 0; }
 bool beamlinked(const Tnotedata &n) { return n.b_lf > 0 || n.b_rt > 0; }
 int stemside(uint8_t stem) { return stem == 0 ? -1 : stem == 1 ? 1 : 0; }
 
+// A small stave draws its notes shrunk toward its middle line; the arcs
+// that meet them shrink with them.
+void shrinktosmallstave(const Tscore &score, uint16_t s, Tcurvepoint (&p)[3])
+{
+    for (Tcurvepoint &q : p) q.y = stavescaley(score, q.y, s);
+}
+
 // The note as its beam group lays it out: the beam line point and the stem's
 // end at the beam. A group the layout has not reached yet is measured here,
 // not drawn.
@@ -238,8 +245,7 @@ bool tiepoints(const Tscore &score, const Tsession &session, uint16_t s, int lef
     if (over)
         for (Tcurvepoint &q : p) q.y -= 2;
     tiemiddleclamp(p);
-    if (r->size == 1)
-        for (Tcurvepoint &q : p) q.y = r->sy + muldiv(q.y - r->sy, 5, 8);
+    shrinktosmallstave(score, s, p);
     return flat;
 }
 
@@ -298,6 +304,7 @@ void drawtiehalf(const Tscore &score, const Tsession &session, uint16_t s, int n
     p[1].x = (p[0].x + p[2].x) / 2;
     p[0].y = p[2].y = o.y + 4 * dir;
     p[1].y = tiemiddley(score, s, p[0], p[2], dir, !flat);
+    shrinktosmallstave(score, s, p);
     drawthreepoints(score, session, s, p, 6, false, flat, colour, false);
 }
 

@@ -1,3 +1,5 @@
+#include "../tools/pagesketch.h"
+#include "../tools/scoreread.h"
 #include "layout/drawprep.h"
 #include "model/chordlayout.h"
 #include "model/stavelookups.h"
@@ -6,6 +8,12 @@
 #include "render/objectdraw.h"
 #include "render/tiedraw.h"
 #include "renderfixture.h"
+#include "services/rounding.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace sv;
 using sv::test::RenderTest;
@@ -139,6 +147,129 @@ TEST_F(Ties, TieToTheNextSystemDrawsBothHalvesOnOnePage)
     };
     EXPECT_GT(ink(QRect(215, 108, 70, 12)), 20);  // to the end of the first stave
     EXPECT_GT(ink(QRect(30, 168, 40, 12)), 20);   // from the start of the next
+}
+
+} // namespace
+
+namespace {
+
+// Voice and piano in two systems, laid out as the program opens it; the
+// voice's last notes of the first system are given ties, and the page is
+// drawn with them and without them: the pixels that differ are the ties'.
+class VoiceAndPianoTies : public RenderTest {
+protected:
+    static constexpr uint16_t voice1 = 1, voice2 = 4; // the Voice stave of each system
+    std::unique_ptr<Bitmap> image;
+
+    void SetUp() override
+    {
+        RenderTest::SetUp();
+        ASSERT_TRUE(svtool::openscore(doc, session, SV_FIXTURES "/voice-and-piano-key-change-plain.svq"));
+        ASSERT_EQ(nextsystemstave(score, voice1), voice2);
+        writebacklayout(score, session);
+        const QSize size = svtool::pageimagesize(score);
+        image = std::make_unique<Bitmap>(size.width(), size.height());
+        setrendertargets(&image->canvas(), &print.canvas(), nullptr);
+    }
+    Tobjectrecord &note(uint16_t s, int i) { return score.staves[s]->objects[i]; }
+    void place(uint16_t s, int i, int p)
+    {
+        note(s, i).note.p = int8_t(p);
+        note(s, i).y = score.staves[s]->sy - 4 * p;
+    }
+    QImage drawn()
+    {
+        fill(*image, 0xFFFFFF);
+        const Tpagelayout laid = layoutpage(score, session, 1);
+        drawpageobjects(laid.score(), session, 1);
+        return image->image().copy();
+    }
+    // Rows of the pixels that differ between two drawings in columns x1..x2.
+    static std::vector<int> rows(const QImage &a, const QImage &b, int x1, int x2)
+    {
+        std::vector<int> r;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = x1; x <= x2; ++x)
+                if (a.pixel(x, y) != b.pixel(x, y)) r.push_back(y);
+        return r;
+    }
+    static double mean(const std::vector<int> &v)
+    {
+        double sum = 0;
+        for (int y : v) sum += y;
+        return v.empty() ? 0 : sum / double(v.size());
+    }
+};
+
+// A note that ends a slur over the notes and carries a tie on into the next
+// system, where the tie continues under the notes: the slur stays over the
+// notes, as it was written, when the score is opened and drawn.
+TEST_F(VoiceAndPianoTies, ANoteEndingASlurKeepsItsDirectionWhenItsTieRunsOn)
+{
+    const Tstaverecord &v = *score.staves[voice1];
+    ASSERT_EQ(v.objects[13].note.p, 3);
+    ASSERT_EQ(v.objects[14].note.p, 1);
+    ASSERT_EQ(note(voice2, 4).note.p, 1);
+    const QImage without = drawn();
+    note(voice1, 13).note.t_rt = 14;
+    note(voice1, 14).note.t_lf = 13;
+    note(voice1, 14).note.t_ov = 1;
+    note(voice1, 14).note.t_rt = 255;
+    note(voice2, 4).note.t_lf = 255;
+    note(voice2, 4).note.t_ov = 0;
+    // Opening lays out every stave into the score.
+    writebacklayout(score, session);
+    EXPECT_EQ(note(voice1, 14).note.t_ov, 1) << "the slur's direction";
+    // The slur's ink between the two heads lies above them.
+    const std::vector<int> slur = rows(without, drawn(), v.objects[13].x + 8, v.objects[14].x - 8);
+    ASSERT_FALSE(slur.empty());
+    EXPECT_LT(mean(slur), v.objects[13].y);
+}
+
+// On a small stave the notes are drawn shrunk toward its middle line; the
+// ties end at the drawn heads: a whole tie, and the halves of a tie across
+// the system break, over the notes and under them, to the end of the first
+// system and from the start of the next.
+TEST_F(VoiceAndPianoTies, TiesOnASmallStaveMeetTheirNotes)
+{
+    // Well below the middle line, where the shrinking moves a head most.
+    for (auto [s, i] : {std::pair<uint16_t, int>{voice1, 13}, {voice1, 14}, {voice2, 4}}) place(s, i, -6);
+    const Tobjectrecord &first = note(voice1, 13), &last = note(voice1, 14), &next = note(voice2, 4);
+    for (uint8_t size : {1, 2}) {
+        for (uint16_t s : {voice1, voice2}) score.staves[s]->size = size;
+        for (auto [s, i] : {std::pair<uint16_t, int>{voice1, 13}, {voice1, 14}, {voice2, 4}})
+            note(s, i).note.t_lf = note(s, i).note.t_rt = 0;
+        const QImage without = drawn();
+        for (bool over : {false, true}) {
+            note(voice1, 13).note.t_rt = 14;
+            note(voice1, 14).note.t_lf = 13;
+            note(voice1, 14).note.t_ov = over;
+            note(voice1, 14).note.t_rt = 255;
+            note(voice2, 4).note.t_lf = 255;
+            note(voice2, 4).note.t_ov = over;
+            const QImage with = drawn();
+            const int dir = over ? -1 : 1;
+            // Where each arc leaves its note, before the shrinking: a whole
+            // tie between heads on one step, stems down, starts 6 under the
+            // first head or 6 over it and 2 higher again as every arc over;
+            // a half 4 from its note.
+            struct End {
+                const char *tie;
+                uint16_t s;
+                int32_t y, x1, x2;
+            };
+            for (const End &e : {End{"whole tie", voice1, first.y + (over ? -8 : 6), first.x + (over ? 4 : 2),
+                                     first.x + (over ? 6 : 4)},
+                                 End{"to the end", voice1, last.y + 4 * dir, last.x + 6, last.x + 8},
+                                 End{"from the start", voice2, next.y + 4 * dir, next.x - 8, next.x - 6}}) {
+                const std::string what =
+                    std::string(e.tie) + (over ? " over" : " under") + ", stave size " + std::to_string(size);
+                const std::vector<int> end = rows(without, with, e.x1, e.x2);
+                ASSERT_FALSE(end.empty()) << what;
+                EXPECT_NEAR(mean(end), stavescaley(score, e.y, e.s), 2) << what;
+            }
+        }
+    }
 }
 
 } // namespace
