@@ -377,12 +377,13 @@ struct Tlinewriter {
         const uint16_t ratio = reduceratio(r.objects[n].note.dm);
         int count = 0;
         int32_t prevx = -INT32_MAX;
+        // Only this line's notes count: an accidental or a mark at a chord's
+        // x, or the other part's notes, neither count nor end the run.
         for (int k = n; k <= lastobject(r); ++k) {
             const Tobjectrecord &o = r.objects[k];
-            if (o.typ == oknote) {
-                if (reduceratio(o.note.dm) != ratio) break;
-                if (o.x > prevx) ++count;
-            }
+            if (o.typ != oknote || !mine(k)) continue;
+            if (reduceratio(o.note.dm) != ratio) break;
+            if (o.x > prevx) ++count;
             prevx = o.x;
         }
         return count;

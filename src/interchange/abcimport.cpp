@@ -427,6 +427,20 @@ void setabcstems(Tstaverecord &r, const std::vector<uint8_t> &parts)
     }
 }
 
+// A staccato written on any note of a chord is the chord's: every note
+// carries it, as a chord entered in the editor does, so that the dot shows
+// at whichever head the stems leave free.
+void spreadabcstaccato(Tstaverecord &r, const std::vector<uint8_t> &parts)
+{
+    const Tchordsbyx byx(r, parts);
+    byx.each([&r](std::span<const int> chord) {
+        uint8_t stac = 0;
+        for (int c : chord) stac = std::max(stac, r.objects[c].note.stac);
+        if (stac)
+            for (int c : chord) r.objects[c].note.stac = stac;
+    });
+}
+
 void placeabcsymbols(Tstaverecord &r)
 {
     for (int k = 1; k <= r.nobj; ++k) {
@@ -1380,6 +1394,7 @@ void buildabcstave(Tabcconversion &cv, Tabcstaves &built, int n, bool firstline,
             addslurhalf(cv, r, e.object, true);
     }
     setabcstems(r, cv.parts);
+    spreadabcstaccato(r, cv.parts);
     placeabcslurcurves(cv, r);
     placeabcsymbols(r);
     std::vector<Ttupletbracket> brackets;

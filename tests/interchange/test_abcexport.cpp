@@ -899,6 +899,9 @@ TEST_F(Abcexport, TheTwoPartsOfAStaveAreVoicesWhereTheyMoveApart)
         {"X:1\nM:2/4\nL:1/8\nK:C\nc d e f & C2 D2 |\n", {{1, "c d e f |\n"}, {2, "C2 D2 |\n"}}, "%%score (1 2)"},
         {"X:1\nM:3/4\nL:1/8\nK:C\nc2 d2 e2 & z2 G,4 |\n", {{1, "c2 d2 e2 |\n"}, {2, "z2 G,4 |\n"}},
          "%%score (1 2)"},
+        // A triplet of crotchets over the other part's crotchets is one run.
+        {"X:1\nM:4/4\nL:1/4\nK:C\n(3cde f2 & C D E F |\n", {{1, "(3c2 d2 e2 f4 |\n"}, {2, "C2 D2 E2 F2 |\n"}},
+         "%%score (1 2)"},
         // Unisons and parts of one length: chords, one voice.
         {"X:1\nM:2/4\nL:1/8\nK:C\n[cc]2 [dd]2 | c2 d2 & E2 F2 |\n", {}, ""},
     };
@@ -966,5 +969,30 @@ TEST_F(Abcexport, ARestOfSeveralBarsKeepsItsCount)
             EXPECT_EQ(after("V:1\n"), c.music) << all;
             EXPECT_EQ(after("V:2\n"), c.lower) << all;
         }
+    }
+}
+
+// Tuplets of one ratio in a row are one run, counted over the line's notes
+// as the opened score holds them: a chord once, its accidentals and the
+// tuplets' figures not at all.
+TEST_F(Abcexport, ATupletRunCountsTheNotesOfItsLineOnly)
+{
+    const struct {
+        const char *tune;
+        const char *music;
+    } cases[] = {
+        {"X:1\nM:4/4\nL:1/4\nK:C\n(3[A/df][A/ef][A/cg] (3A/B/c/ (3[A//df][A//ef][A//cg] z|]\n",
+         "(3:2:9[Adf] [Aef] [Acg] ABc [A/d/f/] [A/e/f/] [A/c/g/] z2 |]"},
+        {"X:1\nM:4/4\nL:1/8\nK:C\n(3GAB (3[c^e]dB c2 z2|]\n", "(3:2:6GAB [c^e]dB c2 z2 |]"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tune);
+        openimported(c.tune);
+        if (HasFatalFailure()) return;
+        const std::vector<std::string> text = ineighths();
+        const auto k = std::find(text.begin(), text.end(), "K:C");
+        ASSERT_NE(k, text.end());
+        ASSERT_NE(k + 1, text.end());
+        EXPECT_EQ(*(k + 1), c.music);
     }
 }

@@ -39,6 +39,7 @@
 #include <map>
 #include <numeric>
 #include <random>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -720,6 +721,33 @@ TEST_F(Abcimport, AUnisonInAChordIsTwoNotes)
     for (const auto &[x, chord] : byx) {
         if (chord.size() != 2 || chord[0]->note.p != chord[1]->note.p) continue;
         EXPECT_NE(chord[0]->note.s, chord[1]->note.s) << "a stem each way at x " << x;
+    }
+}
+
+TEST_F(Abcimport, AStaccatoOnAChordMarksEveryNoteOfItButNotTheOtherVoice)
+{
+    struct Case {
+        const char *music;
+        std::vector<std::set<int>> staccatos;  // of each column's notes, from the left
+    };
+    // Stems down in every chord here: the dot shows at the top head, which
+    // the staccato's own note is not when it is written lower.
+    const Case cases[] = {
+        {".[Ae] B .[eA] c|", {{1}, {0}, {1}, {0}}},
+        {"[A.e] d .c [Ac]|", {{1}, {0}, {1}, {0}}},
+        {"[.Ace] z .B2|", {{1}, {1}}},
+        // The line's own voice and an overlay at one x are two chords.
+        {".[Ae] B c d & C D E F|", {{1, 0}, {0}, {0}, {0}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.music);
+        ASSERT_TRUE(convert(std::string("K:C\nL:1/4\n") + c.music + "\n"));
+        std::map<int32_t, std::set<int>> byx;
+        for (const Tobjectrecord *n : notes(1))
+            if (!n->note.rest) byx[n->x].insert(n->note.stac);
+        std::vector<std::set<int>> columns;
+        for (const auto &[x, staccatos] : byx) columns.push_back(staccatos);
+        EXPECT_EQ(columns, c.staccatos);
     }
 }
 
