@@ -37,7 +37,7 @@ int linkaccidentals(Tscore &score, uint16_t s)
     Tstaverecord &st = *score.staves[s];
     const int n = lastobject(st);
     int made = 0;
-    uint8_t clef = clefnone; // none yet
+    uint8_t clef = cleftreble; // a stave reads as treble until its first clef
     for (int i = 1; i <= n; ++i) {
         const Tobjectrecord &a = st.objects[i];
         if (a.typ == okclef) clef = a.clef.clef;

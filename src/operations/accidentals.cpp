@@ -200,9 +200,12 @@ int accidentalkern(bool placedlower, int8_t placed, int8_t other)
 
 namespace {
 
-// The accidentals of the notes of chord, all at x.
-int arrangechordatx(Tstaverecord *r, int32_t x, const Tobjectset &chord)
+// The accidentals of the notes of chord, all at x. A chord holding a
+// hand-placed accidental is left alone and reported through handplaced.
+int arrangechordatx(Tscore &score, uint16_t s, int32_t x, const Tobjectset &chord, bool &handplaced)
 {
+    Tstaverecord *r = score.staves[s].get();
+    handplaced = false;
     Tarrangement w;
     Tpositionset seen, plainacc, shiftedup, shifteddown;
     // The set bits only: this runs for every chord with an accidental.
@@ -212,8 +215,14 @@ int arrangechordatx(Tstaverecord *r, int32_t x, const Tobjectset &chord)
         if (seen[k]) continue;
         seen.set(k);
         const Tobjectrecord *acc = linkedaccidental(*r, o);
-        if (acc && acc->acc.auser) return o.x;
-        const bool shifted = o.note.wrongside;
+        if (acc && acc->acc.auser) {
+            handplaced = true;
+            return o.x;
+        }
+        // Which heads stand on the other side of the stem follows from the
+        // chord as it is now: the layout stored in the notes may be older
+        // than the last pitch change, or not made yet for a page not drawn.
+        const bool shifted = placechordnote(score, s, int(i), chord).headmoved;
         if (shifted && o.note.s == 1) {
             w.shiftedleft.set(k);
             w.shiftedby = std::max(w.shiftedby, headwidth(o.note, false));
@@ -242,24 +251,34 @@ int arrangechordatx(Tstaverecord *r, int32_t x, const Tobjectset &chord)
     return result;
 }
 
+// The chord at x of stave record r, as arrangechordatx.
+int arrangeatx(Tscore &score, uint16_t s, const Tstaverecord &r, int32_t x, bool &handplaced)
+{
+    Tobjectset chord;
+    notesatxrecord(r, x, chord);
+    return arrangechordatx(score, s, x, chord, handplaced);
+}
+
 } // namespace
 
 int arrangeaccidentalsatx(Tscore &score, uint16_t s, int32_t x)
 {
     Tstaverecord *r = staverecord(score, s);
     if (!r) return 0;
-    Tobjectset chord;
-    notesatxrecord(*r, x, chord);
-    return arrangechordatx(r, x, chord);
+    bool handplaced = false;
+    return arrangeatx(score, s, *r, x, handplaced);
 }
 
 int arrangechordaccidentals(Tscore &score, uint16_t s, int32_t x)
 {
     Tstaverecord *r = staverecord(score, s);
     if (!r) return 0;
+    // A hand-placed chord moves nothing: it counts none, not its x.
     int result = 0;
+    bool handplaced = false;
     if (x != 0) {
-        result = arrangeaccidentalsatx(score, s, x);
+        const int moved = arrangeatx(score, s, *r, x, handplaced);
+        if (!handplaced) result = moved;
     } else {
         // Every chord found once, not by a walk over the stave a chord:
         // placing accidentals moves no note.
@@ -273,7 +292,8 @@ int arrangechordaccidentals(Tscore &score, uint16_t s, int32_t x)
             const size_t c = size_t(at - chords.begin());
             if (done[c]) continue;
             done[c] = true;
-            result += arrangechordatx(r, o.x, at->notes);
+            const int moved = arrangechordatx(score, s, o.x, at->notes, handplaced);
+            if (!handplaced) result += moved;
         }
     }
     markactivewindowmodified(true);

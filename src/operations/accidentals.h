@@ -27,7 +27,8 @@ int accidentalkern(bool placedlower, int8_t placed, int8_t other);
 // (nothing is moved then).
 int arrangeaccidentalsatx(Tscore &score, uint16_t s, int32_t x);
 // x non-zero: the chord at x; x 0: every chord of the stave holding a note
-// with an accidental, once each. Marks the score modified. Sum of results.
+// with an accidental, once each. Marks the score modified. The number of
+// accidentals moved (a chord holding a hand-placed accidental moves none).
 int arrangechordaccidentals(Tscore &score, uint16_t s, int32_t x);
 int arrangestaveaccidentals(Tscore &score, uint16_t first, uint16_t last);
 // The chord of the first note whose accidental is object a.

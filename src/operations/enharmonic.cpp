@@ -9,6 +9,7 @@
 #include "model/edit.h"
 #include "model/undo.h"
 #include "model/modelhelpers.h"
+#include "operations/accidentals.h"
 #include "operations/queries.h"
 #include "services/mydialoglib.h"
 
@@ -69,7 +70,8 @@ int enharmonicchange(Tdocument &doc, Tsession &session, uint16_t s, int k, bool 
     if (!isstave(score, s)) return enharmonicnone;
     Tstaverecord &r = *score.staves[s];
     if (k < 1 || k > lastobject(r) || r.objects[k].typ != oknote) return enharmonicnone;
-    if (r.stype == 1 || r.objects[k].note.head != 0) return enharmonicnone;
+    // A rest has no pitch to spell otherwise.
+    if (r.stype == 1 || r.objects[k].note.head != 0 || r.objects[k].note.rest) return enharmonicnone;
 
     Tforce force{};
     for (int j = 1; j < k; ++j) {
@@ -133,6 +135,8 @@ int enharmonicchange(Tdocument &doc, Tsession &session, uint16_t s, int k, bool 
     } else if (foundkind != 0) {
         addnoteaccidental(score, s, k, int8_t(foundkind - 16));
     }
+    // A sign moved or added in a chord stands clear of the chord's others.
+    arrangechordaccidentals(score, s, o.x);
     // Find the note again after the compaction renumbers the stave.
     const int32_t keep = o.work32;
     o.work32 = 0x454E4831;
@@ -181,6 +185,7 @@ void respellnote(Tscore &score, uint16_t s, int k, char letter, const std::strin
     } else {
         addnoteaccidental(score, s, k, int8_t(kind - 16));
     }
+    arrangechordaccidentals(score, s, o.x);
     setstavenotepitches(score, s);
 }
 

@@ -231,6 +231,9 @@ void TMDIChild::changepitch(int key)
     Tedit edit(document(), s);
     o = focusrecord(sc, session);
     Tstaverecord &r = *sc.staves[s];
+    // Accidentals the chord's new layout moves are drawn again where they
+    // now stand, not only the focus note.
+    Tredraw redraw = Tedit::redrawnone;
     if (kind == oknote && !o->note.rest && letter) {
         showfocusobject(Tink{papercolour, false}, true);
         const uint8_t clef = istabstave(r) ? uint8_t(cleftreble) : letterclefkind(sc, s, o->x, perclike);
@@ -242,7 +245,7 @@ void TMDIChild::changepitch(int key)
         if (a && a <= lastobject(r) && r.objects[a].typ == okaccidental) {
             r.objects[a].acc.ap = o->note.p;
             r.objects[a].y = o->y;
-            arrangechordaccidentals(sc, s, o->x);
+            if (arrangechordaccidentals(sc, s, o->x) > 0) redraw = Tedit::redrawrange;
         }
         movemouseto(o->x, o->y);
         showfocusobject(Tink{editcolour, false}, false);
@@ -267,7 +270,8 @@ void TMDIChild::changepitch(int key)
         session.inserttemplate.sy = o->sy;
         showfocusobject(Tink{inkcolour, false}, false);
     }
-    edit.commit(Tedit::redrawnone);
+    edit.commit(redraw);
+    if (redraw != Tedit::redrawnone) showfocusobject(Tink{editcolour, false}, false);
 }
 
 void TMDIChild::setdefaultlength(uint8_t d)

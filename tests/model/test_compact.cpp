@@ -742,6 +742,28 @@ TEST_F(Compact, AccidentalsReachTheNextNoteAtTheirPositionWithinTheBar)
     EXPECT_EQ(st.objects[15].note.naccid, 2);
 }
 
+// A stave reads as treble until its first clef: an accidental written ahead
+// of that clef reaches past a treble clef, not past any other.
+TEST_F(Compact, AnAccidentalAheadOfTheFirstClefReachesPastATrebleClef)
+{
+    const struct {
+        uint8_t clef;
+        uint8_t link;
+    } cases[] = {{cleftreble, 1}, {clefbass, 0}, {clefalto, 0}};
+    for (const auto &c : cases) {
+        resetscore(doc, session);
+        createstavezero(score);
+        Tstaverecord &st = addstave();
+        Tobjectrecord &a = add(st, okaccidental, 30);
+        a.acc.ap = -3;
+        a.acc.atyp = 1;
+        add(st, okclef, 45).clef.clef = c.clef;
+        addnote(st, 100, -3);
+        EXPECT_EQ(linkaccidentals(score, 1), c.link) << int(c.clef);
+        EXPECT_EQ(st.objects[3].note.nalink, c.link) << int(c.clef);
+    }
+}
+
 } // namespace
 
 namespace {

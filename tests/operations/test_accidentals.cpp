@@ -78,6 +78,38 @@ TEST_F(Accidentals, SingleAccidentalAtTheChordOrLeftOfAShiftedHead)
     EXPECT_LT(a.x, 192);
 }
 
+// Which heads are pushed left comes from the chord as it stands, not from
+// a layout stored in the notes before the last change (or never made).
+TEST_F(Accidentals, PushedHeadsAreTheChordsOwnNotAStoredLayouts)
+{
+    struct Note {
+        int8_t p;
+        uint8_t stem;
+        bool marked; // stored as pushed by an older layout
+    };
+    const struct Case {
+        const char *what;
+        Note top, other; // the top note carries a sharp, the other none
+        bool pushed;
+    } cases[] = {
+        {"down-stem second, nothing stored", {0, 1, false}, {-1, 1, false}, true},
+        {"down-stem third, stored from an earlier second", {1, 1, false}, {-1, 1, true}, false},
+        {"two voices a second apart", {0, 0, false}, {-1, 1, true}, false},
+    };
+    for (const Case &c : cases) {
+        resetscore(doc, session);
+        createstavezero(score);
+        stave(100);
+        Tobjectrecord &a = noteacc(c.top.p, 1, c.top.stem);
+        st().objects[st().nobj].note.wrongside = c.top.marked;
+        Tobjectrecord &other = note(st(), 200, c.other.p);
+        other.note.s = c.other.stem;
+        other.note.wrongside = c.other.marked;
+        arrangeaccidentalsatx(score, 1, 200);
+        EXPECT_EQ(a.x, c.pushed ? 200 - headwidth(other.note, false) : 200) << c.what;
+    }
+}
+
 TEST_F(Accidentals, IntervalsPickGapsAndKerns)
 {
     struct Case {
@@ -161,6 +193,28 @@ TEST_F(Accidentals, EveryChordOfAStaveIsArrangedAsOnItsOwn)
     for (int k = 1; k <= st().nobj; ++k)
         if (st().objects[k].typ == okaccidental) arranged.push_back(st().objects[k].x);
     EXPECT_EQ(arranged, expected);
+}
+
+// The count a stave's arrangement reports (the tidy report shows it) is of
+// accidentals moved: a hand-placed chord adds none, whatever its x.
+TEST_F(Accidentals, AHandPlacedChordCountsNoMove)
+{
+    noteacc(0, 1, 0, 200).acc.auser = true;
+    noteacc(1, 1, 0, 200);
+    noteacc(0, 1, 0, 300);
+    noteacc(1, -1, 0, 300);
+    const struct {
+        int32_t x;
+        int moved;
+    } cases[] = {{200, 0}, {0, 2}};
+    for (const auto &c : cases) {
+        const Tstaverecord written = st();
+        EXPECT_EQ(arrangechordaccidentals(score, 1, c.x), c.moved) << c.x;
+        EXPECT_EQ(st().objects[1].x, 190) << "the hand-placed chord stays";
+        st() = written;
+    }
+    EXPECT_EQ(arrangestaveaccidentals(score, 1, 1), 2);
+    EXPECT_EQ(arrangeaccidentalsatx(score, 1, 200), 200) << "the chord's own call still names its x";
 }
 
 TEST_F(Accidentals, OnlyTheFirstNoteAtAPositionCounts)

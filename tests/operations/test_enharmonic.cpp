@@ -5,6 +5,7 @@
 #include "model/modelhelpers.h"
 #include "model/pitch.h"
 #include "model/session.h"
+#include "operations/accidentals.h"
 #include "scorefixture.h"
 
 namespace {
@@ -90,6 +91,52 @@ TEST_F(Enharmonic, RefusalsChangeNothing)
     r.objects[k].note.head = 1;
     EXPECT_EQ(enharmonicchange(doc, session, 1, k, true, list), enharmonicnone);
     EXPECT_EQ(r.objects[k].note.p, -3);
+}
+
+// A rest has no pitch: neither the key nor the listing gives it a spelling,
+// which would move it a step and hang a flat on it.
+TEST_F(Enharmonic, ARestKeepsItsPlaceAndTakesNoAccidental)
+{
+    Tstaverecord &r = stave(100);
+    note(r, 100, 0, true);
+    const int k = focus(1, r.nobj);
+    for (const bool apply : {false, true}) {
+        std::string list = "old";
+        EXPECT_EQ(enharmonicchange(doc, session, 1, k, apply, list), enharmonicnone) << apply;
+        EXPECT_TRUE(list.empty()) << apply;
+        EXPECT_EQ(r.nobj, 1) << "no accidental added";
+        EXPECT_EQ(r.objects[k].note.p, 0);
+        EXPECT_EQ(r.objects[k].note.nalink, 0);
+    }
+}
+
+// C sharp over A: the A respelled as B double flat takes a sign a second
+// below the sharp, which goes left of it rather than on top of it.
+TEST_F(Enharmonic, ANewSignInAChordStandsClearOfTheOthers)
+{
+    for (const bool bykey : {true, false}) {
+        resetscore(doc, session);
+        createstavezero(score);
+        Tstaverecord &r = stave(100);
+        accidentalnote(r, 200, 1, 1);
+        note(r, 200, -1);
+        const int a = r.nobj;
+        std::string list;
+        if (bykey)
+            ASSERT_EQ(enharmonicchange(doc, session, 1, focus(1, a), true, list), enharmonicapplied);
+        else
+            respellnote(score, 1, a, 'B', "bb");
+        const Tobjectrecord *sharp = nullptr, *doubleflat = nullptr;
+        for (int j = 1; j <= r.nobj; ++j) {
+            const Tobjectrecord &o = r.objects[j];
+            if (o.typ != okaccidental) continue;
+            (o.acc.atyp == 1 ? sharp : doubleflat) = &o;
+        }
+        ASSERT_TRUE(sharp && doubleflat) << bykey;
+        ASSERT_EQ(doubleflat->acc.atyp, -2) << bykey;
+        EXPECT_EQ(sharp->x, 200) << bykey;
+        EXPECT_EQ(doubleflat->x, 200 + accidentalgap(doubleflat->acc, sharp->acc) - 1) << bykey;
+    }
 }
 
 TEST_F(Enharmonic, RespellToALetterAlwaysCarriesAnAccidental)

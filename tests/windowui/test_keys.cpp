@@ -11,6 +11,7 @@
 #include "model/noteentry.h"
 #include "model/presets.h"
 #include "model/undo.h"
+#include "operations/accidentals.h"
 #include "platform/midi.h"
 #include "playback/midiout.h"
 #include "render/draw.h"
@@ -234,6 +235,34 @@ TEST_F(Keys, EnharmonicKeyRespellsTheFocusNote)
     type(Qt::Key_NumberSign, "#");
     EXPECT_EQ(r.objects[session.focusobject].note.p, -4);
     EXPECT_EQ(r.objects[r.objects[session.focusobject].note.nalink].acc.atyp, 2) << "E double sharp";
+}
+
+// A sharp A over a sharp G, stems down: the G's head stands left of the
+// stem and both sharps left of it. B over the A leaves a third: the chord's
+// sharps close up to the heads, and the window shows them there as a page
+// drawn afresh does.
+TEST_F(Keys, ALetterThatUndoesASecondShowsTheChordsAccidentalsMoved)
+{
+    Tstaverecord &r = stave();
+    for (int8_t p : {-1, -2}) {
+        Tobjectrecord &a = add(r, okaccidental, 190);
+        a.acc.ap = p;
+        a.acc.atyp = 1;
+        a.y = r.sy - 4 * p;
+        const uint8_t link = r.nobj;
+        note(r, 200, p, 3, 1).note.nalink = link;
+    }
+    ASSERT_EQ(arrangechordaccidentals(score, 1, 200), 2);
+    const int16_t before = r.objects[2].x;
+    w->drawall(1);
+    focuson(3);
+    letter('b');
+    ASSERT_EQ(r.objects[3].note.p, 0);
+    ASSERT_NE(r.objects[2].x, before) << "the B sharp stands nearer the heads";
+    const QRect signs(200 - 40, 100 - 20, 56, 40); // the sharps and the heads
+    const QImage shown = w->pageimage.image().copy(signs);
+    w->drawall(1);
+    EXPECT_EQ(shown, w->pageimage.image().copy(signs));
 }
 
 TEST_F(Keys, QuarterToneKeyCyclesThePendingAccidental)

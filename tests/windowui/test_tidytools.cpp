@@ -105,6 +105,49 @@ TEST_F(Tidytools, JustifyingOrTidyingStartsAlwaysCountsAsAChange)
     }
 }
 
+// Neaten Accidentals over a voice and a piano stave: the piano's chord,
+// placed by hand, stays and counts nothing; the voice's chord is laid out.
+TEST_F(Tidytools, AHandPlacedChordCountsNoAccidentalAdjusted)
+{
+    auto chord = [](Tstaverecord &r, int x, bool byhand) {
+        for (int p : {0, 1}) {
+            Tobjectrecord &a = svtest::add(r, okaccidental, x - 10, r.sy - 4 * p);
+            a.acc.ap = int8_t(p);
+            a.acc.atyp = 1;
+            a.acc.auser = byhand;
+            const int link = r.nobj;
+            Tobjectrecord &n = svtest::note(r, x, p, 3);
+            n.note.s = 0; // stems as stored notes have them: up or down
+            n.note.nalink = uint8_t(link);
+        }
+    };
+    const struct {
+        bool voicechord;
+        const char *text;
+    } cases[] = {{false, "Perfect! No changes needed."},
+                 {true, "Neaten Accidentals: 2 accidentals adjusted or deleted."}};
+    for (const auto &c : cases) {
+        resetundo(doc);
+        resetscore(doc, session);
+        createstavezero(score);
+        doc.journal.levels = 20;
+        undoopen(doc.journal);
+        Tstaverecord &voice = stave(100, 1, true);
+        if (c.voicechord) chord(voice, 250, false);
+        chord(stave(200), 150, true);
+        extents();
+        TMDIChild &w = open();
+        hooks.messages.clear();
+        const int32_t depth = doc.journal.recordcount;
+        choose(32); // Neaten Accidentals
+        w.action("acTidyTools")->trigger();
+        ASSERT_EQ(hooks.messages.size(), 1u) << c.text;
+        EXPECT_EQ(hooks.messages[0].text, c.text);
+        EXPECT_EQ(doc.journal.recordcount > depth, c.voicechord) << "an undo step only for a change";
+        EXPECT_EQ(score.staves[2]->objects[2].x, 140) << "the hand-placed chord stays"; // after the clef
+    }
+}
+
 TEST_F(Tidytools, AbortRunsNothingAndKeepsTheStoredChoices)
 {
     TMDIChild &w = open();
