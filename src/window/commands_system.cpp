@@ -18,6 +18,7 @@
 #include "model/modelhelpers.h"
 #include "model/systems.h"
 #include "model/undo.h"
+#include "operations/staveservices.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
 #include "services/strings.h"
@@ -117,6 +118,8 @@ void acJustifyallExecute(TMDIChild &w)
     if (!isstave(score, session.currentstave)) return;
     uint16_t first = 0, last = 0;
     systemextent(score, session.currentstave, first, last);
+    // A system without objects has nothing to spread: no step, no change.
+    if (!anystavehasobjects(score, first, last)) return;
     Tedit edit(w.document(), first, last, uorange);
     if (justifysystem(w.document(), session, session.currentstave, firstmusicx(score, first, last), true) == 0) return;
     edit.commit();

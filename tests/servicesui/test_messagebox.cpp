@@ -2,7 +2,9 @@
 
 #include "services/helprouter.h"
 #include "../support/recordinghelp.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
+#include "services/strings.h"
 #include "services/ui/messageform.h"
 #include "services/textcodec.h"
 
@@ -215,6 +217,30 @@ TEST_F(MessageBox, LongPathsAndTitlesWrapWithinTheScreen)
     QString shown = label->text();
     shown.remove(QChar(0x200B));
     EXPECT_EQ(shown.toStdString(), path + " could not be saved.\n\nThe name is too long.");
+}
+
+// A text that wraps is shown whole, whatever width it wraps at: the label
+// is as tall as its own line breaking needs, and the buttons stand below
+// it, with a heading or without.
+TEST_F(MessageBox, AWrappedTextIsShownWholeAboveTheButtons)
+{
+    struct Case {
+        const char *heading;
+        int text;
+    };
+    const Case cases[] = {
+        {"Folder change", sv::msgmarginreflow}, {"Stave size change", sv::msgstavesizereflow}, {"", sv::msgmarginreflow}};
+    for (const Case &c : cases)
+        for (int32_t maxwidth = 200; maxwidth <= 560; maxwidth += 3) {
+            std::unique_ptr<sv::TMessageForm> f(
+                sv::buildmessageform("Scorevane", c.heading, sv::loadstr(c.text), sv::mtwarning, 4, 0, false, maxwidth));
+            auto *label = f->findChild<QLabel *>("Message2");
+            ASSERT_NE(label, nullptr);
+            ASSERT_GE(label->height(), label->heightForWidth(label->width())) << c.heading << " " << maxwidth;
+            const QPushButton *ok = button(f.get(), "btnOK");
+            ASSERT_NE(ok, nullptr);
+            ASSERT_LE(label->y() + label->height(), ok->y()) << c.heading << " " << maxwidth;
+        }
 }
 
 TEST_F(MessageBox, TickedOnceOnlyMessageStaysSuppressedAfterCancel)

@@ -275,6 +275,41 @@ TEST_F(Layoutcmdaudit, AlignNotesByTimeJoinsTheColumnsOfTheCursorsSystem)
     EXPECT_FALSE(canundo(doc.journal));
 }
 
+// Justify system spreads the music of the cursor's system to its right
+// end as one step; on a system of empty staves above the voice and piano
+// it has nothing to do and leaves no step and no change behind.
+TEST_F(Layoutcmdaudit, JustifyingAnEmptySystemLeavesNoStep)
+{
+    loadfixture("voice-and-piano-key-change-plain.svq");
+    session.currentstave = 1;
+    window->setmode(emmusic);
+    item("acNewsystemabove")->trigger();
+    ASSERT_EQ(score.stavecount, 9);
+    resetundo(doc);
+    doc.journal.levels = 20;
+    undoopen(doc.journal);
+    window->setmodified(false);
+    for (uint16_t s = 1; s <= 3; ++s) ASSERT_EQ(score.staves[s]->nobj, 0) << s;
+    // The music ends short of the stave ends.
+    for (uint16_t s = 4; s <= 9; ++s) score.staves[s]->maxx = 740;
+    const auto original = placing();
+    struct Case {
+        uint16_t stave;
+        bool spread;
+    };
+    for (const Case c : {Case{2, false}, Case{5, true}}) {
+        session.currentstave = c.stave;
+        item("acJustifyall")->trigger();
+        EXPECT_EQ(canundo(doc.journal), c.spread) << c.stave;
+        EXPECT_EQ(window->modified(), c.spread) << c.stave;
+        EXPECT_EQ(placing() != original, c.spread) << c.stave;
+        if (!c.spread) continue;
+        undolaststep(doc, session);
+        EXPECT_EQ(placing(), original) << c.stave << ": one step";
+        EXPECT_FALSE(canundo(doc.journal)) << c.stave;
+    }
+}
+
 // A page break after a system sends the next system to the next page and
 // ticks the item; chosen again it takes the break away.
 TEST_F(Layoutcmdaudit, PageBreakAfterASystemStartsTheNextOnANewPage)

@@ -81,11 +81,18 @@ TEST_F(Pagebarcommands, AStaveSizeChangeOfTwoUnitsOrLessIsNoChange)
         EXPECT_DOUBLE_EQ(score.stavescale, 0.25) << "abandoned or no change";
         EXPECT_FALSE(window->modified());
     }
-    // The user takes the new widths: the stave scale changes.
+    // The user takes the new widths: the stave scale changes, the stave
+    // ends with it, and one Undo takes both back.
+    const int16_t end = score.staves[1]->maxx;
     layoutchangechooser = [](int32_t, int32_t, int32_t) { return 2; };
     applystavesize(*window, true, 0.25, 0.3, 0.5);
     EXPECT_DOUBLE_EQ(score.stavescale, 0.3);
+    EXPECT_EQ(score.staves[1]->maxx, end + usablepagewidth(score.pagesetup, 0.3) - 960);
     EXPECT_TRUE(window->modified());
+    undolaststep(doc, session);
+    EXPECT_DOUBLE_EQ(score.stavescale, 0.25);
+    EXPECT_EQ(score.staves[1]->maxx, end);
+    EXPECT_FALSE(canundo(doc.journal));
 }
 
 TEST_F(Pagebarcommands, ANarrowerPageAsksOnlyWhenAStaveNoLongerFits)

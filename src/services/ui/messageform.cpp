@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QStyle>
 
+#include <algorithm>
 #include <memory>
 
 namespace sv {
@@ -170,7 +171,7 @@ TMessageForm *buildmessageform(const std::string &caption, const std::string &he
 
     const int limit = std::min(screenrect().width() / 3, static_cast<int>(maxwidth));
     const QString message = breakablelongruns(boxtext(text));
-    const QRect textrect = fm.boundingRect(QRect(0, 0, limit, 100000), Qt::TextWordWrap | Qt::TextExpandTabs, message);
+    QRect textrect = fm.boundingRect(QRect(0, 0, limit, 100000), Qt::TextWordWrap | Qt::TextExpandTabs, message);
     const QFont headfont = choosedialogfont(1);
     const QString headtext = boxtext(heading);
     QSize headsize;
@@ -183,6 +184,10 @@ TMessageForm *buildmessageform(const std::string &caption, const std::string &he
     label->setObjectName(QStringLiteral("Message2"));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
+    // The label breaks its lines at its own width, which can put a word
+    // onto a line the measure above did not count; the box is as tall as
+    // the label needs, or the text is cut at the top and bottom.
+    textrect.setHeight(std::max(textrect.height(), label->heightForWidth(textrect.width())));
     label->resize(textrect.width(), textrect.height());
 
     QCheckBox *tick = nullptr;
