@@ -165,11 +165,15 @@ void shiftstaveposition(int32_t &y, int8_t &position, int direction, uint8_t siz
 void changestaveclef(Tstaverecord &r, int direction, uint8_t from, uint8_t to, uint8_t size)
 {
     if (direction != 1 && direction != -1) return;
+    // Music under a later clef of another kind stays where it is read.
+    bool moving = true;
     for (int k = 1; k <= lastobject(r); ++k) {
         Tobjectrecord &o = r.objects[k];
+        if (!moving && o.typ != okclef) continue;
         switch (o.typ) {
         case okclef:
-            if (o.clef.clef == from) {
+            moving = o.clef.clef == from;
+            if (moving) {
                 o.clef.clef = to;
                 o.clef.up8 = false;
                 o.clef.dn8 = false;

@@ -6,10 +6,12 @@
 #include "../model/scorebuilder.h"
 #include "model/pitch.h"
 #include "model/stavelookups.h"
+#include "model/staves.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -137,6 +139,36 @@ TEST_F(Pianoreduction, TypesDecideWhichTrebleVoicesMoveToTheBassClef)
         EXPECT_EQ(score.staves[1]->objects[2].note.p, 1) << "the choral stave is left alone";
         EXPECT_EQ(score.staves[3]->objects[2].note.p, 3) << "the choral stave is left alone";
     }
+}
+
+// A tenor written in the treble clef that turns to the bass clef later on:
+// only the music the treble clef governs goes five positions up; what the
+// bass clef governs reaches the lower piano stave as it was written.
+TEST_F(Pianoreduction, MusicUnderALaterBassClefKeepsItsPlace)
+{
+    for (int i = 1; i <= 4; ++i) {
+        Tstaverecord &r = addstave(i < 4);
+        add(r, okclef, 20, r.sy).clef.clef = i == 4 ? clefbass : cleftreble;
+        if (i == 3) {
+            r.sname = "Tenor";
+            addnote(r, 100, -2).note.s = 3;
+            add(r, okclef, 150, r.sy).clef.clef = clefbass;
+            addnote(r, 200, 2).note.s = 3;
+        } else {
+            addnote(r, 100, 0).note.s = 3;
+            addnote(r, 200, 0).note.s = 3;
+        }
+    }
+    ASSERT_TRUE(pianoreduction(doc, session, 1, 4, reducesatb));
+    ASSERT_EQ(score.stavecount, 6);
+    const Tstaverecord &lower = *score.staves[6];
+    std::vector<std::pair<int, int>> tenor; // x and position of voice 3's notes
+    for (int k = 1; k <= lower.nobj; ++k) {
+        const Tobjectrecord &o = lower.objects[k];
+        if (o.typ == oknote && !o.note.rest && o.note.s == 0) tenor.emplace_back(o.x, o.note.p);
+    }
+    EXPECT_EQ(tenor, (std::vector<std::pair<int, int>>{{100, 3}, {200, 2}}));
+    EXPECT_EQ(clefcodeat(lower, 200), clefbass);
 }
 
 // A sharp ends with its bar: the soprano's F sharp in bar 1 and its plain F
