@@ -5,6 +5,7 @@
 #include "layout/transposition.h"
 #include "model/common.h"
 #include "model/compact.h"
+#include "model/extents.h"
 #include "model/pitch.h"
 #include "model/selection.h"
 #include "model/session.h"
@@ -323,6 +324,13 @@ bool pianoreduction(Tdocument &doc, Tsession &session, uint16_t first, uint16_t 
             return false;
         last = uint16_t(last + 2);
         Tstaverecord &bottom = *score.staves[l], &upper = *score.staves[l + 1], &lower = *score.staves[l + 2];
+        // A stave added under a system that another follows takes the gap
+        // between the systems: the pair stands close under the choir as it
+        // does under the last system, and the systems below keep their gap.
+        const int32_t step = bottom.maxy + 50 - bottom.sy;
+        const int32_t down = bottom.sy + 2 * step - lower.sy;
+        shiftstave(score, uint16_t(l + 1), bottom.sy + step - upper.sy);
+        for (uint32_t t = l + 2; t <= score.stavecount; ++t) shiftstave(score, uint16_t(t), down);
         const bool pagebreak = bottom.pagebreak;
         bottom.join = true;
         bottom.bthru = false;
@@ -369,6 +377,15 @@ bool pianoreduction(Tdocument &doc, Tsession &session, uint16_t first, uint16_t 
         keepsungpitches(score, session, uint16_t(l + 1));
         keepsungpitches(score, session, uint16_t(l + 2));
         for (int i = 0; i < n; ++i) *score.staves[s + i] = *copies[std::size_t(i)];
+        // A piano stave whose music would reach that of the stave above it
+        // moves down, and the staves below with it.
+        for (uint16_t t = uint16_t(l + 1); t <= l + 2; ++t) {
+            computestaveextents(score, *score.staves[t]);
+            const int32_t overlap =
+                score.staves[t - 1]->maxy + spacingofsize(score.staves[t]->size) - score.staves[t]->miny;
+            if (overlap > 0)
+                for (uint32_t u = t; u <= score.stavecount; ++u) shiftstave(score, uint16_t(u), overlap);
+        }
         s = l + 2;
     }
     return true;
