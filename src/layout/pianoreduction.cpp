@@ -13,11 +13,13 @@
 #include "model/staves.h"
 #include "model/systems.h"
 #include "operations/enharmonic.h"
+#include "operations/glyphgeometry.h"
 #include "operations/notepitches.h"
 #include "operations/objectedit.h"
 #include "operations/playbackprep.h"
 #include "services/mydialoglib.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -149,6 +151,31 @@ void keepsungpitches(Tscore &score, const Tsession &session, uint16_t s)
     compactstave(score, session, s, true);
 }
 
+// A kept sign clears the heads of its note's column and the stem (up for
+// the first part, down for the second) on its own side of the stave: after a
+// clef change, or mirrored for the lower part, it would sit on them.
+void clearofnote(Tobjectrecord &sign, const Tstaverecord &r, int note, bool below)
+{
+    const QRect box = symbolglyphbounds(sign.sy);
+    const int32_t x = r.objects[note].x;
+    if (std::abs(sign.x + (box.left() + box.right()) / 2 - x) >= 20) return; // a sign between two notes
+    int32_t high = r.objects[note].y, low = high;
+    for (int k = 1; k <= lastobject(r); ++k) {
+        const Tobjectrecord &o = r.objects[k];
+        if (o.typ != oknote || o.note.rest || o.x != x) continue;
+        high = std::min(high, o.y);
+        low = std::max(low, o.y);
+    }
+    const int32_t half = spacingofsize(r.size) / 2, stem = 7 * half, lines = 4 * half;
+    if (below) {
+        const int32_t top = std::max(low + stem, r.sy + lines) + half;
+        if (sign.y + box.top() < top) sign.y = top - box.top();
+    } else {
+        const int32_t bottom = std::min(high - stem, r.sy - lines) - half;
+        if (sign.y + box.bottom() > bottom) sign.y = bottom - box.bottom();
+    }
+}
+
 } // namespace
 
 void shiftstaveposition(int32_t &y, int8_t &position, int direction, uint8_t size)
@@ -221,11 +248,13 @@ void copyvoicetopiano(Tdocument &doc, Tsession &session, uint16_t source, uint16
     for (int k = 1; k <= lastobject(r); ++k) {
         Tobjectrecord &o = r.objects[k];
         if (isornamentsymbol(o)) {
+            const int note = ornamentnote(r, k);
             // A sign above the stave ornaments the upper part's note, one
             // below the lower part's; some signs are only read above.
             // (162 is read by its side of the note).
             const bool below = part == 1 && !ornamentonlyabove(o.sy) && o.sy != 162;
             if (below != (o.y > r.sy)) o.y = 2 * r.sy - o.y;
+            if (note && o.sy != 162) clearofnote(o, r, note, below);
         }
         if (o.typ != oknote) continue;
         if (o.note.rest) {

@@ -7,6 +7,8 @@
 #include "model/pitch.h"
 #include "model/stavelookups.h"
 #include "model/staves.h"
+#include "operations/glyphgeometry.h"
+#include "operations/playbackprep.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +171,42 @@ TEST_F(Pianoreduction, MusicUnderALaterBassClefKeepsItsPlace)
     }
     EXPECT_EQ(tenor, (std::vector<std::pair<int, int>>{{100, 3}, {200, 2}}));
     EXPECT_EQ(clefcodeat(lower, 200), clefbass);
+}
+
+// The trills of a soprano and a low alto, kept on the upper piano stave:
+// each sign stands on its part's side of the stave, clear of its note's
+// head and stem, and is played as that note's ornament.
+TEST_F(Pianoreduction, AKeptTrillClearsItsNoteOnItsPartsSide)
+{
+    const int8_t positions[] = {0, -4, 0, 0};
+    for (int i = 1; i <= 4; ++i) {
+        Tstaverecord &r = addstave(i < 4);
+        add(r, okclef, 20, r.sy).clef.clef = i == 4 ? clefbass : cleftreble;
+        if (i <= 2) add(r, oksymbol, 100, r.sy - 30).sy = 166;
+        Tobjectrecord &n = addnote(r, 100, positions[i - 1], 2);
+        n.y = r.sy - 4 * n.note.p;
+        n.note.s = 3;
+    }
+    ASSERT_TRUE(pianoreduction(doc, session, 1, 4, reducesatb));
+    const Tstaverecord &upper = *score.staves[5];
+    int signs = 0;
+    for (int k = 1; k <= upper.nobj; ++k) {
+        const Tobjectrecord &o = upper.objects[k];
+        if (o.typ != oksymbol || o.sy != 166) continue;
+        ++signs;
+        const int n = ornamentnote(upper, k);
+        ASSERT_GT(n, 0) << "a trill played on no note";
+        const Tobjectrecord &note = upper.objects[n];
+        const QRect box = symbolglyphbounds(o.sy).translated(o.x, o.y);
+        const bool stemup = note.note.s == 0;
+        // The head and the stem, from the stem's end to the far side of the head.
+        const int top = stemup ? note.y - 28 : note.y - 4, bottom = stemup ? note.y + 4 : note.y + 28;
+        EXPECT_EQ(box.center().y() < upper.sy, stemup) << "the sign of the part with stems " << (stemup ? "up" : "down");
+        EXPECT_TRUE(box.bottom() < top || box.top() > bottom)
+            << "the sign from " << box.top() << " to " << box.bottom() << " touches its note from " << top << " to "
+            << bottom;
+    }
+    EXPECT_EQ(signs, 2);
 }
 
 // A sharp ends with its bar: the soprano's F sharp in bar 1 and its plain F
