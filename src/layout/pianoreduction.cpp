@@ -284,7 +284,8 @@ void copyvoicetopiano(Tdocument &doc, Tsession &session, uint16_t source, uint16
     const int32_t dy = score.staves[target]->sy - reduced.sy;
     block.dragstart = block.start + QPoint(0, dy);
     block.dragend = block.end + QPoint(0, dy);
-    copyselectiontostaves(doc, session, false, true);
+    // The other part's bar rests stay: tidypianostave merges two at one place.
+    copyselectiontostaves(doc, session, false, true, true);
     clearselection(session);
     clearblock(session);
     *score.staves[source] = *before;

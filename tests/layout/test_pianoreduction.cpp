@@ -209,6 +209,40 @@ TEST_F(Pianoreduction, AKeptTrillClearsItsNoteOnItsPartsSide)
     EXPECT_EQ(signs, 2);
 }
 
+// Bar rests of the two parts on one piano stave: where both rest the whole
+// bar one rest remains, centred on the stave; where only the soprano rests,
+// its rest stays, high, beside the alto's notes.
+TEST_F(Pianoreduction, TwoPartsBarRestsMergeAndALoneOneStays)
+{
+    score.scoreoptions.fullbarrest = 1;
+    const auto barrest = [](Tstaverecord &r, int x) {
+        Tobjectrecord &o = addnote(r, x, 0, 1);
+        o.note.rest = true;
+    };
+    for (int i = 1; i <= 4; ++i) {
+        Tstaverecord &r = addstave(i < 4);
+        add(r, okclef, 20, r.sy).clef.clef = i == 4 ? clefbass : cleftreble;
+        addnote(r, 100, 0).note.s = 3;
+        if (i == 1) add(r, okbarline, 200, r.sy);
+        if (i <= 2) barrest(r, i == 1 ? 300 : 290);
+        else addnote(r, 300, 0).note.s = 3;
+        if (i == 1) add(r, okbarline, 400, r.sy);
+        if (i == 1) barrest(r, 500);
+        else addnote(r, 500, 0).note.s = 3;
+        if (i == 1) add(r, okbarline, 600, r.sy);
+    }
+    ASSERT_TRUE(pianoreduction(doc, session, 1, 4, reducesatb));
+    const Tstaverecord &upper = *score.staves[5];
+    std::vector<std::pair<int, int>> rests; // bar and position
+    for (int k = 1; k <= upper.nobj; ++k) {
+        const Tobjectrecord &o = upper.objects[k];
+        if (o.typ != oknote || !o.note.rest) continue;
+        rests.emplace_back(1 + (o.x > 200) + (o.x > 400), o.note.p);
+        if (o.note.p == 0) EXPECT_EQ(o.y, upper.sy) << "the merged rest stands on the middle line";
+    }
+    EXPECT_EQ(rests, (std::vector<std::pair<int, int>>{{2, 0}, {3, 5}}));
+}
+
 // A sharp ends with its bar: the soprano's F sharp in bar 1 and its plain F
 // after the barline, on the piano stave it shares with the alto, come back
 // as they were written, the F of bar 2 without a sign of its own.
