@@ -5,6 +5,7 @@
 #include "layout/transposition.h"
 #include "model/common.h"
 #include "model/compact.h"
+#include "model/extents.h"
 #include "model/pitch.h"
 #include "model/selection.h"
 #include "model/session.h"
@@ -12,11 +13,13 @@
 #include "model/staves.h"
 #include "model/systems.h"
 #include "operations/enharmonic.h"
+#include "operations/glyphgeometry.h"
 #include "operations/notepitches.h"
 #include "operations/objectedit.h"
 #include "operations/playbackprep.h"
 #include "services/mydialoglib.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -148,6 +151,31 @@ void keepsungpitches(Tscore &score, const Tsession &session, uint16_t s)
     compactstave(score, session, s, true);
 }
 
+// A kept sign clears the heads of its note's column and the stem (up for
+// the first part, down for the second) on its own side of the stave: after a
+// clef change, or mirrored for the lower part, it would sit on them.
+void clearofnote(Tobjectrecord &sign, const Tstaverecord &r, int note, bool below)
+{
+    const QRect box = symbolglyphbounds(sign.sy);
+    const int32_t x = r.objects[note].x;
+    if (std::abs(sign.x + (box.left() + box.right()) / 2 - x) >= 20) return; // a sign between two notes
+    int32_t high = r.objects[note].y, low = high;
+    for (int k = 1; k <= lastobject(r); ++k) {
+        const Tobjectrecord &o = r.objects[k];
+        if (o.typ != oknote || o.note.rest || o.x != x) continue;
+        high = std::min(high, o.y);
+        low = std::max(low, o.y);
+    }
+    const int32_t half = spacingofsize(r.size) / 2, stem = 7 * half, lines = 4 * half;
+    if (below) {
+        const int32_t top = std::max(low + stem, r.sy + lines) + half;
+        if (sign.y + box.top() < top) sign.y = top - box.top();
+    } else {
+        const int32_t bottom = std::min(high - stem, r.sy - lines) - half;
+        if (sign.y + box.bottom() > bottom) sign.y = bottom - box.bottom();
+    }
+}
+
 } // namespace
 
 void shiftstaveposition(int32_t &y, int8_t &position, int direction, uint8_t size)
@@ -165,11 +193,15 @@ void shiftstaveposition(int32_t &y, int8_t &position, int direction, uint8_t siz
 void changestaveclef(Tstaverecord &r, int direction, uint8_t from, uint8_t to, uint8_t size)
 {
     if (direction != 1 && direction != -1) return;
+    // Music under a later clef of another kind stays where it is read.
+    bool moving = true;
     for (int k = 1; k <= lastobject(r); ++k) {
         Tobjectrecord &o = r.objects[k];
+        if (!moving && o.typ != okclef) continue;
         switch (o.typ) {
         case okclef:
-            if (o.clef.clef == from) {
+            moving = o.clef.clef == from;
+            if (moving) {
                 o.clef.clef = to;
                 o.clef.up8 = false;
                 o.clef.dn8 = false;
@@ -216,11 +248,13 @@ void copyvoicetopiano(Tdocument &doc, Tsession &session, uint16_t source, uint16
     for (int k = 1; k <= lastobject(r); ++k) {
         Tobjectrecord &o = r.objects[k];
         if (isornamentsymbol(o)) {
+            const int note = ornamentnote(r, k);
             // A sign above the stave ornaments the upper part's note, one
             // below the lower part's; some signs are only read above.
             // (162 is read by its side of the note).
             const bool below = part == 1 && !ornamentonlyabove(o.sy) && o.sy != 162;
             if (below != (o.y > r.sy)) o.y = 2 * r.sy - o.y;
+            if (note && o.sy != 162) clearofnote(o, r, note, below);
         }
         if (o.typ != oknote) continue;
         if (o.note.rest) {
@@ -250,7 +284,8 @@ void copyvoicetopiano(Tdocument &doc, Tsession &session, uint16_t source, uint16
     const int32_t dy = score.staves[target]->sy - reduced.sy;
     block.dragstart = block.start + QPoint(0, dy);
     block.dragend = block.end + QPoint(0, dy);
-    copyselectiontostaves(doc, session, false, true);
+    // The other part's bar rests stay: tidypianostave merges two at one place.
+    copyselectiontostaves(doc, session, false, true, true);
     clearselection(session);
     clearblock(session);
     *score.staves[source] = *before;
@@ -319,6 +354,13 @@ bool pianoreduction(Tdocument &doc, Tsession &session, uint16_t first, uint16_t 
             return false;
         last = uint16_t(last + 2);
         Tstaverecord &bottom = *score.staves[l], &upper = *score.staves[l + 1], &lower = *score.staves[l + 2];
+        // A stave added under a system that another follows takes the gap
+        // between the systems: the pair stands close under the choir as it
+        // does under the last system, and the systems below keep their gap.
+        const int32_t step = bottom.maxy + 50 - bottom.sy;
+        const int32_t down = bottom.sy + 2 * step - lower.sy;
+        shiftstave(score, uint16_t(l + 1), bottom.sy + step - upper.sy);
+        for (uint32_t t = l + 2; t <= score.stavecount; ++t) shiftstave(score, uint16_t(t), down);
         const bool pagebreak = bottom.pagebreak;
         bottom.join = true;
         bottom.bthru = false;
@@ -365,6 +407,15 @@ bool pianoreduction(Tdocument &doc, Tsession &session, uint16_t first, uint16_t 
         keepsungpitches(score, session, uint16_t(l + 1));
         keepsungpitches(score, session, uint16_t(l + 2));
         for (int i = 0; i < n; ++i) *score.staves[s + i] = *copies[std::size_t(i)];
+        // A piano stave whose music would reach that of the stave above it
+        // moves down, and the staves below with it.
+        for (uint16_t t = uint16_t(l + 1); t <= l + 2; ++t) {
+            computestaveextents(score, *score.staves[t]);
+            const int32_t overlap =
+                score.staves[t - 1]->maxy + spacingofsize(score.staves[t]->size) - score.staves[t]->miny;
+            if (overlap > 0)
+                for (uint32_t u = t; u <= score.stavecount; ++u) shiftstave(score, uint16_t(u), overlap);
+        }
         s = l + 2;
     }
     return true;

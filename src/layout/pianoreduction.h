@@ -27,9 +27,9 @@ bool pianoreduction(Tdocument &doc, Tsession &session, uint16_t first, uint16_t 
 // Five stave positions up (direction -1) or down (+1), y following by the
 // line spacing of the stave size.
 void shiftstaveposition(int32_t &y, int8_t &position, int direction, uint8_t size);
-// Clefs of code from become code to (octave marks dropped); notes, rests,
-// accidentals and curve anchors move five positions. Other directions do
-// nothing.
+// Clefs of code from become code to (octave marks dropped); the notes,
+// rests, accidentals and curve anchors they govern move five positions.
+// Other directions do nothing.
 void changestaveclef(Tstaverecord &r, int direction, uint8_t from, uint8_t to, uint8_t size);
 // The first note or rest of stave s other than skip with that rest flag,
 // stem (4 any) and duration (8 any) within tolerance of x; 0 when none.

@@ -332,7 +332,7 @@ void clearcoveredbarrests(Tscore &score, const Tsession &session, uint16_t t, in
     }
 }
 
-bool copyselectiontostaves(Tdocument &doc, const Tsession &session, bool move, bool shiftvertically)
+bool copyselectiontostaves(Tdocument &doc, const Tsession &session, bool move, bool shiftvertically, bool besideparts)
 {
     const Tblockstate &block = session.block;
     Tscore &score = doc.score;
@@ -361,7 +361,7 @@ bool copyselectiontostaves(Tdocument &doc, const Tsession &session, bool move, b
     if (shiftvertically && exists(block.targetfirststave) && exists(block.firststave))
         dy = (block.dragstart.y() - score.staves[block.targetfirststave]->sy) -
              (block.start.y() - score.staves[block.firststave]->sy);
-    for (int i = 0; i < pairs; ++i)
+    for (int i = 0; i < pairs && !besideparts; ++i)
         if (exists(block.targetfirststave + i))
             clearcoveredbarrests(score, session, uint16_t(block.targetfirststave + i), dx);
 

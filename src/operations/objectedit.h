@@ -68,9 +68,12 @@ int32_t objectcentrex(const Tscore &score, const Tstaverecord &r, int k);
 void alignselectedobjects(Tscore &score, const Tsession &session, bool horizontal, bool toaverage, int32_t linestave, int32_t lineobject);
 
 // Copies (or moves) the selected objects of the block's source staves to
-// the target staves. False, after a message, when a target would hold more
-// than 251 objects; nothing changes then.
-bool copyselectiontostaves(Tdocument &doc, const Tsession &session, bool move, bool shiftvertically);
+// the target staves; the full-bar rests of the bars the copied notes cover
+// go, unless a second part is being laid beside the target's own music.
+// False, after a message, when a target would hold more than 251 objects;
+// nothing changes then.
+bool copyselectiontostaves(Tdocument &doc, const Tsession &session, bool move, bool shiftvertically,
+                           bool besideparts = false);
 inline bool copyblockselection(Tdocument &doc, const Tsession &session, bool move)
 {
     return copyselectiontostaves(doc, session, move, true);

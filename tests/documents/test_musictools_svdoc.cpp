@@ -173,6 +173,29 @@ TEST(Choirpianosvdoc, ChoralStavesKeepTheirMusicAndThePianoStavesHoldEveryNote)
     for (int piano : {5, 6}) EXPECT_FALSE(after.staves.at(piano).contains("bracket")) << piano;
 }
 
+// Under every system the piano pair stands close under the choir, not a
+// system's gap away from it, and no stave's music runs into that of the
+// stave above: the tenor's trill goes below its stem on the upper piano
+// stave.
+TEST(Choirpianosvdoc, EverySystemsPianoPairStandsCloseUnderItsChoir)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("reduced.svq"));
+    const QString trio = QStringLiteral(SV_FIXTURES "/trio-treble-tenor-bass-a-major-trills-grace-plain.svq");
+    const Outcome r = run({"choirpiano", trio, out});
+    ASSERT_EQ(r.exitcode, 0) << r.err.toStdString();
+    const Dumped after = dump(out);
+    ASSERT_EQ(after.staves.size(), 11u) << "two systems of three voices and a piano pair";
+    const auto field = [&](int s, const char *name) { return after.staves.at(s).value(name).toInt(); };
+    for (int piano : {4, 5, 9, 10}) {
+        // The paper between the lowest object of the stave above and the
+        // highest of this one; a stave is 32 units high.
+        const int gap = field(piano, "miny") - field(piano - 1, "maxy");
+        EXPECT_GT(gap, 0) << "stave " << piano << " runs into the stave above";
+        EXPECT_LE(gap, 32) << "stave " << piano << " stands far below the stave above";
+    }
+}
+
 TEST(Choirpianosvdoc, ASystemOfTheWrongSizeIsRefused)
 {
     QTemporaryDir dir;

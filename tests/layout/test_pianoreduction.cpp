@@ -6,10 +6,14 @@
 #include "../model/scorebuilder.h"
 #include "model/pitch.h"
 #include "model/stavelookups.h"
+#include "model/staves.h"
+#include "operations/glyphgeometry.h"
+#include "operations/playbackprep.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -137,6 +141,106 @@ TEST_F(Pianoreduction, TypesDecideWhichTrebleVoicesMoveToTheBassClef)
         EXPECT_EQ(score.staves[1]->objects[2].note.p, 1) << "the choral stave is left alone";
         EXPECT_EQ(score.staves[3]->objects[2].note.p, 3) << "the choral stave is left alone";
     }
+}
+
+// A tenor written in the treble clef that turns to the bass clef later on:
+// only the music the treble clef governs goes five positions up; what the
+// bass clef governs reaches the lower piano stave as it was written.
+TEST_F(Pianoreduction, MusicUnderALaterBassClefKeepsItsPlace)
+{
+    for (int i = 1; i <= 4; ++i) {
+        Tstaverecord &r = addstave(i < 4);
+        add(r, okclef, 20, r.sy).clef.clef = i == 4 ? clefbass : cleftreble;
+        if (i == 3) {
+            r.sname = "Tenor";
+            addnote(r, 100, -2).note.s = 3;
+            add(r, okclef, 150, r.sy).clef.clef = clefbass;
+            addnote(r, 200, 2).note.s = 3;
+        } else {
+            addnote(r, 100, 0).note.s = 3;
+            addnote(r, 200, 0).note.s = 3;
+        }
+    }
+    ASSERT_TRUE(pianoreduction(doc, session, 1, 4, reducesatb));
+    ASSERT_EQ(score.stavecount, 6);
+    const Tstaverecord &lower = *score.staves[6];
+    std::vector<std::pair<int, int>> tenor; // x and position of voice 3's notes
+    for (int k = 1; k <= lower.nobj; ++k) {
+        const Tobjectrecord &o = lower.objects[k];
+        if (o.typ == oknote && !o.note.rest && o.note.s == 0) tenor.emplace_back(o.x, o.note.p);
+    }
+    EXPECT_EQ(tenor, (std::vector<std::pair<int, int>>{{100, 3}, {200, 2}}));
+    EXPECT_EQ(clefcodeat(lower, 200), clefbass);
+}
+
+// The trills of a soprano and a low alto, kept on the upper piano stave:
+// each sign stands on its part's side of the stave, clear of its note's
+// head and stem, and is played as that note's ornament.
+TEST_F(Pianoreduction, AKeptTrillClearsItsNoteOnItsPartsSide)
+{
+    const int8_t positions[] = {0, -4, 0, 0};
+    for (int i = 1; i <= 4; ++i) {
+        Tstaverecord &r = addstave(i < 4);
+        add(r, okclef, 20, r.sy).clef.clef = i == 4 ? clefbass : cleftreble;
+        if (i <= 2) add(r, oksymbol, 100, r.sy - 30).sy = 166;
+        Tobjectrecord &n = addnote(r, 100, positions[i - 1], 2);
+        n.y = r.sy - 4 * n.note.p;
+        n.note.s = 3;
+    }
+    ASSERT_TRUE(pianoreduction(doc, session, 1, 4, reducesatb));
+    const Tstaverecord &upper = *score.staves[5];
+    int signs = 0;
+    for (int k = 1; k <= upper.nobj; ++k) {
+        const Tobjectrecord &o = upper.objects[k];
+        if (o.typ != oksymbol || o.sy != 166) continue;
+        ++signs;
+        const int n = ornamentnote(upper, k);
+        ASSERT_GT(n, 0) << "a trill played on no note";
+        const Tobjectrecord &note = upper.objects[n];
+        const QRect box = symbolglyphbounds(o.sy).translated(o.x, o.y);
+        const bool stemup = note.note.s == 0;
+        // The head and the stem, from the stem's end to the far side of the head.
+        const int top = stemup ? note.y - 28 : note.y - 4, bottom = stemup ? note.y + 4 : note.y + 28;
+        EXPECT_EQ(box.center().y() < upper.sy, stemup) << "the sign of the part with stems " << (stemup ? "up" : "down");
+        EXPECT_TRUE(box.bottom() < top || box.top() > bottom)
+            << "the sign from " << box.top() << " to " << box.bottom() << " touches its note from " << top << " to "
+            << bottom;
+    }
+    EXPECT_EQ(signs, 2);
+}
+
+// Bar rests of the two parts on one piano stave: where both rest the whole
+// bar one rest remains, centred on the stave; where only the soprano rests,
+// its rest stays, high, beside the alto's notes.
+TEST_F(Pianoreduction, TwoPartsBarRestsMergeAndALoneOneStays)
+{
+    score.scoreoptions.fullbarrest = 1;
+    const auto barrest = [](Tstaverecord &r, int x) {
+        Tobjectrecord &o = addnote(r, x, 0, 1);
+        o.note.rest = true;
+    };
+    for (int i = 1; i <= 4; ++i) {
+        Tstaverecord &r = addstave(i < 4);
+        add(r, okclef, 20, r.sy).clef.clef = i == 4 ? clefbass : cleftreble;
+        addnote(r, 100, 0).note.s = 3;
+        if (i == 1) add(r, okbarline, 200, r.sy);
+        if (i <= 2) barrest(r, i == 1 ? 300 : 290);
+        else addnote(r, 300, 0).note.s = 3;
+        if (i == 1) add(r, okbarline, 400, r.sy);
+        if (i == 1) barrest(r, 500);
+        else addnote(r, 500, 0).note.s = 3;
+        if (i == 1) add(r, okbarline, 600, r.sy);
+    }
+    ASSERT_TRUE(pianoreduction(doc, session, 1, 4, reducesatb));
+    const Tstaverecord &upper = *score.staves[5];
+    std::vector<std::pair<int, int>> rests; // bar and position
+    for (int k = 1; k <= upper.nobj; ++k) {
+        const Tobjectrecord &o = upper.objects[k];
+        if (o.typ != oknote || !o.note.rest) continue;
+        rests.emplace_back(1 + (o.x > 200) + (o.x > 400), o.note.p);
+        if (o.note.p == 0) EXPECT_EQ(o.y, upper.sy) << "the merged rest stands on the middle line";
+    }
+    EXPECT_EQ(rests, (std::vector<std::pair<int, int>>{{2, 0}, {3, 5}}));
 }
 
 // A sharp ends with its bar: the soprano's F sharp in bar 1 and its plain F
