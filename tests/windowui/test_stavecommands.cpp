@@ -138,6 +138,30 @@ TEST_F(Stavecommands, SeparateClearsTheGroupingThatCrossesTheCut)
     EXPECT_FALSE(score.staves[1]->join);
 }
 
+// The stave commands read the same wherever they are offered.
+TEST_F(Stavecommands, StaveCommandsCarryTheirCaptions)
+{
+    music(100, true);
+    music(200, false);
+    extents();
+    open();
+    popup();
+    const QMenu *menu = window->menu(QStringLiteral("pumstave"));
+    const struct {
+        const char *name, *caption;
+        bool inpopup;
+    } cases[] = {{"acDelstave", "Delete this stave", true},
+                 {"acDelEmptyStaves", "Delete Empty Staves", false},
+                 {"acFillSystem", "Insert Missing Staves", false},
+                 {"acJoindown", "Join to stave below", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(item(c.name), nullptr);
+        EXPECT_EQ(item(c.name)->text().toStdString(), c.caption);
+        if (c.inpopup) EXPECT_TRUE(menu->actions().contains(item(c.name)));
+    }
+}
+
 TEST_F(Stavecommands, BraceOnlyJoinedStaves)
 {
     music(100, false);
