@@ -29,6 +29,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QCheckBox>
 #include <QListWidget>
 #include <QSpinBox>
@@ -286,6 +287,41 @@ TEST_F(Noteaudit, ANewTempoMarkIsAskedForThenLeftToPlace)
 // Two voices on the right hand of a piano: reversing the stems of an
 // unbeamed note turns its own chord only, a beamed note its whole group,
 // and a group beamed across to the left hand is left alone.
+// Voice and piano: R over a voice note gives it tremolo strokes as a step of
+// its own, so Undo takes the strokes back and leaves the accidental given
+// to the piano just before.
+TEST_F(Noteaudit, TremoloStrokesByKeyAreTheirOwnUndoStep)
+{
+    voiceandpianotwice([](Tstaverecord &r, int) {
+        note(r, 150, 0, 3);
+        note(r, 250, 2, 3);
+    });
+    open();
+    auto at = [this](int s, int x) {
+        const Tstaverecord &r = *score.staves[s];
+        for (int k = 1; k <= r.nobj; ++k)
+            if (r.objects[k].typ == oknote && r.objects[k].x == x) return k;
+        return 0;
+    };
+    focus(2, at(2, 150));
+    w->action(QStringLiteral("miNoteSharp"))->trigger();
+    ASSERT_NE(score.staves[2]->objects[at(2, 150)].note.nalink, 0);
+    const int32_t steps = doc.journal.recordcount;
+    focus(1, at(1, 150));
+    for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent e(t, Qt::Key_R, Qt::NoModifier, QStringLiteral("r"));
+        QCoreApplication::sendEvent(w.get(), &e);
+    }
+    const Tnotedata &voice = score.staves[1]->objects[at(1, 150)].note;
+    ASSERT_NE(voice.tbars, 0);
+    EXPECT_TRUE(voice.strem);
+    EXPECT_EQ(doc.journal.recordcount, steps + 1);
+    undolaststep(doc, session);
+    EXPECT_EQ(score.staves[1]->objects[at(1, 150)].note.tbars, 0);
+    EXPECT_FALSE(score.staves[1]->objects[at(1, 150)].note.strem);
+    EXPECT_NE(score.staves[2]->objects[at(2, 150)].note.nalink, 0) << "the piano's accidental stays";
+}
+
 TEST_F(Noteaudit, ReversingStemsTurnsTheChordOrTheBeamGroupOnly)
 {
     Tstaverecord &right = stave(100, true);
