@@ -361,6 +361,14 @@ int clearuserplacedaccidentals(Tscore &score, uint16_t s)
     return count;
 }
 
+void droppitches(Tscore &score, uint16_t s)
+{
+    if (!isstave(score, s)) return;
+    Tstaverecord &r = *score.staves[s];
+    for (int k = 1; k <= lastobject(r); ++k)
+        if (r.objects[k].typ == oknote) r.objects[k].note.m = 0;
+}
+
 int setnoteaccidental(Tscore &score, const Tsession &session, uint16_t s, int k, int8_t kind)
 {
     if (!isstave(score, s) || kind < -4 || kind > 4) return 0;
@@ -371,10 +379,14 @@ int setnoteaccidental(Tscore &score, const Tsession &session, uint16_t s, int k,
         if (a > lastobject(r) || r.objects[a].typ != okaccidental) return 0;
         r.objects[a].acc.atyp = kind;
         r.objects[a].sy = accidentalcodeglyph(kind);
+        r.objects[k].note.naccid = kind;
         arrangechordaccidentals(score, s, r.objects[k].x);
+        droppitches(score, s);
         return k;
     }
     if (!addnoteaccidental(score, s, k, kind)) return 0;
+    r.objects[k].note.naccid = kind;
+    droppitches(score, s);
     Tobjectrecord &made = r.objects[r.objects[k].note.nalink];
     made.sy = accidentalcodeglyph(kind);
     made.acc.abrk = false;

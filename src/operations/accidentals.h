@@ -49,4 +49,9 @@ int clearuserplacedaccidentals(Tscore &score, uint16_t s);
 // when refused (no note, a link to another kind, a full stave).
 int setnoteaccidental(Tscore &score, const Tsession &session, uint16_t s, int k, int8_t kind);
 
+// The pitches worked out for the notes of stave s are dropped (m 0), to be
+// worked out again when next asked for: an accidental changed there sounds
+// through the rest of its bar.
+void droppitches(Tscore &score, uint16_t s);
+
 } // namespace sv

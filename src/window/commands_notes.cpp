@@ -87,6 +87,9 @@ bool deletenoteaccidental(TMDIChild &w)
     const uint8_t a = o->note.nalink;
     if (a == 0 || a > lastobject(r) || r.objects[a].typ != okaccidental) return false;
     Tedit edit(w.document(), s);
+    // The note shows no accidental any more and sounds as its key says.
+    o->note.naccid = int8_t(naccidnone);
+    droppitches(score, s);
     deleteobject(score, s, a);
     compactstave(score, w.session(), s, true);
     edit.commit();

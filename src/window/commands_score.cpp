@@ -180,7 +180,7 @@ const Tcommandrow scorerows[] = {
     {"Sortstaveitem", "Tools1", 9175, "", "&Sort stave", "", false,
      [](TMDIChild &w) { sortstavecommand(w); },
      rule::musicadvanced, Tundokind::step},
-    {"acDelstave", "", 0, "", "&Delete stave", "", false,
+    {"acDelstave", "", 0, "", "Delete this stave", "", false,
      [](TMDIChild &w) { deletestavecommand(w); },
      rule::morestaves, Tundokind::step},
 };

@@ -211,11 +211,15 @@ void acnojoindownExecute(TMDIChild &w)
     Tedit edit(w.document(), first, last, uorange);
     const uint16_t page = uint16_t(w.shownpage);
     Tstaverecord &r = *score.staves[c];
+    // The brace below goes only when the cut runs through its group: a voice
+    // separated from the piano under it leaves the piano braced.
+    const bool cutbrace = r.brace;
     if (firststaveonpage(score, page) < c && !score.staves[c - 1]->bracket) r.bracket = false;
     r.join = false;
     r.brackdown = false;
     r.brace = false;
-    if (laststaveonpage(score, page) > c + 1 && !score.staves[c + 2]->brace) score.staves[c + 1]->brace = false;
+    if (cutbrace && laststaveonpage(score, page) > c + 1 && !score.staves[c + 2]->brace)
+        score.staves[c + 1]->brace = false;
     edit.commit();
 }
 
@@ -510,10 +514,10 @@ const Tcommandrow staverows[] = {
     {"acstavenamemaintenance", "Staves1", 6080, "", "Stave name maintenance", "", false,
      inert,
      nullptr},
-    {"acDelEmptyStaves", "Staves1", 6090, "", "Delete &empty staves", "", false,
+    {"acDelEmptyStaves", "Staves1", 6090, "", "Delete Empty Staves", "", false,
      [](TMDIChild &w) { acDelEmptyStavesExecute(w); },
      nullptr, Tundokind::step},
-    {"acFillSystem", "Staves1", 6100, "", "&Fill system", "", false,
+    {"acFillSystem", "Staves1", 6100, "", "Insert Missing Staves", "", false,
      [](TMDIChild &w) { acFillSystemExecute(w); },
      nullptr, Tundokind::step},
     {"chopleft", "Staves1", 6180, "", "Chop l&eft", "", false,

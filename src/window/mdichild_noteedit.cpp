@@ -462,12 +462,15 @@ void TMDIChild::stepfocustremolo()
 {
     Tobjectrecord *o = focusnote(score(), session(), true);
     if (!o || !session().focusopen) return;
+    // A step of its own, as every other key on a focus note: Undo takes the
+    // strokes back, not the edit before them.
+    Tedit edit{document(), uint16_t(fs(session()))};
     showfocusobject(Tink{papercolour, false}, true);
     o->note.tbars = nextnotevariant(o->note);
     o->note.strem = o->note.tbars != 0;
     movemouseto(o->x, o->y);
     showfocusobject(Tink{editcolour, false}, false);
-    setmodified(true);
+    edit.commit(Tedit::redrawnone);
 }
 
 void TMDIChild::steppendingtremolo()

@@ -29,6 +29,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QCheckBox>
 #include <QListWidget>
 #include <QSpinBox>
@@ -57,6 +58,14 @@ protected:
                 r.sname = names[part];
                 fill(r, part);
             }
+    }
+    // The first note at x on stave s, 0 when none.
+    int noteat(int s, int32_t x) const
+    {
+        const Tstaverecord &r = *score.staves[s];
+        for (int k = 1; k <= r.nobj; ++k)
+            if (r.objects[k].typ == oknote && r.objects[k].x == x) return k;
+        return 0;
     }
     // The stave's objects as kind@x, in stave order.
     std::string order(int s) const
@@ -121,6 +130,36 @@ TEST_F(Noteaudit, ANewNoteAccidentalIsPutInOrderAtItsNotesSize)
         compactstave(score, session, uint16_t(c.stave), false);
         EXPECT_EQ(left_as, order(c.stave));
         EXPECT_EQ(doc.journal.recordcount, steps + 1);
+    }
+}
+
+// Voice and piano: the note menu names the pitch the note sounds at once
+// after its accidental is given, changed or deleted, for the note itself and
+// for the note after it in the bar, whose pitches were asked for before.
+TEST_F(Noteaudit, TheNoteMenuNamesThePitchAnAccidentalLeaves)
+{
+    voiceandpianotwice([](Tstaverecord &r, int) {
+        note(r, 150, 0, 3);
+        note(r, 250, 0, 3);
+    });
+    open();
+    auto named = [&](int x) {
+        EXPECT_TRUE(popupobjectmenu(*w, QPoint(10, 10), 2, noteat(2, x)));
+        if (QMenu *m = w->menu(QStringLiteral("pumNote"))) m->hide();
+        return w->action(QStringLiteral("minoteInfo"))->text().toStdString();
+    };
+    for (int x : {150, 250}) ASSERT_EQ(named(x), "Note name: B, midi pitch: 71");
+    const struct {
+        const char *item;
+        const char *pitch;
+        int8_t shown;
+    } cases[] = {{"miNoteSharp", "72", 1}, {"miNoteFlat", "70", -1}, {"miDelNoteAcc", "71", int8_t(naccidnone)}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item);
+        focus(2, noteat(2, 150));
+        w->action(QString::fromLatin1(c.item))->trigger();
+        EXPECT_EQ(score.staves[2]->objects[noteat(2, 150)].note.naccid, c.shown);
+        for (int x : {150, 250}) EXPECT_EQ(named(x), std::string("Note name: B, midi pitch: ") + c.pitch) << x;
     }
 }
 
@@ -286,6 +325,35 @@ TEST_F(Noteaudit, ANewTempoMarkIsAskedForThenLeftToPlace)
 // Two voices on the right hand of a piano: reversing the stems of an
 // unbeamed note turns its own chord only, a beamed note its whole group,
 // and a group beamed across to the left hand is left alone.
+// Voice and piano: R over a voice note gives it tremolo strokes as a step of
+// its own, so Undo takes the strokes back and leaves the accidental given
+// to the piano just before.
+TEST_F(Noteaudit, TremoloStrokesByKeyAreTheirOwnUndoStep)
+{
+    voiceandpianotwice([](Tstaverecord &r, int) {
+        note(r, 150, 0, 3);
+        note(r, 250, 2, 3);
+    });
+    open();
+    focus(2, noteat(2, 150));
+    w->action(QStringLiteral("miNoteSharp"))->trigger();
+    ASSERT_NE(score.staves[2]->objects[noteat(2, 150)].note.nalink, 0);
+    const int32_t steps = doc.journal.recordcount;
+    focus(1, noteat(1, 150));
+    for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent e(t, Qt::Key_R, Qt::NoModifier, QStringLiteral("r"));
+        QCoreApplication::sendEvent(w.get(), &e);
+    }
+    const Tnotedata &voice = score.staves[1]->objects[noteat(1, 150)].note;
+    ASSERT_NE(voice.tbars, 0);
+    EXPECT_TRUE(voice.strem);
+    EXPECT_EQ(doc.journal.recordcount, steps + 1);
+    undolaststep(doc, session);
+    EXPECT_EQ(score.staves[1]->objects[noteat(1, 150)].note.tbars, 0);
+    EXPECT_FALSE(score.staves[1]->objects[noteat(1, 150)].note.strem);
+    EXPECT_NE(score.staves[2]->objects[noteat(2, 150)].note.nalink, 0) << "the piano's accidental stays";
+}
+
 TEST_F(Noteaudit, ReversingStemsTurnsTheChordOrTheBeamGroupOnly)
 {
     Tstaverecord &right = stave(100, true);

@@ -138,6 +138,55 @@ TEST_F(Stavecommands, SeparateClearsTheGroupingThatCrossesTheCut)
     EXPECT_FALSE(score.staves[1]->join);
 }
 
+// A voice over a piano in two systems: cutting a stave from the one below
+// takes away only the grouping the cut runs through.
+TEST_F(Stavecommands, SeparatingLeavesTheBracesBelowTheCut)
+{
+    struct Case {
+        uint16_t cut;
+        bool braces[7]; // brace of each stave afterwards, by stave number
+    };
+    const Case cases[] = {
+        {1, {false, false, true, false, false, true, false}}, // voice from piano: the piano stays braced
+        {4, {false, false, true, false, false, true, false}},
+        {2, {false, false, false, false, false, true, false}}, // right hand from left hand: their brace goes
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.cut);
+        loadfixture("voice-and-piano-key-change-plain.svq");
+        ASSERT_EQ(score.stavecount, 6);
+        ASSERT_TRUE(score.staves[2]->brace && score.staves[5]->brace && !score.staves[3]->brace);
+        session.currentstave = k.cut;
+        item("acnojoindown")->trigger();
+        EXPECT_FALSE(score.staves[k.cut]->join);
+        for (uint16_t s = 1; s <= 6; ++s) EXPECT_EQ(score.staves[s]->brace, k.braces[s]) << "stave " << s;
+    }
+}
+
+// The stave commands read the same wherever they are offered.
+TEST_F(Stavecommands, StaveCommandsCarryTheirCaptions)
+{
+    music(100, true);
+    music(200, false);
+    extents();
+    open();
+    popup();
+    const QMenu *menu = window->menu(QStringLiteral("pumstave"));
+    const struct {
+        const char *name, *caption;
+        bool inpopup;
+    } cases[] = {{"acDelstave", "Delete this stave", true},
+                 {"acDelEmptyStaves", "Delete Empty Staves", false},
+                 {"acFillSystem", "Insert Missing Staves", false},
+                 {"acJoindown", "Join to stave below", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(item(c.name), nullptr);
+        EXPECT_EQ(item(c.name)->text().toStdString(), c.caption);
+        if (c.inpopup) EXPECT_TRUE(menu->actions().contains(item(c.name)));
+    }
+}
+
 TEST_F(Stavecommands, BraceOnlyJoinedStaves)
 {
     music(100, false);
