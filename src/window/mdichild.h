@@ -726,6 +726,14 @@ public:
     // The Selecting mode's tools (beams, tuplets, swing, slur, curve merge)
     // enabled by the selection, and the one tuplet and one slur button shown.
     void enableselectiontools();
+    // Selecting shows its own bar, not the main one: the selection's tool
+    // buttons stand there too, each shown as its main-bar twin is.
+    void mirrorselectiontools();
+    // The Selecting bar's place of a main-bar button's twin, made when first
+    // asked for; null without that button.
+    QAction *selectingtwin(const char *name);
+    // Slur or Slur over shows, as Shift is held.
+    void showslurbutton(bool over);
     // The menu state as this window sees it.
     Tmenustate menustate() const;
     // Other code set an item that follows the menu state: apply all next time.

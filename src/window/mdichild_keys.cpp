@@ -677,10 +677,7 @@ void TMDIChild::FormKeyDown(int key, uint8_t modifiers)
         return;
     }
     if (key == Qt::Key_Shift && session.editmode == emmusic) swaptextbutton(modifiers);
-    if (key == Qt::Key_Shift && session.editmode == emselecting && tbslur && tbslurover) {
-        tbslurover->show();
-        tbslur->hide();
-    }
+    if (key == Qt::Key_Shift && session.editmode == emselecting && tbslur && tbslurover) showslurbutton(true);
     if (key == Qt::Key_Control && session.editmode == emmusic && !session.inserting) {
         swaptextbutton(modifiers);
         // The pointer tells at once what a Ctrl drag from here would move.
@@ -726,10 +723,7 @@ void TMDIChild::FormKeyUp(int key, uint8_t modifiers)
     }
     shiftstate = modifiers;
     if ((key == Qt::Key_Shift || key == Qt::Key_Control) && session.editmode == emmusic) swaptextbutton(modifiers);
-    if (key == Qt::Key_Shift && session.editmode == emselecting && tbslur && tbslurover) {
-        tbslur->show();
-        tbslurover->hide();
-    }
+    if (key == Qt::Key_Shift && session.editmode == emselecting && tbslur && tbslurover) showslurbutton(false);
     if (const Tkeyroute *r = findroute(session, khup, modifiers, key, session.focusopen)) {
         lastkeyroutine = r->routine;
         if (r->run) r->run(*this, key, modifiers);

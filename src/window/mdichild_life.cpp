@@ -264,6 +264,7 @@ void TMDIChild::formcreate()
         }
     }
     installsoundcommands(*this);
+    mirrorselectiontools();
     bindmenurules();
 }
 

@@ -510,13 +510,22 @@ bool TMDIChild::entermode(uint8_t m, uint8_t left, QPoint p)
 
 namespace {
 
-// A button the user hid from its tool bar stays hidden.
-void showtoolbutton(QToolButton *b, bool show)
+bool hiddenbyuser(const QToolButton *b)
+{
+    if (auto *bar = qobject_cast<QToolBar *>(b->parentWidget()))
+        for (QAction *a : bar->actions())
+            if (bar->widgetForAction(a) == b && !a->isVisible()) return true;
+    return false;
+}
+
+// A button the user hid from its tool bar stays hidden, and so does its
+// twin on the Selecting bar.
+void showtoolbutton(QToolButton *b, bool show, QAction *twin)
 {
     if (!b) return;
-    if (auto *bar = qobject_cast<QToolBar *>(b->parentWidget()); bar && show)
-        for (QAction *a : bar->actions())
-            if (bar->widgetForAction(a) == b && !a->isVisible()) return;
+    const bool hidden = hiddenbyuser(b);
+    if (twin) twin->setVisible(show && !hidden);
+    if (show && hidden) return;
     b->setVisible(show);
 }
 
@@ -547,12 +556,42 @@ void TMDIChild::enableselectiontools()
 
     auto *duplets = ToolBar1 ? ToolBar1->findChild<QToolButton *>(QStringLiteral("tbduplet")) : nullptr;
     auto *quintuplets = ToolBar1 ? ToolBar1->findChild<QToolButton *>(QStringLiteral("tbquintuplet")) : nullptr;
-    showtoolbutton(duplets, duplet);
-    showtoolbutton(quintuplets, !duplet && quintuplet);
-    showtoolbutton(tbtriplets, !duplet && !quintuplet);
-    const bool shift = shiftdown() || (lastkeyshift & ssshift);
-    showtoolbutton(tbslur, !shift);
-    showtoolbutton(tbslurover, shift);
+    mirrorselectiontools();
+    showtoolbutton(duplets, duplet, selectingtwin("tbduplet"));
+    showtoolbutton(quintuplets, !duplet && quintuplet, selectingtwin("tbquintuplet"));
+    showtoolbutton(tbtriplets, !duplet && !quintuplet, selectingtwin("tbtriplets"));
+    showslurbutton(shiftdown() || (lastkeyshift & ssshift));
+}
+
+void TMDIChild::showslurbutton(bool over)
+{
+    showtoolbutton(tbslur, !over, selectingtwin("tbslur"));
+    showtoolbutton(tbslurover, over, selectingtwin("tbslurover"));
+}
+
+QAction *TMDIChild::selectingtwin(const char *name)
+{
+    if (!ToolBar1 || !toolbarblockactions) return nullptr;
+    const QString id = QString::fromLatin1(name);
+    QAction *command = action(id);
+    if (!command || !ToolBar1->findChild<QToolButton *>(id)) return nullptr;
+    const QString twinname = QStringLiteral("selecting_") + id;
+    for (QAction *a : toolbarblockactions->actions())
+        if (const QWidget *b = toolbarblockactions->widgetForAction(a); b && b->objectName() == twinname) return a;
+    auto *twin = new QToolButton(toolbarblockactions);
+    twin->setObjectName(twinname);
+    twin->setDefaultAction(command);
+    return toolbarblockactions->addWidget(twin);
+}
+
+void TMDIChild::mirrorselectiontools()
+{
+    for (const char *name : {"tbtuplet", "tbtriplets", "tbquintuplet", "tbduplet", "tbswung", "tbslur", "tbslurover"})
+        selectingtwin(name);
+    // The two with no rule of their own show as the user keeps them.
+    for (const char *name : {"tbtuplet", "tbswung"})
+        if (QAction *twin = selectingtwin(name))
+            twin->setVisible(!hiddenbyuser(ToolBar1->findChild<QToolButton *>(QString::fromLatin1(name))));
 }
 
 void TMDIChild::leavemode(uint8_t left, QPoint p)

@@ -961,6 +961,19 @@ TEST_F(Mouse, SelectionToolsFollowTheShiftClickedSelection)
     };
     auto button = [&](const char *name) { return w->ToolBar1->findChild<QToolButton *>(QString::fromLatin1(name)); };
     auto enabled = [&](const char *name) { return w->action(QString::fromLatin1(name))->isEnabled(); };
+    // A button the window's bars now show for the command (a bar lays out
+    // its buttons only once the window is on the screen, so its own list of
+    // what it shows is asked).
+    auto reachable = [&](const char *name) {
+        for (QToolBar *bar : w->findChildren<QToolBar *>()) {
+            if (!bar->isVisibleTo(w.get())) continue;
+            for (QAction *place : bar->actions()) {
+                const auto *b = qobject_cast<const QToolButton *>(bar->widgetForAction(place));
+                if (b && place->isVisible() && b->defaultAction() == w->action(QString::fromLatin1(name))) return true;
+            }
+        }
+        return false;
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.picks));
         w->setmode(emmusic);
@@ -981,6 +994,13 @@ TEST_F(Mouse, SelectionToolsFollowTheShiftClickedSelection)
         for (const char *name : {"tbduplet", "tbquintuplet", "tbtriplets"})
             EXPECT_EQ(!button(name)->isHidden(), std::string(name) == c.shown) << name;
         EXPECT_EQ(enabled(c.shown), c.shownenabled);
+        // Selecting shows its own bar, not the main one: the tools are
+        // within reach there.
+        ASSERT_TRUE(w->toolbarblockactions->isVisibleTo(w.get()));
+        for (const std::string name : {"tbduplet", "tbquintuplet", "tbtriplets"})
+            EXPECT_EQ(reachable(name.c_str()), name == c.shown) << name;
+        for (const char *name : {"tbtuplet", "tbswung"}) EXPECT_TRUE(reachable(name)) << name;
+        EXPECT_NE(reachable("tbslur"), reachable("tbslurover")) << "one slur button";
     }
 }
 
