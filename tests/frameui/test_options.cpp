@@ -59,13 +59,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -1062,6 +1065,34 @@ TEST_F(Options, TutorialOpensAtHalfAndTheSplitterKeepsItsBounds)
     EXPECT_EQ(t.Tutorial->text(), QStringLiteral("Tutorial"));
     t.TutorialClick();
     EXPECT_EQ(t.rttutor->height(), 100);
+    form.close();
+}
+
+// The tutorial's buttons get their pictures when it first opens, not at
+// start, where they stay hidden.
+TEST_F(Options, TheTutorialButtonsGetTheirPicturesWhenItFirstOpens)
+{
+    TMainForm form({});
+    form.resize(900, 700);
+    form.show();
+    form.FormActivate();
+    TTutorialPanel &t = form.tutorialpanel();
+    const std::pair<QToolButton *, QStyle::StandardPixmap> buttons[] = {
+        {t.sbtoptut, QStyle::SP_MediaSkipBackward}, {t.sbstup, QStyle::SP_ArrowUp},
+        {t.sbstdn, QStyle::SP_ArrowDown}, {t.sbclosetut, QStyle::SP_DialogCloseButton}};
+    for (const auto &[b, picture] : buttons) {
+        EXPECT_FALSE(b->isVisible()) << b->objectName().toStdString();
+        EXPECT_TRUE(b->icon().isNull()) << b->objectName().toStdString() << " has its picture before the tutorial opens";
+    }
+    t.TutorialClick();
+    ASSERT_TRUE(t.isopen());
+    for (const auto &[b, picture] : buttons) {
+        EXPECT_TRUE(b->isVisible()) << b->objectName().toStdString();
+        const QImage shown = b->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage wanted = b->style()->standardIcon(picture).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_FALSE(shown.isNull()) << b->objectName().toStdString();
+        EXPECT_EQ(shown, wanted) << b->objectName().toStdString();
+    }
     form.close();
 }
 
