@@ -1032,6 +1032,15 @@ TEST_F(Options, EveryValueOfTheDialogSurvivesARestart)
 
 // ---------------------------------------------------------------- the tutorial
 
+// The frame shown and activated as at start, with its tutorial panel.
+TTutorialPanel &shownframestutorial(TMainForm &form)
+{
+    form.resize(900, 700);
+    form.show();
+    form.FormActivate();
+    return form.tutorialpanel();
+}
+
 TEST_F(Options, TutorialOpensAtHalfAndTheSplitterKeepsItsBounds)
 {
     TMainForm form({});
@@ -1073,10 +1082,7 @@ TEST_F(Options, TutorialOpensAtHalfAndTheSplitterKeepsItsBounds)
 TEST_F(Options, TheTutorialButtonsGetTheirPicturesWhenItFirstOpens)
 {
     TMainForm form({});
-    form.resize(900, 700);
-    form.show();
-    form.FormActivate();
-    TTutorialPanel &t = form.tutorialpanel();
+    TTutorialPanel &t = shownframestutorial(form);
     const std::pair<QToolButton *, QStyle::StandardPixmap> buttons[] = {
         {t.sbtoptut, QStyle::SP_MediaSkipBackward}, {t.sbstup, QStyle::SP_ArrowUp},
         {t.sbstdn, QStyle::SP_ArrowDown}, {t.sbclosetut, QStyle::SP_DialogCloseButton}};
@@ -1101,10 +1107,7 @@ TEST_F(Options, TheTutorialButtonsGetTheirPicturesWhenItFirstOpens)
 TEST_F(Options, TheTutorialReturnsToItsRememberedLine)
 {
     TMainForm form({});
-    form.resize(900, 700);
-    form.show();
-    form.FormActivate();
-    TTutorialPanel &t = form.tutorialpanel();
+    TTutorialPanel &t = shownframestutorial(form);
     tutorbookmark = 5;
     t.TutorialClick();
     ASSERT_TRUE(t.isopen());
