@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace sv {
 
@@ -39,20 +40,21 @@ TTutorialPanel::TTutorialPanel(TMainForm &form, QWidget *column) : QObject(&form
     rttutor->hide();
     static_cast<QVBoxLayout *>(column->layout())->addWidget(rttutor);
 
-    auto button = [this, &form](const char *name, QStyle::StandardPixmap icon, const char *tip) {
+    // The pictures are looked up when the tutorial first opens: a start
+    // that never shows the buttons does not wait for the icon theme.
+    auto button = [this, &form](const char *name, const char *tip) {
         auto *b = new QToolButton(form.StatusLine);
         b->setObjectName(QString::fromLatin1(name));
-        b->setIcon(b->style()->standardIcon(icon));
         b->setToolTip(QString::fromLatin1(tip));
         b->setFixedSize(24, 24);
         b->hide();
         b->installEventFilter(this);
         return b;
     };
-    sbtoptut = button("sbtoptut", QStyle::SP_MediaSkipBackward, "Top of the tutorial");
-    sbstup = button("sbstup", QStyle::SP_ArrowUp, "Scroll up");
-    sbstdn = button("sbstdn", QStyle::SP_ArrowDown, "Scroll down");
-    sbclosetut = button("sbclosetut", QStyle::SP_DialogCloseButton, "Close the tutorial");
+    sbtoptut = button("sbtoptut", "Top of the tutorial");
+    sbstup = button("sbstup", "Scroll up");
+    sbstdn = button("sbstdn", "Scroll down");
+    sbclosetut = button("sbclosetut", "Close the tutorial");
     connect(sbtoptut, &QToolButton::clicked, this, [this] { sbtoptutClick(); });
     connect(sbstup, &QToolButton::clicked, this, [this] { scrolllines(false); });
     connect(sbstdn, &QToolButton::clicked, this, [this] { scrolllines(true); });
@@ -90,6 +92,12 @@ void TTutorialPanel::TutorialClick()
     }
     if (Tutorial) Tutorial->setText(isopen() ? QStringLiteral("Close tutorial") : QStringLiteral("Tutorial"));
     layouttutorbuttons();
+    if (isopen() && sbtoptut->icon().isNull()) {
+        const std::pair<QToolButton *, QStyle::StandardPixmap> pictures[] = {
+            {sbtoptut, QStyle::SP_MediaSkipBackward}, {sbstup, QStyle::SP_ArrowUp},
+            {sbstdn, QStyle::SP_ArrowDown}, {sbclosetut, QStyle::SP_DialogCloseButton}};
+        for (const auto &[b, picture] : pictures) b->setIcon(b->style()->standardIcon(picture));
+    }
     for (QToolButton *b : {sbtoptut, sbstup, sbstdn, sbclosetut}) {
         b->setEnabled(isopen());
         b->setVisible(isopen());

@@ -223,7 +223,9 @@ void TMDIChild::formcreate()
     TimerHold->setSingleShot(true);
     QObject::connect(TimerHold, &QTimer::timeout, this, [this] { TimerHoldTimer(*this); });
     timeredraw = maketimer(this, "timeredraw", 10, false);
-    timernoteoff = maketimer(this, "timernoteoff", 500, true);
+    // Running from the start: its first tick finds nothing sounding and stops it.
+    timernoteoff = maketimer(this, "timernoteoff", 500, false);
+    startnoteofftimer();
 
     action(QStringLiteral("acToggleEdit"))->setChecked(frame.lockoption());
     screenmarks = frame.screeninfo() ? 1 : 0;

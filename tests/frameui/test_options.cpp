@@ -59,13 +59,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -1029,6 +1032,15 @@ TEST_F(Options, EveryValueOfTheDialogSurvivesARestart)
 
 // ---------------------------------------------------------------- the tutorial
 
+// The frame shown and activated as at start, with its tutorial panel.
+TTutorialPanel &shownframestutorial(TMainForm &form)
+{
+    form.resize(900, 700);
+    form.show();
+    form.FormActivate();
+    return form.tutorialpanel();
+}
+
 TEST_F(Options, TutorialOpensAtHalfAndTheSplitterKeepsItsBounds)
 {
     TMainForm form({});
@@ -1065,15 +1077,37 @@ TEST_F(Options, TutorialOpensAtHalfAndTheSplitterKeepsItsBounds)
     form.close();
 }
 
+// The tutorial's buttons get their pictures when it first opens, not at
+// start, where they stay hidden.
+TEST_F(Options, TheTutorialButtonsGetTheirPicturesWhenItFirstOpens)
+{
+    TMainForm form({});
+    TTutorialPanel &t = shownframestutorial(form);
+    const std::pair<QToolButton *, QStyle::StandardPixmap> buttons[] = {
+        {t.sbtoptut, QStyle::SP_MediaSkipBackward}, {t.sbstup, QStyle::SP_ArrowUp},
+        {t.sbstdn, QStyle::SP_ArrowDown}, {t.sbclosetut, QStyle::SP_DialogCloseButton}};
+    for (const auto &[b, picture] : buttons) {
+        EXPECT_FALSE(b->isVisible()) << b->objectName().toStdString();
+        EXPECT_TRUE(b->icon().isNull()) << b->objectName().toStdString() << " has its picture before the tutorial opens";
+    }
+    t.TutorialClick();
+    ASSERT_TRUE(t.isopen());
+    for (const auto &[b, picture] : buttons) {
+        EXPECT_TRUE(b->isVisible()) << b->objectName().toStdString();
+        const QImage shown = b->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage wanted = b->style()->standardIcon(picture).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_FALSE(shown.isNull()) << b->objectName().toStdString();
+        EXPECT_EQ(shown, wanted) << b->objectName().toStdString();
+    }
+    form.close();
+}
+
 // The line remembered from the last run is the first line shown at the
 // first opening, and scrolling moves the remembered line with the text.
 TEST_F(Options, TheTutorialReturnsToItsRememberedLine)
 {
     TMainForm form({});
-    form.resize(900, 700);
-    form.show();
-    form.FormActivate();
-    TTutorialPanel &t = form.tutorialpanel();
+    TTutorialPanel &t = shownframestutorial(form);
     tutorbookmark = 5;
     t.TutorialClick();
     ASSERT_TRUE(t.isopen());

@@ -32,6 +32,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
@@ -184,9 +185,24 @@ TEST_F(Life, CreationReadsTheSettingsAndSetsUpCommandsAndTimers)
     EXPECT_EQ(w.TimerHold->interval(), 1000);
     EXPECT_EQ(w.timeredraw->interval(), 10);
     EXPECT_TRUE(w.timernoteoff->isActive());
+    EXPECT_EQ(w.timernoteoff->interval(), 500);
     EXPECT_EQ(w.savefilter, QStringLiteral("Scorevane|*.svq"));
     EXPECT_EQ(w.picturefilter.toStdString(), "Windows bitmap BMP|*.BMP|Windows Paint PCX|*.pcx|Compuserve GIF format|*.gif|"
                                            "TIFF format|*.tif");
+}
+
+// A window left alone wakes the program for nothing: the note-off timer
+// that runs from the start stops at its first tick.
+TEST_F(Life, TheNoteOffTimerStopsAtItsFirstTick)
+{
+    TMDIChild w(QStringLiteral("a.svq"), owneddocument, ownedsession);
+    w.activatetimer->stop();
+    ASSERT_TRUE(w.timernoteoff->isActive());
+    QElapsedTimer clock;
+    clock.start();
+    while (w.timernoteoff->isActive() && clock.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(w.timernoteoff->isActive()) << "still ticking after " << clock.elapsed() << " ms";
+    EXPECT_LT(clock.elapsed(), 1500);
 }
 
 TEST_F(Life, TheAbcExportItemFollowsTheAbcOptionFromTheStart)
