@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -123,8 +124,12 @@ void prepareinkscratch(int pagewidth, int pageheight)
     scratch.whitebox = QRect(0, 0, width, height);
 }
 
-Tinkspan objectsinkspan(const Tscore &score, const Tsession &session, uint16_t s,
-                        const std::function<bool(int k)> &wanted)
+namespace {
+
+// The span of the wanted objects, drawn from the layout given or, without
+// one, from their own.
+Tinkspan measuredspan(const Tscore &score, const Tsession &session, uint16_t s,
+                      const std::function<bool(int k)> &wanted, const Tpagelayout *laid)
 {
     Tinkspan span;
     if (!isstave(score, s)) return span;
@@ -179,10 +184,11 @@ Tinkspan objectsinkspan(const Tscore &score, const Tsession &session, uint16_t s
     {
         // The objects are drawn from a copy without beam links: whatever the
         // drawing records goes with the copy, and the score is not touched.
-        const Tpagelayout copy = layoutunbeamed(score, session, s, last, wanted);
+        std::optional<Tpagelayout> own;
+        if (!laid) laid = &own.emplace(layoutunbeamed(score, session, s, last, wanted));
         Tdrawtargetscope target(&c, print, dib);
         for (int k = 1; k <= last; ++k)
-            if (wanted(k)) drawobject(copy.score(), session, s, k, Tink{0, false}, false, true);
+            if (wanted(k)) drawobject(laid->score(), session, s, k, Tink{0, false}, false, true);
     }
 
     // Ink within reach counts; each row is looked at only outside the span
@@ -205,6 +211,27 @@ Tinkspan objectsinkspan(const Tscore &score, const Tsession &session, uint16_t s
         std::fill(row + drawn.left(), row + drawn.right() + 1, 0xFFFFFFFFu);
     }
     return span;
+}
+
+} // namespace
+
+Tinkspan objectsinkspan(const Tscore &score, const Tsession &session, uint16_t s,
+                        const std::function<bool(int k)> &wanted)
+{
+    return measuredspan(score, session, s, wanted, nullptr);
+}
+
+Tinkmeasure::Tinkmeasure(const Tscore &score, const Tsession &session, uint16_t s,
+                         const std::function<bool(int k)> &any)
+    : score_(score), session_(session), stave_(s)
+{
+    if (isstave(score, s)) laid_.emplace(layoutunbeamed(score, session, s, lastobject(*score.staves[s]), any));
+}
+
+Tinkspan Tinkmeasure::span(const std::function<bool(int k)> &wanted) const
+{
+    if (!laid_) return {};
+    return measuredspan(score_, session_, stave_, wanted, &*laid_);
 }
 
 } // namespace sv
