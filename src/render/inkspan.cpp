@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -29,12 +30,16 @@ struct Tscratch {
     std::unique_ptr<uint32_t, decltype(&std::free)> pixels{nullptr, &std::free};
     std::vector<std::pair<int, int>> whiterun; // per row, first and last known white
     int stride = 0, rows = 0;
+    // Columns left..right of rows top..bottom, all known white: a measure
+    // inside it need not look at the rows' runs.
+    QRect whitebox;
 
     void fit(int width, int height)
     {
         if (width <= stride && height <= rows) return;
         stride = std::max(stride, width);
         rows = std::max(rows, height);
+        whitebox = QRect();
         pixels.reset(static_cast<uint32_t *>(std::calloc(size_t(stride) * size_t(rows), sizeof(uint32_t))));
         if (!pixels) {
             stride = rows = 0;
@@ -116,10 +121,15 @@ void prepareinkscratch(int pagewidth, int pageheight)
         b = a <= b && a <= width ? std::max(b, width - 1) : width - 1;
         a = 0;
     }
+    scratch.whitebox = QRect(0, 0, width, height);
 }
 
-Tinkspan objectsinkspan(const Tscore &score, const Tsession &session, uint16_t s,
-                        const std::function<bool(int k)> &wanted)
+namespace {
+
+// The span of the wanted objects, drawn from the layout given or, without
+// one, from their own.
+Tinkspan measuredspan(const Tscore &score, const Tsession &session, uint16_t s,
+                      const std::function<bool(int k)> &wanted, const Tpagelayout *laid)
 {
     Tinkspan span;
     if (!isstave(score, s)) return span;
@@ -151,16 +161,21 @@ Tinkspan objectsinkspan(const Tscore &score, const Tsession &session, uint16_t s
     const int stride = scratch.stride;
     uint32_t *const white = scratch.pixels.get();
     auto &whiterun = scratch.whiterun;
-    for (int y = y0; y < height; ++y) {
-        uint32_t *row = white + size_t(y) * size_t(stride);
-        auto &[a, b] = whiterun[size_t(y)];
-        if (a > b || x1 < a - 1 || x0 > b + 1) {
-            std::fill(row + x0, row + x1 + 1, 0xFFFFFFFFu);
-            a = x0, b = x1;
-            continue;
+    const QRect needed(QPoint(x0, y0), QPoint(x1, height - 1));
+    if (!scratch.whitebox.contains(needed)) {
+        for (int y = y0; y < height; ++y) {
+            uint32_t *row = white + size_t(y) * size_t(stride);
+            auto &[a, b] = whiterun[size_t(y)];
+            if (a > b || x1 < a - 1 || x0 > b + 1) {
+                std::fill(row + x0, row + x1 + 1, 0xFFFFFFFFu);
+                a = x0, b = x1;
+                continue;
+            }
+            if (x0 < a) std::fill(row + x0, row + a, 0xFFFFFFFFu), a = x0;
+            if (x1 > b) std::fill(row + b + 1, row + x1 + 1, 0xFFFFFFFFu), b = x1;
         }
-        if (x0 < a) std::fill(row + x0, row + a, 0xFFFFFFFFu), a = x0;
-        if (x1 > b) std::fill(row + b + 1, row + x1 + 1, 0xFFFFFFFFu), b = x1;
+        if (needed.width() * needed.height() > scratch.whitebox.width() * scratch.whitebox.height())
+            scratch.whitebox = needed;
     }
     QImage pixels(reinterpret_cast<uchar *>(white), width, height, qsizetype(stride) * 4,
                   QImage::Format_RGB32);
@@ -169,31 +184,54 @@ Tinkspan objectsinkspan(const Tscore &score, const Tsession &session, uint16_t s
     {
         // The objects are drawn from a copy without beam links: whatever the
         // drawing records goes with the copy, and the score is not touched.
-        const Tpagelayout copy = layoutunbeamed(score, session, s, last, wanted);
+        std::optional<Tpagelayout> own;
+        if (!laid) laid = &own.emplace(layoutunbeamed(score, session, s, last, wanted));
         Tdrawtargetscope target(&c, print, dib);
         for (int k = 1; k <= last; ++k)
-            if (wanted(k)) drawobject(copy.score(), session, s, k, Tink{0, false}, false, true);
+            if (wanted(k)) drawobject(laid->score(), session, s, k, Tink{0, false}, false, true);
     }
 
-    // Row by row the inked run is found from both ends, counted where it
-    // lies within reach, and made white again.
+    // Ink within reach counts; each row is looked at only outside the span
+    // the rows before it found, and what the drawing wrote is made white.
     const QRect drawn = c.written();
+    const int from = std::max(drawn.left(), x0), to = std::min(drawn.right(), x1);
     for (int y = drawn.top(); y <= drawn.bottom(); ++y) {
         uint32_t *row = white + size_t(y) * size_t(stride);
-        const int a = firstinked(row, drawn.left(), drawn.right());
-        if (a > drawn.right()) continue;
-        const int b = lastinked(row, a, drawn.right());
-        if (y >= y0) {
-            const int left = firstinked(row, std::max(a, x0), std::min(b, x1));
-            const int right = lastinked(row, left, std::min(b, x1));
-            if (left <= right) {
-                span.left = std::min<int32_t>(span.left, left);
-                span.right = std::max<int32_t>(span.right, right);
+        if (y >= y0 && from <= to) {
+            if (span.empty()) {
+                const int left = firstinked(row, from, to);
+                if (left <= to) span = {left, lastinked(row, left, to)};
+            } else {
+                const int left = firstinked(row, from, std::min<int>(to, span.left - 1));
+                if (left < span.left) span.left = left;
+                const int right = lastinked(row, std::max<int>(from, span.right + 1), to);
+                if (right > span.right) span.right = right;
             }
         }
-        std::fill(row + a, row + b + 1, 0xFFFFFFFFu);
+        std::fill(row + drawn.left(), row + drawn.right() + 1, 0xFFFFFFFFu);
     }
     return span;
+}
+
+} // namespace
+
+Tinkspan objectsinkspan(const Tscore &score, const Tsession &session, uint16_t s,
+                        const std::function<bool(int k)> &wanted)
+{
+    return measuredspan(score, session, s, wanted, nullptr);
+}
+
+Tinkmeasure::Tinkmeasure(const Tscore &score, const Tsession &session, uint16_t s,
+                         const std::function<bool(int k)> &any)
+    : score_(score), session_(session), stave_(s)
+{
+    if (isstave(score, s)) laid_.emplace(layoutunbeamed(score, session, s, lastobject(*score.staves[s]), any));
+}
+
+Tinkspan Tinkmeasure::span(const std::function<bool(int k)> &wanted) const
+{
+    if (!laid_) return {};
+    return measuredspan(score_, session_, stave_, wanted, &*laid_);
 }
 
 } // namespace sv

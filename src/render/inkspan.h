@@ -2,8 +2,11 @@
 // by drawing them alone on a scratch page exactly as the screen draws them.
 #pragma once
 
+#include "layout/drawprep.h"
+
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace sv {
 
@@ -25,5 +28,20 @@ void prepareinkscratch(int pagewidth, int pageheight);
 
 Tinkspan objectsinkspan(const Tscore &score, const Tsession &session, uint16_t s,
                         const std::function<bool(int k)> &wanted);
+
+// Several sets of whole columns of stave s measured one after another from
+// one layout of every object `any` names (a column and the music either side
+// of it): each set's span is the one objectsinkspan gives.
+class Tinkmeasure {
+public:
+    Tinkmeasure(const Tscore &score, const Tsession &session, uint16_t s, const std::function<bool(int k)> &any);
+    Tinkspan span(const std::function<bool(int k)> &wanted) const;
+
+private:
+    const Tscore &score_;
+    const Tsession &session_;
+    uint16_t stave_;
+    std::optional<Tpagelayout> laid_;
+};
 
 } // namespace sv

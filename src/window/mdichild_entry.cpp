@@ -443,12 +443,16 @@ int32_t makeroomforcolumn(Tscore &score, Tsession &session, uint16_t s, int k)
         const int a = o.note.rest ? 0 : o.note.nalink;
         if (a >= 1 && a <= lastobject(r) && r.objects[a].typ == okaccidental) column[size_t(a)] = true;
     }
-    const Tinkspan own = objectsinkspan(score, session, s, [&](int j) { return bool(column[size_t(j)]); });
     auto near = [&](int j, bool before) {
         const Tobjectrecord &o = r.objects[j];
         if (column[size_t(j)] || !spacedkind(o.typ)) return false;
         return before ? o.x < x && o.x >= x - entryreach : o.x > x && o.x <= x + entryreach;
     };
+    // The column and the music either side are laid out once for the
+    // measures below.
+    const Tinkmeasure measure(score, session, s,
+                              [&](int j) { return column[size_t(j)] || near(j, true) || near(j, false); });
+    const Tinkspan own = measure.span([&](int j) { return bool(column[size_t(j)]); });
     // Barlines stand on the system's first stave and are drawn through this one.
     const uint16_t first = firststaveofsystem(score, s);
     const bool joined = first != s && isstave(score, first);
@@ -458,7 +462,7 @@ int32_t makeroomforcolumn(Tscore &score, Tsession &session, uint16_t s, int k)
         return ahead ? o.x > x && o.x <= x + entryreach : o.x < x && o.x >= x - entryreach;
     };
     const auto measured = [&](bool ahead) {
-        Tinkspan span = objectsinkspan(score, session, s, [&](int j) { return near(j, !ahead); });
+        Tinkspan span = measure.span([&](int j) { return near(j, !ahead); });
         if (joined) {
             const Tinkspan b = objectsinkspan(score, session, first, [&](int j) { return barline(j, ahead); });
             span = {std::min(span.left, b.left), std::max(span.right, b.right)};

@@ -307,6 +307,22 @@ TEST_F(FixtureReferences, InkOfEveryColumnIsWhatDrawingAloneShows)
                 EXPECT_EQ(got.left, want.left) << name.toStdString() << " stave " << s << " x " << x;
                 EXPECT_EQ(got.right, want.right) << name.toStdString() << " stave " << s << " x " << x;
                 ++columns;
+                // The column and the music either side of it, as Enter
+                // measures them from one layout of all three.
+                const auto before = [&](int k) {
+                    return r.objects[k].x < x && r.objects[k].x >= x - 100 && r.objects[k].typ != sv::oknothing;
+                };
+                const auto after = [&](int k) {
+                    return r.objects[k].x > x && r.objects[k].x <= x + 100 && r.objects[k].typ != sv::oknothing;
+                };
+                const sv::Tinkmeasure measure(score, session, s,
+                                              [&](int k) { return column(k) || before(k) || after(k); });
+                for (const auto &[part, set] : {std::pair<const char *, std::function<bool(int)>>{"column", column},
+                                                {"before", before}, {"after", after}}) {
+                    const sv::Tinkspan plain = drawninkspan(score, session, s, set), one = measure.span(set);
+                    EXPECT_EQ(one.left, plain.left) << name.toStdString() << " stave " << s << " x " << x << " " << part;
+                    EXPECT_EQ(one.right, plain.right) << name.toStdString() << " stave " << s << " x " << x << " " << part;
+                }
             }
             const auto near = [&](int k) { return r.objects[k].x < 200 && r.objects[k].typ != sv::oknothing; };
             const sv::Tinkspan want = drawninkspan(score, session, s, near), got = sv::objectsinkspan(score, session, s, near);
