@@ -575,7 +575,7 @@ TEST_F(Noteaudit, TheSizeNearestTheSymbolsIsTicked)
         const char *ticked;
     } cases[] = {{0, "s100"}, {12, "s110"}, {14, "s115"}, {7, "s105"},  {-12, "s90"},
                  {-13, "s85"}, {-25, "s75"}, {40, "s125"}, {-3, "s95"}};
-    for (const auto &c : cases) add(r, oksymbol, 40 + 30 * r.nobj, r.sy - 20).sy = 166;
+    for (std::size_t i = 0; i < std::size(cases); ++i) add(r, oksymbol, 40 + 30 * r.nobj, r.sy - 20).sy = 166;
     open();
     const char *items[] = {"s75", "s80", "s85", "s90", "s95", "s100", "s105", "s110", "s115", "s120", "s125"};
     for (int k = 2; k <= r.nobj; ++k) {
