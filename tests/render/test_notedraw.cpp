@@ -380,6 +380,49 @@ TEST_F(Beams, SlopeIsHalvedAndClamped)
     }
 }
 
+TEST_F(Beams, SlopedBandIsSolidOnScreenAndInPrint)
+{
+    struct Case {
+        uint8_t size;
+        int p1, p2;
+    };
+    // Rising and falling, shallow and clamped, on a normal and a small stave.
+    const Case cases[] = {{0, -2, 8}, {0, 6, -1}, {0, -3, 0}, {1, -2, 8}, {1, 5, -2}};
+    for (const Case &c : cases) {
+        for (const bool printing : {false, true}) {
+            resetscore(doc, session);
+            createstavezero(score);
+            Tstaverecord *s = appendstave(score);
+            s->sy = 150;
+            s->lines = 5;
+            s->size = c.size;
+            for (int p : {c.p1, c.p2}) {
+                Tobjectrecord &n = addnote(p == c.p1 ? 100 : 150, p, 4, 0);
+                n.note.linc = 10;
+                n.note.xautosh = true;
+            }
+            beam({1, 2});
+            Bitmap &target = printing ? print : page;
+            fill(target, 0xFFFFFF);
+            if (printing) startrendering();
+            const Tpagelayout laid = layoutbeams(score, session, 1, 1);
+            drawbeams(laid.score(), session, 1, 1, Tink{0, false});
+            rendertobitmap = false;
+            const int k = printing ? 3 : 1;
+            const int left = k * laid.score().staves[1]->objects[1].note.stemstartx + 3 * k;
+            const int right = k * laid.score().staves[1]->objects[2].note.stemstartx - 3 * k;
+            const std::string what = "size " + std::to_string(c.size) + " steps " + std::to_string(c.p1) + " " +
+                                     std::to_string(c.p2) + (printing ? " print" : " screen");
+            // Between the stems only the band is drawn: each column one unbroken run.
+            for (int x = left; x <= right; ++x) {
+                const std::set<int> r = rows(target, x);
+                ASSERT_FALSE(r.empty()) << what << " column " << x;
+                EXPECT_EQ(r, span(*r.begin(), *r.rbegin())) << what << " column " << x;
+            }
+        }
+    }
+}
+
 TEST_F(Beams, StubsPointTheRightWay)
 {
     // Dotted quaver, semiquaver, quaver: the semiquaver's second beam is a
