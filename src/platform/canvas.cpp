@@ -283,6 +283,56 @@ void Canvas::LineTo(int x, int y)
 // xor and mask modes never hit a pixel twice in one call.
 enum { shRect, shEllipse, shPolygon, shPolyline, shFill };
 
+namespace {
+
+// The ceiling of num / den for den > 0.
+int64_t ceildiv(int64_t num, int64_t den)
+{
+    return num >= 0 ? (num + den - 1) / den : -((-num) / den);
+}
+
+// Even-odd fill of a polygon into the coverage picture whose top-left pixel
+// is origin. A pixel is inside when its own integer point is, the point the
+// one-pixel outline passes through: sampling half a pixel off, as the
+// painter does without antialiasing, leaves holes between a sloped fill and
+// its outline. Points on left and top edges are inside, on right and bottom
+// edges outside, so polygons sharing an edge neither gap nor overlap.
+void fillpolygon(QImage &cover, QPoint origin, QSize size, const std::vector<QPoint> &points, QRgb mark)
+{
+    const size_t n = points.size();
+    if (n < 3) return;
+    int top = points[0].y(), bottom = top;
+    for (const QPoint &q : points) {
+        top = std::min(top, q.y());
+        bottom = std::max(bottom, q.y());
+    }
+    top = std::max(top, origin.y());
+    bottom = std::min(bottom, origin.y() + size.height());
+    std::vector<int64_t> cuts;
+    for (int y = top; y < bottom; ++y) {
+        cuts.clear();
+        for (size_t i = 0; i < n; ++i) {
+            const QPoint a = points[i], b = points[(i + 1) % n];
+            // Each edge counts for the rows from its upper end to just above
+            // its lower end, so a vertex between two edges is met once.
+            if ((a.y() <= y) == (b.y() <= y)) continue;
+            const int64_t dy = b.y() - a.y(), dx = b.x() - a.x();
+            int64_t num = int64_t(a.x()) * dy + int64_t(y - a.y()) * dx, den = dy;
+            if (den < 0) num = -num, den = -den;
+            cuts.push_back(ceildiv(num, den));
+        }
+        std::sort(cuts.begin(), cuts.end());
+        uint32_t *row = reinterpret_cast<uint32_t *>(cover.scanLine(y - origin.y()));
+        for (size_t i = 0; i + 1 < cuts.size(); i += 2) {
+            const int64_t from = std::max<int64_t>(cuts[i], origin.x());
+            const int64_t to = std::min<int64_t>(cuts[i + 1], origin.x() + size.width());
+            for (int64_t x = from; x < to; ++x) row[x - origin.x()] = mark;
+        }
+    }
+}
+
+} // namespace
+
 void Canvas::shape(int kind, int x1, int y1, int x2, int y2, const std::vector<QPoint> *points)
 {
     const bool thin = pen.width <= 1;
@@ -337,6 +387,7 @@ void Canvas::shape(int kind, int x1, int y1, int x2, int y2, const std::vector<Q
     };
     QImage &cover = workpicture(coverpool, QImage::Format_ARGB32_Premultiplied, 0);
     constexpr QRgb brushmark = 0xFF0000FFu, penmark = 0xFFFF0000u;
+    if (hasbrush && kind == shPolygon) fillpolygon(cover, box.topLeft(), box.size(), *points, brushmark);
     {
         QPainter p(&cover);
         p.setRenderHint(QPainter::Antialiasing, false);
@@ -350,9 +401,7 @@ void Canvas::shape(int kind, int x1, int y1, int x2, int y2, const std::vector<Q
             case shRect:
             case shFill: p.fillRect(QRect(x1, y1, w, h), QColor::fromRgba(brushmark)); break;
             case shEllipse: p.drawEllipse(QRect(x1, y1, w, h)); break;
-            case shPolygon:
-                p.drawPolygon(points->data(), static_cast<int>(points->size()), Qt::OddEvenFill);
-                break;
+            case shPolygon: break;
             default: break;
             }
         }

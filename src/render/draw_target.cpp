@@ -129,8 +129,13 @@ void drawglyphscaled(int symbol, int x, int y, Tink ink, bool small, float zoom,
 void drawsymbolbitmap(Canvas &canvas, int symbol, int x, int y, Tink ink, bool small, float zoom, float scale)
 {
     if (symbol < 0 || symbol > 255) return;
-    x += symboloffsets[symbol].x;
-    y += symboloffsets[symbol].y;
+    // A picture carries its ink against its offset, so a head shrunk for a
+    // small stave stays between its stems only when the offset across
+    // shrinks with it. The picture's one pixel left of centre does not
+    // shrink: that half pixel rounds the offset up.
+    const Tglyphpoint offset = symboloffsets[symbol];
+    x += small ? static_cast<int>(std::ceil(offset.x * 5 / 8.0)) : offset.x;
+    y += offset.y;
     const Tpagemap map = pagemap();
     if (map.bitmap()) {
         x = map.x(x) + symbolrenderoffsets[symbol].x;

@@ -76,6 +76,94 @@ TEST(Canvas, RectangleOutlineAndFillFollowTheBox)
     EXPECT_EQ(countcolour(f, clBlack), 3 * 2);
 }
 
+// Where a pixel's own point lies against a convex polygon: 1 strictly
+// inside, -1 strictly outside, 0 on an edge.
+static int sidesof(const std::vector<QPoint> &poly, int x, int y)
+{
+    int sign = 0;
+    bool onedge = false;
+    for (size_t i = 0; i < poly.size(); ++i) {
+        const QPoint a = poly[i], b = poly[(i + 1) % poly.size()];
+        const long long cross = (long long)(b.x() - a.x()) * (y - a.y()) - (long long)(b.y() - a.y()) * (x - a.x());
+        if (cross == 0) {
+            onedge = true;
+            continue;
+        }
+        const int s = cross > 0 ? 1 : -1;
+        if (sign == 0) sign = s;
+        else if (s != sign) return -1;
+    }
+    return onedge ? 0 : 1;
+}
+
+TEST(Canvas, PolygonFillsEveryPixelWhosePointIsInside)
+{
+    // Sloped bands as beams give them (thick and thin, rising and falling,
+    // shallow and steep), a sliver and the triangle of a head.
+    const std::vector<std::vector<QPoint>> shapes = {
+        {{13, 47}, {13, 50}, {36, 46}, {36, 43}},
+        {{4, 20}, {4, 23}, {58, 43}, {58, 40}},
+        {{5, 30}, {5, 31}, {47, 18}, {47, 17}},
+        {{3, 10}, {3, 21}, {30, 49}, {30, 38}},
+        {{2, 40}, {2, 45}, {61, 44}, {61, 39}},
+        {{20, 30}, {28, 30}, {24, 22}},
+    };
+    for (const std::vector<QPoint> &shape : shapes) {
+        // Pen and brush of one colour, as beams are drawn: no paper inside,
+        // and each column of the band is one unbroken run.
+        Bitmap b = paper(64, 56, clWhite);
+        Canvas &c = b.canvas();
+        c.pen = Pen{clBlack, 1, PenStyle::Solid, PenMode::Copy};
+        c.brush = Brush{clBlack, BrushStyle::Solid};
+        c.Polygon(shape);
+        for (int x = 0; x < 64; ++x) {
+            int first = -1, last = -1;
+            for (int y = 0; y < 56; ++y) {
+                if (sidesof(shape, x, y) >= 0) {
+                    EXPECT_EQ(c.pixel(x, y), clBlack) << "(" << x << ", " << y << ") of " << shape[0].x() << "," << shape[0].y();
+                }
+                if (c.pixel(x, y) == clBlack) {
+                    if (first < 0) first = y;
+                    last = y;
+                }
+            }
+            for (int y = first; first >= 0 && y <= last; ++y)
+                EXPECT_EQ(c.pixel(x, y), clBlack) << "gap at (" << x << ", " << y << ") of " << shape[0].x() << "," << shape[0].y();
+        }
+        // The brush alone: every point strictly inside, none strictly outside.
+        Bitmap f = paper(64, 56, clWhite);
+        f.canvas().pen.style = PenStyle::Clear;
+        f.canvas().brush = Brush{clBlack, BrushStyle::Solid};
+        f.canvas().Polygon(shape);
+        for (int y = 0; y < 56; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const int side = sidesof(shape, x, y);
+                if (side != 0) {
+                    EXPECT_EQ(f.canvas().pixel(x, y), side > 0 ? clBlack : clWhite)
+                        << "(" << x << ", " << y << ") of " << shape[0].x() << "," << shape[0].y();
+                }
+            }
+    }
+    // Two bands sharing an edge, drawn in xor: together they cover their
+    // union once, with neither a gap nor a pixel inked twice along the edge.
+    const std::vector<QPoint> upper = {{4, 10}, {4, 16}, {50, 30}, {50, 24}};
+    const std::vector<QPoint> lower = {{4, 16}, {4, 22}, {50, 36}, {50, 30}};
+    Bitmap x = paper(64, 56, clWhite);
+    x.canvas().pen.style = PenStyle::Clear;
+    x.canvas().pen.mode = PenMode::Xor;
+    x.canvas().brush = Brush{clWhite, BrushStyle::Solid};
+    x.canvas().Polygon(upper);
+    x.canvas().Polygon(lower);
+    for (int y = 17; y < 30; ++y)
+        for (int px = 5; px < 50; ++px) {
+            const bool onshared = (long long)(50 - 4) * (y - 16) - (long long)(30 - 16) * (px - 4) == 0;
+            const bool inside = sidesof(upper, px, y) > 0 || sidesof(lower, px, y) > 0 || onshared;
+            if (inside) {
+                EXPECT_EQ(x.canvas().pixel(px, y), clBlack) << "(" << px << ", " << y << ")";
+            }
+        }
+}
+
 TEST(Canvas, XorAndNotXorDrawingTwiceRestoresThePage)
 {
     for (TColor ground : {clWhite, TColor(0x80C0FF), TColor(0x336699)}) {

@@ -233,6 +233,65 @@ TEST_F(NoteDraw, HeadsByTypeAtTheLaidOutPlace)
     EXPECT_TRUE(inkbox(page).isEmpty());
 }
 
+TEST_F(NoteDraw, StemsMeetTheirHeadsOnASmallStaveAboveANormalOne)
+{
+    // Stave 1 small, stave 2 normal below it.
+    st().size = 1;
+    Tstaverecord *lower = appendstave(score);
+    lower->sy = 170;
+    lower->lines = 5;
+    struct Case {
+        uint16_t stave;
+        int p;
+        uint8_t d, stem;
+    };
+    const Case cases[] = {{1, -1, 3, 0}, {1, 1, 3, 1}, {1, -2, 2, 0}, {1, 3, 2, 1},
+                          {2, -1, 3, 0}, {2, 1, 3, 1}, {2, -2, 2, 0}, {2, 3, 2, 1}};
+    Bitmap printhead{900, 600, true};
+    for (const Case &c : cases)
+        for (const bool printing : {false, true}) {
+            for (uint16_t s : {1, 2}) score.staves[s]->nobj = 0;
+            Tstaverecord &r = *score.staves[c.stave];
+            Tobjectrecord &o = r.objects[++r.nobj];
+            initobjectkind(o, oknote);
+            o.x = 150;
+            o.note.p = int8_t(c.p);
+            o.note.d = c.d;
+            o.note.s = c.stem;
+            o.note.naccid = int8_t(naccidnone);
+            Bitmap &whole = printing ? print : page;
+            Bitmap &head = printing ? printhead : expect;
+            fill(whole, 0xFFFFFF);
+            fill(head, 0xFFFFFF);
+            if (printing) startrendering();
+            computechordstems(score, session, c.stave, 150, false);
+            drawnote(score, session, c.stave, 1, Tink{0, false});
+            setrendertargets(&expect.canvas(), &printhead.canvas(), &dib.canvas());
+            drawnotehead(score, c.stave, 1, Tink{0, false});
+            setrendertargets(&page.canvas(), &print.canvas(), &dib.canvas());
+            rendertobitmap = false;
+            const QRect box = inkbox(head);
+            ASSERT_FALSE(box.isEmpty());
+            // The stem: what the note draws well clear of its head.
+            const bool up = c.stem == 0;
+            std::set<int> stem;
+            for (int y = 0; y < whole.height(); ++y)
+                if (up ? y < box.top() - 2 : y > box.bottom() + 2)
+                    for (int x : columns(whole, y)) stem.insert(x);
+            const std::string what = "stave " + std::to_string(c.stave) + " step " + std::to_string(c.p) +
+                                     " duration " + std::to_string(c.d) + (up ? " up" : " down") +
+                                     (printing ? " print" : " screen");
+            ASSERT_FALSE(stem.empty()) << what;
+            // An up stem stands at the head's right edge, a down stem at its
+            // left: within a unit of it, neither standing apart nor cutting
+            // through the head.
+            const int unit = printing ? 3 : 1;
+            const int edge = up ? box.right() : box.left();
+            EXPECT_GE(edge, *stem.begin() - unit) << what;
+            EXPECT_LE(edge, *stem.rbegin() + unit) << what;
+        }
+}
+
 TEST_F(NoteDraw, SmallDoubleSharpIsTheLetterX)
 {
     Taccidentaldata a{};
@@ -377,6 +436,49 @@ TEST_F(Beams, SlopeIsHalvedAndClamped)
         layoutbeamgroup(score, session, 1, 1);
         EXPECT_EQ(st().objects[1].note.stemendy - st().objects[2].note.stemendy, 4 * (c.p2 + 2)) << c.p2;
         EXPECT_EQ(st().objects[1].note.beamliney - st().objects[2].note.beamliney, c.rise) << c.p2;
+    }
+}
+
+TEST_F(Beams, SlopedBandIsSolidOnScreenAndInPrint)
+{
+    struct Case {
+        uint8_t size;
+        int p1, p2;
+    };
+    // Rising and falling, shallow and clamped, on a normal and a small stave.
+    const Case cases[] = {{0, -2, 8}, {0, 6, -1}, {0, -3, 0}, {1, -2, 8}, {1, 5, -2}};
+    for (const Case &c : cases) {
+        for (const bool printing : {false, true}) {
+            resetscore(doc, session);
+            createstavezero(score);
+            Tstaverecord *s = appendstave(score);
+            s->sy = 150;
+            s->lines = 5;
+            s->size = c.size;
+            for (int p : {c.p1, c.p2}) {
+                Tobjectrecord &n = addnote(p == c.p1 ? 100 : 150, p, 4, 0);
+                n.note.linc = 10;
+                n.note.xautosh = true;
+            }
+            beam({1, 2});
+            Bitmap &target = printing ? print : page;
+            fill(target, 0xFFFFFF);
+            if (printing) startrendering();
+            const Tpagelayout laid = layoutbeams(score, session, 1, 1);
+            drawbeams(laid.score(), session, 1, 1, Tink{0, false});
+            rendertobitmap = false;
+            const int k = printing ? 3 : 1;
+            const int left = k * laid.score().staves[1]->objects[1].note.stemstartx + 3 * k;
+            const int right = k * laid.score().staves[1]->objects[2].note.stemstartx - 3 * k;
+            const std::string what = "size " + std::to_string(c.size) + " steps " + std::to_string(c.p1) + " " +
+                                     std::to_string(c.p2) + (printing ? " print" : " screen");
+            // Between the stems only the band is drawn: each column one unbroken run.
+            for (int x = left; x <= right; ++x) {
+                const std::set<int> r = rows(target, x);
+                ASSERT_FALSE(r.empty()) << what << " column " << x;
+                EXPECT_EQ(r, span(*r.begin(), *r.rbegin())) << what << " column " << x;
+            }
+        }
     }
 }
 
