@@ -6,6 +6,7 @@
 #include "window/commands_place.h"
 #include "window/commands_preview.h"
 #include "window/commands_text.h"
+#include "window/commands_toolbar.h"
 #include "window/commands_edit.h"
 #include "window/commands_sound.h"
 
@@ -512,10 +513,9 @@ namespace {
 
 bool hiddenbyuser(const QToolButton *b)
 {
-    if (auto *bar = qobject_cast<QToolBar *>(b->parentWidget()))
-        for (QAction *a : bar->actions())
-            if (bar->widgetForAction(a) == b && !a->isVisible()) return true;
-    return false;
+    auto *bar = qobject_cast<QToolBar *>(b->parentWidget());
+    const QAction *place = bar ? toolbaritem(bar, b->objectName()) : nullptr;
+    return place && !place->isVisible();
 }
 
 // A button the user hid from its tool bar stays hidden, and so does its
@@ -576,8 +576,7 @@ QAction *TMDIChild::selectingtwin(const char *name)
     QAction *command = action(id);
     if (!command || !ToolBar1->findChild<QToolButton *>(id)) return nullptr;
     const QString twinname = QStringLiteral("selecting_") + id;
-    for (QAction *a : toolbarblockactions->actions())
-        if (const QWidget *b = toolbarblockactions->widgetForAction(a); b && b->objectName() == twinname) return a;
+    if (QAction *place = toolbaritem(toolbarblockactions, twinname)) return place;
     auto *twin = new QToolButton(toolbarblockactions);
     twin->setObjectName(twinname);
     twin->setDefaultAction(command);
