@@ -11,8 +11,6 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include <climits>
-
 namespace sv {
 
 TFormTuplet::TFormTuplet(QWidget *parent) : TKitDialog(parent)
@@ -26,8 +24,9 @@ TFormTuplet::TFormTuplet(QWidget *parent) : TKitDialog(parent)
     seN->setValue(3);
     seM = new QSpinBox(this);
     seM->setObjectName(QStringLiteral("seM"));
-    seM->setRange(INT_MIN, INT_MAX);
-    seM->setValue(0);
+    // The second number is stored in one byte of the note; 0 would mean
+    // no tuplet at all.
+    seM->setRange(1, 255);
     auto *labn = new QLabel(QStringLiteral("Total note &count"), this);
     labn->setToolTip(QStringLiteral("Set 3 for triplets etc"));
     labn->setBuddy(seN);

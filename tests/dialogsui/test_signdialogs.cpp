@@ -354,6 +354,11 @@ TEST_F(Signdialogs, TupletValuesComeBackAsSet)
     d.settupletnumber(150);
     EXPECT_EQ(d.tupletnumber(), 99);
     EXPECT_EQ(d.tupletspan(), 4);
+    // Played in the time of: whatever is typed stays a number the note can hold.
+    for (const auto &[typed, kept] : {std::pair{300, 255}, {256, 255}, {0, 1}, {-3, 1}, {255, 255}}) {
+        d.settupletspan(typed);
+        EXPECT_EQ(d.tupletspan(), kept) << typed;
+    }
     EXPECT_TRUE(d.beamed());
     EXPECT_TRUE(d.includelastnote());
 }
