@@ -259,14 +259,15 @@ void notepopup(TMDIChild &w, Tobjectrecord &t)
         info->setText(sound ? QString::fromStdString(drumsoundname(sound) + ": select to hear")
                             : QStringLiteral("No percussion allocated"));
     } else if (r) {
-        if (n.m == 0) {
-            computestavepitches(score, session, uint16_t(session.focusstave), false);
-            if (Tobjectrecord *o = focusslot(score, session)) t.note.m = o->note.m;
-        }
-        const Tclefdata clef = clefat(score, uint16_t(session.focusstave), t.x);
+        // Worked out afresh each time: a pitch kept from the last playing is
+        // stale after any edit that moved the note or what stands before it.
+        computestavepitches(score, session, uint16_t(session.focusstave), false);
+        const Tobjectrecord *o = focusslot(score, session);
+        const Tobjectrecord &now = o ? *o : t;
+        const Tclefdata clef = clefat(score, uint16_t(session.focusstave), now.x);
         info->setText(QStringLiteral("Note name: %1, midi pitch: %2")
-                          .arg(QChar::fromLatin1(noteletter(clef.clef, n.p)))
-                          .arg(QString::fromStdString(numberwithfraction(t.note.m))));
+                          .arg(QChar::fromLatin1(noteletter(clef.clef, now.note.p)))
+                          .arg(QString::fromStdString(numberwithfraction(now.note.m))));
     }
     const bool headperc = n.head == 1 || (n.head >= 8 && n.head <= 11);
     show(w, "miChangepercmap", perc || headperc);

@@ -161,6 +161,13 @@ TEST_F(Noteaudit, TheNoteMenuNamesThePitchAnAccidentalLeaves)
         EXPECT_EQ(score.staves[2]->objects[noteat(2, 150)].note.naccid, c.shown);
         for (int x : {150, 250}) EXPECT_EQ(named(x), std::string("Note name: B, midi pitch: ") + c.pitch) << x;
     }
+    // A note moved an octave by key: the menu names where it went.
+    focus(2, noteat(2, 250));
+    for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent e(t, Qt::Key_Up, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.get(), &e);
+    }
+    EXPECT_EQ(named(250), "Note name: B, midi pitch: 83");
 }
 
 // On a full stave neither the menu nor the key gives a note an accidental,
