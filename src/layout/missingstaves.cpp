@@ -56,6 +56,20 @@ uint32_t openingtimesig(const Tscore &score, uint16_t first, uint16_t last)
     return 0;
 }
 
+// How many fifths the parts of first..last move their key by at the head of
+// the system, against where their staves of the system before ended; 0 when
+// no part there opens with a key signature.
+int32_t keychangeatsystemhead(const Tscore &score, uint16_t first, uint16_t last)
+{
+    for (uint32_t s = first; s <= last; ++s) {
+        int32_t index = 0;
+        const int8_t opening = findstavekeysig(score, uint16_t(s), index);
+        if (index == 0 || score.staves[s]->addedstave) continue;
+        if (const uint16_t before = prevsystemstave(score, uint16_t(s))) return opening - lastkeysig(score, before);
+    }
+    return 0;
+}
+
 } // namespace
 
 bool isinbracepair(const Tscore &score, uint16_t s)
@@ -150,7 +164,8 @@ bool addmissingstave(Tdocument &doc, const Tsession &session, const std::vector<
         r.midiD = from.midiD;
         r.xpose = from.xpose;
         clef = fromfirst ? firstclef(score, source) : lastclef(score, source);
-        key = fromfirst ? stavekeysig(score, source) : lastkeysig(score, source);
+        key = fromfirst ? stavekeysig(score, source)
+                        : std::clamp(lastkeysig(score, source) + keychangeatsystemhead(score, first, last), -7, 7);
     }
     addclefkeytime(score, r, clef, key, openingtimesig(score, first, last), 2, 0);
     compactstave(score, session, added, false);

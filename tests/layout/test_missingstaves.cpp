@@ -172,6 +172,30 @@ TEST_F(Missingstaves, LaterSystemsGetTheOboeBetweenFluteAndClarinet)
     EXPECT_FALSE(canundo(doc.journal));
 }
 
+// A key change at the head of a system, shown by the parts there, reaches
+// the part added to it, by as many fifths as the others move, so that a
+// transposing part keeps its own key.
+TEST_F(Missingstaves, AnAddedStaveTakesTheKeyChangeItsSystemOpensWith)
+{
+    system(100, {"Flute", "Oboe", "Clarinet"});
+    system(400, {"Flute", "Clarinet"});
+    system(600, {"Flute", "Clarinet"});
+    const int8_t keys[3][3] = {{2, 4, 2}, {2, 0, 2}, {-3, 0, -3}}; // by system: flute, oboe, clarinet
+    for (uint16_t s = 1, sys = 0; s <= score.stavecount; ++sys) {
+        const uint16_t count = sys == 0 ? 3 : 2;
+        for (uint16_t i = 0; i < count; ++i, ++s) {
+            Tstaverecord &r = *score.staves[s];
+            add(r, okkeysig, 40, r.sy).keysig.ks = keys[sys][count == 3 ? i : i * 2];
+        }
+    }
+    tidy();
+    ASSERT_TRUE(createmissingstaves(doc, session, 1, score.stavecount));
+    ASSERT_EQ(names(), (std::vector<std::string>{"Flute", "Oboe", "Clarinet", "Flute", "Oboe", "Clarinet", "Flute",
+                                                 "Oboe", "Clarinet"}));
+    EXPECT_EQ(stavekeysig(score, 5), 4);  // no change: the oboe's own key goes on
+    EXPECT_EQ(stavekeysig(score, 8), -1); // five fifths down with the others
+}
+
 TEST_F(Missingstaves, WithoutATimeSignatureTheAddedRestsLastAsTheirBarsPlay)
 {
     const std::vector<int> bars = {250, 450, 650, 850, 1050};
