@@ -807,9 +807,14 @@ bool TMDIChild::event(QEvent *e)
         int key = k->key();
         if (key == Qt::Key_Backtab) key = Qt::Key_Tab;
         uint8_t mods = modifierset(k->modifiers());
+        const bool modifier = key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt;
         if (const auto held = pressedwith.find(key); held != pressedwith.end()) {
             mods = held->second;
             pressedwith.erase(held);
+        } else if (!modifier) {
+            // Its press went to a menu shortcut, a box or another window,
+            // which did what the key asked.
+            return true;
         }
         FormKeyUp(key, mods);
         return true;

@@ -161,6 +161,32 @@ TEST_F(Goto, MovingTheCursorStaveStoresAPendingNoteFirst)
     }
 }
 
+// A key whose press a menu shortcut took (Alt+PageDown turns the page) does
+// nothing more when it comes up, also when Alt is let go first; a page key
+// pressed and let go in the window still moves the cursor stave.
+TEST_F(Goto, AKeyWhosePressAShortcutTookDoesNothingWhenItComesUp)
+{
+    build();
+    note(stave(300, 2), 90, 0, 3);
+    extents();
+    sv::TMDIChild &w = open();
+    w.gotopage(1, true);
+    ASSERT_EQ(session.editmode, sv::emmusic);
+    auto key = [&](QEvent::Type type, int k) {
+        QKeyEvent e(type, k, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &e);
+    };
+    w.action(QStringLiteral("acNextpage"))->setEnabled(true);
+    w.action(QStringLiteral("acNextpage"))->trigger();
+    key(QEvent::KeyRelease, Qt::Key_Alt);
+    key(QEvent::KeyRelease, Qt::Key_PageDown);
+    EXPECT_EQ(w.shownpage, 2);
+    EXPECT_EQ(session.currentstave, 3) << "the page's first stave";
+    key(QEvent::KeyPress, Qt::Key_PageDown);
+    key(QEvent::KeyRelease, Qt::Key_PageDown);
+    EXPECT_EQ(session.currentstave, 4);
+}
+
 // Turning the page makes its first stave the cursor stave: a pending note is
 // stored on the stave it was typed on first; where no page is turned it stays
 // pending.
