@@ -129,7 +129,7 @@ void filloptionsform(const Tscore &score, TOptionForm2 &d, const TMainForm &form
     d.defaultstavesizecopy = defaultstavesize;
     if (child) {
         d.stavesizecopy = score.stavescale;
-        d.setfirstbarnumber(isstave(score, 1) ? std::max<int>(1, score.staves[1]->sbarn) : 1);
+        d.setfirstbarnumber(firstbarnumber(score));
     }
     d.setfirstpagenumber(score.scoreoptions.startpage);
     d.setstartpicture(startpicture);
@@ -224,7 +224,7 @@ void acOptionsExecute(TMainForm &form, int page)
     outlineblock = d.blockoutline();
     unitsoption = d.inches() ? 0 : 1;
     defaultstavesize = d.defaultstavesizecopy;
-    if (child && isstave(score, 1) && d.firstbarnumber() != score.staves[1]->sbarn) {
+    if (child && isstave(score, 1) && d.firstbarnumber() != firstbarnumber(score)) {
         score.staves[1]->sbarn = uint16_t(d.firstbarnumber());
         layoutchanged = redraw = true;
     }

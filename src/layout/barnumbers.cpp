@@ -166,7 +166,9 @@ void renumber(Tscore &score, const Tsession &session, uint16_t first, uint16_t l
             }
         removeduplicatebarlines(score, session, da, db);
         for (uint32_t t = sysfirst; t <= syslast; ++t)
-            if (Tstaverecord *r = stavefor(score, uint16_t(t))) r->sbarn = tofield(n);
+            if (Tstaverecord *r = stavefor(score, uint16_t(t)))
+                // A score never numbered keeps its 0, which counts as 1.
+                if (!(sysfirst == 1 && n == 1 && r->sbarn == 0)) r->sbarn = tofield(n);
         const bool shortfirst = firstsystem && firstbarisshort(score, session, uint16_t(s));
         firstsystem = false;
         const uint8_t fb = finalbarlineindex(score, uint16_t(s));
@@ -204,10 +206,16 @@ void renumberbars(Tscore &score, const Tsession &session, uint16_t first, uint16
     renumber(score, session, first, last, start, frequency, redraw, skipstave, skipobject, doaskt, prefix, {});
 }
 
+int32_t firstbarnumber(const Tscore &score)
+{
+    const Tstaverecord *r = stavefor(score, 1);
+    return r && r->sbarn != 0 ? r->sbarn : 1;
+}
+
 void refreshbarnumbers(Tscore &score, const Tsession &session, const std::function<void(uint16_t)> &prepare)
 {
     if (score.stavecount == 0) return;
-    renumber(score, session, 1, score.stavecount, score.staves[1]->sbarn, score.scoreoptions.barnumfreq, false, 0, 0, true, "",
+    renumber(score, session, 1, score.stavecount, firstbarnumber(score), score.scoreoptions.barnumfreq, false, 0, 0, true, "",
              prepare);
 }
 

@@ -19,7 +19,10 @@ struct Tsession;
 // barline excepted) should go. With redraw the score window redraws.
 void renumberbars(Tscore &score, const Tsession &session, uint16_t first, uint16_t last, int32_t start, int32_t frequency, bool redraw, uint16_t skipstave,
                   uint8_t skipobject, bool doaskt, const std::string &prefix);
-// The whole score from stave 1's start number, without asking. prepare, if
+// The number of the score's first bar: stave 1's, or 1 for a score whose
+// bars were never numbered (a stave's number is 0 until they are).
+int32_t firstbarnumber(const Tscore &score);
+// The whole score from its first bar number, without asking. prepare, if
 // given, sees each stave just before its system is renumbered.
 void refreshbarnumbers(Tscore &score, const Tsession &session, const std::function<void(uint16_t)> &prepare = {});
 // The number a barline gets after n.

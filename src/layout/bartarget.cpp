@@ -34,6 +34,17 @@ int32_t firstnoteafter(const Tstaverecord &r, int i)
 bool findbartarget(Tscore &score, const Tsession &session, uint16_t bar, Tbartarget &target)
 {
     refreshbarnumbers(score, session);
+    // The score's first bar has no barline before it unless it follows an
+    // upbeat, whose barline carries its number.
+    if (isstave(score, 1) && bar == firstbarnumber(score)) {
+        const Tstaverecord &r = *score.staves[1];
+        int first = 1;
+        while (first <= r.nobj && r.objects[first].typ != okbarline) ++first;
+        if (first > r.nobj || r.objects[first].barline.bn != bar) {
+            target = {1, systemmusicstart(score, 1)};
+            return true;
+        }
+    }
     for (int s = 1; s <= score.stavecount; ++s) {
         if (!score.staves[s]) continue;
         const Tstaverecord &r = *score.staves[s];

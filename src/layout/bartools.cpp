@@ -450,7 +450,7 @@ bool compressmultirests(Tdocument &doc, Tsession &session)
         deleteobjectsetunflagged(score, session, s2, objectrange(1, b2));
     }
     clearselection(session);
-    renumberbars(score, session, 1, score.stavecount, score.staves[1]->sbarn, score.scoreoptions.barnumfreq, true, 0, 0, false,
+    renumberbars(score, session, 1, score.stavecount, firstbarnumber(score), score.scoreoptions.barnumfreq, true, 0, 0, false,
                  "A barline renumber was performed following the merging of rests and it was found that ");
     edit.commit(Tedit::redrawnone);
     return true;

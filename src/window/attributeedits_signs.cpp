@@ -231,7 +231,7 @@ void editbarline(TMDIChild &w, Tscore &score, bool &changed)
     changed = true;
     if (renumber) {
         const Tselectionentry &e = session.selection[1];
-        renumberbars(score, session, 1, score.stavecount, score.staves[1]->sbarn, score.scoreoptions.barnumfreq, true,
+        renumberbars(score, session, 1, score.stavecount, firstbarnumber(score), score.scoreoptions.barnumfreq, true,
                      e.stave, uint8_t(e.object), true, "");
     }
     if (d.throughgap() != thru &&

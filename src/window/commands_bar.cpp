@@ -41,7 +41,7 @@ constexpr uint8_t multibarrestsymbol = 137;
 void renumberscore(Tscore &score, const Tsession &session)
 {
     if (score.stavecount == 0) return;
-    renumberbars(score, session, 1, score.stavecount, score.staves[1]->sbarn, score.scoreoptions.barnumfreq, true, 0, 0,
+    renumberbars(score, session, 1, score.stavecount, firstbarnumber(score), score.scoreoptions.barnumfreq, true, 0, 0,
                  false, "");
 }
 
@@ -209,7 +209,7 @@ void acBarmaintainExecute(TMDIChild &w)
     form.setnumberfrequency(score.scoreoptions.barnumfreq);
     form.setnumberposition(score.scoreoptions.barnumtype);
     form.setboxednumbers(score.scoreoptions.boxedbarnums);
-    form.setbarnumber(score.stavecount < 2 ? 1 : score.staves[1]->sbarn);
+    form.setbarnumber(score.stavecount < 2 ? 1 : firstbarnumber(score));
     form.setmoveenabled(w.acMoveFirstUp && w.itemready(w.acMoveFirstUp) && w.acMoveFirstUp->isEnabled(),
                         w.acMoveLastDown && w.itemready(w.acMoveLastDown) && w.acMoveLastDown->isEnabled());
     if (w.showdialog(form) != mrok) return;
@@ -265,7 +265,7 @@ void miForcebarnumbertobeClick(TMDIChild &w)
     // Every bar number after it may change: the whole score is the step.
     Tedit edit(w.document(), 1, score.stavecount, uorange);
     o.barline.fbn = uint16_t(n);
-    renumberbars(score, session, 1, score.stavecount, score.staves[1]->sbarn, score.scoreoptions.barnumfreq, true,
+    renumberbars(score, session, 1, score.stavecount, firstbarnumber(score), score.scoreoptions.barnumfreq, true,
                  uint16_t(session.focusstave), uint8_t(session.focusobject), false, "");
     edit.commit(Tedit::redrawpage);
 }

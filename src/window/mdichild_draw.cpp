@@ -147,7 +147,7 @@ void TMDIChild::drawstavebarnumber(uint16_t s, uint32_t colour)
     const Tstaverecord &r = *sc.staves[s];
     const uint8_t type = sc.scoreoptions.barnumtype;
     int32_t x3 = 0;
-    const bool shown = ((type == 1 || type == 2) && r.showbn && r.sbarn != 1) ||
+    const bool shown = ((type == 1 || type == 2) && r.showbn && r.sbarn > 1) ||
                        (type == 3 && systemstartnumberx(sc, s, x3));
     if (!shown) return;
     const std::string text = std::to_string(r.sbarn);

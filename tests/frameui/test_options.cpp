@@ -15,6 +15,7 @@
 #include "services/programsettings.h"
 #include "dialogs/shelltree.h"
 #include "frame/tutorial.h"
+#include "layout/barnumbers.h"
 #include "model/common.h"
 #include "model/presets.h"
 #include "operations/instrumentgroups.h"
@@ -721,7 +722,7 @@ TEST_F(Options, OkCarriesEachChangeIntoTheScoreAndTheWindow)
         acOptionsExecute(form);
     };
 
-    const int first = shown.staves[1]->sbarn, last = shown.staves[shown.stavecount]->sbarn;
+    const int first = firstbarnumber(shown), last = shown.staves[shown.stavecount]->sbarn;
     ASSERT_GT(last, first);
     run([first](TOptionForm2 &d) { d.setfirstbarnumber(first + 4); });
     EXPECT_EQ(shown.staves[1]->sbarn, first + 4);

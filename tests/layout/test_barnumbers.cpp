@@ -1,5 +1,6 @@
 #include "layout/barnumbers.h"
 #include "layout/barqueries.h"
+#include "layout/bartarget.h"
 #include "model/compact.h"
 #include "model/presets.h"
 #include "model/session.h"
@@ -84,7 +85,23 @@ TEST_F(Barnumbers, FullFirstBarNumbersItsBarline2AndUpbeat1)
     fullbars(st, 40, 3);
     renumberbars(score, session, 1, 1, 1, 0, false, 0, 0, true, "");
     EXPECT_EQ(numbers(1), (std::vector<int>{2, 3, 4}));
-    EXPECT_EQ(st.sbarn, 1);
+    EXPECT_EQ(firstbarnumber(score), 1);
+    // Never numbered (a stored 0): a refresh counts from 1 and leaves the
+    // stored number as it was; a number set by the user is kept.
+    for (const auto &[stored, expected] : {std::pair{0, std::vector<int>{2, 3, 4}}, {5, {6, 7, 8}}}) {
+        st.sbarn = uint16_t(stored);
+        refreshbarnumbers(score, session);
+        EXPECT_EQ(numbers(1), expected) << stored;
+        EXPECT_EQ(st.sbarn, stored);
+    }
+    // Going to bar 1: the music start, the first bar having no barline
+    // before it; bar 2 begins after the first barline.
+    st.sbarn = 0;
+    Tbartarget to{};
+    ASSERT_TRUE(findbartarget(score, session, 1, to));
+    EXPECT_EQ(to.x, systemmusicstart(score, 1));
+    ASSERT_TRUE(findbartarget(score, session, 2, to));
+    EXPECT_EQ(to.x, 90);
 
     resetscore(doc, session);
     createstavezero(score);
@@ -97,6 +114,9 @@ TEST_F(Barnumbers, FullFirstBarNumbersItsBarline2AndUpbeat1)
     EXPECT_TRUE(firstbarisshort(score, session, 1));
     renumberbars(score, session, 1, 1, 1, 0, false, 0, 0, true, "");
     EXPECT_EQ(numbers(1), (std::vector<int>{1, 2, 3}));
+    // With an upbeat bar 1 begins after its barline.
+    ASSERT_TRUE(findbartarget(score, session, 1, to));
+    EXPECT_EQ(to.x, 60);
 }
 
 TEST_F(Barnumbers, MultiBarRestAndForcedNumbers)

@@ -238,7 +238,7 @@ TEST_F(Reflowfinish, RenumberingAtATimeAgreesWithDedupingFirst)
             [&] {
                 for (uint32_t s = 1; s <= score.stavecount; ++s) clearnotecaches(score, uint16_t(s));
                 removeduplicatebarlines(score, session, 1, score.stavecount);
-                renumberbars(score, session, 1, score.stavecount, score.staves[1]->sbarn, 2, false, 0, 0, true, "");
+                renumberbars(score, session, 1, score.stavecount, firstbarnumber(score), 2, false, 0, 0, true, "");
             },
             [&] { refreshbarnumbers(score, session, [&](uint16_t s) { clearnotecaches(score, s); }); }, name);
     }

@@ -58,11 +58,12 @@ TEST_F(Goto, BarsLandOnNotesRestsAndNextSystems)
     struct Case {
         int bar, stave, x, page;
     } cases[] = {
-        {1, 1, 120, 1}, // the first note after the barline
-        {3, 1, 200, 1}, // inside the four-bar rest
-        {5, 1, 200, 1},
-        {7, 2, 80, 1},  // a closing barline: the next system's music start
-        {9, 3, 150, 2}, // the last system's closing barline stays put
+        {1, 1, 60, 1},   // the score's first bar: its music start
+        {2, 1, 120, 1},  // the first note after the barline
+        {4, 1, 200, 1},  // inside the four-bar rest
+        {6, 1, 200, 1},
+        {8, 2, 80, 1},   // a closing barline: the next system's music start
+        {10, 3, 150, 2}, // the last system's closing barline stays put
     };
     for (const Case &c : cases) {
         ASSERT_TRUE(w.gotobar(uint16_t(c.bar))) << c.bar;
