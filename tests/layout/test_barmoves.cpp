@@ -290,4 +290,43 @@ TEST_F(Barmoves, EndsWithBarlineAndOpeningBarline)
     EXPECT_EQ(b.objects[2].x, 30);   // music start at the left end: 30, and 70 before the note
 }
 
+// A tie from the upper system's last note into the lower system's first bar,
+// which repeats the tied pitch: moved up, the bar comes after the tied note,
+// and the tie joins it to the bar's first note, not to the repeat.
+TEST_F(Barmoves, ATieIntoTheMovedBarJoinsItsFirstNote)
+{
+    Tstaverecord &a = addstave(true);
+    addnote(a, 100, 1);
+    barline(a, 200);
+    addnote(a, 300, 2, 1);   // tied on into the next system
+    a.objects[a.nobj].note.t_rt = 255;
+    barline(a, 400);
+    Tstaverecord &a2 = addstave();
+    addnote(a2, 100, -6);
+    addnote(a2, 300, -5);
+    Tstaverecord &b = addstave(true);
+    addnote(b, 100, 2);
+    b.objects[b.nobj].note.t_lf = 255;
+    addnote(b, 150, 2);
+    barline(b, 200);
+    addnote(b, 300, 4);
+    barline(b, 400);
+    Tstaverecord &b2 = addstave();
+    addnote(b2, 100, -4);
+    addnote(b2, 300, -3);
+    movefirstbarup(doc, session, 3);
+    ASSERT_TRUE(links.messages.empty());
+    const Tstaverecord &up = *score.staves[1];
+    ASSERT_EQ(pitches(up), (std::vector<int>{1, 2, 2, 2}));
+    std::vector<int> twos;   // the notes of position 2 in x order
+    for (int i = 1; i <= up.nobj; ++i)
+        if (up.objects[i].typ == oknote && up.objects[i].note.p == 2) twos.push_back(i);
+    std::sort(twos.begin(), twos.end(), [&](int l, int r) { return up.objects[l].x < up.objects[r].x; });
+    EXPECT_EQ(up.objects[twos[0]].note.t_rt, twos[1]);
+    EXPECT_EQ(up.objects[twos[1]].note.t_lf, twos[0]);
+    EXPECT_EQ(up.objects[twos[2]].note.t_rt, 0) << "nothing ties on into the lower system";
+    EXPECT_EQ(pitches(*score.staves[2]), (std::vector<int>{-6, -5, -4}));
+}
+
+
 } // namespace
