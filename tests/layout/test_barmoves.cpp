@@ -1,4 +1,7 @@
 #include "layout/barmoves.h"
+#include "documents/openscore.h"
+#include "layout/barnumbers.h"
+#include "layout/barqueries.h"
 #include "layout/bartools.h"
 #include "model/objects.h"
 #include "model/presets.h"
@@ -288,6 +291,51 @@ TEST_F(Barmoves, EndsWithBarlineAndOpeningBarline)
     ASSERT_EQ(b.nobj, 2);
     EXPECT_EQ(b.objects[2].typ, okbarline);
     EXPECT_EQ(b.objects[2].x, 30);   // music start at the left end: 30, and 70 before the note
+}
+
+// Voice and piano in two systems of four bars, numbered from 1 with every
+// fifth number above its barline: bar 5 opens the lower system, so its
+// number shows there. A bar moved across the break changes which bar opens
+// the lower system and which barline ends the upper one.
+TEST_F(Barmoves, BarNumbersCountOnAcrossAMovedBar)
+{
+    struct Case {
+        const char *name;
+        bool down;
+        uint16_t cursor;      // a piano stave of the system the bar leaves
+        int upperlast;        // the number of the upper system's final barline
+    };
+    const Case cases[] = {{"last bar down", true, 2, 4}, {"first bar up", false, 5, 6}};
+    for (const Case &c : cases) {
+        resetscore(doc, session);
+        ASSERT_TRUE(readscorefile(doc, session, SV_FIXTURES "/voice-and-piano-key-change-plain.svq", false).ok);
+        ASSERT_EQ(score.stavecount, 6);
+        score.staves[1]->sbarn = 1;
+        score.scoreoptions.barnumtype = 3;
+        score.scoreoptions.barnumfreq = 5;
+        refreshbarnumbers(score, session);
+        ASSERT_EQ(score.staves[4]->sbarn, 5) << "the fixture as opened";
+        ASSERT_TRUE(score.staves[4]->startnumbershown);
+
+        ASSERT_TRUE(c.down ? movelastbardown(doc, session, c.cursor) : movefirstbarup(doc, session, c.cursor));
+        const Tstaverecord &upper = *score.staves[1];
+        const int fb = finalbarlineindex(score, 1);
+        ASSERT_GT(fb, 0) << c.name;
+        EXPECT_EQ(upper.objects[fb].barline.bn, c.upperlast) << c.name;
+        for (uint16_t s = 4; s <= 6; ++s) EXPECT_EQ(score.staves[s]->sbarn, c.upperlast) << c.name << ", stave " << s;
+        // Bar 5 now starts inside a system: its barline shows the number,
+        // and the lower system opens on a number that does not.
+        int shown = 0;
+        for (uint16_t s : {1, 4})
+            for (int i = 1; i <= score.staves[s]->nobj; ++i) {
+                const Tobjectrecord &o = score.staves[s]->objects[i];
+                if (o.typ != okbarline || o.barline.bn != 5) continue;
+                EXPECT_TRUE(o.barline.show) << c.name;
+                ++shown;
+            }
+        EXPECT_EQ(shown, 1) << c.name;
+        EXPECT_FALSE(score.staves[4]->startnumbershown) << c.name;
+    }
 }
 
 // A tie from the upper system's last note into the lower system's first bar,
