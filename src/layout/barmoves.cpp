@@ -20,8 +20,10 @@
 #include "model/edit.h"
 #include "model/undo.h"
 #include "operations/objectedit.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
+#include "services/strings.h"
 #include "services/terminology.h"
 
 #include <algorithm>
@@ -220,7 +222,7 @@ bool notesbefore(const Tscore &score, uint16_t first, uint16_t last, int32_t x)
 
 void problem(const std::string &text)
 {
-    showmessageboxcentred("Problem moving " + termbar(), "", text, mterror, mbok, 0, false);
+    showmessageboxcentred(loadstr(msgprogramname), "Problem moving " + termbar(), text, mterror, mbok, 0, false);
 }
 
 void finishmove(Tscore &score, Tsession &session, uint16_t s1, uint16_t s2, Tedit &edit)

@@ -8,6 +8,7 @@
 #include "model/session.h"
 #include "model/stavelookups.h"
 #include "services/programstate.h"
+#include "services/terminology.h"
 #include "barfixture.h"
 
 #include <map>
@@ -161,7 +162,8 @@ TEST_F(Barmoves, TooFewBarlinesShowTheProblem)
     barline(b, 200);
     movelastbardown(doc, session, 1);
     ASSERT_EQ(links.messages.size(), 1u);
-    EXPECT_EQ(links.messages[0].caption, "Problem moving bar");
+    EXPECT_EQ(links.messages[0].caption, "Scorevane");
+    EXPECT_EQ(links.messages[0].heading, "Problem moving bar");
     EXPECT_EQ(links.messages[0].text, "No clearly defined bars found in this system - Move not performed");
     EXPECT_EQ(pitches(b), std::vector<int>{2});
     EXPECT_EQ(b.objects[1].x, 100);   // nothing respaced
@@ -169,7 +171,14 @@ TEST_F(Barmoves, TooFewBarlinesShowTheProblem)
     Tstaverecord &c = addstave();
     addnote(c, 100, 2);
     movefirstbarup(doc, session, 3);   // no barline: one entry
+    EXPECT_EQ(links.messages.back().heading, "Problem moving bar");
     EXPECT_EQ(links.messages.back().text, "No clear bars found in this system : move not performed");
+
+    language = 1;
+    movelastbardown(doc, session, 1);
+    language = 0;
+    EXPECT_EQ(links.messages.back().heading, "Problem moving measure");
+    EXPECT_EQ(links.messages.back().text, "No clearly defined measures found in this system - Move not performed");
 }
 
 // The upper system's only bar, opened by a repeat start, goes down with
@@ -375,6 +384,5 @@ TEST_F(Barmoves, ATieIntoTheMovedBarJoinsItsFirstNote)
     EXPECT_EQ(up.objects[twos[2]].note.t_rt, 0) << "nothing ties on into the lower system";
     EXPECT_EQ(pitches(*score.staves[2]), (std::vector<int>{-6, -5, -4}));
 }
-
 
 } // namespace
