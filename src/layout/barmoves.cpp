@@ -1,5 +1,6 @@
 #include "layout/barmoves.h"
 
+#include "layout/barnumbers.h"
 #include "layout/barqueries.h"
 #include "layout/bartools.h"
 #include "layout/inkcolumns.h"
@@ -19,8 +20,10 @@
 #include "model/edit.h"
 #include "model/undo.h"
 #include "operations/objectedit.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
+#include "services/strings.h"
 #include "services/terminology.h"
 
 #include <algorithm>
@@ -219,7 +222,18 @@ bool notesbefore(const Tscore &score, uint16_t first, uint16_t last, int32_t x)
 
 void problem(const std::string &text)
 {
-    showmessageboxcentred("Problem moving " + termbar(), "", text, mterror, mbok, 0, false);
+    showmessageboxcentred(loadstr(msgprogramname), "Problem moving " + termbar(), text, mterror, mbok, 0, false);
+}
+
+void finishmove(Tscore &score, Tsession &session, uint16_t s1, uint16_t s2, Tedit &edit)
+{
+    respacesystem(score, session, s1, score.scoreoptions.proximity, 0.5);
+    respacesystem(score, session, s2, score.scoreoptions.proximity, 0.5);
+    // The lower system now starts on another bar, and the barline at the
+    // break is no longer the one whose number shows at the next system.
+    refreshbarnumbers(score, session);
+    edit.commit(Tedit::redrawnone);
+    layouthooks().redrawshownpage();
 }
 
 } // namespace
@@ -357,10 +371,7 @@ bool movelastbardown(Tdocument &doc, Tsession &session, uint16_t s)
     justifysystem(doc, session, s2, musicstartx(score, s2), false);
     resolvependingties(score, session, s2, e2);
     repairopenings(score, s1, e1, s2, e2);
-    respacesystem(score, session, s1, score.scoreoptions.proximity, 0.5);
-    respacesystem(score, session, s2, score.scoreoptions.proximity, 0.5);
-    edit.commit(Tedit::redrawnone);
-    layouthooks().redrawshownpage();
+    finishmove(score, session, s1, s2, edit);
     return true;
 }
 
@@ -429,10 +440,7 @@ bool movefirstbarup(Tdocument &doc, Tsession &session, uint16_t s)
     justifybarsbyink(score, session, s2, kindbit(okclef) | kindbit(okkeysig) | kindbit(oktimesig) | kindbit(okbarline) |
                              kindbit(oknote) | kindbit(okaccidental) | kindbit(okarpeggiando));
     repairopenings(score, s1, e1, s2, e2);
-    respacesystem(score, session, s1, score.scoreoptions.proximity, 0.5);
-    respacesystem(score, session, s2, score.scoreoptions.proximity, 0.5);
-    edit.commit(Tedit::redrawnone);
-    layouthooks().redrawshownpage();
+    finishmove(score, session, s1, s2, edit);
     return true;
 }
 

@@ -314,22 +314,41 @@ void cleanselectiontielinks(Tscore &score, const Tsession &session)
 
 namespace {
 
-// The note of pitch p among the normal-size notes and rests at the first x
-// met walking from k by step; 0 when that column holds none, -1 when there
-// is no such column (the tie still crosses the break).
+// The note of pitch p among the normal-size notes and rests of the nearest
+// column after k (step 1) or before it (step -1), by x, so that objects an
+// edit has just appended are found where they stand; 0 when that column
+// holds none, -1 when there is no such column (the tie still crosses the
+// break).
 int neighbourofpitch(const Tscore &score, uint16_t s, int k, int step, int8_t p)
 {
     const Tstaverecord &r = *score.staves[s];
     const int32_t x = r.objects[k].x;
+    const auto incolumn = [&](const Tobjectrecord &o) { return o.typ == oknote && o.note.nsize == 0 && o.x != x; };
     int32_t column = -1;
-    for (int i = k + step; i >= 1 && i <= lastobject(r); i += step) {
+    for (int i = 1; i <= lastobject(r); ++i) {
         const Tobjectrecord &o = r.objects[i];
-        if (o.typ != oknote || o.note.nsize != 0 || o.x == x) continue;
-        if (column >= 0 && o.x != column) break;
-        column = o.x;
-        if (!o.note.rest && o.note.p == p) return i;
+        if (!incolumn(o) || (step > 0 ? o.x < x : o.x > x)) continue;
+        if (column < 0 || (step > 0 ? o.x < column : o.x > column)) column = o.x;
     }
-    return column >= 0 ? 0 : -1;
+    if (column < 0) return -1;
+    int found = 0;
+    for (int i = 1; i <= lastobject(r); ++i) {
+        const Tobjectrecord &o = r.objects[i];
+        if (!incolumn(o) || o.x != column || o.note.rest || o.note.p != p) continue;
+        found = i;
+        if (step > 0) break; // the nearest in stored order, as a walk from k meets it
+    }
+    return found;
+}
+
+void resolvemarkers(Tscore &score, uint16_t s)
+{
+    for (int k = 1; k <= lastobject(*score.staves[s]); ++k) {
+        Tnotedata *n = plainnoteat(score, s, k);
+        if (!n) continue;
+        if (n->t_lf == tieacrosssystem) tiepartnerbefore(score, s, k);
+        if (n->t_rt == tieacrosssystem) tiepartnerafter(score, s, k);
+    }
 }
 
 } // namespace
@@ -367,13 +386,12 @@ int resolvependingties(Tscore &score, const Tsession &session, uint16_t a, uint1
 {
     for (int s = std::max<int>(a, 1); s <= b && s <= score.stavecount; ++s) {
         if (!score.staves[s]) continue;
+        // Compaction hands a marker into the next system on to the last
+        // note of its pitch: the note an edit has just brought after it
+        // must be found first, or the tie would leave from a later note.
+        resolvemarkers(score, uint16_t(s));
         compactstave(score, session, uint16_t(s), true);
-        for (int k = 1; k <= lastobject(*score.staves[s]); ++k) {
-            Tnotedata *n = plainnoteat(score, s, k);
-            if (!n) continue;
-            if (n->t_lf == tieacrosssystem) tiepartnerbefore(score, uint16_t(s), k);
-            if (n->t_rt == tieacrosssystem) tiepartnerafter(score, uint16_t(s), k);
-        }
+        resolvemarkers(score, uint16_t(s));
     }
     return 0;
 }

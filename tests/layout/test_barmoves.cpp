@@ -1,10 +1,14 @@
 #include "layout/barmoves.h"
+#include "documents/openscore.h"
+#include "layout/barnumbers.h"
+#include "layout/barqueries.h"
 #include "layout/bartools.h"
 #include "model/objects.h"
 #include "model/presets.h"
 #include "model/session.h"
 #include "model/stavelookups.h"
 #include "services/programstate.h"
+#include "services/terminology.h"
 #include "barfixture.h"
 
 #include <map>
@@ -158,7 +162,8 @@ TEST_F(Barmoves, TooFewBarlinesShowTheProblem)
     barline(b, 200);
     movelastbardown(doc, session, 1);
     ASSERT_EQ(links.messages.size(), 1u);
-    EXPECT_EQ(links.messages[0].caption, "Problem moving bar");
+    EXPECT_EQ(links.messages[0].caption, "Scorevane");
+    EXPECT_EQ(links.messages[0].heading, "Problem moving bar");
     EXPECT_EQ(links.messages[0].text, "No clearly defined bars found in this system - Move not performed");
     EXPECT_EQ(pitches(b), std::vector<int>{2});
     EXPECT_EQ(b.objects[1].x, 100);   // nothing respaced
@@ -166,7 +171,14 @@ TEST_F(Barmoves, TooFewBarlinesShowTheProblem)
     Tstaverecord &c = addstave();
     addnote(c, 100, 2);
     movefirstbarup(doc, session, 3);   // no barline: one entry
+    EXPECT_EQ(links.messages.back().heading, "Problem moving bar");
     EXPECT_EQ(links.messages.back().text, "No clear bars found in this system : move not performed");
+
+    language = 1;
+    movelastbardown(doc, session, 1);
+    language = 0;
+    EXPECT_EQ(links.messages.back().heading, "Problem moving measure");
+    EXPECT_EQ(links.messages.back().text, "No clearly defined measures found in this system - Move not performed");
 }
 
 // The upper system's only bar, opened by a repeat start, goes down with
@@ -288,6 +300,89 @@ TEST_F(Barmoves, EndsWithBarlineAndOpeningBarline)
     ASSERT_EQ(b.nobj, 2);
     EXPECT_EQ(b.objects[2].typ, okbarline);
     EXPECT_EQ(b.objects[2].x, 30);   // music start at the left end: 30, and 70 before the note
+}
+
+// Voice and piano in two systems of four bars, numbered from 1 with every
+// fifth number above its barline: bar 5 opens the lower system, so its
+// number shows there. A bar moved across the break changes which bar opens
+// the lower system and which barline ends the upper one.
+TEST_F(Barmoves, BarNumbersCountOnAcrossAMovedBar)
+{
+    struct Case {
+        const char *name;
+        bool down;
+        uint16_t cursor;      // a piano stave of the system the bar leaves
+        int upperlast;        // the number of the upper system's final barline
+    };
+    const Case cases[] = {{"last bar down", true, 2, 4}, {"first bar up", false, 5, 6}};
+    for (const Case &c : cases) {
+        resetscore(doc, session);
+        ASSERT_TRUE(readscorefile(doc, session, SV_FIXTURES "/voice-and-piano-key-change-plain.svq", false).ok);
+        ASSERT_EQ(score.stavecount, 6);
+        score.staves[1]->sbarn = 1;
+        score.scoreoptions.barnumtype = 3;
+        score.scoreoptions.barnumfreq = 5;
+        refreshbarnumbers(score, session);
+        ASSERT_EQ(score.staves[4]->sbarn, 5) << "the fixture as opened";
+        ASSERT_TRUE(score.staves[4]->startnumbershown);
+
+        ASSERT_TRUE(c.down ? movelastbardown(doc, session, c.cursor) : movefirstbarup(doc, session, c.cursor));
+        const Tstaverecord &upper = *score.staves[1];
+        const int fb = finalbarlineindex(score, 1);
+        ASSERT_GT(fb, 0) << c.name;
+        EXPECT_EQ(upper.objects[fb].barline.bn, c.upperlast) << c.name;
+        for (uint16_t s = 4; s <= 6; ++s) EXPECT_EQ(score.staves[s]->sbarn, c.upperlast) << c.name << ", stave " << s;
+        // Bar 5 now starts inside a system: its barline shows the number,
+        // and the lower system opens on a number that does not.
+        int shown = 0;
+        for (uint16_t s : {1, 4})
+            for (int i = 1; i <= score.staves[s]->nobj; ++i) {
+                const Tobjectrecord &o = score.staves[s]->objects[i];
+                if (o.typ != okbarline || o.barline.bn != 5) continue;
+                EXPECT_TRUE(o.barline.show) << c.name;
+                ++shown;
+            }
+        EXPECT_EQ(shown, 1) << c.name;
+        EXPECT_FALSE(score.staves[4]->startnumbershown) << c.name;
+    }
+}
+
+// A tie from the upper system's last note into the lower system's first bar,
+// which repeats the tied pitch: moved up, the bar comes after the tied note,
+// and the tie joins it to the bar's first note, not to the repeat.
+TEST_F(Barmoves, ATieIntoTheMovedBarJoinsItsFirstNote)
+{
+    Tstaverecord &a = addstave(true);
+    addnote(a, 100, 1);
+    barline(a, 200);
+    addnote(a, 300, 2, 1);   // tied on into the next system
+    a.objects[a.nobj].note.t_rt = 255;
+    barline(a, 400);
+    Tstaverecord &a2 = addstave();
+    addnote(a2, 100, -6);
+    addnote(a2, 300, -5);
+    Tstaverecord &b = addstave(true);
+    addnote(b, 100, 2);
+    b.objects[b.nobj].note.t_lf = 255;
+    addnote(b, 150, 2);
+    barline(b, 200);
+    addnote(b, 300, 4);
+    barline(b, 400);
+    Tstaverecord &b2 = addstave();
+    addnote(b2, 100, -4);
+    addnote(b2, 300, -3);
+    movefirstbarup(doc, session, 3);
+    ASSERT_TRUE(links.messages.empty());
+    const Tstaverecord &up = *score.staves[1];
+    ASSERT_EQ(pitches(up), (std::vector<int>{1, 2, 2, 2}));
+    std::vector<int> twos;   // the notes of position 2 in x order
+    for (int i = 1; i <= up.nobj; ++i)
+        if (up.objects[i].typ == oknote && up.objects[i].note.p == 2) twos.push_back(i);
+    std::sort(twos.begin(), twos.end(), [&](int l, int r) { return up.objects[l].x < up.objects[r].x; });
+    EXPECT_EQ(up.objects[twos[0]].note.t_rt, twos[1]);
+    EXPECT_EQ(up.objects[twos[1]].note.t_lf, twos[0]);
+    EXPECT_EQ(up.objects[twos[2]].note.t_rt, 0) << "nothing ties on into the lower system";
+    EXPECT_EQ(pitches(*score.staves[2]), (std::vector<int>{-6, -5, -4}));
 }
 
 } // namespace

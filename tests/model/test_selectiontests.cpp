@@ -368,7 +368,6 @@ TEST_F(SelectionTests, TiesAtABreakJoinOnlyTheNeighbouringColumnAtOnePitch)
         uint8_t left;                            // the marker afterwards
         int partner;                             // object tied to, 0 for none
     };
-    // (Compaction first moves a forward marker to the last note of its pitch.)
     const Case cases[] = {
         {"the column before has it", {{100, 2}, {150, 2}}, 2, -1, 1, 1},
         {"the column before in a chord", {{100, 0}, {100, 2}, {150, 2}}, 3, -1, 2, 2},
@@ -376,6 +375,8 @@ TEST_F(SelectionTests, TiesAtABreakJoinOnlyTheNeighbouringColumnAtOnePitch)
         {"nothing before: still across", {{100, 2}}, 1, -1, 255, 0},
         {"the next column lacks it", {{100, 2}, {150, 4}}, 1, 1, 0, 0},
         {"nothing after: still across", {{100, 4}, {150, 2}}, 2, 1, 255, 0},
+        {"the pitch again after the next column", {{100, 2}, {150, 2}, {200, 2}}, 1, 1, 2, 2},
+        {"the next column appended before it", {{100, 2}, {300, 2}, {200, 2}}, 1, 1, 2, 2},
     };
     for (const Case &c : cases) {
         resetscore(doc, session);
