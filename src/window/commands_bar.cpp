@@ -6,7 +6,9 @@
 
 #include "dialogs/barform.h"
 
+#include "window/attributeedits.h"
 #include "window/commandsupport.h"
+#include "window/mdichild_entry.h"
 #include "model/objectgroups.h"
 #include "model/edit.h"
 
@@ -248,6 +250,15 @@ void acBarmaintainExecute(TMDIChild &w)
     w.drawall(uint16_t(w.shownpage));
 }
 
+void mibarlinePropertiesClick(TMDIChild &w)
+{
+    const Tobjectrecord *o = focusrecord(w.score(), w.session());
+    if (!o || o->typ != okbarline) return;
+    // The barline of the menu is the object being edited.
+    w.setfocusopen(true);
+    acPropertiesExecute(w);
+}
+
 void miForcebarnumbertobeClick(TMDIChild &w)
 {
     Tscore &score = w.score();
@@ -310,6 +321,9 @@ const Tcommandrow barrows[] = {
     {"acMoveLastDown", "Bars1", 7140, "", "Move last bar down", "", false,
      [](TMDIChild &w) { acMoveLastDownExecute(w); },
      rule::systembelow, Tundokind::step},
+    {"mibarlineProperties", "pumbarline", 7160, "", "Full properties", "", false,
+     [](TMDIChild &w) { mibarlinePropertiesClick(w); },
+     nullptr, Tundokind::step},
     {"miMultibarrestvalue", "pumSymbol", 7150, "", "Change multi-bar rest value", "", false,
      [](TMDIChild &w) { miMultibarrestvalueClick(w); },
      nullptr, Tundokind::step},

@@ -26,5 +26,7 @@ void acMoveLastDownExecute(TMDIChild &w);
 void acMoveFirstUpExecute(TMDIChild &w);
 void acBarmaintainExecute(TMDIChild &w);
 void miForcebarnumbertobeClick(TMDIChild &w);
+// The barline dialog for the barline of the pop-up menu.
+void mibarlinePropertiesClick(TMDIChild &w);
 
 } // namespace sv

@@ -79,6 +79,7 @@ const char *const layout[][2] = {
     {"pumbarline", "miBarRepeatend"}, {"pumbarline", "miBarRepeatboth"}, {"pumbarline", "miBarEndsection"},
     {"pumbarline", "miBarDotted"}, {"pumbarline", "miBarDoubledotted"}, {"pumbarline", "miBarHalf"},
     {"pumbarline", "-"}, {"pumbarline", "miIndependent"}, {"pumbarline", "miSystembarline"},
+    {"pumbarline", "-"}, {"pumbarline", "mibarlineProperties"},
 
     {"pumaccidental", "miAccGA"}, {"pumaccidental", "miDoublesharp"}, {"pumaccidental", "miSharp"},
     {"pumaccidental", "miNatural"}, {"pumaccidental", "miFlat"}, {"pumaccidental", "miDoubleflat"},

@@ -115,6 +115,7 @@ void TMDIChild::createmodecontrols()
     tbnotepos = makebutton(ToolBar1, "tbnotepos", QStringLiteral("Align"));
     tblyric2 = makebutton(ToolBar1, "tblyric2", QStringLiteral("Lyrics"));
     tbChordname2 = makebutton(ToolBar1, "tbChordname2", QStringLiteral("Chords"));
+    QToolButton *tbattributes = makebutton(ToolBar1, "tbattributes", QString());
     tbtuplet = makebutton(ToolBar1, "tbtuplet", QStringLiteral("Tuplet"));
     tbtriplets = makebutton(ToolBar1, "tbtriplets", QStringLiteral("Triplets"));
     tbslur = makebutton(ToolBar1, "tbslur", QStringLiteral("Slur"));
@@ -177,6 +178,7 @@ void TMDIChild::createmodecontrols()
     ToolBarempty->addWidget(labemptyhelp);
 
     createmodeactions();
+    tbattributes->setDefaultAction(acAttributes);
     // The tools' buttons, on the side bar.
     const struct {
         const char *name;

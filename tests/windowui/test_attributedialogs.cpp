@@ -22,11 +22,13 @@
 #include "services/ui/radiogroup.h"
 #include "window/attributeedits.h"
 #include "window/commands_place.h"
+#include "window/commands_popup.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -345,6 +347,26 @@ TEST_F(Attributedialogs, AWiderKeyMakesRoomOnEveryStaveOfTheSystem)
     EXPECT_NEAR(moved2, moved1, 1) << "the lower stave moves with the upper";
     undolaststep(doc, session);
     EXPECT_EQ(saved(), original) << "one undo step takes it all back";
+}
+
+TEST_F(Attributedialogs, TheBarlineMenusFullPropertiesChangesTheBarlineAsOneStep)
+{
+    const std::string original = saved();
+    ASSERT_TRUE(popupobjectmenu(*window, QPoint(10, 10), 1, ibarline));
+    QMenu *menu = window->menu(QStringLiteral("pumbarline"));
+    ASSERT_NE(menu, nullptr);
+    menu->hide();
+    QAction *item = nullptr;
+    for (QAction *a : menu->actions())
+        if (a->text() == QStringLiteral("Full properties")) item = a;
+    ASSERT_NE(item, nullptr) << "no Full properties item on the barline's menu";
+    answer<Tbarlineattr>([](Tbarlineattr &d) { choose(d.rgType, 1); }, [](Tbarlineattr &d) { return d.bbOK; });
+    item->trigger();
+    EXPECT_EQ(object(ibarline).barline.btyp, 1);
+    EXPECT_EQ(session.selectioncount, 0) << "the barline stays selected";
+    ASSERT_TRUE(canundo(doc.journal));
+    undolaststep(doc, session);
+    EXPECT_EQ(saved(), original);
 }
 
 TEST_F(Attributedialogs, ABarlineWithANewForcedNumberRenumbersAndThroughGapNeedsAYes)

@@ -430,7 +430,7 @@ TEST_F(Commandregistry, TheObjectPopupsKeepTheirOrder)
         {"pumbarline",
          "miBarlineGA acchecklastbar mibarInformation miBarlinenumberIs - miBarNormal miBarDouble miBarRepeatstart miBarRepeatend "
          "miBarRepeatboth miBarEndsection miBarDotted miBarDoubledotted miBarHalf - miIndependent miSystembarline - "
-         "acVisible acsetGA acDelFocusobject acFocusGuide acProperties"},
+         "mibarlineProperties - acVisible acsetGA acDelFocusobject acFocusGuide acProperties"},
         {"pumtwiddly", "miArpUp miArpDown - acsetGA acDelFocusobject acFocusGuide acProperties"},
         {"pumHairpin",
          "miHairpinGA miHairpinthickness acUniformHairpins - acMoveObUp acMoveObDn acsetGA acDelFocusobject "

@@ -191,7 +191,15 @@ TEST_F(Staveattributes, CancelLeavesTheSavedScoreAsItWas)
 
 TEST_F(Staveattributes, TheAttributesButtonAndPropertiesWithNothingOpenShowTheDialog)
 {
-    for (auto command : {acAttributesExecute, acStaveAttributesExecute}) {
+    // The main tool bar's own button, as the user presses it.
+    const auto pressbutton = [](TMDIChild &w) {
+        QToolButton *button = w.ToolBar1->findChild<QToolButton *>(QStringLiteral("tbattributes"));
+        ASSERT_NE(button, nullptr) << "no Attributes button on the main tool bar";
+        EXPECT_TRUE(button->isEnabled());
+        button->click();
+    };
+    for (const std::function<void(TMDIChild &)> &command :
+         {std::function<void(TMDIChild &)>(pressbutton), std::function<void(TMDIChild &)>(acStaveAttributesExecute)}) {
         int shown = 0;
         TMDIChild::dialogrunner = [&shown](QDialog &dialog) {
             shown += dynamic_cast<Tbindform *>(&dialog) != nullptr;

@@ -27,6 +27,7 @@
 #include "window/commands_popup.h"
 
 #include "dialogs/barform.h"
+#include "dialogs/barlineattr.h"
 #include "dialogs/doublehalve.h"
 #include "dialogs/form8va.h"
 #include "dialogs/layoutchange.h"
@@ -204,6 +205,14 @@ const std::map<std::string, std::function<int(QDialog &, const Tscore &)>> formf
     {"MergeFileAfter", typeotherscore},
     {"miMergeFileatEnd", typeotherscore},
     {"acSysWiz", rebuildsystem},
+    // The barline the other way round: double, or single when it is double.
+    {"mibarlineProperties",
+     [](QDialog &form, const Tscore &) {
+         auto *f = shown<Tbarlineattr>(form);
+         if (!f) return int(mrcancel);
+         f->rgType->setitemindex(f->rgType->itemindex() == 1 ? 0 : 1);
+         return press(form, f->bbOK);
+     }},
     {"acTranspose", transposeup},
     {"acTransposepop", transposeup},
     {"miDoubleHalvenotevalues",
