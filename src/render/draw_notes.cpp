@@ -296,14 +296,16 @@ void drawarticulations(const Tnotedata &n, int32_t x, int32_t y, int32_t mid, in
             if (dir == 1 && n.p < 4) sy -= hs;
             if (dir == 0 && n.p > -4) sy += hs;
         }
-        sglyph = n.stac == 1 ? 71 : (dir == 1 ? 74 : 73);
+        // Wedge 73 points down and goes above a note, 74 below: the point
+        // faces the note.
+        sglyph = n.stac == 1 ? 71 : (dir == 1 ? 73 : 74);
     } else if ((n.stac == 3 || n.stac == 4) && n.stemendnote) {
         sx = tx - 1;
         sy = dir == 1 ? ty + hs + 3 : ty - hs;
         if (dir == 1 && sy < mid + 2 * ls) sy = mid + 5 * ls / 2;
         if (dir == 0 && sy > mid - 2 * ls) sy = mid - 5 * ls / 2;
         if (attail) sx += dir == 1 ? 3 : -3;
-        sglyph = n.stac == 3 ? 71 : (dir == 1 ? 73 : 74);
+        sglyph = n.stac == 3 ? 71 : (dir == 1 ? 74 : 73);
     }
 
     if (n.emp != 0 && n.stac != 0) {

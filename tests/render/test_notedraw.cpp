@@ -375,6 +375,58 @@ TEST_F(NoteDraw, ArticulationsAtTheTail)
     EXPECT_TRUE(inkbox(page).isEmpty());
 }
 
+TEST_F(NoteDraw, WedgesPointAtTheirNote)
+{
+    // A wedge's narrow end faces the head or stem end it belongs to, on
+    // screen and on the printed page, whichever side of the note it is on:
+    // its wide end is the far one.
+    struct Case {
+        uint8_t stem, stac;
+        bool above; // the mark stands above the note
+    };
+    const Case cases[] = {
+        {0, 2, false}, // stem up, at the head: below
+        {1, 2, true},  // stem down, at the head: above
+        {0, 4, true},  // stem up, at the tail: above
+        {1, 4, false}, // stem down, at the tail: below
+    };
+    // The row where the wedge is widest: its wide end.
+    auto widestrow = [](Bitmap &b, const QRect &box) {
+        int best = box.top(), most = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            int n = 0;
+            for (int x = box.left(); x <= box.right(); ++x)
+                if (b.canvas().pixel(x, y) != 0xFFFFFF) ++n;
+            if (n > most) {
+                most = n;
+                best = y;
+            }
+        }
+        return best;
+    };
+    for (bool printed : {false, true}) {
+        for (const Case &c : cases) {
+            Bitmap &target = printed ? print : page;
+            fill(target, 0xFFFFFF);
+            st().nobj = 0;
+            Tobjectrecord &o = addnote(150, 1, 3, c.stem);
+            o.note.stac = c.stac;
+            computechordstems(score, session, 1, 150, false);
+            rendertobitmap = printed;
+            drawarticulations(o.note, 150, o.note.stemstarty, 100, 8, Tink{0, false});
+            rendertobitmap = false;
+            const QRect box = inkbox(target);
+            const std::string what = std::string(printed ? "printed " : "screen ") + "stem " +
+                                     std::to_string(c.stem) + " stac " + std::to_string(c.stac);
+            ASSERT_FALSE(box.isEmpty()) << what;
+            const int scale = printed ? 3 : 1;
+            EXPECT_EQ(box.center().y() < scale * 96, c.above) << what;
+            const bool wideendup = 2 * widestrow(target, box) < box.top() + box.bottom();
+            EXPECT_EQ(wideendup, c.above) << what;
+        }
+    }
+}
+
 // ---------------------------------------------------------------- beams
 
 class Beams : public NoteDraw {
