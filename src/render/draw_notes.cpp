@@ -256,9 +256,11 @@ void drawarticulations(const Tnotedata &n, int32_t x, int32_t y, int32_t mid, in
         if (n.emp == 1) ey += dir == 1 ? -ls : ls;
         else if (n.emp == 2) ey += dir == 1 ? -(3 * ls / 2) : 3 * ls / 2;
         else {
+            // On the outer line or beyond it, and a step clear of the head:
+            // a note on or outside that line would hide it.
             int q = n.p;
-            if (dir == 0 && q > -4) q = -4;
-            if (dir == 1 && q < 4) q = 4;
+            if (dir == 0) q = std::min(-4, q - 2);
+            if (dir == 1) q = std::max(4, q + 2);
             ey = mid - (q * ls) / 2;
         }
         eglyph = n.emp == 1 ? 77 : n.emp == 2 ? 76 : (dir == 0 ? 221 : 75);

@@ -427,6 +427,50 @@ TEST_F(NoteDraw, WedgesPointAtTheirNote)
     }
 }
 
+TEST_F(NoteDraw, MarcatoAtTheHeadStandsBeyondIt)
+{
+    // Inside the stave the mark stands on the outer line; on that line or
+    // outside it, a step beyond the head, so that the head hides none of it.
+    struct Case {
+        int p;
+        uint8_t stem;
+    };
+    const Case cases[] = {{0, 0}, {-3, 0}, {-4, 0}, {-6, 0}, {0, 1}, {3, 1}, {4, 1}, {6, 1}};
+    for (const bool printed : {false, true})
+        for (const Case &c : cases) {
+            const std::string what = "step " + std::to_string(c.p) + " stem " + std::to_string(c.stem) +
+                                     (printed ? " printed" : " on screen");
+            Bitmap &target = printed ? print : page;
+            auto drawn = [&](uint8_t emp, bool notetoo) {
+                st().nobj = 0;
+                addnote(150, c.p, 3, c.stem).note.emp = emp;
+                fill(target, 0xFFFFFF);
+                if (printed) startrendering();
+                const Tpagelayout laid = layoutobject(score, session, 1, 1);
+                const Tnotedata &n = laid.score().staves[1]->objects[1].note;
+                if (notetoo) drawobject(laid.score(), session, 1, 1, Tink{0, false}, false, false);
+                else drawarticulations(n, n.headx, n.stemstarty, 100, 8, Tink{0, false});
+                rendertobitmap = false;
+                return target.image().copy();
+            };
+            const QImage alone = drawn(3, false), bare = drawn(0, true), marked = drawn(3, true);
+            int shown = 0;
+            for (int y = 0; y < bare.height(); ++y)
+                for (int x = 0; x < bare.width(); ++x) shown += bare.pixel(x, y) != marked.pixel(x, y);
+            EXPECT_GT(shown, 0) << what;
+            Bitmap markink(alone);
+            const int k = printed ? 3 : 1, middle = inkbox(markink).center().y();
+            const int head = k * (100 - 4 * c.p), outerline = k * (c.stem == 0 ? 116 : 84);
+            if (c.stem == 0) {
+                EXPECT_GE(middle, outerline - k) << what; // the ink's middle row rounds up
+                EXPECT_GT(middle, head + 4 * k) << what;
+            } else {
+                EXPECT_LE(middle, outerline + k) << what;
+                EXPECT_LT(middle, head - 4 * k) << what;
+            }
+        }
+}
+
 // ---------------------------------------------------------------- beams
 
 class Beams : public NoteDraw {
