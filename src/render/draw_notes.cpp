@@ -236,6 +236,22 @@ void nudgeemphasis(const Tnotedata &n, int32_t &ey, int amount, bool attail)
 void drawarticulations(const Tnotedata &n, int32_t x, int32_t y, int32_t mid, int ls, Tink ink)
 {
     if (n.emp == 0 && n.stac == 0) return;
+    if (stemdirection(n) == 2) {
+        // Without a stem to keep clear of, a note shows its head marks below
+        // its lowest head as a stem-up note does, and its tail marks above
+        // its highest head as a stem-down note shows head marks.
+        Tnotedata head = n, tail = n;
+        head.s = 0;
+        head.emp = n.emp <= 3 ? n.emp : 0;
+        head.stac = n.stac <= 2 ? n.stac : 0;
+        tail.s = 1;
+        tail.emp = n.emp >= 4 && n.emp <= 6 ? uint8_t(n.emp - 3) : 0;
+        tail.stac = n.stac >= 3 && n.stac <= 4 ? uint8_t(n.stac - 2) : 0;
+        tail.stemstartnote = n.stemendnote;
+        drawarticulations(head, x, y, mid, ls, ink);
+        drawarticulations(tail, x, y, mid, ls, ink);
+        return;
+    }
     const int hs = ls / 2;
     const bool small = ls < 8;
     const uint8_t dir = std::min<uint8_t>(stemdirection(n), 2);

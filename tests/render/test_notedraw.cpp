@@ -471,6 +471,73 @@ TEST_F(NoteDraw, MarcatoAtTheHeadStandsBeyondIt)
         }
 }
 
+TEST_F(NoteDraw, StemlessNotesShowTheirMarksOnce)
+{
+    // A stemless note or chord shows its marks: those of the head below its
+    // lowest note, those of the tail above its highest, each once, though
+    // every note of the chord carries them; a stemless note still gets no
+    // flag and no stem strokes.
+    struct Case {
+        std::vector<int> steps;
+        uint8_t emp, stac;
+        bool below;
+    };
+    const Case cases[] = {
+        {{0}, 1, 1, true},
+        {{-1}, 2, 0, true},
+        {{1}, 4, 3, false},
+        {{-2, 0, 2}, 1, 1, true},
+        {{-2, 0, 2}, 0, 4, false},
+        {{-3, 1}, 3, 0, true},
+    };
+    auto draw = [&](const Case &c, uint8_t emp, uint8_t stac, uint8_t d, uint8_t strokes = 0) {
+        st().nobj = 0;
+        Tobjectset chord;
+        for (int p : c.steps) {
+            Tobjectrecord &o = addnote(150, p, d, 2);
+            o.note.emp = emp;
+            o.note.stac = stac;
+            o.note.strem = strokes != 0;
+            o.note.tbars = strokes;
+            chord.set(size_t(st().nobj));
+        }
+        fill(page, 0xFFFFFF);
+        drawchordset(layoutchordset(score, session, 1, chord, 0).score(), session, 1, chord, 0, 0, 0);
+        return page.image().copy();
+    };
+    for (const Case &c : cases) {
+        std::string what = "steps";
+        for (int p : c.steps) what += " " + std::to_string(p);
+        what += " emp " + std::to_string(c.emp) + " stac " + std::to_string(c.stac);
+        const QImage bare = draw(c, 0, 0, 3), marked = draw(c, c.emp, c.stac, 3);
+        int added = 0, rowstop = 200, rowsbottom = 0;
+        for (int y = 0; y < bare.height(); ++y)
+            for (int x = 0; x < bare.width(); ++x) {
+                if (bare.pixel(x, y) == marked.pixel(x, y)) continue;
+                ++added;
+                rowstop = std::min(rowstop, y);
+                rowsbottom = std::max(rowsbottom, y);
+            }
+        EXPECT_GT(added, 0) << what;
+        // Beyond the heads, on their side (a mark may touch a head's edge).
+        Bitmap bareink(bare);
+        const QRect heads = inkbox(bareink);
+        if (c.below) EXPECT_GE(rowstop, heads.bottom()) << what;
+        else EXPECT_LE(rowsbottom, heads.top()) << what;
+        // Each mark once: the marks of a chord are those of its one note.
+        if (c.steps.size() > 1) {
+            const Case alone{{c.below ? c.steps.front() : c.steps.back()}, c.emp, c.stac, c.below};
+            const QImage onebare = draw(alone, 0, 0, 3), onemarked = draw(alone, c.emp, c.stac, 3);
+            int one = 0;
+            for (int y = 0; y < onebare.height(); ++y)
+                for (int x = 0; x < onebare.width(); ++x) one += onebare.pixel(x, y) != onemarked.pixel(x, y);
+            EXPECT_EQ(added, one) << what;
+        }
+        EXPECT_TRUE(draw(c, 0, 0, 4) == bare) << what << ": a stemless quaver has no flag";
+        EXPECT_TRUE(draw(c, 0, 0, 3, 2) == bare) << what << ": no stem for tremolo strokes";
+    }
+}
+
 // ---------------------------------------------------------------- beams
 
 class Beams : public NoteDraw {
