@@ -168,7 +168,8 @@ void preparenote(Tscore &score, const Tsession &session, uint16_t s, int i)
     // Marks on the beam side of a group's first note read its beam points.
     const bool beamside = (n.emp >= 4 && n.emp <= 6) || n.stac == 3 || n.stac == 4;
     if (n.b_rt != 0 && n.b_lf == 0 && beamside) layoutbeamgroup(score, session, s, i);
-    if (beamed(n) && n.b_rt == 0 && n.stemendnote && n.d >= 4) layoutbeamgroup(score, session, s, i);
+    if (beamed(n) && n.b_rt == 0 && n.stemendnote && stemdirection(n) != 2 && n.d >= 4)
+        layoutbeamgroup(score, session, s, i);
     prepareties(score, session, s, i);
 }
 

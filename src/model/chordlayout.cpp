@@ -298,7 +298,8 @@ inline Tchordplacement placelonenote(const Tstaverecord &r, int ls, const Tobjec
     Tchordplacement out;
     const int ownspace = n.p % 2 != 0 ? int(n.p) : n.p + 1;
     out.doty = r.sy - (ls * ownspace) / 2 + 3;
-    out.stemend = out.stemstart = dir <= 1;
+    // A stemless note is its own stem group: it carries its marks.
+    out.stemend = out.stemstart = dir <= 2;
     const bool beamed = n.b_lf != 0 || n.b_rt != 0;
     const bool flagright = dir == 0 && n.d >= 4 && n.d <= 7 && !beamed;
     int dotoffset;
@@ -410,6 +411,12 @@ Tchordplacement placenote(const Tscore &score, uint16_t s, const Tstaverecord &r
 
     out.stemend = (dir == 0 && n.p == highest(up)) || (dir == 1 && n.p == lowest(down));
     out.stemstart = (dir == 0 && n.p == lowup) || (dir == 1 && n.p == highdown);
+    // Stemless notes draw their marks from the outer notes of their group:
+    // below the lowest (the head side), above the highest.
+    if (dir == 2) {
+        out.stemend = n.p == highest(same);
+        out.stemstart = n.p == lowest(same);
+    }
 
     if (bothvoices && lowup == highdown + 1 && dir == 0) dotx += hw;
 
@@ -607,7 +614,7 @@ inline void laynote(Tstaverecord &r, int i, const Tchordplacement &place, uint8_
     n.dotx = place.dotx;
     n.doty = place.doty;
     n.stemendnote = place.stemend;
-    n.showtail = place.stemend; // the note that draws the tail takes the beams
+    n.showtail = place.stemend && dir <= 1; // the note that draws the tail takes the beams
     n.stemstartnote = place.stemstart;
     n.wrongside = place.headmoved;
 }

@@ -236,6 +236,22 @@ void nudgeemphasis(const Tnotedata &n, int32_t &ey, int amount, bool attail)
 void drawarticulations(const Tnotedata &n, int32_t x, int32_t y, int32_t mid, int ls, Tink ink)
 {
     if (n.emp == 0 && n.stac == 0) return;
+    if (stemdirection(n) == 2) {
+        // Without a stem to keep clear of, a note shows its head marks below
+        // its lowest head as a stem-up note does, and its tail marks above
+        // its highest head as a stem-down note shows head marks.
+        Tnotedata head = n, tail = n;
+        head.s = 0;
+        head.emp = n.emp <= 3 ? n.emp : 0;
+        head.stac = n.stac <= 2 ? n.stac : 0;
+        tail.s = 1;
+        tail.emp = n.emp >= 4 && n.emp <= 6 ? uint8_t(n.emp - 3) : 0;
+        tail.stac = n.stac >= 3 && n.stac <= 4 ? uint8_t(n.stac - 2) : 0;
+        tail.stemstartnote = n.stemendnote;
+        drawarticulations(head, x, y, mid, ls, ink);
+        drawarticulations(tail, x, y, mid, ls, ink);
+        return;
+    }
     const int hs = ls / 2;
     const bool small = ls < 8;
     const uint8_t dir = std::min<uint8_t>(stemdirection(n), 2);
@@ -256,9 +272,11 @@ void drawarticulations(const Tnotedata &n, int32_t x, int32_t y, int32_t mid, in
         if (n.emp == 1) ey += dir == 1 ? -ls : ls;
         else if (n.emp == 2) ey += dir == 1 ? -(3 * ls / 2) : 3 * ls / 2;
         else {
+            // On the outer line or beyond it, and a step clear of the head:
+            // a note on or outside that line would hide it.
             int q = n.p;
-            if (dir == 0 && q > -4) q = -4;
-            if (dir == 1 && q < 4) q = 4;
+            if (dir == 0) q = std::min(-4, q - 2);
+            if (dir == 1) q = std::max(4, q + 2);
             ey = mid - (q * ls) / 2;
         }
         eglyph = n.emp == 1 ? 77 : n.emp == 2 ? 76 : (dir == 0 ? 221 : 75);
@@ -296,14 +314,16 @@ void drawarticulations(const Tnotedata &n, int32_t x, int32_t y, int32_t mid, in
             if (dir == 1 && n.p < 4) sy -= hs;
             if (dir == 0 && n.p > -4) sy += hs;
         }
-        sglyph = n.stac == 1 ? 71 : (dir == 1 ? 74 : 73);
+        // Wedge 73 points down and goes above a note, 74 below: the point
+        // faces the note.
+        sglyph = n.stac == 1 ? 71 : (dir == 1 ? 73 : 74);
     } else if ((n.stac == 3 || n.stac == 4) && n.stemendnote) {
         sx = tx - 1;
         sy = dir == 1 ? ty + hs + 3 : ty - hs;
         if (dir == 1 && sy < mid + 2 * ls) sy = mid + 5 * ls / 2;
         if (dir == 0 && sy > mid - 2 * ls) sy = mid - 5 * ls / 2;
         if (attail) sx += dir == 1 ? 3 : -3;
-        sglyph = n.stac == 3 ? 71 : (dir == 1 ? 73 : 74);
+        sglyph = n.stac == 3 ? 71 : (dir == 1 ? 74 : 73);
     }
 
     if (n.emp != 0 && n.stac != 0) {

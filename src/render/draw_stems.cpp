@@ -289,11 +289,13 @@ void drawnote(const Tscore &score, const Tsession &session, uint16_t s, int obje
     const bool smallstave = r->size != 0;
     drawnotehead(score, s, object, ink);
     const Tnotedata *n = &o.note;
+    // A stemless note ends its own group only for its marks.
+    const bool stemend = n->stemendnote && stemdirection(*n) != 2;
     if (!beamed(*n)) {
         if (!erasing) stemcolour = n->stemstub ? stubcolour : ink.colour;
         drawstem(session, *n, Tink{stemcolour, ink.xorflag}, false, smallstave);
-        if (n->stemendnote) drawflag(score, s, *n, QPoint(n->stemendx, n->stemendy), Tink{stemcolour, ink.xorflag});
-    } else if (n->b_rt == 0 && n->stemendnote) {
+        if (stemend) drawflag(score, s, *n, QPoint(n->stemendx, n->stemendy), Tink{stemcolour, ink.xorflag});
+    } else if (n->b_rt == 0 && stemend) {
         if (n->d >= 4) drawbeams(score, session, s, object, Tink{stemcolour, ink.xorflag});
         // The tremolo pairs this note with its left partner.
         drawbeamedtremolo(score, session, partnerstave(s, *n, false), n->b_lf, Tink{stemcolour, ink.xorflag});
@@ -302,7 +304,7 @@ void drawnote(const Tscore &score, const Tsession &session, uint16_t s, int obje
     if (session.editmode == emmusic && session.focusobject >= 0 && !session.focusopen && beamed(*n) &&
         ink.colour != 0 && ink.colour != inkcolour)
         drawstem(session, *n, ink, true, smallstave);
-    if (n->strem && n->stemendnote && (n->b_rt == 0 || n->b_lf != 0)) drawstemtremolo(score, s, object, ink);
+    if (n->strem && stemend && (n->b_rt == 0 || n->b_lf != 0)) drawstemtremolo(score, s, object, ink);
     drawnotebody(score, session, s, *n, r->sy, n->headx, n->stemstarty, n->dotx, n->doty, ink, r->invisible);
     drawnoteties(score, session, s, object, ink);
     if (beamed(*n) && n->b_rt == 0 && n->b_lf != 0) {

@@ -375,6 +375,169 @@ TEST_F(NoteDraw, ArticulationsAtTheTail)
     EXPECT_TRUE(inkbox(page).isEmpty());
 }
 
+TEST_F(NoteDraw, WedgesPointAtTheirNote)
+{
+    // A wedge's narrow end faces the head or stem end it belongs to, on
+    // screen and on the printed page, whichever side of the note it is on:
+    // its wide end is the far one.
+    struct Case {
+        uint8_t stem, stac;
+        bool above; // the mark stands above the note
+    };
+    const Case cases[] = {
+        {0, 2, false}, // stem up, at the head: below
+        {1, 2, true},  // stem down, at the head: above
+        {0, 4, true},  // stem up, at the tail: above
+        {1, 4, false}, // stem down, at the tail: below
+    };
+    // The row where the wedge is widest: its wide end.
+    auto widestrow = [](Bitmap &b, const QRect &box) {
+        int best = box.top(), most = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            int n = 0;
+            for (int x = box.left(); x <= box.right(); ++x)
+                if (b.canvas().pixel(x, y) != 0xFFFFFF) ++n;
+            if (n > most) {
+                most = n;
+                best = y;
+            }
+        }
+        return best;
+    };
+    for (bool printed : {false, true}) {
+        for (const Case &c : cases) {
+            Bitmap &target = printed ? print : page;
+            fill(target, 0xFFFFFF);
+            st().nobj = 0;
+            Tobjectrecord &o = addnote(150, 1, 3, c.stem);
+            o.note.stac = c.stac;
+            computechordstems(score, session, 1, 150, false);
+            rendertobitmap = printed;
+            drawarticulations(o.note, 150, o.note.stemstarty, 100, 8, Tink{0, false});
+            rendertobitmap = false;
+            const QRect box = inkbox(target);
+            const std::string what = std::string(printed ? "printed " : "screen ") + "stem " +
+                                     std::to_string(c.stem) + " stac " + std::to_string(c.stac);
+            ASSERT_FALSE(box.isEmpty()) << what;
+            const int scale = printed ? 3 : 1;
+            EXPECT_EQ(box.center().y() < scale * 96, c.above) << what;
+            const bool wideendup = 2 * widestrow(target, box) < box.top() + box.bottom();
+            EXPECT_EQ(wideendup, c.above) << what;
+        }
+    }
+}
+
+TEST_F(NoteDraw, MarcatoAtTheHeadStandsBeyondIt)
+{
+    // Inside the stave the mark stands on the outer line; on that line or
+    // outside it, a step beyond the head, so that the head hides none of it.
+    struct Case {
+        int p;
+        uint8_t stem;
+    };
+    const Case cases[] = {{0, 0}, {-3, 0}, {-4, 0}, {-6, 0}, {0, 1}, {3, 1}, {4, 1}, {6, 1}};
+    for (const bool printed : {false, true})
+        for (const Case &c : cases) {
+            const std::string what = "step " + std::to_string(c.p) + " stem " + std::to_string(c.stem) +
+                                     (printed ? " printed" : " on screen");
+            Bitmap &target = printed ? print : page;
+            auto drawn = [&](uint8_t emp, bool notetoo) {
+                st().nobj = 0;
+                addnote(150, c.p, 3, c.stem).note.emp = emp;
+                fill(target, 0xFFFFFF);
+                if (printed) startrendering();
+                const Tpagelayout laid = layoutobject(score, session, 1, 1);
+                const Tnotedata &n = laid.score().staves[1]->objects[1].note;
+                if (notetoo) drawobject(laid.score(), session, 1, 1, Tink{0, false}, false, false);
+                else drawarticulations(n, n.headx, n.stemstarty, 100, 8, Tink{0, false});
+                rendertobitmap = false;
+                return target.image().copy();
+            };
+            const QImage alone = drawn(3, false), bare = drawn(0, true), marked = drawn(3, true);
+            int shown = 0;
+            for (int y = 0; y < bare.height(); ++y)
+                for (int x = 0; x < bare.width(); ++x) shown += bare.pixel(x, y) != marked.pixel(x, y);
+            EXPECT_GT(shown, 0) << what;
+            Bitmap markink(alone);
+            const int k = printed ? 3 : 1, middle = inkbox(markink).center().y();
+            const int head = k * (100 - 4 * c.p), outerline = k * (c.stem == 0 ? 116 : 84);
+            if (c.stem == 0) {
+                EXPECT_GE(middle, outerline - k) << what; // the ink's middle row rounds up
+                EXPECT_GT(middle, head + 4 * k) << what;
+            } else {
+                EXPECT_LE(middle, outerline + k) << what;
+                EXPECT_LT(middle, head - 4 * k) << what;
+            }
+        }
+}
+
+TEST_F(NoteDraw, StemlessNotesShowTheirMarksOnce)
+{
+    // A stemless note or chord shows its marks: those of the head below its
+    // lowest note, those of the tail above its highest, each once, though
+    // every note of the chord carries them; a stemless note still gets no
+    // flag and no stem strokes.
+    struct Case {
+        std::vector<int> steps;
+        uint8_t emp, stac;
+        bool below;
+    };
+    const Case cases[] = {
+        {{0}, 1, 1, true},
+        {{-1}, 2, 0, true},
+        {{1}, 4, 3, false},
+        {{-2, 0, 2}, 1, 1, true},
+        {{-2, 0, 2}, 0, 4, false},
+        {{-3, 1}, 3, 0, true},
+    };
+    auto draw = [&](const Case &c, uint8_t emp, uint8_t stac, uint8_t d, uint8_t strokes = 0) {
+        st().nobj = 0;
+        Tobjectset chord;
+        for (int p : c.steps) {
+            Tobjectrecord &o = addnote(150, p, d, 2);
+            o.note.emp = emp;
+            o.note.stac = stac;
+            o.note.strem = strokes != 0;
+            o.note.tbars = strokes;
+            chord.set(size_t(st().nobj));
+        }
+        fill(page, 0xFFFFFF);
+        drawchordset(layoutchordset(score, session, 1, chord, 0).score(), session, 1, chord, 0, 0, 0);
+        return page.image().copy();
+    };
+    for (const Case &c : cases) {
+        std::string what = "steps";
+        for (int p : c.steps) what += " " + std::to_string(p);
+        what += " emp " + std::to_string(c.emp) + " stac " + std::to_string(c.stac);
+        const QImage bare = draw(c, 0, 0, 3), marked = draw(c, c.emp, c.stac, 3);
+        int added = 0, rowstop = 200, rowsbottom = 0;
+        for (int y = 0; y < bare.height(); ++y)
+            for (int x = 0; x < bare.width(); ++x) {
+                if (bare.pixel(x, y) == marked.pixel(x, y)) continue;
+                ++added;
+                rowstop = std::min(rowstop, y);
+                rowsbottom = std::max(rowsbottom, y);
+            }
+        EXPECT_GT(added, 0) << what;
+        // Beyond the heads, on their side (a mark may touch a head's edge).
+        Bitmap bareink(bare);
+        const QRect heads = inkbox(bareink);
+        if (c.below) EXPECT_GE(rowstop, heads.bottom()) << what;
+        else EXPECT_LE(rowsbottom, heads.top()) << what;
+        // Each mark once: the marks of a chord are those of its one note.
+        if (c.steps.size() > 1) {
+            const Case alone{{c.below ? c.steps.front() : c.steps.back()}, c.emp, c.stac, c.below};
+            const QImage onebare = draw(alone, 0, 0, 3), onemarked = draw(alone, c.emp, c.stac, 3);
+            int one = 0;
+            for (int y = 0; y < onebare.height(); ++y)
+                for (int x = 0; x < onebare.width(); ++x) one += onebare.pixel(x, y) != onemarked.pixel(x, y);
+            EXPECT_EQ(added, one) << what;
+        }
+        EXPECT_TRUE(draw(c, 0, 0, 4) == bare) << what << ": a stemless quaver has no flag";
+        EXPECT_TRUE(draw(c, 0, 0, 3, 2) == bare) << what << ": no stem for tremolo strokes";
+    }
+}
+
 // ---------------------------------------------------------------- beams
 
 class Beams : public NoteDraw {

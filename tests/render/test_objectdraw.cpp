@@ -209,6 +209,49 @@ TEST_F(ObjectDraw, ArpeggioColumnGrowsUpwardWithItsArrows)
     EXPECT_EQ(page.image(), expect.image());
 }
 
+TEST_F(ObjectDraw, ArpeggioIsOneUnbrokenUprightWiggle)
+{
+    // Its segments stand one stave space apart and join into a column as
+    // tall as they are, narrower than a space, with the arrows at its ends;
+    // on screen and on the printed page. On a small stave the shrunk
+    // pictures lose rows, so there it is only upright.
+    struct Case {
+        int ntw;
+        bool up, down, small;
+    };
+    const Case cases[] = {{1, false, false, false}, {3, false, false, false}, {6, false, false, false},
+                          {4, true, true, false},   {3, false, false, true},  {5, true, false, true}};
+    for (bool printed : {false, true}) {
+        for (const Case &c : cases) {
+            Bitmap &target = printed ? print : page;
+            fill(target, 0xFFFFFF);
+            rendertobitmap = printed;
+            drawarpeggio(100, 150, Tink{inkcolour, false}, c.small,
+                         uint32_t(c.ntw) | uint32_t(c.up) << 8 | uint32_t(c.down) << 16);
+            rendertobitmap = false;
+            const std::string what = std::string(printed ? "printed " : "screen ") + std::to_string(c.ntw) +
+                                     (c.up ? " up" : "") + (c.down ? " down" : "") + (c.small ? " small" : "");
+            const QRect box = inkbox(target);
+            ASSERT_FALSE(box.isEmpty()) << what;
+            int gaps = 0;
+            for (int y = box.top(); y <= box.bottom(); ++y) {
+                bool ink = false;
+                for (int x = box.left(); x <= box.right() && !ink; ++x) ink = target.canvas().pixel(x, y) != 0xFFFFFF;
+                if (!ink) ++gaps;
+            }
+            if (!c.small) EXPECT_EQ(gaps, 0) << what;
+            EXPECT_GT(box.height(), box.width()) << what;
+            const int scale = printed ? 3 : 1, space = scale * linespacing[c.small ? 1 : 0];
+            if (!c.up && !c.down) {
+                EXPECT_NEAR(box.height(), c.ntw * space, scale) << what;
+                EXPECT_LT(box.width(), space + scale) << what;
+            } else {
+                EXPECT_GT(box.height(), c.ntw * space) << what;
+            }
+        }
+    }
+}
+
 TEST_F(ObjectDraw, ChordDrawsTheExtraNoteInItsOwnColour)
 {
     addnote(100, 0, 3, 0);

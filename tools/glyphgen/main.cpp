@@ -260,6 +260,23 @@ QPainterPath barline(double x, double t)
     return box(x - t / 2, -2.0, x + t / 2, 2.0);
 }
 
+// One stave space of the upright arpeggio wiggle, centred on the origin:
+// whole waves of the font's segment, stretched along the wiggle to fill it
+// and narrowed to about a head's width.
+QPainterPath wigglespace()
+{
+    const double advance = fontadvance("scripts.arpeggio");
+    const int waves = std::max(1, int(std::lround(1.0 / advance)));
+    QPainterPath row;
+    for (int i = 0; i < waves; ++i) row.addPath(G("scripts.arpeggio", i * advance, 0));
+    // Lying along x from 0 to waves x advance; stand it up, bottom to top.
+    QTransform t;
+    t.scale(0.6, 1.0 / (waves * advance));
+    t.rotate(-90);
+    QPainterPath up = t.map(row);
+    return moved(up, -up.boundingRect().center().x(), 0.5);
+}
+
 QPainterPath repeatdots(double x)
 {
     QPainterPath p = disc(x, -0.5, 0.2);
@@ -521,15 +538,9 @@ std::map<int, Design> designs()
     put(165, "bm8VB", T("8vb", 1.9, 0, 0, true, true));
     put(242, "bm15MA", T("15ma", 1.7, 0, 0, true, true));
     put(147, "bmDIVISI", T("div.", 1.8, 0, 0, false, true));
-    {
-        QPainterPath t;
-        double x = -1.9;
-        for (int i = 0; i < 2; ++i) {
-            t.addPath(G("scripts.trill_element", x, 0));
-            x += fontadvance("scripts.trill_element");
-        }
-        put(157, "bmTWIDDLE", moved(t, -t.boundingRect().center().x(), -t.boundingRect().center().y()));
-    }
+    // The arpeggio's wiggle: one stave space of it, upright and centred on
+    // its point, so that copies one space apart join into a column.
+    put(157, "bmTWIDDLE", wigglespace());
     // The horizontal twiddle spans its whole cell so that copies side by side join.
     {
         QPainterPath t;
@@ -629,19 +640,14 @@ std::map<int, Design> designs()
     put(238, "bmCOMMONS", moved(Gcc("timesig.C44"), -2.5 / 8, -0.5 / 8, 0.65));
     put(239, "bmCOMMON2S", moved(Gcc("timesig.C22"), -2.5 / 8, -0.5 / 8, 0.65));
     {
-        QPainterPath up, down;
-        // The vertical twiddles are the arpeggio wiggle with an arrow head.
-        QPainterPath wig;
-        double y = -1.2;
-        for (int i = 0; i < 3; ++i) {
-            wig.addPath(QTransform().rotate(90).map(G("scripts.arpeggio", y, 0)));
-            y += fontadvance("scripts.arpeggio");
-        }
-        wig = moved(wig, -wig.boundingRect().center().x(), -wig.boundingRect().center().y());
-        up = wig;
-        up.addPath(Gcc("scripts.arpeggio.arrow.1", 0, wig.boundingRect().top() - 0.2));
-        down = wig;
-        down.addPath(Gcc("scripts.arpeggio.arrow.M1", 0, wig.boundingRect().bottom() + 0.2));
+        // The twiddles with an arrow head are the wiggle's last and first
+        // space with the head beyond its end, so they fit its column.
+        const QPainterPath wig = wigglespace();
+        QPainterPath up = wig, down = wig;
+        QPainterPath head = G("scripts.arpeggio.arrow.1");
+        up.addPath(moved(head, -head.boundingRect().center().x(), -0.5 - head.boundingRect().bottom()));
+        head = G("scripts.arpeggio.arrow.M1");
+        down.addPath(moved(head, -head.boundingRect().center().x(), 0.5 - head.boundingRect().top()));
         put(240, "bmtwidup", up);
         put(241, "bmtwiddn", down);
     }
