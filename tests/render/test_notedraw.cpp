@@ -202,6 +202,52 @@ TEST_F(NoteDraw, FlagsHangOnTheStemEndAlone)
             }
 }
 
+// A semibreve or breve shows on screen which way its stem would go, as a
+// short stub in the stub colour, while the stub mark is set; a printed page
+// and the Preview mode show none.
+TEST_F(NoteDraw, StemStubsShowOnScreenOnlyWhileTheirMarkIsSet)
+{
+    struct Case {
+        uint8_t marks;
+        bool printed, preview, shown;
+    } cases[] = {{255, false, false, true}, {2, false, false, true},   {0, false, false, false},
+                 {253, false, false, false}, {255, true, false, false}, {255, false, true, false}};
+    for (const Case c : cases)
+        for (const uint8_t d : {0, 1})
+            for (const uint8_t stem : {0, 1}) {
+                SCOPED_TRACE("marks " + std::to_string(c.marks) + (c.printed ? " printed" : "") +
+                             (c.preview ? " preview" : "") + " length " + std::to_string(d) + " stem " +
+                             std::to_string(stem));
+                Bitmap &target = c.printed ? print : page;
+                auto drawn = [&](uint8_t marks) {
+                    st().nobj = 0;
+                    addnote(150, stem == 0 ? -2 : 4, d, stem);
+                    fill(target, 0xFFFFFF);
+                    screenmarks = marks;
+                    session.editmode = c.preview ? empreview : 0;
+                    if (c.printed) startrendering();
+                    drawobject(layoutobject(score, session, 1, 1).score(), session, 1, 1, Tink{0, false}, false, false);
+                    rendertobitmap = false;
+                    screenmarks = 0;
+                    session.editmode = 0;
+                    return target.image().copy();
+                };
+                const QImage marked = drawn(c.marks), plain = drawn(0);
+                int stub = 0, added = 0;
+                for (int py = 0; py < marked.height(); ++py)
+                    for (int px = 0; px < marked.width(); ++px) {
+                        stub += (marked.pixel(px, py) & 0xFFFFFF) == stubcolour;
+                        added += marked.pixel(px, py) != plain.pixel(px, py);
+                    }
+                if (c.shown) {
+                    EXPECT_GE(stub, 12) << "a stub of some length in the stub colour";
+                    EXPECT_EQ(stub, added) << "the stub is all the mark adds";
+                } else {
+                    EXPECT_EQ(added, 0) << "nothing shows the stem";
+                }
+            }
+}
+
 TEST_F(NoteDraw, HeadsByTypeAtTheLaidOutPlace)
 {
     addnote(150, 1).note.s = 0;
