@@ -87,15 +87,18 @@ void drawstem(const Tsession &session, const Tnotedata &n, Tink ink, bool tobeam
         ey = n.beamliney;
         x2 = n.beamlinex;
     }
+    const bool gracequaver = n.nsize == 5 && n.d == 4;
     if (!small) {
-        const bool gracequaver = n.nsize == 5 && n.d == 4;
         if (!rendertobitmap) {
             if (gracequaver && !up) x = x2 = x - 3;
             drawthickline(x, by, x2, ey, -1, ink);
         } else {
+            // The stem stands on the head's edge as on the screen: the small
+            // heads are narrower than the full ones, and a down grace
+            // quaver's picture carries its stem three units left.
             double dx = up ? 1.0 / 3 : 2.0 / 3;
-            if (n.nsize == 1 || n.nsize == 5) dx = up ? 5.0 / 3 : 7.0 / 3;
-            if (gracequaver) dx = up ? 4.0 / 3 : -2.0 / 3;
+            if (n.nsize == 1 || n.nsize == 5) dx = up ? 2.0 / 3 : 1.0 / 3;
+            if (gracequaver) dx = up ? 4.0 / 3 : -3.0;
             drawrealsegment(-1, ink, x + dx, by, x + dx, ey, false);
         }
     } else {
@@ -105,11 +108,13 @@ void drawstem(const Tsession &session, const Tnotedata &n, Tink ink, bool tobeam
             const int32_t xs = up ? x - 2 : x + 2;
             if (!rendertobitmap) drawthickline(xs, b5, xs, e5, -1, ink);
             else drawrealsegment(1, ink, xs, b5, xs, e5, false);
-        } else if (n.nsize == 1) {
+        } else if (n.nsize == 1 || (n.nsize == 5 && !gracequaver)) {
+            // A grace note's head is a small note's; a grace quaver's picture
+            // carries its own stem.
             const int32_t xs = up ? x - 1 : x;
             if (!rendertobitmap) drawthickline(xs, b5, xs, e5, -1, ink);
             else {
-                const double xr = x + (up ? 2.0 / 3 : 2.0);
+                const double xr = x + (up ? -2.0 / 3 : 4.0 / 3);
                 drawrealline(ink, false, xr, b5, xr, e5, 2.0 / 3, false);
             }
         }
@@ -143,6 +148,9 @@ void drawflag(const Tscore &score, uint16_t s, const Tnotedata &n, QPoint end, T
     const Tpagemap map = pagemap();
     if (map.bitmap()) {
         x = map.x(x) + (up ? 3 : 2);
+        // On a small stave a small note's down stem stands on its head's
+        // left edge, further left than the flag picture's root.
+        if (smallstave && n.nsize != 0 && !up) x -= 4;
         y = map.y(y);
         name = "h" + name;
         ink.colour = 0;
