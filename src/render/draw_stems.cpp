@@ -187,15 +187,18 @@ void drawstemtremolo(const Tscore &score, uint16_t s, int object, Tink ink)
     int k = n->tbars, half = halfplain[i];
     double slope = -0.4;
     int32_t cx = 0, cy = 0;
+    // Heads and stems on a small stave stand 5/8 as far from its middle line
+    // (the beam line is laid out so already).
+    const auto drawny = [&](int32_t y) { return stavescaley(score, y, s); };
     if (n->d <= 1) {
         half = halfwhole[i];
         cx = o.x;
-        cy = o.y;
+        cy = drawny(o.y);
         const int step = smallstave ? (down ? pitch + 1 : pitch + 3) : pitch + 2;
         cy += down ? step * k : -step * k;
     } else if (n->d <= 3) {
         cx = n->stemendx;
-        cy = n->stemendy;
+        cy = drawny(n->stemendy);
         if (smallstave) {
             cy += down ? -pitch : pitch;
         } else if (down) {
@@ -215,7 +218,7 @@ void drawstemtremolo(const Tscore &score, uint16_t s, int object, Tink ink)
         } else {
             half = halfflag[i];
             cx = n->stemendx;
-            cy = n->stemendy;
+            cy = drawny(n->stemendy);
             if (smallstave) {
                 cx += down ? 1 : -3;
                 cy += down ? -8 : 8;
@@ -230,6 +233,15 @@ void drawstemtremolo(const Tscore &score, uint16_t s, int object, Tink ink)
     }
     cx += tremshift[i];
     const int32_t dy = int32_t(roundeven(half * slope * 2)) / 2;
+    // The strokes on a stem run from its end toward the head: when they
+    // would reach the head they move up the stem, clear of it by a gap.
+    if (n->d >= 2 && !beamed(*n) && k > 0) {
+        const int32_t head = drawny(n->stemstarty);
+        const int32_t nearest = cy + (k - 1) * (down ? -pitch : pitch);
+        const int clear = pitch + 2 + std::abs(dy);
+        const int32_t room = down ? nearest - head : head - nearest;
+        if (room < clear) cy += down ? clear - room : room - clear;
+    }
     for (int j = 0; j < k; ++j) {
         drawthickband(QPoint(cx - half, cy - dy), QPoint(cx + half, cy + dy), tremthick[i], ink);
         cy += down ? -pitch : pitch;
@@ -261,8 +273,10 @@ void drawbeamedtremolo(const Tscore &score, const Tsession &session, uint16_t s,
     } else if (n->d <= 3) {
         drawstem(session, *n, ink, false, smallstave);
         drawstem(session, *m, ink, false, smallstave);
-        a = QPointF(m->stemendx, m->stemendy + (down ? 1 : -1));
-        b = QPointF(n->stemendx, n->stemendy + (stemdirection(*m) == 1 ? 1 : -1));
+        // Where the stems end as drawn: on a small stave 5/8 as far from
+        // its middle line.
+        a = QPointF(m->stemendx, stavescaley(score, m->stemendy, ms) + (down ? 1 : -1));
+        b = QPointF(n->stemendx, stavescaley(score, n->stemendy, s) + (stemdirection(*m) == 1 ? 1 : -1));
         first = down ? -2 : 2;
     } else {
         a = QPointF(m->beamlinex, m->beamliney);

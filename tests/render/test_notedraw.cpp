@@ -444,6 +444,104 @@ TEST_F(NoteDraw, PrintedFlagsGrowOutOfTheirStems)
                 }
 }
 
+// Tremolo strokes through a stem stay on the stem as it is drawn: clear of
+// the head, and no further than three units past the stem's end;
+// on a small stave too, where the stem is drawn shorter.
+TEST_F(NoteDraw, StemTremoloStrokesStayOnTheStemClearOfTheHead)
+{
+    struct Case {
+        uint8_t size, nsize, d, bars;
+    } cases[] = {{0, 0, 3, 1}, {0, 0, 3, 3}, {0, 0, 3, 4}, {0, 0, 2, 2}, {0, 0, 2, 3}, {0, 0, 4, 3},
+                 {0, 1, 3, 2}, {0, 1, 3, 3}, {0, 1, 4, 3}, {1, 0, 3, 3}, {1, 0, 2, 2}, {1, 0, 4, 3},
+                 {1, 1, 3, 3}, {1, 0, 1, 3}};
+    for (const Case &c : cases)
+        for (const uint8_t stem : {0, 1}) {
+            const std::string what = "stave size " + std::to_string(c.size) + " note size " +
+                                     std::to_string(c.nsize) + " duration " + std::to_string(c.d) + " strokes " +
+                                     std::to_string(c.bars) + (stem == 0 ? " up" : " down");
+            st().size = c.size;
+            auto drawn = [&](bool strokes, bool headonly) {
+                st().nobj = 0;
+                Tobjectrecord &o = addnote(150, stem == 0 ? -2 : 4, c.d, stem);
+                o.note.nsize = c.nsize;
+                o.note.tbars = c.bars;
+                o.note.strem = strokes;
+                fill(page, 0xFFFFFF);
+                computechordstems(score, session, 1, 150, false);
+                if (headonly) drawnotehead(score, 1, 1, Tink{0, false});
+                else drawnote(score, session, 1, 1, Tink{0, false});
+                return page.image().copy();
+            };
+            const QImage head = drawn(false, true), plain = drawn(false, false), struck = drawn(true, false);
+            QRect headbox;
+            for (int y = 0; y < head.height(); ++y)
+                for (int x = 0; x < head.width(); ++x)
+                    if ((head.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) headbox |= QRect(x, y, 1, 1);
+            // The stem's ends as drawn: on a small stave 5/8 as far from the
+            // middle line.
+            const Tnotedata &n = st().objects[1].note;
+            auto drawny = [&](int32_t y) { return c.size ? st().sy + muldiv(y - st().sy, 5, 8) : y; };
+            const int32_t end = c.d <= 1 ? drawny(n.stemstarty) + (stem == 0 ? -28 : 28) : drawny(n.stemendy);
+            const int32_t top = std::min(end, headbox.top()), bottom = std::max(end, headbox.bottom());
+            const int reach = 3;
+            int strokes = 0, onhead = 0, beyond = 0;
+            for (int y = 0; y < struck.height(); ++y)
+                for (int x = 0; x < struck.width(); ++x) {
+                    if (struck.pixel(x, y) == plain.pixel(x, y)) continue;
+                    ++strokes;
+                    onhead += headbox.contains(x, y);
+                    beyond += y < top - reach || y > bottom + reach;
+                }
+            EXPECT_GT(strokes, 0) << what;
+            EXPECT_EQ(onhead, 0) << what;
+            EXPECT_EQ(beyond, 0) << what;
+        }
+}
+
+// The strokes between two minims of a tremolo run between their stems as
+// the stems are drawn, on a small stave as on a normal one.
+TEST_F(NoteDraw, TremoloStrokesBetweenMinimsMeetTheirStems)
+{
+    for (const uint8_t size : {0, 1})
+        for (const uint8_t stem : {0, 1}) {
+            const std::string what = "stave size " + std::to_string(size) + (stem == 0 ? " up" : " down");
+            st().size = size;
+            auto drawn = [&](bool strokes) {
+                st().nobj = 0;
+                Tobjectrecord &a = addnote(120, stem == 0 ? -2 : 4, 2, stem);
+                Tobjectrecord &b = addnote(180, stem == 0 ? 0 : 2, 2, stem);
+                a.note.b_rt = 2;
+                b.note.b_lf = 1;
+                b.note.btrem = strokes;
+                b.note.tbars = 3;
+                fill(page, 0xFFFFFF);
+                computechordstems(score, session, 1, 120, false);
+                computechordstems(score, session, 1, 180, false);
+                drawnote(score, session, 1, 2, Tink{0, false});
+                return page.image().copy();
+            };
+            const QImage plain = drawn(false), struck = drawn(true);
+            auto drawny = [&](int32_t y) { return size ? st().sy + muldiv(y - st().sy, 5, 8) : y; };
+            int32_t top = 1000, bottom = -1000;
+            for (int i : {1, 2}) {
+                const Tnotedata &n = st().objects[i].note;
+                for (int32_t y : {drawny(n.stemstarty), drawny(n.stemendy)}) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+            int strokes = 0, beyond = 0;
+            for (int y = 0; y < struck.height(); ++y)
+                for (int x = 0; x < struck.width(); ++x) {
+                    if (struck.pixel(x, y) == plain.pixel(x, y)) continue;
+                    ++strokes;
+                    beyond += y < top - 3 || y > bottom + 3;
+                }
+            EXPECT_GT(strokes, 0) << what;
+            EXPECT_EQ(beyond, 0) << what;
+        }
+}
+
 TEST_F(NoteDraw, SmallDoubleSharpIsTheLetterX)
 {
     Taccidentaldata a{};
