@@ -10,6 +10,7 @@
 #include "playback/midiinput.h"
 #include "print/bitmapoutput.h"
 #include "render/draw.h"
+#include "render/notedraw.h"
 #include "services/files.h"
 #include "services/hextext.h"
 #include "services/messages.h"
@@ -266,6 +267,9 @@ void readoptionsettings(Tdocument &doc)
     bouncecolour = static_cast<uint32_t>(readint("Options", "Bouncecolour", 0x0000FF));
     gfxformat = static_cast<uint8_t>(readint("Options", "Gfxformat", 1));
     screeninfobits = static_cast<uint8_t>(readint("Options", "Screeninfo", 255));
+    // The page marks the renderer draws on screen (stem stubs, hairpin
+    // labels) follow the same bits as the stave information in the margin.
+    screenmarks = screeninfobits;
     flatcurves = readsettingbool("Options", "Flatcurves", true);
     audiooption = readint("Options", "Audio", 1);
     tidyrange = static_cast<uint8_t>(readint("Options", "Tidyrange", 1));

@@ -87,15 +87,18 @@ void drawstem(const Tsession &session, const Tnotedata &n, Tink ink, bool tobeam
         ey = n.beamliney;
         x2 = n.beamlinex;
     }
+    const bool gracequaver = n.nsize == 5 && n.d == 4;
     if (!small) {
-        const bool gracequaver = n.nsize == 5 && n.d == 4;
         if (!rendertobitmap) {
             if (gracequaver && !up) x = x2 = x - 3;
             drawthickline(x, by, x2, ey, -1, ink);
         } else {
+            // The stem stands on the head's edge as on the screen: the small
+            // heads are narrower than the full ones, and a down grace
+            // quaver's picture carries its stem three units left.
             double dx = up ? 1.0 / 3 : 2.0 / 3;
-            if (n.nsize == 1 || n.nsize == 5) dx = up ? 5.0 / 3 : 7.0 / 3;
-            if (gracequaver) dx = up ? 4.0 / 3 : -2.0 / 3;
+            if (n.nsize == 1 || n.nsize == 5) dx = up ? 2.0 / 3 : 1.0 / 3;
+            if (gracequaver) dx = up ? 4.0 / 3 : -3.0;
             drawrealsegment(-1, ink, x + dx, by, x + dx, ey, false);
         }
     } else {
@@ -105,11 +108,13 @@ void drawstem(const Tsession &session, const Tnotedata &n, Tink ink, bool tobeam
             const int32_t xs = up ? x - 2 : x + 2;
             if (!rendertobitmap) drawthickline(xs, b5, xs, e5, -1, ink);
             else drawrealsegment(1, ink, xs, b5, xs, e5, false);
-        } else if (n.nsize == 1) {
+        } else if (n.nsize == 1 || (n.nsize == 5 && !gracequaver)) {
+            // A grace note's head is a small note's; a grace quaver's picture
+            // carries its own stem.
             const int32_t xs = up ? x - 1 : x;
             if (!rendertobitmap) drawthickline(xs, b5, xs, e5, -1, ink);
             else {
-                const double xr = x + (up ? 2.0 / 3 : 2.0);
+                const double xr = x + (up ? -2.0 / 3 : 4.0 / 3);
                 drawrealline(ink, false, xr, b5, xr, e5, 2.0 / 3, false);
             }
         }
@@ -143,6 +148,9 @@ void drawflag(const Tscore &score, uint16_t s, const Tnotedata &n, QPoint end, T
     const Tpagemap map = pagemap();
     if (map.bitmap()) {
         x = map.x(x) + (up ? 3 : 2);
+        // On a small stave a small note's down stem stands on its head's
+        // left edge, further left than the flag picture's root.
+        if (smallstave && n.nsize != 0 && !up) x -= 4;
         y = map.y(y);
         name = "h" + name;
         ink.colour = 0;
@@ -179,15 +187,18 @@ void drawstemtremolo(const Tscore &score, uint16_t s, int object, Tink ink)
     int k = n->tbars, half = halfplain[i];
     double slope = -0.4;
     int32_t cx = 0, cy = 0;
+    // Heads and stems on a small stave stand 5/8 as far from its middle line
+    // (the beam line is laid out so already).
+    const auto drawny = [&](int32_t y) { return stavescaley(score, y, s); };
     if (n->d <= 1) {
         half = halfwhole[i];
         cx = o.x;
-        cy = o.y;
+        cy = drawny(o.y);
         const int step = smallstave ? (down ? pitch + 1 : pitch + 3) : pitch + 2;
         cy += down ? step * k : -step * k;
     } else if (n->d <= 3) {
         cx = n->stemendx;
-        cy = n->stemendy;
+        cy = drawny(n->stemendy);
         if (smallstave) {
             cy += down ? -pitch : pitch;
         } else if (down) {
@@ -207,7 +218,7 @@ void drawstemtremolo(const Tscore &score, uint16_t s, int object, Tink ink)
         } else {
             half = halfflag[i];
             cx = n->stemendx;
-            cy = n->stemendy;
+            cy = drawny(n->stemendy);
             if (smallstave) {
                 cx += down ? 1 : -3;
                 cy += down ? -8 : 8;
@@ -222,6 +233,15 @@ void drawstemtremolo(const Tscore &score, uint16_t s, int object, Tink ink)
     }
     cx += tremshift[i];
     const int32_t dy = int32_t(roundeven(half * slope * 2)) / 2;
+    // The strokes on a stem run from its end toward the head: when they
+    // would reach the head they move up the stem, clear of it by a gap.
+    if (n->d >= 2 && !beamed(*n) && k > 0) {
+        const int32_t head = drawny(n->stemstarty);
+        const int32_t nearest = cy + (k - 1) * (down ? -pitch : pitch);
+        const int clear = pitch + 2 + std::abs(dy);
+        const int32_t room = down ? nearest - head : head - nearest;
+        if (room < clear) cy += down ? clear - room : room - clear;
+    }
     for (int j = 0; j < k; ++j) {
         drawthickband(QPoint(cx - half, cy - dy), QPoint(cx + half, cy + dy), tremthick[i], ink);
         cy += down ? -pitch : pitch;
@@ -253,8 +273,10 @@ void drawbeamedtremolo(const Tscore &score, const Tsession &session, uint16_t s,
     } else if (n->d <= 3) {
         drawstem(session, *n, ink, false, smallstave);
         drawstem(session, *m, ink, false, smallstave);
-        a = QPointF(m->stemendx, m->stemendy + (down ? 1 : -1));
-        b = QPointF(n->stemendx, n->stemendy + (stemdirection(*m) == 1 ? 1 : -1));
+        // Where the stems end as drawn: on a small stave 5/8 as far from
+        // its middle line.
+        a = QPointF(m->stemendx, stavescaley(score, m->stemendy, ms) + (down ? 1 : -1));
+        b = QPointF(n->stemendx, stavescaley(score, n->stemendy, s) + (stemdirection(*m) == 1 ? 1 : -1));
         first = down ? -2 : 2;
     } else {
         a = QPointF(m->beamlinex, m->beamliney);

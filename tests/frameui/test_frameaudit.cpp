@@ -1,6 +1,7 @@
 // The empty frame's picture and the frame's first activation, read from the
 // window as the user meets them.
 #include "framefixture.h"
+#include "render/notedraw.h"
 #include "../support/scoretest.h"
 #include "../support/scriptedhooks.h"
 #include "frame/mainform.h"
@@ -335,6 +336,29 @@ TEST_F(Frameaudit_settings, HandSetValuesComeBackAtClose)
         run();
         for (const Key *k : round)
             EXPECT_EQ(stored(k->section, k->key), k->back) << k->section << "/" << k->key << " set to " << k->set;
+        resetprogramstate();
+    }
+}
+
+// The screen information bits of the settings reach the page drawing: the
+// stem stubs of semibreves show while bit 1 is set.
+TEST_F(Frameaudit_settings, TheScreenInformationBitsReachThePageDrawing)
+{
+    struct Case { const char *bits; bool stub; } cases[] = {{"255", true}, {"2", true}, {"1", false}, {"0", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("Screeninfo ") + c.bits);
+        std::filesystem::remove(platform::registrykeyfile(settingskeypath));
+        store("Options", "Screeninfo", c.bits);
+        resetdrawstate();
+        bool stub = false;
+        {
+            TMainForm form({});
+            form.FormActivate();
+            stub = (screenmarks & 2) != 0;
+            form.FormClose();
+        }
+        closesettings();
+        EXPECT_EQ(stub, c.stub);
         resetprogramstate();
     }
 }

@@ -202,6 +202,52 @@ TEST_F(NoteDraw, FlagsHangOnTheStemEndAlone)
             }
 }
 
+// A semibreve or breve shows on screen which way its stem would go, as a
+// short stub in the stub colour, while the stub mark is set; a printed page
+// and the Preview mode show none.
+TEST_F(NoteDraw, StemStubsShowOnScreenOnlyWhileTheirMarkIsSet)
+{
+    struct Case {
+        uint8_t marks;
+        bool printed, preview, shown;
+    } cases[] = {{255, false, false, true}, {2, false, false, true},   {0, false, false, false},
+                 {253, false, false, false}, {255, true, false, false}, {255, false, true, false}};
+    for (const Case c : cases)
+        for (const uint8_t d : {0, 1})
+            for (const uint8_t stem : {0, 1}) {
+                SCOPED_TRACE("marks " + std::to_string(c.marks) + (c.printed ? " printed" : "") +
+                             (c.preview ? " preview" : "") + " length " + std::to_string(d) + " stem " +
+                             std::to_string(stem));
+                Bitmap &target = c.printed ? print : page;
+                auto drawn = [&](uint8_t marks) {
+                    st().nobj = 0;
+                    addnote(150, stem == 0 ? -2 : 4, d, stem);
+                    fill(target, 0xFFFFFF);
+                    screenmarks = marks;
+                    session.editmode = c.preview ? empreview : 0;
+                    if (c.printed) startrendering();
+                    drawobject(layoutobject(score, session, 1, 1).score(), session, 1, 1, Tink{0, false}, false, false);
+                    rendertobitmap = false;
+                    screenmarks = 0;
+                    session.editmode = 0;
+                    return target.image().copy();
+                };
+                const QImage marked = drawn(c.marks), plain = drawn(0);
+                int stub = 0, added = 0;
+                for (int py = 0; py < marked.height(); ++py)
+                    for (int px = 0; px < marked.width(); ++px) {
+                        stub += (marked.pixel(px, py) & 0xFFFFFF) == stubcolour;
+                        added += marked.pixel(px, py) != plain.pixel(px, py);
+                    }
+                if (c.shown) {
+                    EXPECT_GE(stub, 12) << "a stub of some length in the stub colour";
+                    EXPECT_EQ(stub, added) << "the stub is all the mark adds";
+                } else {
+                    EXPECT_EQ(added, 0) << "nothing shows the stem";
+                }
+            }
+}
+
 TEST_F(NoteDraw, HeadsByTypeAtTheLaidOutPlace)
 {
     addnote(150, 1).note.s = 0;
@@ -243,10 +289,14 @@ TEST_F(NoteDraw, StemsMeetTheirHeadsOnASmallStaveAboveANormalOne)
     struct Case {
         uint16_t stave;
         int p;
-        uint8_t d, stem;
+        uint8_t d, stem, nsize = 0;
     };
-    const Case cases[] = {{1, -1, 3, 0}, {1, 1, 3, 1}, {1, -2, 2, 0}, {1, 3, 2, 1},
-                          {2, -1, 3, 0}, {2, 1, 3, 1}, {2, -2, 2, 0}, {2, 3, 2, 1}};
+    // Full notes, small notes and grace notes (a grace crotchet has a small
+    // head and a stem of its own).
+    const Case cases[] = {{1, -1, 3, 0},    {1, 1, 3, 1},    {1, -2, 2, 0},    {1, 3, 2, 1},    {2, -1, 3, 0},
+                          {2, 1, 3, 1},     {2, -2, 2, 0},   {2, 3, 2, 1},     {2, -1, 3, 0, 1}, {2, 1, 3, 1, 1},
+                          {2, -1, 3, 0, 5}, {2, 1, 3, 1, 5}, {1, -1, 3, 0, 1}, {1, 1, 3, 1, 1},  {1, -1, 3, 0, 5},
+                          {1, 1, 3, 1, 5}};
     Bitmap printhead{900, 600, true};
     for (const Case &c : cases)
         for (const bool printing : {false, true}) {
@@ -259,6 +309,7 @@ TEST_F(NoteDraw, StemsMeetTheirHeadsOnASmallStaveAboveANormalOne)
             o.note.d = c.d;
             o.note.s = c.stem;
             o.note.naccid = int8_t(naccidnone);
+            o.note.nsize = c.nsize;
             Bitmap &whole = printing ? print : page;
             Bitmap &head = printing ? printhead : expect;
             fill(whole, 0xFFFFFF);
@@ -279,8 +330,8 @@ TEST_F(NoteDraw, StemsMeetTheirHeadsOnASmallStaveAboveANormalOne)
                 if (up ? y < box.top() - 2 : y > box.bottom() + 2)
                     for (int x : columns(whole, y)) stem.insert(x);
             const std::string what = "stave " + std::to_string(c.stave) + " step " + std::to_string(c.p) +
-                                     " duration " + std::to_string(c.d) + (up ? " up" : " down") +
-                                     (printing ? " print" : " screen");
+                                     " duration " + std::to_string(c.d) + " size " + std::to_string(c.nsize) +
+                                     (up ? " up" : " down") + (printing ? " print" : " screen");
             ASSERT_FALSE(stem.empty()) << what;
             // An up stem stands at the head's right edge, a down stem at its
             // left: within a unit of it, neither standing apart nor cutting
@@ -289,6 +340,205 @@ TEST_F(NoteDraw, StemsMeetTheirHeadsOnASmallStaveAboveANormalOne)
             const int edge = up ? box.right() : box.left();
             EXPECT_GE(edge, *stem.begin() - unit) << what;
             EXPECT_LE(edge, *stem.rbegin() + unit) << what;
+            // Printed, no more than a hairline of paper between them.
+            if (printing) EXPECT_LE(up ? *stem.begin() - edge : edge - *stem.rbegin(), 2) << what;
+        }
+}
+
+// Printed, a flag grows out of its stem: where the flag joins the stem's end
+// there is one stroke, not the stem with the flag's root beside it. A grace
+// quaver's picture carries its own stem, which the stem drawn over it covers.
+TEST_F(NoteDraw, PrintedFlagsGrowOutOfTheirStems)
+{
+    Tstaverecord *lower = appendstave(score);
+    lower->sy = 170;
+    lower->lines = 5;
+    lower->size = 1;
+    auto drawn = [&](uint16_t s, int p, uint8_t d, uint8_t stem, uint8_t nsize, bool headonly) {
+        for (uint16_t t : {1, 2}) score.staves[t]->nobj = 0;
+        Tstaverecord &r = *score.staves[s];
+        Tobjectrecord &o = r.objects[++r.nobj];
+        initobjectkind(o, oknote);
+        o.x = 150;
+        o.y = r.sy - 4 * p;
+        o.note.p = int8_t(p);
+        o.note.d = d;
+        o.note.s = stem;
+        o.note.nsize = nsize;
+        o.note.naccid = int8_t(naccidnone);
+        fill(print, 0xFFFFFF);
+        startrendering();
+        computechordstems(score, session, s, 150, false);
+        if (headonly) drawnotehead(score, s, 1, Tink{0, false});
+        else drawnote(score, session, s, 1, Tink{0, false});
+        rendertobitmap = false;
+        return print.image().copy();
+    };
+    auto ink = [](const QImage &i, int x, int y) {
+        return x >= 0 && y >= 0 && x < i.width() && y < i.height() && (i.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+    };
+    for (uint16_t s : {1, 2})
+        for (uint8_t nsize : {0, 1, 5})
+            for (uint8_t stem : {0, 1})
+                for (uint8_t d = 4; d <= 7; ++d) {
+                    const int p = stem == 0 ? -2 : 4;
+                    const std::string what = "stave " + std::to_string(s) + " size " + std::to_string(nsize) +
+                                              (stem == 0 ? " up" : " down") + " duration " + std::to_string(d);
+                    if (nsize == 5 && d == 4) {
+                        // Whatever the stem adds joins the picture's own
+                        // stroke in its row: no second line beside it.
+                        const QImage glyph = drawn(s, p, d, stem, nsize, true), whole = drawn(s, p, d, stem, nsize, false);
+                        // Along the stem, clear of where it meets the head
+                        // and of its end.
+                        const Tnotedata &n = score.staves[s]->objects[1].note;
+                        const int from = 3 * std::min(n.stemstarty, n.stemendy) + 6;
+                        const int to = 3 * std::max(n.stemstarty, n.stemendy) - 6;
+                        int apart = 0;
+                        for (int y = from; y <= to; ++y)
+                            for (int x = 0; x < whole.width(); ++x) {
+                                if (!ink(whole, x, y) || ink(whole, x - 1, y)) continue;
+                                // A pixel of paper between them is a gap in the
+                                // picture's own stroke, not a second line.
+                                bool added = false, joined = ink(glyph, x - 2, y);
+                                int e = x;
+                                for (; ink(whole, e, y); ++e) {
+                                    added |= !ink(glyph, e, y);
+                                    joined |= ink(glyph, e, y);
+                                }
+                                joined |= ink(glyph, e + 1, y);
+                                apart += added && !joined;
+                            }
+                        EXPECT_EQ(apart, 0) << what;
+                        continue;
+                    }
+                    // The stem: the columns a crotchet inks away from its head.
+                    const QImage head = drawn(s, p, 3, stem, nsize, true), crotchet = drawn(s, p, 3, stem, nsize, false);
+                    int top = crotchet.height(), bottom = 0;
+                    for (int y = 0; y < head.height(); ++y)
+                        for (int x = 0; x < head.width(); ++x)
+                            if (ink(head, x, y)) top = std::min(top, y), bottom = std::max(bottom, y);
+                    std::set<int> stemcolumns;
+                    int end = stem == 0 ? crotchet.height() : 0;
+                    for (int y = 0; y < crotchet.height(); ++y)
+                        for (int x = 0; x < crotchet.width(); ++x)
+                            if (ink(crotchet, x, y) && !ink(head, x, y) && (stem == 0 ? y < top - 2 : y > bottom + 2)) {
+                                stemcolumns.insert(x);
+                                end = stem == 0 ? std::min(end, y) : std::max(end, y);
+                            }
+                    ASSERT_FALSE(stemcolumns.empty()) << what;
+                    const int left = *stemcolumns.begin(), right = *stemcolumns.rbegin();
+                    const QImage flagged = drawn(s, p, d, stem, nsize, false);
+                    // The rows of the flag's root, just inside the stem's end.
+                    for (int k = 1; k <= 4; ++k) {
+                        const int y = stem == 0 ? end + k : end - k;
+                        int runs = 0;
+                        bool onstem = false;
+                        for (int x = left - 8; x <= right + 8; ++x) {
+                            if (!ink(flagged, x, y)) continue;
+                            if (!ink(flagged, x - 1, y)) ++runs;
+                            onstem |= x >= left && x <= right;
+                        }
+                        EXPECT_EQ(runs, 1) << what << " row " << k << " inside the stem's end";
+                        EXPECT_TRUE(onstem) << what << " row " << k;
+                    }
+                }
+}
+
+// Tremolo strokes through a stem stay on the stem as it is drawn: clear of
+// the head, and no further than three units past the stem's end;
+// on a small stave too, where the stem is drawn shorter.
+TEST_F(NoteDraw, StemTremoloStrokesStayOnTheStemClearOfTheHead)
+{
+    struct Case {
+        uint8_t size, nsize, d, bars;
+    } cases[] = {{0, 0, 3, 1}, {0, 0, 3, 3}, {0, 0, 3, 4}, {0, 0, 2, 2}, {0, 0, 2, 3}, {0, 0, 4, 3},
+                 {0, 1, 3, 2}, {0, 1, 3, 3}, {0, 1, 4, 3}, {1, 0, 3, 3}, {1, 0, 2, 2}, {1, 0, 4, 3},
+                 {1, 1, 3, 3}, {1, 0, 1, 3}};
+    for (const Case &c : cases)
+        for (const uint8_t stem : {0, 1}) {
+            const std::string what = "stave size " + std::to_string(c.size) + " note size " +
+                                     std::to_string(c.nsize) + " duration " + std::to_string(c.d) + " strokes " +
+                                     std::to_string(c.bars) + (stem == 0 ? " up" : " down");
+            st().size = c.size;
+            auto drawn = [&](bool strokes, bool headonly) {
+                st().nobj = 0;
+                Tobjectrecord &o = addnote(150, stem == 0 ? -2 : 4, c.d, stem);
+                o.note.nsize = c.nsize;
+                o.note.tbars = c.bars;
+                o.note.strem = strokes;
+                fill(page, 0xFFFFFF);
+                computechordstems(score, session, 1, 150, false);
+                if (headonly) drawnotehead(score, 1, 1, Tink{0, false});
+                else drawnote(score, session, 1, 1, Tink{0, false});
+                return page.image().copy();
+            };
+            const QImage head = drawn(false, true), plain = drawn(false, false), struck = drawn(true, false);
+            QRect headbox;
+            for (int y = 0; y < head.height(); ++y)
+                for (int x = 0; x < head.width(); ++x)
+                    if ((head.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) headbox |= QRect(x, y, 1, 1);
+            // The stem's ends as drawn: on a small stave 5/8 as far from the
+            // middle line.
+            const Tnotedata &n = st().objects[1].note;
+            auto drawny = [&](int32_t y) { return c.size ? st().sy + muldiv(y - st().sy, 5, 8) : y; };
+            const int32_t end = c.d <= 1 ? drawny(n.stemstarty) + (stem == 0 ? -28 : 28) : drawny(n.stemendy);
+            const int32_t top = std::min(end, headbox.top()), bottom = std::max(end, headbox.bottom());
+            const int reach = 3;
+            int strokes = 0, onhead = 0, beyond = 0;
+            for (int y = 0; y < struck.height(); ++y)
+                for (int x = 0; x < struck.width(); ++x) {
+                    if (struck.pixel(x, y) == plain.pixel(x, y)) continue;
+                    ++strokes;
+                    onhead += headbox.contains(x, y);
+                    beyond += y < top - reach || y > bottom + reach;
+                }
+            EXPECT_GT(strokes, 0) << what;
+            EXPECT_EQ(onhead, 0) << what;
+            EXPECT_EQ(beyond, 0) << what;
+        }
+}
+
+// The strokes between two minims of a tremolo run between their stems as
+// the stems are drawn, on a small stave as on a normal one.
+TEST_F(NoteDraw, TremoloStrokesBetweenMinimsMeetTheirStems)
+{
+    for (const uint8_t size : {0, 1})
+        for (const uint8_t stem : {0, 1}) {
+            const std::string what = "stave size " + std::to_string(size) + (stem == 0 ? " up" : " down");
+            st().size = size;
+            auto drawn = [&](bool strokes) {
+                st().nobj = 0;
+                Tobjectrecord &a = addnote(120, stem == 0 ? -2 : 4, 2, stem);
+                Tobjectrecord &b = addnote(180, stem == 0 ? 0 : 2, 2, stem);
+                a.note.b_rt = 2;
+                b.note.b_lf = 1;
+                b.note.btrem = strokes;
+                b.note.tbars = 3;
+                fill(page, 0xFFFFFF);
+                computechordstems(score, session, 1, 120, false);
+                computechordstems(score, session, 1, 180, false);
+                drawnote(score, session, 1, 2, Tink{0, false});
+                return page.image().copy();
+            };
+            const QImage plain = drawn(false), struck = drawn(true);
+            auto drawny = [&](int32_t y) { return size ? st().sy + muldiv(y - st().sy, 5, 8) : y; };
+            int32_t top = 1000, bottom = -1000;
+            for (int i : {1, 2}) {
+                const Tnotedata &n = st().objects[i].note;
+                for (int32_t y : {drawny(n.stemstarty), drawny(n.stemendy)}) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+            int strokes = 0, beyond = 0;
+            for (int y = 0; y < struck.height(); ++y)
+                for (int x = 0; x < struck.width(); ++x) {
+                    if (struck.pixel(x, y) == plain.pixel(x, y)) continue;
+                    ++strokes;
+                    beyond += y < top - 3 || y > bottom + 3;
+                }
+            EXPECT_GT(strokes, 0) << what;
+            EXPECT_EQ(beyond, 0) << what;
         }
 }
 
