@@ -1,6 +1,7 @@
 #include "layout/neaten.h"
 #include "layout/objectextents.h"
 #include "model/objectpoints.h"
+#include "model/noteentry.h"
 #include "model/presets.h"
 #include "operations/playbackprep.h"
 #include "services/programstate.h"
@@ -439,6 +440,51 @@ TEST_F(Neaten, AnAccidentalAwayFromItsNoteRespacesAsOneAtIt)
         return v;
     };
     EXPECT_EQ(respaced(95), respaced(120));
+}
+
+// Respelling, transposing, scanning and playing in from a MIDI keyboard
+// leave an accidental's stored glyph number stale or unset. Voice over
+// piano, the piano's grace note before a sharpened crotchet: the sharp is
+// spaced by the sign it shows whatever glyph is stored, and stands clear
+// of the grace note.
+TEST_F(Neaten, AnAccidentalIsSpacedByTheSignItShows)
+{
+    const auto respaced = [&](uint8_t glyph) {
+        resetscore(doc, session);
+        createstavezero(score);
+        score.scoreoptions.platewidth = 1200;
+        score.scoreoptions.plateheight = 1600;
+        Tstaverecord &voice = addstave(true);
+        Tstaverecord &piano = addstave();
+        for (Tstaverecord *r : {&voice, &piano}) add(*r, okclef, 30, r->sy);
+        for (int x : {70, 100, 130, 160}) addnote(voice, x, 4, 3).note.s = 1;
+        add(voice, okbarline, 200, voice.sy);
+        addnote(piano, 70, -2, 3).note.s = 1;
+        Tobjectrecord &grace = addnote(piano, 85, 3, 4);
+        grace.note.nsize = 1;
+        grace.note.s = 0;
+        Tobjectrecord &sharp = add(piano, okaccidental, 90, piano.sy);
+        sharp.sy = glyph;
+        sharp.acc.ap = 2;
+        sharp.acc.atyp = 1;
+        Tobjectrecord &sharpened = addnote(piano, 100, 2, 3);
+        sharpened.note.s = 1;
+        sharpened.note.nalink = 4;
+        for (int x : {130, 160}) addnote(piano, x, -2, 3).note.s = 1;
+        respacesystem(score, session, 1, 0, 0);
+        EXPECT_TRUE(messagetexts().empty());
+        EXPECT_LT(objectrightx(score, 2, 3, true), objectleftx(score, 2, 4, false, false))
+            << "the grace note runs into the sharp";
+        std::vector<int32_t> v;
+        for (uint16_t s = 1; s <= 2; ++s)
+            for (int k = 1; k <= score.staves[s]->nobj; ++k) v.push_back(score.staves[s]->objects[k].x);
+        return v;
+    };
+    const std::vector<int32_t> shown = respaced(accidentalcodeglyph(1));
+    for (const uint8_t stale : {nosymbol, uint8_t(0), accidentalcodeglyph(-1)}) {
+        SCOPED_TRACE("stored glyph " + std::to_string(stale));
+        EXPECT_EQ(respaced(stale), shown);
+    }
 }
 
 TEST_F(Neaten, KnotMapShiftsInsideColumnsAndStretchesBetween)
