@@ -1,4 +1,6 @@
 #include "layout/neaten.h"
+#include "layout/barqueries.h"
+#include "layout/justify.h"
 #include "layout/objectextents.h"
 #include "model/objectpoints.h"
 #include "model/noteentry.h"
@@ -168,6 +170,44 @@ TEST_F(Neaten, SyllablesOfEachVerseKeepApart)
                 EXPECT_LE(std::abs(nearest), 1) << a.objects[k].ftext.fstr.str() << " left its note";
             }
         }
+    }
+}
+
+// The song's syllables stand under their notes, some a little right of
+// the middle ("light," starts just before its note and runs on past it).
+// Neatened at any note spacing, or justified, each keeps its place beside
+// the note it is sung to.
+TEST_F(Neaten, SyllablesKeepToTheNotesTheyAreSungTo)
+{
+    struct Case { const char *name; double spacing; bool justify; } cases[] = {
+        {"durational", 0.0, false}, {"halfway", 0.5, false}, {"equal", 1.0, false}, {"justified", 0.0, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetscore(doc, session);
+        ASSERT_TRUE(readscorefile(doc, session,
+                                  std::string(SV_FIXTURES) + "/song-six-eight-dotted-tempo-lyrics-slurs-endings-plain.svq", false)
+                        .ok);
+        const Tstaverecord &r = *score.staves[1];
+        // Each syllable, its note, and how far it stands from it.
+        struct Sung { int syllable, note; int32_t offset; };
+        std::vector<Sung> sung;
+        for (int k = 1; k <= r.nobj; ++k) {
+            if (!lyricsyllable(score, 1, k)) continue;
+            int note = 0;
+            for (int j = 1; j <= r.nobj; ++j)
+                if (r.objects[j].typ == oknote && !r.objects[j].note.rest &&
+                    (!note || std::abs(r.objects[j].x - r.objects[k].x) < std::abs(r.objects[note].x - r.objects[k].x)))
+                    note = j;
+            sung.push_back({k, note, r.objects[k].x - r.objects[note].x});
+        }
+        ASSERT_EQ(sung.size(), 9u);
+        if (c.justify)
+            ASSERT_EQ(justifysystem(doc, session, 1, firstmusicx(score, 1, 1), false), 1);
+        else
+            respacesystem(score, session, 1, score.scoreoptions.proximity, c.spacing);
+        for (const Sung &w : sung)
+            EXPECT_NEAR(r.objects[w.syllable].x - r.objects[w.note].x, w.offset, 1)
+                << rawobjecttext(score, 1, w.syllable) << " left its note";
     }
 }
 
