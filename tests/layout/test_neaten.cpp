@@ -28,6 +28,14 @@ protected:
         score.scoreoptions.platewidth = 1200;
         score.scoreoptions.plateheight = 1600;
     }
+    // An empty score again, on the same plate.
+    void freshscore()
+    {
+        resetscore(doc, session);
+        createstavezero(score);
+        score.scoreoptions.platewidth = 1200;
+        score.scoreoptions.plateheight = 1600;
+    }
     // Clef, minim, crotchet, quaver, quaver, closing barline, crowded at the
     // left; the clef and the first note already stand at their opening gaps
     // for standard spacing, so no column moves before the spacing by time.
@@ -386,10 +394,7 @@ TEST_F(Neaten, ABarWithNotesOnlyOnTheLastStaveRespacesTheStavesAboveAlike)
     // others with a full-bar rest there; the x of every object of the
     // first three staves after the system is neatened.
     const auto respaced = [&](int staves, int noted) {
-        resetscore(doc, session);
-        createstavezero(score);
-        score.scoreoptions.platewidth = 1200;
-        score.scoreoptions.plateheight = 1600;
+        freshscore();
         for (int i = 1; i <= staves; ++i) {
             Tstaverecord &a = addstave(i < staves);
             add(a, okclef, 30, a.sy);
@@ -426,10 +431,7 @@ TEST_F(Neaten, AnOpeningClefOutOfPlaceRespacesAsOneInPlace)
     // put in its place before the notes are read, so where it stood before
     // cannot make bar 1 read as holding no note.
     const auto respaced = [&](int clefx) {
-        resetscore(doc, session);
-        createstavezero(score);
-        score.scoreoptions.platewidth = 1200;
-        score.scoreoptions.plateheight = 1600;
+        freshscore();
         for (int i = 1; i <= 2; ++i) {
             Tstaverecord &a = addstave(i < 2);
             add(a, okclef, i == 1 ? clefx : 30, a.sy);
@@ -458,10 +460,7 @@ TEST_F(Neaten, AnAccidentalAwayFromItsNoteRespacesAsOneAtIt)
     // A sharp not linked to its note, at `accx`, before the note of its
     // place in a bar of crotchets; every object's x after the respacing.
     const auto respaced = [&](int accx) {
-        resetscore(doc, session);
-        createstavezero(score);
-        score.scoreoptions.platewidth = 1200;
-        score.scoreoptions.plateheight = 1600;
+        freshscore();
         Tstaverecord &a = addstave();
         add(a, okclef, 30, a.sy);
         addnote(a, 70, 0, 3).note.s = 0;
@@ -490,10 +489,7 @@ TEST_F(Neaten, AnAccidentalAwayFromItsNoteRespacesAsOneAtIt)
 TEST_F(Neaten, AnAccidentalIsSpacedByTheSignItShows)
 {
     const auto respaced = [&](uint8_t glyph) {
-        resetscore(doc, session);
-        createstavezero(score);
-        score.scoreoptions.platewidth = 1200;
-        score.scoreoptions.plateheight = 1600;
+        freshscore();
         Tstaverecord &voice = addstave(true);
         Tstaverecord &piano = addstave();
         for (Tstaverecord *r : {&voice, &piano}) add(*r, okclef, 30, r->sy);
