@@ -190,6 +190,20 @@ bool lyricsyllable(const Tscore &score, uint16_t s, int k)
     return (o.typ == oktext || o.typ == okfulltext) && o.ttyp == ttlyrics && rawobjecttext(score, s, k) != "-";
 }
 
+int syllablenote(const Tscore &score, uint16_t s, int k)
+{
+    if (!isstave(score, s) || k < 1 || k > lastobject(*score.staves[s])) return 0;
+    const Tstaverecord &r = *score.staves[s];
+    const int32_t middle = r.objects[k].x + textwidth(score, s, k) / 2;
+    int best = 0;
+    for (int j = 1; j <= lastobject(r); ++j) {
+        const Tobjectrecord &n = r.objects[j];
+        if (n.typ != oknote || n.note.rest || n.note.nsize == 1 || n.note.nsize == 5) continue;
+        if (!best || std::abs(n.x - middle) < std::abs(r.objects[best].x - middle)) best = j;
+    }
+    return best;
+}
+
 std::vector<Tnoteattachment> noteattachments(const Tscore &score, uint16_t first, uint16_t last)
 {
     std::vector<Tnoteattachment> graces, accidentals, names, unheard;
@@ -212,7 +226,9 @@ std::vector<Tnoteattachment> noteattachments(const Tscore &score, uint16_t first
             }
             case oktext: case okfulltext: {
                 if (!(textflags(o) & tatransposable || lyricsyllable(score, s, k)) || (textflags(o) & tacontinuation)) break;
-                const int n = chordnamenote(score, s, k);
+                // A chord name is heard with the note it leads into; a
+                // syllable is sung to the note it stands under, either side.
+                const int n = textflags(o) & tatransposable ? chordnamenote(score, s, k) : syllablenote(score, s, k);
                 if (!n) break;
                 Tnoteattachment a{s, k, n, o.x, r.objects[n].x};
                 a.lead = textwidth(score, s, k) / 2 - 5;

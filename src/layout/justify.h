@@ -39,6 +39,9 @@ std::vector<Tnoteattachment> noteattachments(const Tscore &score, uint16_t first
 // A syllable of a verse, which goes with its note as a chord name does; a
 // lone hyphen between two syllables is not one.
 bool lyricsyllable(const Tscore &score, uint16_t s, int k);
+// The note syllable k of stave s is sung to: the one nearest its middle; 0
+// when the stave has none.
+int syllablenote(const Tscore &score, uint16_t s, int k);
 // Moves each object with its note; only objects that stood right of from.
 void keepnoteattachments(Tscore &score, const std::vector<Tnoteattachment> &attachments, int32_t from);
 

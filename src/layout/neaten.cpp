@@ -113,12 +113,14 @@ void addtocolumn(Tneatencolumns &col, Tscore &score, const Tsession &session, ui
     int32_t l = objectleftx(score, s, k, o.typ != okaccidental, false);
     if (cls == ncmultirest) l -= 7;
     int32_t r;
-    if (cls == ncopeningkey && o.typ == okkeysig && o.keysig.ks == 0)
+    if (cls == ncopeningkey && o.typ == okkeysig && o.keysig.ks == 0) {
         r = l + 1;
-    else if (cls == ncaccidental)
-        r = l + glyphboxes[o.sy].right - glyphboxes[o.sy].left;
-    else
+    } else if (cls == ncaccidental) {
+        const uint8_t g = accidentalsymbol(o.acc);
+        r = l + glyphboxes[g].right - glyphboxes[g].left;
+    } else {
         r = objectrightx(score, s, k, o.typ != okaccidental);
+    }
     if (cls == ncmultirest) r += 5;
     for (int32_t i = 1; i <= col.count; ++i) {
         Tneatencolumn &c = col(i);

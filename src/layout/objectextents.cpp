@@ -91,7 +91,9 @@ int32_t leftedge(const Tscore &score, uint16_t s, const Tobjectrecord &o, int k,
     }
     case okaccidental: {
         if (useownx) return x;
-        const uint8_t g = o.sy;
+        // By the sign drawn: respelling, transposing and scanning change
+        // the kind and leave the stored glyph as it was.
+        const uint8_t g = accidentalsymbol(o.acc);
         int32_t left = o.acc.asz ? x + glyphoffsets[g].x - 12 : x + glyphboxes[g].left + glyphoffsets[g].x - 25;
         if (o.acc.abrk) left -= 2;
         return left;

@@ -1,6 +1,9 @@
 #include "layout/neaten.h"
+#include "layout/barqueries.h"
+#include "layout/justify.h"
 #include "layout/objectextents.h"
 #include "model/objectpoints.h"
+#include "model/noteentry.h"
 #include "model/presets.h"
 #include "operations/playbackprep.h"
 #include "services/programstate.h"
@@ -22,6 +25,14 @@ protected:
     {
         ScoreTest::SetUp();
         initpresets();
+        score.scoreoptions.platewidth = 1200;
+        score.scoreoptions.plateheight = 1600;
+    }
+    // An empty score again, on the same plate.
+    void freshscore()
+    {
+        resetscore(doc, session);
+        createstavezero(score);
         score.scoreoptions.platewidth = 1200;
         score.scoreoptions.plateheight = 1600;
     }
@@ -167,6 +178,44 @@ TEST_F(Neaten, SyllablesOfEachVerseKeepApart)
                 EXPECT_LE(std::abs(nearest), 1) << a.objects[k].ftext.fstr.str() << " left its note";
             }
         }
+    }
+}
+
+// The song's syllables stand under their notes, some a little right of
+// the middle ("light," starts just before its note and runs on past it).
+// Neatened at any note spacing, or justified, each keeps its place beside
+// the note it is sung to.
+TEST_F(Neaten, SyllablesKeepToTheNotesTheyAreSungTo)
+{
+    struct Case { const char *name; double spacing; bool justify; } cases[] = {
+        {"durational", 0.0, false}, {"halfway", 0.5, false}, {"equal", 1.0, false}, {"justified", 0.0, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetscore(doc, session);
+        ASSERT_TRUE(readscorefile(doc, session,
+                                  std::string(SV_FIXTURES) + "/song-six-eight-dotted-tempo-lyrics-slurs-endings-plain.svq", false)
+                        .ok);
+        const Tstaverecord &r = *score.staves[1];
+        // Each syllable, its note, and how far it stands from it.
+        struct Sung { int syllable, note; int32_t offset; };
+        std::vector<Sung> sung;
+        for (int k = 1; k <= r.nobj; ++k) {
+            if (!lyricsyllable(score, 1, k)) continue;
+            int note = 0;
+            for (int j = 1; j <= r.nobj; ++j)
+                if (r.objects[j].typ == oknote && !r.objects[j].note.rest &&
+                    (!note || std::abs(r.objects[j].x - r.objects[k].x) < std::abs(r.objects[note].x - r.objects[k].x)))
+                    note = j;
+            sung.push_back({k, note, r.objects[k].x - r.objects[note].x});
+        }
+        ASSERT_EQ(sung.size(), 9u);
+        if (c.justify)
+            ASSERT_EQ(justifysystem(doc, session, 1, firstmusicx(score, 1, 1), false), 1);
+        else
+            respacesystem(score, session, 1, score.scoreoptions.proximity, c.spacing);
+        for (const Sung &w : sung)
+            EXPECT_NEAR(r.objects[w.syllable].x - r.objects[w.note].x, w.offset, 1)
+                << rawobjecttext(score, 1, w.syllable) << " left its note";
     }
 }
 
@@ -345,10 +394,7 @@ TEST_F(Neaten, ABarWithNotesOnlyOnTheLastStaveRespacesTheStavesAboveAlike)
     // others with a full-bar rest there; the x of every object of the
     // first three staves after the system is neatened.
     const auto respaced = [&](int staves, int noted) {
-        resetscore(doc, session);
-        createstavezero(score);
-        score.scoreoptions.platewidth = 1200;
-        score.scoreoptions.plateheight = 1600;
+        freshscore();
         for (int i = 1; i <= staves; ++i) {
             Tstaverecord &a = addstave(i < staves);
             add(a, okclef, 30, a.sy);
@@ -385,10 +431,7 @@ TEST_F(Neaten, AnOpeningClefOutOfPlaceRespacesAsOneInPlace)
     // put in its place before the notes are read, so where it stood before
     // cannot make bar 1 read as holding no note.
     const auto respaced = [&](int clefx) {
-        resetscore(doc, session);
-        createstavezero(score);
-        score.scoreoptions.platewidth = 1200;
-        score.scoreoptions.plateheight = 1600;
+        freshscore();
         for (int i = 1; i <= 2; ++i) {
             Tstaverecord &a = addstave(i < 2);
             add(a, okclef, i == 1 ? clefx : 30, a.sy);
@@ -417,10 +460,7 @@ TEST_F(Neaten, AnAccidentalAwayFromItsNoteRespacesAsOneAtIt)
     // A sharp not linked to its note, at `accx`, before the note of its
     // place in a bar of crotchets; every object's x after the respacing.
     const auto respaced = [&](int accx) {
-        resetscore(doc, session);
-        createstavezero(score);
-        score.scoreoptions.platewidth = 1200;
-        score.scoreoptions.plateheight = 1600;
+        freshscore();
         Tstaverecord &a = addstave();
         add(a, okclef, 30, a.sy);
         addnote(a, 70, 0, 3).note.s = 0;
@@ -439,6 +479,48 @@ TEST_F(Neaten, AnAccidentalAwayFromItsNoteRespacesAsOneAtIt)
         return v;
     };
     EXPECT_EQ(respaced(95), respaced(120));
+}
+
+// Respelling, transposing, scanning and playing in from a MIDI keyboard
+// leave an accidental's stored glyph number stale or unset. Voice over
+// piano, the piano's grace note before a sharpened crotchet: the sharp is
+// spaced by the sign it shows whatever glyph is stored, and stands clear
+// of the grace note.
+TEST_F(Neaten, AnAccidentalIsSpacedByTheSignItShows)
+{
+    const auto respaced = [&](uint8_t glyph) {
+        freshscore();
+        Tstaverecord &voice = addstave(true);
+        Tstaverecord &piano = addstave();
+        for (Tstaverecord *r : {&voice, &piano}) add(*r, okclef, 30, r->sy);
+        for (int x : {70, 100, 130, 160}) addnote(voice, x, 4, 3).note.s = 1;
+        add(voice, okbarline, 200, voice.sy);
+        addnote(piano, 70, -2, 3).note.s = 1;
+        Tobjectrecord &grace = addnote(piano, 85, 3, 4);
+        grace.note.nsize = 1;
+        grace.note.s = 0;
+        Tobjectrecord &sharp = add(piano, okaccidental, 90, piano.sy);
+        sharp.sy = glyph;
+        sharp.acc.ap = 2;
+        sharp.acc.atyp = 1;
+        Tobjectrecord &sharpened = addnote(piano, 100, 2, 3);
+        sharpened.note.s = 1;
+        sharpened.note.nalink = 4;
+        for (int x : {130, 160}) addnote(piano, x, -2, 3).note.s = 1;
+        respacesystem(score, session, 1, 0, 0);
+        EXPECT_TRUE(messagetexts().empty());
+        EXPECT_LT(objectrightx(score, 2, 3, true), objectleftx(score, 2, 4, false, false))
+            << "the grace note runs into the sharp";
+        std::vector<int32_t> v;
+        for (uint16_t s = 1; s <= 2; ++s)
+            for (int k = 1; k <= score.staves[s]->nobj; ++k) v.push_back(score.staves[s]->objects[k].x);
+        return v;
+    };
+    const std::vector<int32_t> shown = respaced(accidentalcodeglyph(1));
+    for (const uint8_t stale : {nosymbol, uint8_t(0), accidentalcodeglyph(-1)}) {
+        SCOPED_TRACE("stored glyph " + std::to_string(stale));
+        EXPECT_EQ(respaced(stale), shown);
+    }
 }
 
 TEST_F(Neaten, KnotMapShiftsInsideColumnsAndStretchesBetween)
