@@ -874,7 +874,11 @@ int parseabcline(Tabcreader &rd, const std::string &line, int /*density: spacing
     if (signs['<']) replaceall(t, U"<<<", std::u32string(1, chless3));
     if (signs['>']) replaceall(t, U">>", std::u32string(1, chgreater2));
     if (signs['<']) replaceall(t, U"<<", std::u32string(1, chless2));
-    for (char32_t d = '1'; d <= '9' && signs['['] && t.find(U'[') != std::u32string::npos; ++d) {
+    // Ending numbers after a bar line lose their bracket; only a line with
+    // a bracket right after a bar line, or a blank after, has one to lose.
+    const bool barbracket = signs['['] && signs['|'] &&
+                            (t.find(U"|[") != std::u32string::npos || t.find(U"| [") != std::u32string::npos);
+    for (char32_t d = '1'; d <= '9' && barbracket && t.find(U'[') != std::u32string::npos; ++d) {
         const char32_t spaced[] = {'|', ' ', '[', d}, bracketed[] = {'|', '[', d}, plain[] = {'|', d};
         replaceall(t, {spaced, 4}, {bracketed, 3});
         replaceall(t, {bracketed, 3}, {plain, 2});
