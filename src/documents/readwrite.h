@@ -13,7 +13,9 @@
 
 #include <array>
 #include <bitset>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -64,6 +66,22 @@ bool keepfbpoint(int32_t stavey, int32_t notey, int32_t fby);
 
 // The text the file header records under "maker": the login name.
 std::string makername();
+
+// The memory line a save writes ("53% used of 15,934Mb, page file ...").
+// The figures are a sample of a moving load: saves less than a second apart
+// write the line read for the first of them, so that a run of saves does not
+// ask the system for them once a file.
+class Tmemoryline {
+public:
+    using Tclock = std::chrono::steady_clock;
+    std::string at(Tclock::time_point now, const std::function<std::string()> &read);
+
+private:
+    std::string text_;
+    Tclock::time_point readat_{};
+    bool known_ = false;
+};
+std::string memoryline();
 
 // Writes what the scope takes as a plain tagged text. Changes the score as
 // saving does: stale beam ends are cleared and the score font becomes font 0.

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
 #include <system_error>
 
 #include <fcntl.h>
@@ -272,6 +273,24 @@ std::string memorytext()
 }
 
 } // namespace
+
+std::string Tmemoryline::at(Tclock::time_point now, const std::function<std::string()> &read)
+{
+    if (!known_ || now - readat_ >= std::chrono::seconds(1) || now < readat_) {
+        text_ = read();
+        readat_ = now;
+        known_ = true;
+    }
+    return text_;
+}
+
+std::string memoryline()
+{
+    static std::mutex guard;
+    static Tmemoryline line;
+    const std::lock_guard<std::mutex> lock(guard);
+    return line.at(Tmemoryline::Tclock::now(), memorytext);
+}
 
 std::string makername()
 {
@@ -642,7 +661,7 @@ void writefileheader(Textout &out, const std::string &filename, bool istemplate)
     headerline([&] { out.string(k_datestamp, datestamp()); });
     if (!istemplate) {
         headerline([&] { out.string(k_osver, windowsversionname()); });
-        headerline([&] { out.string(k_memory, memorytext()); });
+        headerline([&] { out.string(k_memory, memoryline()); });
         headerline([&] { out.string(k_screentype, displaydescription()); });
     }
     headerline([&] { out.integer(k_screenppi, currentscreenppi()); });

@@ -32,6 +32,7 @@
 #include "services/textcodec.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -289,11 +290,14 @@ public:
     Tchordsbyx(const Tstaverecord &r, const std::vector<uint8_t> &parts) : parts_(parts)
     {
         std::vector<std::pair<int64_t, int>> notes;
+        notes.reserve(r.nobj);
         for (int k = 1; k <= r.nobj; ++k) {
             const Tobjectrecord &o = r.objects[k];
             if (o.typ == oknote && !o.note.rest) notes.push_back({key(o.x, k), k});
         }
         std::sort(notes.begin(), notes.end());
+        keys_.reserve(notes.size());
+        objects_.reserve(notes.size());
         for (const auto &[x, k] : notes) {
             keys_.push_back(x);
             objects_.push_back(k);
@@ -361,12 +365,13 @@ void linkabcstemends(Tstaverecord &r, const Tchordsbyx &byx)
 void setabcstems(Tstaverecord &r, const std::vector<uint8_t> &parts)
 {
     const Tchordsbyx byx(r, parts);
+    std::vector<int> group, concerned;
     for (int k = 1; k <= r.nobj; ++k) {
         const Tobjectrecord &o = r.objects[k];
         if (o.typ != oknote || o.note.rest || o.note.b_rt) continue;
         // The chord's note that holds its beam links speaks for it.
         if (abcbeamholder(r, byx.at(r, k)) != k) continue;
-        std::vector<int> group;
+        group.clear();
         Tobjectset seen;
         for (int g = k; g >= 1 && g <= r.nobj && !seen.test(size_t(g)); g = r.objects[g].note.b_lf) {
             if (r.objects[g].typ != oknote) break;
@@ -375,7 +380,7 @@ void setabcstems(Tstaverecord &r, const std::vector<uint8_t> &parts)
             if (!r.objects[g].note.b_lf) break;
         }
         // Every note of the group's chords counts.
-        std::vector<int> concerned;
+        concerned.clear();
         for (int g : group) {
             const std::span<const int> chord = byx.at(r, g);
             concerned.insert(concerned.end(), chord.begin(), chord.end());
@@ -603,7 +608,9 @@ int32_t clearabcevent(Tabcconversion &cv, Tstaverecord &r, int i)
     if (before.typ == okbarline) {
         reach = before.x + (before.barline.btyp == 2 || before.barline.btyp == 4 ? 13 : 1);
     } else {
-        std::vector<int> positions;
+        // One per object at most: no room to ask for an event at a time.
+        std::array<int, objectslots> positions;
+        size_t heads = 0;
         for (int k = 1; k <= r.nobj; ++k) {
             const Tobjectrecord &o = r.objects[k];
             if (o.typ != oknote || o.x != before.x) continue;
@@ -611,11 +618,11 @@ int32_t clearabcevent(Tabcconversion &cv, Tstaverecord &r, int i)
             // A note the new one will beam to shows no flag.
             if (e.joined && e.letter != 'Z' && !n.rest && n.d > 3 && duration > 3) n.b_rt = 1;
             reach = std::max(reach, noterightat(n, o.x));
-            if (!n.rest) positions.push_back(n.p);
+            if (!n.rest) positions[heads++] = n.p;
         }
         // A chord holding a second has a head on the far side of its stem.
-        std::sort(positions.begin(), positions.end());
-        for (size_t p = 1; p < positions.size(); ++p)
+        std::sort(positions.begin(), positions.begin() + std::ptrdiff_t(heads));
+        for (size_t p = 1; p < heads; ++p)
             if (positions[p] - positions[p - 1] == 1) {
                 reach += 9;
                 break;

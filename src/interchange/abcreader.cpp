@@ -506,16 +506,29 @@ void resetunitsandaccidentals(Tabcreader &rd)
 
 } // namespace
 
+namespace {
+
+// As upper(a) == upper(b), without making either: a decoration's name is
+// looked for through the whole table.
+bool sameupper(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(uint8_t(a[i])) != std::toupper(uint8_t(b[i]))) return false;
+    return true;
+}
+
+} // namespace
+
 uint8_t findabcdecoration(std::string_view name)
 {
-    const std::string u = upper(name);
     for (const Tabcdecoration &d : abcdecorations)
-        if (upper(d.name) == u) return d.symbol;
+        if (sameupper(d.name, name)) return d.symbol;
     // Later names of the same signs.
     static constexpr std::pair<std::string_view, uint8_t> others[] = {
         {">", 76}, {"ppp", 159}, {"fff", 160}, {"sfz", 167}};
     for (const auto &[other, symbol] : others)
-        if (upper(other) == u) return symbol;
+        if (sameupper(other, name)) return symbol;
     return abcnodecoration;
 }
 
@@ -874,7 +887,11 @@ int parseabcline(Tabcreader &rd, const std::string &line, int /*density: spacing
     if (signs['<']) replaceall(t, U"<<<", std::u32string(1, chless3));
     if (signs['>']) replaceall(t, U">>", std::u32string(1, chgreater2));
     if (signs['<']) replaceall(t, U"<<", std::u32string(1, chless2));
-    for (char32_t d = '1'; d <= '9' && signs['['] && t.find(U'[') != std::u32string::npos; ++d) {
+    // Ending numbers after a bar line lose their bracket; only a line with
+    // a bracket right after a bar line, or a blank after, has one to lose.
+    const bool barbracket = signs['['] && signs['|'] &&
+                            (t.find(U"|[") != std::u32string::npos || t.find(U"| [") != std::u32string::npos);
+    for (char32_t d = '1'; d <= '9' && barbracket && t.find(U'[') != std::u32string::npos; ++d) {
         const char32_t spaced[] = {'|', ' ', '[', d}, bracketed[] = {'|', '[', d}, plain[] = {'|', d};
         replaceall(t, {spaced, 4}, {bracketed, 3});
         replaceall(t, {bracketed, 3}, {plain, 2});

@@ -19,6 +19,7 @@
 #include "services/uihooks.h"
 
 #include <algorithm>
+#include <memory>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -155,7 +156,8 @@ bool compresssystem(Tscore &score, uint16_t f, uint16_t l, int32_t t, int32_t x,
     // kept unrounded: only the objects' columns are asked for.
     const int32_t from = d == 1 ? head.minx : t, to = d == 1 ? t : head.maxx;
     const int32_t lo = std::max(from, 0), hi = std::min(to, columnmaphigh);
-    std::vector<double> places(lo <= hi ? size_t(hi - lo) + 1 : 0);
+    // Every place of lo..hi is written below: not cleared first.
+    const auto places = std::make_unique_for_overwrite<double[]>(lo <= hi ? size_t(hi - lo) + 1 : 0);
     // Columns off the map are free; after the last kept place the walk
     // changes nothing, and it stops there.
     const int64_t top = std::min(int64_t(columnmaphigh), int64_t(columnmap.size()) - 1);

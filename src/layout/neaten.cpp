@@ -43,11 +43,18 @@ int16_t clamp16(int64_t v) { return int16_t(std::clamp<int64_t>(v, INT16_MIN, IN
 
 bool isimmobiletextobject(const Tobjectrecord &o) { return hasimmobileattribute(o); }
 
-void appendcolumn(Tneatencolumns &col, const Tneatencolumn &c)
+// A fresh column after the last. Its slot keeps the room its members had in
+// an earlier system: a neaten run makes and drops columns by the thousand.
+Tneatencolumn &appendcolumn(Tneatencolumns &col)
 {
     ++col.count;
     if (int32_t(col.columns.size()) <= col.count) col.columns.resize(col.columns.size() + 20);
-    col(col.count) = c;
+    Tneatencolumn &c = col(col.count);
+    std::vector<Tneatenmember> members = std::move(c.members);
+    members.clear();
+    c = Tneatencolumn{};
+    c.members = std::move(members);
+    return c;
 }
 
 // In order of their left edges, columns of one place kept in their order.
@@ -136,13 +143,12 @@ void addtocolumn(Tneatencolumns &col, Tscore &score, const Tsession &session, ui
             c.members.push_back({s, uint8_t(k)});
         return;
     }
-    Tneatencolumn c;
+    Tneatencolumn &c = appendcolumn(col);
     c.cls = cls;
     c.left = c.objleft = l;
     c.right = c.objright = r;
     c.laststave = s;
     c.members.push_back({s, uint8_t(k)});
-    appendcolumn(col, c);
 }
 
 // Whether the bar around x, by the first stave's barlines, holds no sounding
@@ -168,6 +174,8 @@ public:
         Tprefix &p = staves_[size_t(t - first_)];
         p.reach.clear();
         p.heard.clear();
+        p.reach.reserve(size_t(std::max(lastobject(r), 0)));
+        p.heard.reserve(size_t(std::max(lastobject(r), 0)));
         int32_t reach = INT32_MIN, heard = INT32_MIN;
         for (int i = 1; i <= lastobject(r); ++i) {
             const Tobjectrecord &o = r.objects[i];
@@ -335,11 +343,11 @@ void padcolumnpair(Tneatencolumns &col, Tscore &score, int32_t i, uint8_t level)
     const int32_t g = neatengap(col(i).cls, col(i + 1).cls, level);
     if (g <= 0) return;
     shiftcolumnsafter(col, score, i, col(i).right + g - col(i + 1).left);
-    Tneatencolumn pad;
+    const int32_t left = col(i).right;
+    Tneatencolumn &pad = appendcolumn(col);
     pad.cls = ncpadding;
-    pad.left = pad.objleft = col(i).right;
-    pad.right = pad.objright = col(i).right + g;
-    appendcolumn(col, pad);
+    pad.left = pad.objleft = left;
+    pad.right = pad.objright = left + g;
 }
 
 bool needsextraroom(Tscore &score, uint16_t s, const Tobjectrecord &note)
@@ -535,11 +543,11 @@ void startneatencolumns(Tneatencolumns &col, Tscore &score, uint16_t first, uint
     col.first = first;
     col.last = last;
     col.count = 0;
-    col.columns.assign(size_t(std::max<int>(50, score.staves[first]->nobj)) + 1, Tneatencolumn{});
-    Tneatencolumn start;
+    const size_t room = size_t(std::max<int>(50, score.staves[first]->nobj)) + 1;
+    if (col.columns.size() < room) col.columns.resize(room);
+    Tneatencolumn &start = appendcolumn(col);
     start.cls = ncstart;
     start.left = start.right = start.objleft = start.objright = score.staves[first]->minx;
-    appendcolumn(col, start);
 }
 
 // The x of the first music object (barline, note, accidental, arpeggio) of
@@ -876,7 +884,8 @@ bool neatensystem(Tscore &score, const Tsession &session, Tperformancecolumns &t
         if (!session.neatenquietly) showmessagebox("Reflow", "Cannot neaten on staves without barlines", mterror, mbok);
         return false;
     }
-    Tneatencolumns col;
+    // Kept from system to system with the room of its columns' members.
+    thread_local Tneatencolumns col;
     startneatencolumns(col, score, first, last);
     const int32_t m = neatenmusicstartx(score, first, last);
     arrangeaccidentals(score, first, last);

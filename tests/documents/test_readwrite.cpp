@@ -484,6 +484,27 @@ TEST_F(Documents, WriterOutputMatchesAHandCheckedFile)
     EXPECT_EQ(written.find('\n'), written.find("\r\n") + 1);
 }
 
+// Saves close together write the memory line read for the first of them;
+// a save a second or more after that reading, or one the clock puts before
+// it, reads the system's figures again.
+TEST(Memoryline, ReadAgainOnlyOnceASecondHasPassed)
+{
+    using namespace std::chrono_literals;
+    const sv::Tmemoryline::Tclock::time_point start{100s};
+    struct Tcase {
+        std::chrono::milliseconds after;
+        std::string line;
+    };
+    const std::vector<Tcase> cases = {
+        {0ms, "reading 1"},    {1ms, "reading 1"},    {999ms, "reading 1"}, {1000ms, "reading 2"},
+        {1500ms, "reading 2"}, {2400ms, "reading 3"}, {500ms, "reading 4"}, {600ms, "reading 4"},
+    };
+    sv::Tmemoryline line;
+    int reads = 0;
+    const auto read = [&reads] { return "reading " + std::to_string(++reads); };
+    for (const Tcase &c : cases) EXPECT_EQ(line.at(start + c.after, read), c.line) << c.after.count() << " ms";
+}
+
 TEST_F(Documents, EscapesWriteAndReadBack)
 {
     EXPECT_EQ(sv::escapescoretext("a\"b`c\x1d\x1c\x1b\x1e"), "a`Qb``c`b`n`#` ");
