@@ -684,6 +684,9 @@ void startnewsystem(const Tscore &score, Treflowbuild &build, uint16_t target)
         const uint32_t time = build.timewritten[i] ? 0 : build.openingtimes[i];
         build.timewritten[i] = true;
         Tstaverecord &r = newstave(build, s);
+        // Breaks belong to the bars they follow, not to the first system.
+        r.pagebreak = false;
+        r.endsec = false;
         build.nextx[s] = addclefkeytime(score, r, build.carriedclefs[i], build.carriedkeys[i], time,
                                         spacinglevelfordensity(build.density), uint16_t(i));
         computestaveextents(score, r);
@@ -967,6 +970,18 @@ int32_t rebuildstaves(Tdocument &doc, const Tsession &session, const Treflowbars
     placebar(score, build, bars, 0);
     const int32_t count = std::min<int32_t>(build.count, maxstaves);
     finishnewstaves(build, count);
+    // A page or section break after an old system goes after the new system
+    // that holds that system's last bar.
+    for (int32_t b = 1; b <= bars.count; ++b) {
+        const Tbarinfo &bar = bars.bars[std::size_t(b)];
+        if (b < bars.count && bars.bars[std::size_t(b + 1)].sourcestave == bar.sourcestave) continue;
+        const int32_t last = int32_t(bar.targetstave) + n - 1;
+        if (!isstave(score, bar.sourcestave) || last > count) continue;
+        const Tstaverecord &old = *score.staves[laststaveofsystem(score, bar.sourcestave)];
+        Tstaverecord &r = build.staves[std::size_t(last)];
+        r.pagebreak = r.pagebreak || old.pagebreak;
+        r.endsec = r.endsec || old.endsec;
+    }
 
     const uint16_t oldcount = score.stavecount;
     for (int32_t s = 1; s <= count; ++s) {

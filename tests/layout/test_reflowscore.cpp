@@ -558,6 +558,51 @@ TEST_F(Reflowscore, RefusalsAndDeclinesLeaveTheScore)
     }
 }
 
+// A break the user put after the first system of voice and piano stays
+// after the bar it followed: on one new system only, the one holding that
+// bar, not on every system the first one's staves were copied into.
+TEST_F(Reflowscore, ABreakStaysAfterTheBarItFollowed)
+{
+    for (const bool page : {true, false}) {
+        SCOPED_TRACE(page ? "page break" : "end of section");
+        resetscore(doc, session);
+        resetundo(doc);
+        ASSERT_TRUE(
+            readscorefile(doc, session, std::string(SV_FIXTURES) + "/voice-and-piano-key-change-plain.svq", false).ok);
+        ASSERT_EQ(score.stavecount, 6);
+        auto flag = [page](Tstaverecord &r) -> bool & { return page ? r.pagebreak : r.endsec; };
+        flag(*score.staves[3]) = true;
+        int before = 0;
+        bars(0, before);
+        ASSERT_EQ(before, 8);
+        chooser.pick = anotherscheme;
+        ASSERT_GT(reflowscore(doc, session, score.stavescale, score.staves[1]->maxx), 0);
+        ASSERT_EQ(score.stavecount, 9) << "three systems";
+        std::vector<uint16_t> flagged;
+        int barlines = 0, flaggedafter = 0;
+        for (uint16_t f = 1; f <= score.stavecount; f = uint16_t(laststaveofsystem(score, f) + 1)) {
+            const uint16_t l = laststaveofsystem(score, f);
+            for (int k = 1; k <= score.staves[f]->nobj; ++k) barlines += score.staves[f]->objects[k].typ == okbarline;
+            for (uint16_t s = f; s <= l; ++s)
+                if (flag(*score.staves[s])) {
+                    flagged.push_back(s);
+                    flaggedafter = barlines;
+                    EXPECT_EQ(s, l) << "on the system's last stave";
+                }
+        }
+        ASSERT_EQ(flagged.size(), 1u);
+        // Bar 4 closed the old first system: the system holding it has its
+        // last barline at bar 4 or later, the one before it earlier.
+        EXPECT_GE(flaggedafter, 4);
+        const uint16_t first = firststaveofsystem(score, flagged[0]);
+        int earlier = 0;
+        for (uint16_t f = 1; f < first; f = uint16_t(laststaveofsystem(score, f) + 1))
+            for (int k = 1; k <= score.staves[f]->nobj; ++k) earlier += score.staves[f]->objects[k].typ == okbarline;
+        EXPECT_LT(earlier, 4);
+        if (page) EXPECT_EQ(score.scorepagecount, 2);
+    }
+}
+
 TEST_F(Reflowscore, OneSystemSpreadIntoSeveralForANarrowerPage)
 {
     build(1);
