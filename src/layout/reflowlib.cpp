@@ -954,6 +954,33 @@ int32_t rebuildstaves(Tdocument &doc, const Tsession &session, const Treflowbars
     // back (the reflow's edit holds its own copy): its records are read
     // from memory once, and the new staves take up their room while it is
     // still in the cache.
+    // Immobile texts stay where they stand while the bars move past them,
+    // each on its own stave (the last stave's come back through savedlast).
+    std::vector<std::pair<uint16_t, Tstaverecord>> stayput;
+    for (uint16_t s = 2; s < score.stavecount; ++s) {
+        const Tstaverecord &r = *score.staves[s];
+        std::bitset<objectslots + 1> keep;
+        for (int k = 1; k <= lastobject(r); ++k) {
+            const Tobjectrecord &o = r.objects[k];
+            if (!istextobject(o) || istextcontinuation(o) || keep.test(std::size_t(k)) ||
+                !((o.gaset & gaimmobile) || (o.typ == oktext && (o.text.tatt & taimmobile))))
+                continue;
+            for (int c = k; c > 0 && c <= lastobject(r) && !keep.test(std::size_t(c)); c = textlinkof(r.objects[c]))
+                keep.set(std::size_t(c));
+        }
+        if (keep.none()) continue;
+        Tstaverecord &saved = stayput.emplace_back(s, r).second;
+        for (int k = 1; k <= lastobject(saved); ++k) {
+            Tobjectrecord &o = saved.objects[k];
+            if (!keep.test(std::size_t(k))) {
+                initobjectrecord(o);
+                continue;
+            }
+            // The reflow's own mark of what opens a stave goes no further.
+            o.gaset &= uint8_t(~galinestart);
+            if (!istextcontinuation(o)) o.gaset |= gaimmobile;
+        }
+    }
     bool inorder = true;
     for (int32_t b = 2; b <= bars.count && inorder; ++b)
         inorder = bars.bars[std::size_t(b)].sourcestave >= bars.bars[std::size_t(b - 1)].sourcestave;
@@ -999,6 +1026,7 @@ int32_t rebuildstaves(Tdocument &doc, const Tsession &session, const Treflowbars
     const uint16_t target =
         immobiletarget >= 1 && immobiletarget <= score.stavecount ? immobiletarget : score.stavecount;
     restoreimmobileobjects(savedlast, *score.staves[target]);
+    for (auto &[s, saved] : stayput) restoreimmobileobjects(saved, *score.staves[std::min<uint16_t>(s, score.stavecount)]);
     for (int32_t s = count + 1; s <= oldcount; ++s) score.staves[s].reset();
     return splits;
 }

@@ -603,6 +603,45 @@ TEST_F(Reflowscore, ABreakStaysAfterTheBarItFollowed)
     }
 }
 
+// Immobile texts under the voice's piano, in both systems: the reflow asks
+// first, and then moves the bars past them; the texts stay on their staves.
+TEST_F(Reflowscore, ImmobileTextsStayOnTheirStaves)
+{
+    ASSERT_TRUE(
+        readscorefile(doc, session, std::string(SV_FIXTURES) + "/voice-and-piano-key-change-plain.svq", false).ok);
+    ASSERT_EQ(score.stavecount, 6);
+    const std::vector<std::pair<uint16_t, std::string>> placed = {{2, "dolce"}, {5, "rit."}};
+    for (const auto &[s, words] : placed) {
+        Tobjectrecord &o = add(*score.staves[s], okfulltext, 300, score.staves[s]->sy + 50);
+        o.ftext.fstr = words;
+        o.ftext.fatt |= taimmobile;
+        o.gaset |= gaimmobile;
+    }
+    std::vector<int32_t> below;
+    for (const auto &[s, words] : placed) below.push_back(score.staves[s]->objects[score.staves[s]->nobj].y - score.staves[s]->sy);
+    links.messages.clear();
+    chooser.pick = anotherscheme;
+    ASSERT_GT(reflowscore(doc, session, score.stavescale, score.staves[1]->maxx), 0);
+    ASSERT_EQ(score.stavecount, 9);
+    ASSERT_FALSE(links.messages.empty());
+    EXPECT_EQ(links.messages[0].text.substr(0, 31), "There is Immobile text on stave");
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        const auto &[s, words] = placed[i];
+        SCOPED_TRACE(words);
+        int found = 0;
+        for (uint16_t t = 1; t <= score.stavecount; ++t)
+            for (int k = 1; k <= score.staves[t]->nobj; ++k) {
+                const Tobjectrecord &o = score.staves[t]->objects[k];
+                if (o.typ != okfulltext || std::string(o.ftext.fstr) != words) continue;
+                ++found;
+                EXPECT_EQ(t, s) << "on the stave it stood on";
+                EXPECT_EQ(o.x, 300);
+                EXPECT_EQ(o.y - score.staves[t]->sy, below[i]);
+            }
+        EXPECT_EQ(found, 1);
+    }
+}
+
 TEST_F(Reflowscore, OneSystemSpreadIntoSeveralForANarrowerPage)
 {
     build(1);
