@@ -15,6 +15,7 @@
 #include "services/terminology.h"
 #include "services/uihooks.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -94,6 +95,13 @@ int32_t repaginate(Tdocument &doc, const Tsession &session, int32_t height, Tedi
         oldy[s] = score.staves[s]->sy;
         top[s] = s == 1 ? 0 : score.staves[s]->miny - 25;
     }
+    {
+        // Page 1 keeps its place unless its first system would hang off the
+        // bottom; then it moves up as a later page does, rather than leaving
+        // page 1 empty with the system off the bottom of page 2 all the same.
+        const Tstaverecord &f = *score.staves[1], &l = *score.staves[laststaveofsystem(score, 1)];
+        if (l.maxy > height && l.maxy - f.miny <= height) top[1] = std::max(f.miny - 25, l.maxy - height);
+    }
 
     // Page numbers are 16-bit: a long score keeps counting past 255.
     uint32_t page = 1;
@@ -165,15 +173,8 @@ int32_t strongrepaginate(Tdocument &doc, int32_t gap, Tedit::Tkind kind)
             clearfarnotepoints(score, uint16_t(s));
             Tstaverecord &r = *score.staves[s];
             const int32_t old = r.sy;
-            int32_t y = old;
-            if (s > 1 && r.pagen == flatpage) {
-                y = abovenew + (old - aboveold);
-            } else if (s > 1) {
-                // The stave above has moved already, its extents with it.
-                const Tstaverecord &above = *score.staves[s - 1];
-                y = abovenew + (above.maxy - above.sy) + 10 + (r.sy - r.miny);
-                flatpage = r.pagen;
-            }
+            // The stave above has moved already, its extents with it.
+            const int32_t y = s > 1 ? flattenedy(*score.staves[s - 1], aboveold, abovenew, r, flatpage) : old;
             aboveold = old;
             abovenew = y;
             r.pagen = 1;

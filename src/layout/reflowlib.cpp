@@ -684,6 +684,9 @@ void startnewsystem(const Tscore &score, Treflowbuild &build, uint16_t target)
         const uint32_t time = build.timewritten[i] ? 0 : build.openingtimes[i];
         build.timewritten[i] = true;
         Tstaverecord &r = newstave(build, s);
+        // Breaks belong to the bars they follow, not to the first system.
+        r.pagebreak = false;
+        r.endsec = false;
         build.nextx[s] = addclefkeytime(score, r, build.carriedclefs[i], build.carriedkeys[i], time,
                                         spacinglevelfordensity(build.density), uint16_t(i));
         computestaveextents(score, r);
@@ -951,6 +954,33 @@ int32_t rebuildstaves(Tdocument &doc, const Tsession &session, const Treflowbars
     // back (the reflow's edit holds its own copy): its records are read
     // from memory once, and the new staves take up their room while it is
     // still in the cache.
+    // Immobile texts stay where they stand while the bars move past them,
+    // each on its own stave (the last stave's come back through savedlast).
+    std::vector<std::pair<uint16_t, Tstaverecord>> stayput;
+    for (uint16_t s = 2; s < score.stavecount; ++s) {
+        const Tstaverecord &r = *score.staves[s];
+        std::bitset<objectslots + 1> keep;
+        for (int k = 1; k <= lastobject(r); ++k) {
+            const Tobjectrecord &o = r.objects[k];
+            if (!istextobject(o) || istextcontinuation(o) || keep.test(std::size_t(k)) ||
+                !((o.gaset & gaimmobile) || (o.typ == oktext && (o.text.tatt & taimmobile))))
+                continue;
+            for (int c = k; c > 0 && c <= lastobject(r) && !keep.test(std::size_t(c)); c = textlinkof(r.objects[c]))
+                keep.set(std::size_t(c));
+        }
+        if (keep.none()) continue;
+        Tstaverecord &saved = stayput.emplace_back(s, r).second;
+        for (int k = 1; k <= lastobject(saved); ++k) {
+            Tobjectrecord &o = saved.objects[k];
+            if (!keep.test(std::size_t(k))) {
+                initobjectrecord(o);
+                continue;
+            }
+            // The reflow's own mark of what opens a stave goes no further.
+            o.gaset &= uint8_t(~galinestart);
+            if (!istextcontinuation(o)) o.gaset |= gaimmobile;
+        }
+    }
     bool inorder = true;
     for (int32_t b = 2; b <= bars.count && inorder; ++b)
         inorder = bars.bars[std::size_t(b)].sourcestave >= bars.bars[std::size_t(b - 1)].sourcestave;
@@ -967,6 +997,18 @@ int32_t rebuildstaves(Tdocument &doc, const Tsession &session, const Treflowbars
     placebar(score, build, bars, 0);
     const int32_t count = std::min<int32_t>(build.count, maxstaves);
     finishnewstaves(build, count);
+    // A page or section break after an old system goes after the new system
+    // that holds that system's last bar.
+    for (int32_t b = 1; b <= bars.count; ++b) {
+        const Tbarinfo &bar = bars.bars[std::size_t(b)];
+        if (b < bars.count && bars.bars[std::size_t(b + 1)].sourcestave == bar.sourcestave) continue;
+        const int32_t last = int32_t(bar.targetstave) + n - 1;
+        if (!isstave(score, bar.sourcestave) || last > count) continue;
+        const Tstaverecord &old = *score.staves[laststaveofsystem(score, bar.sourcestave)];
+        Tstaverecord &r = build.staves[std::size_t(last)];
+        r.pagebreak = r.pagebreak || old.pagebreak;
+        r.endsec = r.endsec || old.endsec;
+    }
 
     const uint16_t oldcount = score.stavecount;
     for (int32_t s = 1; s <= count; ++s) {
@@ -984,6 +1026,7 @@ int32_t rebuildstaves(Tdocument &doc, const Tsession &session, const Treflowbars
     const uint16_t target =
         immobiletarget >= 1 && immobiletarget <= score.stavecount ? immobiletarget : score.stavecount;
     restoreimmobileobjects(savedlast, *score.staves[target]);
+    for (auto &[s, saved] : stayput) restoreimmobileobjects(saved, *score.staves[std::min<uint16_t>(s, score.stavecount)]);
     for (int32_t s = count + 1; s <= oldcount; ++s) score.staves[s].reset();
     return splits;
 }

@@ -276,21 +276,23 @@ void flattenpages(Tscore &score)
     for (uint32_t s = 1; s <= score.stavecount; ++s) oldy[s] = score.staves[s]->sy;
     newy[1] = oldy[1];
     uint16_t page = score.staves[1]->pagen;
-    for (uint32_t s = 2; s <= score.stavecount; ++s) {
-        const Tstaverecord &above = *score.staves[s - 1];
-        const Tstaverecord &r = *score.staves[s];
-        if (r.pagen == page) {
-            newy[s] = newy[s - 1] + (oldy[s] - oldy[s - 1]);
-        } else {
-            newy[s] = newy[s - 1] + (above.maxy - above.sy) + 10 + (r.sy - r.miny);
-            page = r.pagen;
-        }
-    }
+    for (uint32_t s = 2; s <= score.stavecount; ++s)
+        newy[s] = flattenedy(*score.staves[s - 1], oldy[s - 1], newy[s - 1], *score.staves[s], page);
     for (uint32_t s = 1; s <= score.stavecount; ++s) {
         prefetchstaves(score, s);
         score.staves[s]->pagen = 1;
         shiftstave(score, uint16_t(s), newy[s] - oldy[s]);
     }
+}
+
+int32_t flattenedy(const Tstaverecord &above, int32_t aboveold, int32_t abovenew, const Tstaverecord &r,
+                   uint16_t &page)
+{
+    // A stave standing well above the one before it on the same page (the
+    // later pages of a merged score stacked on one) would go on covering it.
+    if (r.pagen == page && r.sy >= aboveold - 10) return abovenew + (r.sy - aboveold);
+    page = r.pagen;
+    return abovenew + (above.maxy - above.sy) + 10 + (r.sy - r.miny);
 }
 
 bool favouritefontbyname(const std::string &description, Tscorefont &font)

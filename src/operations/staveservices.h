@@ -62,6 +62,11 @@ void movedobjecthook(Tstaverecord &r);
 // Every stave of the score on page 1, each page's staves below the last
 // page's at the distances they had; far stored note points are cleared.
 void flattenpages(Tscore &score);
+// Where stave r goes in that column under the stave above it, which stood
+// at aboveold and now stands at abovenew; page is the page being followed
+// and moves on when r begins another.
+int32_t flattenedy(const Tstaverecord &above, int32_t aboveold, int32_t abovenew, const Tstaverecord &r,
+                   uint16_t &page);
 // The favourite font whose title holds the description (case ignored);
 // false, font unchanged, when none does.
 bool favouritefontbyname(const std::string &description, Tscorefont &font);

@@ -8,9 +8,12 @@
 #include "model/undo.h"
 #include "model/session.h"
 #include "../model/scorebuilder.h"
+#include "openfixture.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 using namespace sv;
@@ -122,6 +125,50 @@ TEST_F(Pagination, TooTallFirstSystemWarnsAndStaysOnPageOne)
     EXPECT_EQ(links.messages[0].text, "Cannot fit system 1 on page 1");
     EXPECT_EQ(links.messages[0].heading, "Repagination");
     EXPECT_EQ(pages(), (std::vector<int>{1, 1, 2}));
+}
+
+// Systems of several staves put where repagination cannot leave them as
+// they stand: each case must end with every page holding systems, each
+// system inside its page and below the one before it there.
+TEST_F(Pagination, EverySystemLandsInsideAPageAndNoPageIsLeftEmpty)
+{
+    struct Case {
+        const char *name, *fixture;
+        std::function<void(Tscore &)> spoil;
+    };
+    const auto shiftsystem = [](Tscore &score, uint16_t first, int32_t dy) {
+        for (uint16_t s = first; s <= laststaveofsystem(score, first); ++s) shiftstave(score, s, dy);
+    };
+    const std::vector<Case> cases = {
+        {"the first system hangs off the bottom of page 1", "trio-treble-alto-bass-d-major-plain.svq",
+         [&](Tscore &score) { shiftsystem(score, 1, pageimageheight(score) - score.staves[3]->maxy + 60); }},
+        {"a later system stacked above the one before it on its page", "voice-and-piano-key-change-plain.svq",
+         [&](Tscore &score) { shiftsystem(score, 4, -score.staves[6]->maxy - 200); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(svtest::openfixture(doc, session, c.fixture));
+        c.spoil(score);
+        const int32_t height = pageimageheight(score);
+        const int32_t pages = repaginate(doc, session, height, Tedit::unrecorded);
+        EXPECT_EQ(pages, score.scorepagecount);
+        std::vector<int> systemsonpage(size_t(pages) + 1, 0);
+        int32_t bottom = 0;
+        uint16_t page = 0;
+        for (uint16_t f = 1; f <= score.stavecount; f = uint16_t(laststaveofsystem(score, f) + 1)) {
+            const uint16_t l = laststaveofsystem(score, f);
+            const Tstaverecord &first = *score.staves[f], &last = *score.staves[l];
+            ASSERT_GE(first.pagen, 1);
+            ASSERT_LE(first.pagen, pages);
+            ++systemsonpage[first.pagen];
+            EXPECT_GE(first.miny, 0) << "system at stave " << f;
+            EXPECT_LE(last.maxy, height) << "system at stave " << f;
+            if (first.pagen == page) EXPECT_GE(first.miny, bottom) << "system at stave " << f;
+            page = first.pagen;
+            bottom = last.maxy;
+        }
+        for (int p = 1; p <= pages; ++p) EXPECT_GT(systemsonpage[size_t(p)], 0) << "page " << p;
+    }
 }
 
 TEST_F(Pagination, FlattenPutsFormerPagesTenUnitsBelow)

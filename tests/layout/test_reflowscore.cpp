@@ -558,6 +558,90 @@ TEST_F(Reflowscore, RefusalsAndDeclinesLeaveTheScore)
     }
 }
 
+// A break the user put after the first system of voice and piano stays
+// after the bar it followed: on one new system only, the one holding that
+// bar, not on every system the first one's staves were copied into.
+TEST_F(Reflowscore, ABreakStaysAfterTheBarItFollowed)
+{
+    for (const bool page : {true, false}) {
+        SCOPED_TRACE(page ? "page break" : "end of section");
+        resetscore(doc, session);
+        resetundo(doc);
+        ASSERT_TRUE(
+            readscorefile(doc, session, std::string(SV_FIXTURES) + "/voice-and-piano-key-change-plain.svq", false).ok);
+        ASSERT_EQ(score.stavecount, 6);
+        auto flag = [page](Tstaverecord &r) -> bool & { return page ? r.pagebreak : r.endsec; };
+        flag(*score.staves[3]) = true;
+        int before = 0;
+        bars(0, before);
+        ASSERT_EQ(before, 8);
+        chooser.pick = anotherscheme;
+        ASSERT_GT(reflowscore(doc, session, score.stavescale, score.staves[1]->maxx), 0);
+        ASSERT_EQ(score.stavecount, 9) << "three systems";
+        std::vector<uint16_t> flagged;
+        int barlines = 0, flaggedafter = 0;
+        for (uint16_t f = 1; f <= score.stavecount; f = uint16_t(laststaveofsystem(score, f) + 1)) {
+            const uint16_t l = laststaveofsystem(score, f);
+            for (int k = 1; k <= score.staves[f]->nobj; ++k) barlines += score.staves[f]->objects[k].typ == okbarline;
+            for (uint16_t s = f; s <= l; ++s)
+                if (flag(*score.staves[s])) {
+                    flagged.push_back(s);
+                    flaggedafter = barlines;
+                    EXPECT_EQ(s, l) << "on the system's last stave";
+                }
+        }
+        ASSERT_EQ(flagged.size(), 1u);
+        // Bar 4 closed the old first system: the system holding it has its
+        // last barline at bar 4 or later, the one before it earlier.
+        EXPECT_GE(flaggedafter, 4);
+        const uint16_t first = firststaveofsystem(score, flagged[0]);
+        int earlier = 0;
+        for (uint16_t f = 1; f < first; f = uint16_t(laststaveofsystem(score, f) + 1))
+            for (int k = 1; k <= score.staves[f]->nobj; ++k) earlier += score.staves[f]->objects[k].typ == okbarline;
+        EXPECT_LT(earlier, 4);
+        if (page) EXPECT_EQ(score.scorepagecount, 2);
+    }
+}
+
+// Immobile texts under the voice's piano, in both systems: the reflow asks
+// first, and then moves the bars past them; the texts stay on their staves.
+TEST_F(Reflowscore, ImmobileTextsStayOnTheirStaves)
+{
+    ASSERT_TRUE(
+        readscorefile(doc, session, std::string(SV_FIXTURES) + "/voice-and-piano-key-change-plain.svq", false).ok);
+    ASSERT_EQ(score.stavecount, 6);
+    const std::vector<std::pair<uint16_t, std::string>> placed = {{2, "dolce"}, {5, "rit."}};
+    for (const auto &[s, words] : placed) {
+        Tobjectrecord &o = add(*score.staves[s], okfulltext, 300, score.staves[s]->sy + 50);
+        o.ftext.fstr = words;
+        o.ftext.fatt |= taimmobile;
+        o.gaset |= gaimmobile;
+    }
+    std::vector<int32_t> below;
+    for (const auto &[s, words] : placed) below.push_back(score.staves[s]->objects[score.staves[s]->nobj].y - score.staves[s]->sy);
+    links.messages.clear();
+    chooser.pick = anotherscheme;
+    ASSERT_GT(reflowscore(doc, session, score.stavescale, score.staves[1]->maxx), 0);
+    ASSERT_EQ(score.stavecount, 9);
+    ASSERT_FALSE(links.messages.empty());
+    EXPECT_EQ(links.messages[0].text.substr(0, 31), "There is Immobile text on stave");
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        const auto &[s, words] = placed[i];
+        SCOPED_TRACE(words);
+        int found = 0;
+        for (uint16_t t = 1; t <= score.stavecount; ++t)
+            for (int k = 1; k <= score.staves[t]->nobj; ++k) {
+                const Tobjectrecord &o = score.staves[t]->objects[k];
+                if (o.typ != okfulltext || std::string(o.ftext.fstr) != words) continue;
+                ++found;
+                EXPECT_EQ(t, s) << "on the stave it stood on";
+                EXPECT_EQ(o.x, 300);
+                EXPECT_EQ(o.y - score.staves[t]->sy, below[i]);
+            }
+        EXPECT_EQ(found, 1);
+    }
+}
+
 TEST_F(Reflowscore, OneSystemSpreadIntoSeveralForANarrowerPage)
 {
     build(1);
