@@ -126,10 +126,11 @@ void prepareinkscratch(int pagewidth, int pageheight)
 
 namespace {
 
-// The span of the wanted objects, drawn from the layout given or, without
-// one, from their own.
+// The span of the wanted objects' ink within columns from..to, drawn from
+// the layout given or, without one, from their own.
 Tinkspan measuredspan(const Tscore &score, const Tsession &session, uint16_t s,
-                      const std::function<bool(int k)> &wanted, const Tpagelayout *laid)
+                      const std::function<bool(int k)> &wanted, const Tpagelayout *laid, int32_t columnfrom,
+                      int32_t columnto)
 {
     Tinkspan span;
     if (!isstave(score, s)) return span;
@@ -191,10 +192,12 @@ Tinkspan measuredspan(const Tscore &score, const Tsession &session, uint16_t s,
             if (wanted(k)) drawobject(laid->score(), session, s, k, Tink{0, false}, false, true);
     }
 
-    // Ink within reach counts; each row is looked at only outside the span
-    // the rows before it found, and what the drawing wrote is made white.
+    // Ink within reach and within the columns asked for counts; each row is
+    // looked at only outside the span the rows before it found, and what the
+    // drawing wrote is made white.
     const QRect drawn = c.written();
-    const int from = std::max(drawn.left(), x0), to = std::min(drawn.right(), x1);
+    const int from = int(std::max<int32_t>({drawn.left(), x0, columnfrom}));
+    const int to = int(std::min<int32_t>({drawn.right(), x1, columnto}));
     for (int y = drawn.top(); y <= drawn.bottom(); ++y) {
         uint32_t *row = white + size_t(y) * size_t(stride);
         if (y >= y0 && from <= to) {
@@ -218,7 +221,13 @@ Tinkspan measuredspan(const Tscore &score, const Tsession &session, uint16_t s,
 Tinkspan objectsinkspan(const Tscore &score, const Tsession &session, uint16_t s,
                         const std::function<bool(int k)> &wanted)
 {
-    return measuredspan(score, session, s, wanted, nullptr);
+    return measuredspan(score, session, s, wanted, nullptr, INT32_MIN, INT32_MAX);
+}
+
+Tinkspan objectsinkspan(const Tscore &score, const Tsession &session, uint16_t s,
+                        const std::function<bool(int k)> &wanted, int32_t from, int32_t to)
+{
+    return measuredspan(score, session, s, wanted, nullptr, from, to);
 }
 
 Tinkmeasure::Tinkmeasure(const Tscore &score, const Tsession &session, uint16_t s,
@@ -230,8 +239,13 @@ Tinkmeasure::Tinkmeasure(const Tscore &score, const Tsession &session, uint16_t 
 
 Tinkspan Tinkmeasure::span(const std::function<bool(int k)> &wanted) const
 {
+    return span(wanted, INT32_MIN, INT32_MAX);
+}
+
+Tinkspan Tinkmeasure::span(const std::function<bool(int k)> &wanted, int32_t from, int32_t to) const
+{
     if (!laid_) return {};
-    return measuredspan(score_, session_, stave_, wanted, &*laid_);
+    return measuredspan(score_, session_, stave_, wanted, &*laid_, from, to);
 }
 
 } // namespace sv
