@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <memory>
@@ -80,6 +81,13 @@ private:
 
 bool inked(uint32_t pixel) { return (pixel & 0xFFFFFF) != 0xFFFFFF; }
 
+// The pixels from first up to last made white: every byte of a white pixel
+// is 0xFF.
+void whiten(uint32_t *first, uint32_t *last)
+{
+    if (last > first) std::memset(first, 0xFF, size_t(last - first) * sizeof(uint32_t));
+}
+
 // Most rows of the drawn box hold no ink: white is skipped a block at a
 // time, a block being white when all its pixels together are.
 constexpr int inkblock = 16;
@@ -117,7 +125,7 @@ void prepareinkscratch(int pagewidth, int pageheight)
         auto &[a, b] = scratch.whiterun[size_t(y)];
         if (a == 0 && b >= width - 1) continue;
         uint32_t *row = scratch.pixels.get() + size_t(y) * size_t(scratch.stride);
-        std::fill(row, row + width, 0xFFFFFFFFu);
+        whiten(row, row + width);
         b = a <= b && a <= width ? std::max(b, width - 1) : width - 1;
         a = 0;
     }
@@ -168,12 +176,12 @@ Tinkspan measuredspan(const Tscore &score, const Tsession &session, uint16_t s,
             uint32_t *row = white + size_t(y) * size_t(stride);
             auto &[a, b] = whiterun[size_t(y)];
             if (a > b || x1 < a - 1 || x0 > b + 1) {
-                std::fill(row + x0, row + x1 + 1, 0xFFFFFFFFu);
+                whiten(row + x0, row + x1 + 1);
                 a = x0, b = x1;
                 continue;
             }
-            if (x0 < a) std::fill(row + x0, row + a, 0xFFFFFFFFu), a = x0;
-            if (x1 > b) std::fill(row + b + 1, row + x1 + 1, 0xFFFFFFFFu), b = x1;
+            if (x0 < a) whiten(row + x0, row + a), a = x0;
+            if (x1 > b) whiten(row + b + 1, row + x1 + 1), b = x1;
         }
         if (needed.width() * needed.height() > scratch.whitebox.width() * scratch.whitebox.height())
             scratch.whitebox = needed;
@@ -211,7 +219,7 @@ Tinkspan measuredspan(const Tscore &score, const Tsession &session, uint16_t s,
                 if (right > span.right) span.right = right;
             }
         }
-        std::fill(row + drawn.left(), row + drawn.right() + 1, 0xFFFFFFFFu);
+        whiten(row + drawn.left(), row + drawn.right() + 1);
     }
     return span;
 }
