@@ -11,6 +11,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cwchar>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -212,6 +213,18 @@ void Canvas::rop(int x, int y, uint32_t s, PenMode mode)
     d = 0xFF000000u | (r & 0x00FFFFFFu);
 }
 
+namespace {
+
+// A run of one pixel value, filled by the C library's wide fill: a stave
+// line is a thousand pixels.
+void fillpixels(uint32_t *p, size_t n, uint32_t value)
+{
+    static_assert(sizeof(wchar_t) == sizeof(uint32_t));
+    std::wmemset(reinterpret_cast<wchar_t *>(p), static_cast<wchar_t>(value), n);
+}
+
+} // namespace
+
 // One-pixel line by Bresenham's rule, leaving out the last point unless asked.
 // The dash pattern of the pen style runs along the pixels.
 void Canvas::thinline(int x1, int y1, int x2, int y2, bool lastpixel)
@@ -243,7 +256,7 @@ void Canvas::thinline(int x1, int y1, int x2, int y2, bool lastpixel)
         a = std::max(a, 0);
         b = std::min(b, (level ? pixelswidth_ : pixelsheight_) - 1);
         if (level && pen.mode == PenMode::Copy) {
-            if (a <= b) std::fill(pixels_ + y1 * stride_ + a, pixels_ + y1 * stride_ + b + 1, 0xFF000000u | s);
+            if (a <= b) fillpixels(pixels_ + y1 * stride_ + a, size_t(b - a + 1), 0xFF000000u | s);
             return;
         }
         for (int i = a; i <= b; ++i) rop(level ? i : x1, level ? y1 : i, s, pen.mode);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <memory>
@@ -80,6 +81,13 @@ private:
 
 bool inked(uint32_t pixel) { return (pixel & 0xFFFFFF) != 0xFFFFFF; }
 
+// The pixels from first up to last made white: every byte of a white pixel
+// is 0xFF.
+void whiten(uint32_t *first, uint32_t *last)
+{
+    if (last > first) std::memset(first, 0xFF, size_t(last - first) * sizeof(uint32_t));
+}
+
 // Most rows of the drawn box hold no ink: white is skipped a block at a
 // time, a block being white when all its pixels together are.
 constexpr int inkblock = 16;
@@ -117,7 +125,7 @@ void prepareinkscratch(int pagewidth, int pageheight)
         auto &[a, b] = scratch.whiterun[size_t(y)];
         if (a == 0 && b >= width - 1) continue;
         uint32_t *row = scratch.pixels.get() + size_t(y) * size_t(scratch.stride);
-        std::fill(row, row + width, 0xFFFFFFFFu);
+        whiten(row, row + width);
         b = a <= b && a <= width ? std::max(b, width - 1) : width - 1;
         a = 0;
     }
@@ -126,10 +134,11 @@ void prepareinkscratch(int pagewidth, int pageheight)
 
 namespace {
 
-// The span of the wanted objects, drawn from the layout given or, without
-// one, from their own.
+// The span of the wanted objects' ink within columns from..to, drawn from
+// the layout given or, without one, from their own.
 Tinkspan measuredspan(const Tscore &score, const Tsession &session, uint16_t s,
-                      const std::function<bool(int k)> &wanted, const Tpagelayout *laid)
+                      const std::function<bool(int k)> &wanted, const Tpagelayout *laid, int32_t columnfrom,
+                      int32_t columnto)
 {
     Tinkspan span;
     if (!isstave(score, s)) return span;
@@ -167,12 +176,12 @@ Tinkspan measuredspan(const Tscore &score, const Tsession &session, uint16_t s,
             uint32_t *row = white + size_t(y) * size_t(stride);
             auto &[a, b] = whiterun[size_t(y)];
             if (a > b || x1 < a - 1 || x0 > b + 1) {
-                std::fill(row + x0, row + x1 + 1, 0xFFFFFFFFu);
+                whiten(row + x0, row + x1 + 1);
                 a = x0, b = x1;
                 continue;
             }
-            if (x0 < a) std::fill(row + x0, row + a, 0xFFFFFFFFu), a = x0;
-            if (x1 > b) std::fill(row + b + 1, row + x1 + 1, 0xFFFFFFFFu), b = x1;
+            if (x0 < a) whiten(row + x0, row + a), a = x0;
+            if (x1 > b) whiten(row + b + 1, row + x1 + 1), b = x1;
         }
         if (needed.width() * needed.height() > scratch.whitebox.width() * scratch.whitebox.height())
             scratch.whitebox = needed;
@@ -191,10 +200,12 @@ Tinkspan measuredspan(const Tscore &score, const Tsession &session, uint16_t s,
             if (wanted(k)) drawobject(laid->score(), session, s, k, Tink{0, false}, false, true);
     }
 
-    // Ink within reach counts; each row is looked at only outside the span
-    // the rows before it found, and what the drawing wrote is made white.
+    // Ink within reach and within the columns asked for counts; each row is
+    // looked at only outside the span the rows before it found, and what the
+    // drawing wrote is made white.
     const QRect drawn = c.written();
-    const int from = std::max(drawn.left(), x0), to = std::min(drawn.right(), x1);
+    const int from = int(std::max<int32_t>({drawn.left(), x0, columnfrom}));
+    const int to = int(std::min<int32_t>({drawn.right(), x1, columnto}));
     for (int y = drawn.top(); y <= drawn.bottom(); ++y) {
         uint32_t *row = white + size_t(y) * size_t(stride);
         if (y >= y0 && from <= to) {
@@ -208,7 +219,7 @@ Tinkspan measuredspan(const Tscore &score, const Tsession &session, uint16_t s,
                 if (right > span.right) span.right = right;
             }
         }
-        std::fill(row + drawn.left(), row + drawn.right() + 1, 0xFFFFFFFFu);
+        whiten(row + drawn.left(), row + drawn.right() + 1);
     }
     return span;
 }
@@ -218,7 +229,13 @@ Tinkspan measuredspan(const Tscore &score, const Tsession &session, uint16_t s,
 Tinkspan objectsinkspan(const Tscore &score, const Tsession &session, uint16_t s,
                         const std::function<bool(int k)> &wanted)
 {
-    return measuredspan(score, session, s, wanted, nullptr);
+    return measuredspan(score, session, s, wanted, nullptr, INT32_MIN, INT32_MAX);
+}
+
+Tinkspan objectsinkspan(const Tscore &score, const Tsession &session, uint16_t s,
+                        const std::function<bool(int k)> &wanted, int32_t from, int32_t to)
+{
+    return measuredspan(score, session, s, wanted, nullptr, from, to);
 }
 
 Tinkmeasure::Tinkmeasure(const Tscore &score, const Tsession &session, uint16_t s,
@@ -230,8 +247,13 @@ Tinkmeasure::Tinkmeasure(const Tscore &score, const Tsession &session, uint16_t 
 
 Tinkspan Tinkmeasure::span(const std::function<bool(int k)> &wanted) const
 {
+    return span(wanted, INT32_MIN, INT32_MAX);
+}
+
+Tinkspan Tinkmeasure::span(const std::function<bool(int k)> &wanted, int32_t from, int32_t to) const
+{
     if (!laid_) return {};
-    return measuredspan(score_, session_, stave_, wanted, &*laid_);
+    return measuredspan(score_, session_, stave_, wanted, &*laid_, from, to);
 }
 
 } // namespace sv

@@ -28,6 +28,10 @@ void prepareinkscratch(int pagewidth, int pageheight);
 
 Tinkspan objectsinkspan(const Tscore &score, const Tsession &session, uint16_t s,
                         const std::function<bool(int k)> &wanted);
+// The same, of the ink within page columns from..to alone: the columns of
+// the span are the first and last inked ones in there.
+Tinkspan objectsinkspan(const Tscore &score, const Tsession &session, uint16_t s,
+                        const std::function<bool(int k)> &wanted, int32_t from, int32_t to);
 
 // Several sets of whole columns of stave s measured one after another from
 // one layout of every object `any` names (a column and the music either side
@@ -36,6 +40,8 @@ class Tinkmeasure {
 public:
     Tinkmeasure(const Tscore &score, const Tsession &session, uint16_t s, const std::function<bool(int k)> &any);
     Tinkspan span(const std::function<bool(int k)> &wanted) const;
+    // Of the ink within page columns from..to alone, as objectsinkspan.
+    Tinkspan span(const std::function<bool(int k)> &wanted, int32_t from, int32_t to) const;
 
 private:
     const Tscore &score_;

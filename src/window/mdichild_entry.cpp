@@ -461,21 +461,26 @@ int32_t makeroomforcolumn(Tscore &score, Tsession &session, uint16_t s, int k)
         if (o.typ != okbarline) return false;
         return ahead ? o.x > x && o.x <= x + entryreach : o.x < x && o.x >= x - entryreach;
     };
-    const auto measured = [&](bool ahead) {
-        Tinkspan span = measure.span([&](int j) { return near(j, !ahead); });
+    // The ink either side within the columns that can decide the move.
+    const auto measured = [&](bool ahead, int32_t from, int32_t to) {
+        Tinkspan span = measure.span([&](int j) { return near(j, !ahead); }, from, to);
         if (joined) {
-            const Tinkspan b = objectsinkspan(score, session, first, [&](int j) { return barline(j, ahead); });
+            const Tinkspan b =
+                objectsinkspan(score, session, first, [&](int j) { return barline(j, ahead); }, from, to);
             span = {std::min(span.left, b.left), std::max(span.right, b.right)};
         }
         return span;
     };
-    // What follows is measured only for a column that moves.
+    // What follows is measured only for a column that moves. Only ink
+    // before it that comes closer than the gap moves it, and only ink after
+    // it that the moved column would come closer to than the gap holds it
+    // back: the rest of either side is not looked at.
     if (own.empty()) return 0;
-    const Tinkspan before = measured(false);
+    const Tinkspan before = measured(false, own.left - entrygap, INT32_MAX);
     if (before.empty()) return 0;
     int32_t shift = before.right + 1 + entrygap - own.left;
     if (shift <= 0) return 0;
-    const Tinkspan after = measured(true);
+    const Tinkspan after = measured(true, INT32_MIN, own.right + shift + entrygap);
     if (!after.empty()) shift = std::min(shift, after.left - 1 - entrygap - own.right);
     shift = std::min<int32_t>(shift, r.maxx - x);
     if (shift <= 0) return 0;

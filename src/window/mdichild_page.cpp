@@ -163,10 +163,19 @@ protected:
     void paintEvent(QPaintEvent *event) override
     {
         QPainter painter(this);
-        const QRect r = event->rect() & QRect(QPoint(0, 0), image_.image().size());
-        if (!r.isEmpty()) painter.drawImage(r.topLeft(), image_.image(), r);
+        const QRect page(QPoint(0, 0), image_.image().size());
+        // Each rectangle of the region is copied alone, clipped to itself:
+        // the region's bounding rectangle would be clipped to a region of
+        // several, which Qt blends row by row on its thread pool and waits
+        // for, where a single rectangle is a plain copy.
+        for (const QRect &wanted : event->region()) {
+            const QRect r = wanted & page;
+            if (r.isEmpty()) continue;
+            painter.setClipRect(r);
+            painter.drawImage(r.topLeft(), image_.image(), r);
+        }
         // Beyond an image not yet resized to the view: the box's background.
-        const QRegion rest = QRegion(event->rect()) - r;
+        const QRegion rest = event->region() - page;
         if (!rest.isEmpty() && parentWidget()) {
             painter.setClipRegion(rest);
             painter.setBrushOrigin(-pos());

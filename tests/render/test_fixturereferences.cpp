@@ -235,12 +235,12 @@ TEST_F(FixtureReferences, SavedTextPagesNeatenAndReflowAreAsBefore)
         EXPECT_TRUE(want.count(key)) << key << ": not in " << referencefile;
 }
 
-// The ink of some objects measured the plain way: drawn alone on a whole
-// white page of their stave's size, every pixel looked at.
-sv::Tinkspan drawninkspan(sv::Tscore &score, const sv::Tsession &session, uint16_t s,
-                          const std::function<bool(int k)> &wanted)
+// The columns the ink of some objects reaches, measured the plain way: drawn
+// alone on a whole white page of their stave's size, every pixel looked at.
+std::vector<bool> inkedcolumns(sv::Tscore &score, const sv::Tsession &session, uint16_t s,
+                               const std::function<bool(int k)> &wanted)
 {
-    sv::Tinkspan span;
+    std::vector<bool> inked;
     sv::Tstaverecord &r = *score.staves[s];
     const int last = sv::lastobject(r);
     int32_t hi = INT32_MIN;
@@ -250,7 +250,7 @@ sv::Tinkspan drawninkspan(sv::Tscore &score, const sv::Tsession &session, uint16
             hi = std::max<int32_t>(hi, r.objects[k].x);
             any = true;
         }
-    if (!any) return span;
+    if (!any) return inked;
     const sv::Tstaverecord kept = r;
     for (int k = 1; k <= last; ++k) {
         sv::Tobjectrecord &o = r.objects[k];
@@ -274,13 +274,29 @@ sv::Tinkspan drawninkspan(sv::Tscore &score, const sv::Tsession &session, uint16
     }
     sv::setrendertargets(page, print, dib);
     r = kept;
+    inked.assign(size_t(width), false);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            if ((scratch.image().pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) {
-                span.left = std::min<int32_t>(span.left, x);
-                span.right = std::max<int32_t>(span.right, x);
-            }
+            if ((scratch.image().pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) inked[size_t(x)] = true;
+    return inked;
+}
+
+// The first and last of those columns within from..to.
+sv::Tinkspan spanof(const std::vector<bool> &inked, int32_t from = INT32_MIN, int32_t to = INT32_MAX)
+{
+    sv::Tinkspan span;
+    for (int32_t x = std::max<int32_t>(from, 0); x <= to && x < int32_t(inked.size()); ++x)
+        if (inked[size_t(x)]) {
+            span.left = std::min(span.left, x);
+            span.right = std::max(span.right, x);
+        }
     return span;
+}
+
+sv::Tinkspan drawninkspan(sv::Tscore &score, const sv::Tsession &session, uint16_t s,
+                          const std::function<bool(int k)> &wanted)
+{
+    return spanof(inkedcolumns(score, session, s, wanted));
 }
 
 // Every column of every stave of the fixtures, the ink measure Enter uses
@@ -319,9 +335,25 @@ TEST_F(FixtureReferences, InkOfEveryColumnIsWhatDrawingAloneShows)
                                               [&](int k) { return column(k) || before(k) || after(k); });
                 for (const auto &[part, set] : {std::pair<const char *, std::function<bool(int)>>{"column", column},
                                                 {"before", before}, {"after", after}}) {
-                    const sv::Tinkspan plain = drawninkspan(score, session, s, set), one = measure.span(set);
+                    const std::vector<bool> inked = inkedcolumns(score, session, s, set);
+                    const sv::Tinkspan plain = spanof(inked), one = measure.span(set);
                     EXPECT_EQ(one.left, plain.left) << name.toStdString() << " stave " << s << " x " << x << " " << part;
                     EXPECT_EQ(one.right, plain.right) << name.toStdString() << " stave " << s << " x " << x << " " << part;
+                    if (plain.empty()) continue;
+                    // Within some columns alone: the ink's edges, a column
+                    // either side of them, a gap inside, nothing.
+                    const int32_t l = plain.left, r = plain.right, mid = (l + r) / 2;
+                    for (const auto &[from, to] : {std::pair<int32_t, int32_t>{INT32_MIN, l}, {INT32_MIN, l - 1},
+                                                   {r, INT32_MAX}, {r + 1, INT32_MAX}, {l + 1, r - 1}, {mid, mid},
+                                                   {mid + 1, INT32_MAX}, {INT32_MIN, mid - 1}}) {
+                        const sv::Tinkspan want = spanof(inked, from, to);
+                        const sv::Tinkspan got = measure.span(set, from, to);
+                        const std::string where = name.toStdString() + " stave " + std::to_string(s) + " x " +
+                                                  std::to_string(x) + " " + part + " columns " +
+                                                  std::to_string(from) + ".." + std::to_string(to);
+                        EXPECT_EQ(got.left, want.left) << where;
+                        EXPECT_EQ(got.right, want.right) << where;
+                    }
                 }
             }
             const auto near = [&](int k) { return r.objects[k].x < 200 && r.objects[k].typ != sv::oknothing; };

@@ -171,9 +171,33 @@ TEST_F(Typing, ColumnsTypedAtTheDefaultsNeverOverprint)
     ASSERT_FALSE(session.inserting);
     const std::vector<std::pair<int, int>> spans = columnspans(score, session, 1);
     ASSERT_EQ(spans.size(), 18u);
+    // Two clear page columns between neighbours, the gap a column is moved
+    // to keep.
     for (std::size_t i = 1; i < spans.size(); ++i)
-        EXPECT_GT(spans[i].first, spans[i - 1].second + 1)
-            << "column " << i << " at " << spans[i].first << " meets the one before, ending at " << spans[i - 1].second;
+        EXPECT_GT(spans[i].first, spans[i - 1].second + 2)
+            << "column " << i << " at " << spans[i].first << " comes within two columns of the one before, ending at "
+            << spans[i - 1].second;
+}
+
+// A note typed so near the column before it that its ink would touch moves
+// right, but no nearer to the column after it than two clear page columns,
+// however near that leaves it to the one before.
+TEST_F(Typing, AColumnTypedIntoTooLittleRoomKeepsClearOfTheMusicAfterIt)
+{
+    for (const int after : {118, 120, 122, 123, 124, 125, 126, 140}) {
+        SCOPED_TRACE("next column at " + std::to_string(after));
+        Tstaverecord &r = *score.staves[1];
+        r.nobj = 1;
+        svtest::note(r, 100, 0, 3);
+        svtest::note(r, after, 0, 3);
+        w->drawall(1);
+        session.cursorx = 104;
+        keys({"c", "Return"});
+        ASSERT_FALSE(session.inserting);
+        const std::vector<std::pair<int, int>> spans = columnspans(score, session, 1);
+        ASSERT_EQ(spans.size(), 3u);
+        EXPECT_GT(spans[2].first, spans[1].second + 2);
+    }
 }
 
 // A chord typed note by note, each note dotted before Enter adds the next:
