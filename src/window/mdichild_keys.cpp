@@ -767,6 +767,12 @@ void TMDIChild::swaptextbutton(uint8_t modifiers)
     text->setVisible(ctrl == shift);
 }
 
+namespace {
+
+bool modifierkey(int key) { return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt; }
+
+} // namespace
+
 bool TMDIChild::event(QEvent *e)
 {
     Tsession &session = this->session();
@@ -774,7 +780,7 @@ bool TMDIChild::event(QEvent *e)
         auto *k = static_cast<QKeyEvent *>(e);
         const uint8_t mods = modifierset(k->modifiers());
         const int key = k->key();
-        if (key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt) {
+        if (modifierkey(key)) {
             FormKeyDown(key, uint8_t(mods | (key == Qt::Key_Shift ? kmshift : key == Qt::Key_Control ? kmctrl : kmalt)));
             return true;
         }
@@ -807,11 +813,10 @@ bool TMDIChild::event(QEvent *e)
         int key = k->key();
         if (key == Qt::Key_Backtab) key = Qt::Key_Tab;
         uint8_t mods = modifierset(k->modifiers());
-        const bool modifier = key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt;
         if (const auto held = pressedwith.find(key); held != pressedwith.end()) {
             mods = held->second;
             pressedwith.erase(held);
-        } else if (!modifier) {
+        } else if (!modifierkey(key)) {
             // Its press went to a menu shortcut, a box or another window,
             // which did what the key asked.
             return true;
