@@ -295,8 +295,9 @@ void miStrongRepaginateClick(TMDIChild &w)
     if (strongrepaginate(w.document(), 0, Tedit::unrecorded) == 0) return;
     w.session().currentstave = 1;
     edit.commit(Tedit::redrawnone);
-    w.drawall(1);
+    // Page 1 shown and counted before the drawing writes the status line.
     updatepagecount(score, w.session());
+    w.drawall(1);
 }
 
 namespace {

@@ -185,8 +185,9 @@ void acDelEmptyStavesExecute(TMDIChild &w)
     strongrepaginate(w.document(), 0, Tedit::unrecorded);
     w.session().currentstave = 1;
     edit.commit(Tedit::redrawnone);
-    w.drawall(1);
+    // Page 1 shown and counted before the drawing writes the status line.
     updatepagecount(score, w.session());
+    w.drawall(1);
 }
 
 // The joins and braces change the score like any edit: one undo step and

@@ -62,6 +62,13 @@ public:
         return true;
     }
 
+    // Called at each status-line rewrite, to see what the frame would show.
+    std::function<void()> statusline;
+    void showstatusline() override
+    {
+        if (statusline) statusline();
+    }
+
     bool primarymonitor = true;
     bool isonprimarymonitor() override { return primarymonitor; }
 

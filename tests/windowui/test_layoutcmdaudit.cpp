@@ -334,6 +334,43 @@ TEST_F(Layoutcmdaudit, PageBreakAfterASystemStartsTheNextOnANewPage)
     }
 }
 
+// Strong repagination (and the deletion of empty staves, which ends in it)
+// takes the window to page 1: the status line then names page 1 of the new
+// page count, not the page the cursor was on.
+TEST_F(Layoutcmdaudit, StrongRepaginationShowsTheFirstPageInTheStatusLine)
+{
+    for (const char *command : {"miStrongRepaginate", "acDelEmptyStaves"}) {
+        SCOPED_TRACE(command);
+        loadfixture("voice-and-piano-key-change-plain.svq");
+        ASSERT_EQ(score.stavecount, 6);
+        // The lower system alone on a second page, as a page break leaves it.
+        for (uint16_t s = 4; s <= 6; ++s) score.staves[s]->pagen = 2;
+        score.scorepagecount = 2;
+        if (std::strcmp(command, "acDelEmptyStaves") == 0) {
+            // An empty voice stave in the lower system for the command to delete.
+            Tstaverecord &empty = *score.staves[4];
+            for (int k = 1; k <= empty.nobj; ++k)
+                if (empty.objects[k].typ == oknote) empty.objects[k].typ = oknothing;
+        }
+        window->gotopage(2, true);
+        session.currentstave = 4;
+        ASSERT_EQ(window->shownpage, 2);
+        std::vector<std::pair<int32_t, int32_t>> shown;
+        hooks.statusline = [&] { shown.emplace_back(window->shownpage, score.scorepagecount); };
+        hooks.inputanswers = {std::string("30")};
+        hooks.answers = {mryes};
+        QAction *a = item(command);
+        ASSERT_NE(a, nullptr);
+        a->trigger();
+        hooks.statusline = nullptr;
+        EXPECT_EQ(score.staves[score.stavecount]->pagen, 1);
+        EXPECT_EQ(session.currentstave, 1);
+        EXPECT_EQ(window->shownpage, 1);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back(), std::make_pair(int32_t(1), int32_t(1)));
+    }
+}
+
 // "Abandon. Do not change the plate layout or stave size.": a stave size
 // chosen in the page layout goes back with the page set-up.
 TEST_F(Layoutcmdaudit, AbandoningTheLayoutChangeKeepsTheOldStaveSize)
