@@ -362,6 +362,9 @@ public:
     // restores the page, the cursor stave and the page shown.
     bool setupheaderfooterview(bool header);
     void leaveheaderfooterview();
+    // emhead or emfoot while the header or footer strip is shown (also while
+    // a text is typed into it), else 0.
+    uint8_t stripmode() const;
     // The lightened copy of the page beside the header or footer strip.
     QLabel *spareimage = nullptr;
     Bitmap sparebitmap{1, 1};

@@ -230,11 +230,11 @@ void TMDIChild::drawall(uint16_t page)
     Tsession &session = this->session();
     Tscore &sc = score();
     if (!session.tools.drawingenabled) return;
-    if (session.editmode == emhead || session.editmode == emfoot) {
+    if (const uint8_t strip = stripmode()) {
         // The strip is the margin itself: its texts stand where they were
         // typed, not where the printed page puts them.
-        drawstavecontents(0, inkcolour, kindbit(session.editmode == emhead ? okheadertext : okfootertext), false,
-                          false, true);
+        clearpreview(pageimage.canvas());
+        drawstavecontents(0, inkcolour, kindbit(strip == emhead ? okheadertext : okfootertext), false, false, true);
         repaintpage();
         return;
     }

@@ -46,6 +46,23 @@ private:
     TMDIChild &window_;
 };
 
+// The grey copy scrolls with the strip, so that it stays beside it.
+class Tsparefollow : public QObject {
+public:
+    Tsparefollow(QObject *parent, QLabel *spare) : QObject(parent), spare_(spare) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Move && spare_->isVisible()) {
+            const auto *move = static_cast<QMoveEvent *>(event);
+            spare_->move(spare_->pos() + move->pos() - move->oldPos());
+        }
+        return false;
+    }
+
+private:
+    QLabel *spare_;
+};
+
 } // namespace
 
 bool TMDIChild::setupheaderfooterview(bool header)
@@ -94,6 +111,7 @@ bool TMDIChild::setupheaderfooterview(bool header)
         spareimage->setObjectName(QStringLiteral("spareimage"));
         spareimage->setCursor(Qt::ForbiddenCursor);
         spareimage->installEventFilter(new Tspareclick(*this));
+        MainImage->installEventFilter(new Tsparefollow(spareimage, spareimage));
     }
     spareimage->setPixmap(QPixmap::fromImage(copy));
     spareimage->resize(copy.size());
@@ -117,6 +135,15 @@ void TMDIChild::leaveheaderfooterview()
     uihooks().showpage(savedpage);
     repaintpage();
     setmode(emmusic);
+}
+
+uint8_t TMDIChild::stripmode() const
+{
+    const Tsession &s = session();
+    if (s.editmode == emhead || s.editmode == emfoot) return s.editmode;
+    if (s.editmode == emtext && s.currentstave == 0 && (s.previouseditmode == emhead || s.previouseditmode == emfoot))
+        return s.previouseditmode;
+    return 0;
 }
 
 void TMDIChild::spareimageMouseUp(QPoint global)

@@ -5,7 +5,9 @@
 #include "services/mydialoglib.h"
 #include "window/headfoot.h"
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QRadioButton>
 
@@ -43,6 +45,13 @@ protected:
             return int(QDialog::Accepted);
         };
         window->action(QStringLiteral("acHeadFoot"))->trigger();
+    }
+    void type(int key, const QString &text)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(window.get(), &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(window.get(), &release);
     }
     static bool redrow(const QImage &image, int y)
     {
@@ -132,6 +141,42 @@ TEST_F(Headfoot, TheStripShowsItsOwnTextsInInk)
         EXPECT_GE(left, at - 40);
         EXPECT_LE(right, at + 120) << "the other strip's text stays out";
         window->action(QStringLiteral("acHeadFoot"))->trigger();
+    }
+}
+
+// A text typed into the strip is stored in the header or footer and the
+// strip stays, its grey copy beside it, until the user leaves.
+TEST_F(Headfoot, TypingATextKeepsTheStrip)
+{
+    for (const bool header : {true, false}) {
+        SCOPED_TRACE(header ? "header" : "footer");
+        choose(header);
+        const uint8_t mode = header ? emhead : emfoot;
+        ASSERT_EQ(session.editmode, mode);
+        const QSize strip = window->pageimage.image().size();
+        const int before = score.staves[0]->nobj;
+        type(Qt::Key_QuoteDbl, QStringLiteral("\""));
+        ASSERT_EQ(session.editmode, emtext);
+        session.tools.textposition = QPoint(100, 10);
+        for (const char ch : std::string("hymn")) type(Qt::Key_A + (ch - 'a'), QString(QChar(ch)));
+        type(Qt::Key_Return, QStringLiteral("\r"));
+        EXPECT_EQ(session.editmode, mode);
+        EXPECT_EQ(score.staves[0]->nobj, before + 1);
+        EXPECT_EQ(window->pageimage.image().size(), strip);
+        // Typing scrolls the text's place into view: the copy moves with the strip.
+        const QLabel *spare = window->spareimage;
+        ASSERT_TRUE(spare && spare->isVisible());
+        EXPECT_EQ(spare->x(), window->MainImage->x());
+        if (header) EXPECT_EQ(spare->y(), window->MainImage->y() + strip.height());
+        else EXPECT_EQ(spare->y() + spare->height(), window->MainImage->y());
+        int ink = 0;
+        const QImage shown = page();
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) ink += (shown.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+        EXPECT_GT(ink, 0) << "the typed text shows in the strip";
+        window->action(QStringLiteral("acHeadFoot"))->trigger();
+        EXPECT_EQ(session.editmode, emmusic);
+        EXPECT_EQ(session.currentstave, 2);
     }
 }
 
