@@ -356,6 +356,8 @@ public:
     void entermovingobject();
     void takemovestep();
     void entertext(uint8_t left, QPoint p);
+    // The keys the text tool took while a text was typed.
+    void givebacktextshortcuts();
     bool enterheadfoot(bool header, uint8_t left);
     void leavemode(uint8_t left, QPoint p);
     // The header and footer view of the Head and Foot modes; leaving it

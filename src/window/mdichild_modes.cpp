@@ -381,8 +381,17 @@ void TMDIChild::entertext(uint8_t left, QPoint p)
 
 // The page is kept for the return to Music, and the header or footer
 // view shown; false when it cannot be.
+void TMDIChild::givebacktextshortcuts()
+{
+    FileSaveItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    AppendNewSystem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    PlaceClef->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+}
+
 bool TMDIChild::enterheadfoot(bool header, uint8_t left)
 {
+    // A text typed into the strip ends here, not in Music.
+    if (left == emtext) givebacktextshortcuts();
     if (left != emmusic) return true;
     showeditcursor(false, false);
     savedpageimage.setsize(pageimage.width(), pageimage.height());
@@ -609,9 +618,7 @@ void TMDIChild::leavemode(uint8_t left, QPoint p)
         // right after either.
         drawall(uint16_t(shownpage));
         showeditcursor(true, true);
-        FileSaveItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-        AppendNewSystem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-        PlaceClef->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+        givebacktextshortcuts();
         break;
     case emsymbol:
         hidesymbolpointer(*this);

@@ -174,6 +174,9 @@ TEST_F(Headfoot, TypingATextKeepsTheStrip)
         for (int y = 0; y < shown.height(); ++y)
             for (int x = 0; x < shown.width(); ++x) ink += (shown.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
         EXPECT_GT(ink, 0) << "the typed text shows in the strip";
+        EXPECT_EQ(window->FileSaveItem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S)) << "the text tool gave it back";
+        EXPECT_EQ(window->AppendNewSystem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+        EXPECT_EQ(window->PlaceClef->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
         window->action(QStringLiteral("acHeadFoot"))->trigger();
         EXPECT_EQ(session.editmode, emmusic);
         EXPECT_EQ(session.currentstave, 2);
