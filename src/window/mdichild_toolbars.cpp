@@ -11,6 +11,7 @@
 #include "services/programstate.h"
 #include "services/strings.h"
 #include "services/textcodec.h"
+#include "platform/canvas.h"
 #include "services/uihooks.h"
 
 #include <QAction>
@@ -241,7 +242,10 @@ void TMDIChild::setupcomboboxesintoolbar()
 {
     const QString name = toqstring(defaultfont.name);
     int i = comboFonts->findText(name);
+    // A face this computer lacks is drawn in another: that one is shown.
+    if (i < 0) i = comboFonts->findText(fontfamilyfor(defaultfont.name));
     if (i < 0) i = comboFonts->findText(QStringLiteral("Arial"));
+    if (i < 0) i = comboFonts->findText(fontfamilyfor("Arial"));
     comboFonts->setCurrentIndex(i);
     const QString size = QString::number(defaultfont.size);
     i = Combofontsizes->findText(size);

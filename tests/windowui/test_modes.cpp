@@ -12,6 +12,7 @@
 #include "model/common.h"
 #include "model/modelhelpers.h"
 #include "model/presets.h"
+#include "platform/canvas.h"
 #include "model/toolstate.h"
 #include "model/undo.h"
 #include "render/draw.h"
@@ -452,6 +453,14 @@ TEST_F(Modes, TextToolBarFontLists)
     w->setupcomboboxesintoolbar();
     EXPECT_EQ(w->comboFonts->currentText(), QStringLiteral("Courier New"));
     EXPECT_EQ(w->Combofontsizes->count(), 25) << "19 added once";
+    // Without Arial on the computer, the face its texts are drawn in.
+    w->comboFonts->clear();
+    w->comboFonts->addItems({QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+    for (const char *name : {"Arial", "No Such Font"}) {
+        defaultfont.name = name;
+        w->setupcomboboxesintoolbar();
+        EXPECT_EQ(w->comboFonts->currentText(), fontfamilyfor(name)) << name;
+    }
 }
 
 } // namespace
