@@ -327,9 +327,9 @@ bool onlybarrestsbetween(Tscore &score, Tsession &session)
     systemextent(score, s2, f2, e2);
     // The barlines the merge removes are the system's: every stave of it
     // must rest there, as across systems.
-    if (s1 == s2) {
+    if (f1 == f2) {
         for (uint16_t s = f1; s <= e1; ++s)
-            if (hasrealnotebetween(score, s, x1, x2)) return false;
+            if (hasrealnotebetween(score, s, std::min(x1, x2), std::max(x1, x2))) return false;
         return true;
     }
     for (uint16_t s = f1; s <= e1; ++s)
@@ -368,6 +368,90 @@ void writebarslog()
 
 } // namespace
 
+namespace {
+
+// Object k of the record turned into a multi-bar rest of count bars at x.
+void makemultirest(Tobjectrecord &rest, int32_t count, int32_t x)
+{
+    initobjectkind(rest, oksymbol);
+    rest.sy = multirestsymbol;
+    rest.spare = uint16_t(count);
+    rest.payload[0] = rest.payload[1] = 0;
+    rest.gaset = 0;
+    rest.x = checked16(x);
+}
+
+void showmultirestproblem(const std::string &text)
+{
+    showmessageboxcentred(multirestcaption(), "", text, mterror, mbok, 0, false);
+}
+
+// Bar count of a run whose first bar's barline is b1 and last bar's b2;
+// the opening rest may already stand for several bars.
+int32_t runbarcount(Tscore &score, uint16_t s, int k, const Tobjectrecord &b1, const Tobjectrecord &b2)
+{
+    const Tobjectrecord &rest = score.staves[s]->objects[k];
+    const int32_t bars = rest.typ == oksymbol ? multirestbars(score, s, k) : 1;
+    const int32_t count = int32_t(b2.barline.bn) - (int32_t(b1.barline.bn) - bars);
+    if (count < 0 || count > 65535) throw std::range_error("bar count outside 16 bits");
+    return count;
+}
+
+// Both rests in one system. Its barlines stand on its first stave and every
+// stave rests through the run, so every stave gets the multi-bar rest and
+// loses the bars it covers, whichever stave the rests were picked on.
+bool mergewithinsystem(Tscore &score, Tsession &session, uint16_t first, uint16_t last)
+{
+    Tselectionentry a = session.selection[1], b = session.selection[2];
+    Tstaverecord &head = *score.staves[first];
+    if (score.staves[b.stave]->objects[b.object].x < score.staves[a.stave]->objects[a.object].x) std::swap(a, b);
+    // On the first stave by stored order, elsewhere by x.
+    auto barlineafterentry = [&](const Tselectionentry &e) {
+        if (e.stave == first) return barlineafter(head, e.object);
+        const int32_t x = score.staves[e.stave]->objects[e.object].x;
+        for (int i = 1; i <= lastobject(head); ++i)
+            if (head.objects[i].typ == okbarline && head.objects[i].x > x) return i;
+        return 0;
+    };
+    const int b1 = barlineafterentry(a);
+    if (!b1) {
+        showmultirestproblem("No terminating barline found after 1st selected object.");
+        return false;
+    }
+    const int b2 = barlineafterentry(b);
+    if (!b2) {
+        showmultirestproblem("No terminating barline found after 2nd selected object.");
+        return false;
+    }
+    const int32_t x1 = score.staves[a.stave]->objects[a.object].x;
+    const int32_t X1 = head.objects[b1].x, X2 = head.objects[b2].x;
+    const int32_t count = runbarcount(score, a.stave, a.object, head.objects[b1], head.objects[b2]);
+    head.objects[b1].barline.btyp = head.objects[b2].barline.btyp;
+    const int32_t barstart = barstartinrecord(head, x1);
+    const int32_t restx = (barendinrecord(head, x1) + barstartinrecord(head, x1)) / 2 + 2;
+    for (uint16_t t = first; t <= last; ++t) {
+        Tstaverecord &r = *score.staves[t];
+        int k = t == a.stave ? a.object : 0;
+        for (int i = 1; i <= lastobject(r) && !k; ++i)
+            if (r.objects[i].x > barstart && r.objects[i].x < X1 && isbarrest(score, r.objects[i])) k = i;
+        if (k) makemultirest(r.objects[k], count, restx);
+        Tobjectset gone;
+        if (t == first) {
+            gone = objectrange(b1 + 1, b2);
+        } else {
+            for (int i = 1; i <= lastobject(r); ++i)
+                if (r.objects[i].x > X1 && r.objects[i].x <= X2) gone.set(i);
+        }
+        if (t == 1)
+            deletekeepingimmobiletexts(score, session, t, gone);
+        else
+            deleteobjectset(score, session, t, gone);
+    }
+    return true;
+}
+
+} // namespace
+
 bool compressmultirests(Tdocument &doc, Tsession &session)
 {
     Tblockstate &block = session.block;
@@ -383,71 +467,60 @@ bool compressmultirests(Tdocument &doc, Tsession &session)
     const int k1 = session.selection[1].object, k2 = session.selection[2].object;
     Tstaverecord *r1 = stavefor(score, s1), *r2 = stavefor(score, s2);
     if (!r1 || !r2) return false;
-    const int b1 = barlineafter(*r1, k1);
-    if (!b1) {
-        showmessageboxcentred(multirestcaption(), "", "No terminating barline found after 1st selected object.",
-                              mterror, mbok, 0, false);
-        return false;
-    }
-    const int b2 = barlineafter(*r2, k2);
-    if (!b2) {
-        showmessageboxcentred(multirestcaption(), "", "No terminating barline found after 2nd selected object.",
-                              mterror, mbok, 0, false);
-        return false;
-    }
-    const int32_t X1 = r1->objects[b1].x, X2 = r2->objects[b2].x;
-    const Tobjectrecord &rest1 = r1->objects[k1];
-    const int32_t bars1 = rest1.typ == oksymbol ? multirestbars(score, s1, k1) : 1;
-    const int32_t count = int32_t(r2->objects[b2].barline.bn) - (int32_t(r1->objects[b1].barline.bn) - bars1);
-    if (count < 0 || count > 65535) throw std::range_error("bar count outside 16 bits");
-    r1->objects[b1].barline.btyp = r2->objects[b2].barline.btyp;
-    const int32_t x1 = rest1.x;
+    uint16_t f1 = 0, e1 = 0, f2 = 0, e2 = 0;
+    systemextent(score, s1, f1, e1);
+    systemextent(score, s2, f2, e2);
+    if (f1 == f2) {
+        if (!mergewithinsystem(score, session, f1, e1)) return false;
+    } else {
+        const int b1 = barlineafter(*r1, k1);
+        if (!b1) {
+            showmultirestproblem("No terminating barline found after 1st selected object.");
+            return false;
+        }
+        const int b2 = barlineafter(*r2, k2);
+        if (!b2) {
+            showmultirestproblem("No terminating barline found after 2nd selected object.");
+            return false;
+        }
+        const int32_t X1 = r1->objects[b1].x, X2 = r2->objects[b2].x;
+        const int32_t count = runbarcount(score, s1, k1, r1->objects[b1], r2->objects[b2]);
+        r1->objects[b1].barline.btyp = r2->objects[b2].barline.btyp;
+        const int32_t x1 = r1->objects[k1].x;
 
-    if (s1 != s2) {
-        uint16_t f1 = 0, e1 = 0, f2 = 0, e2 = 0;
-        systemextent(score, s1, f1, e1);
-        systemextent(score, s2, f2, e2);
         for (int s = f2 - 1; s >= e1 + 1; --s) {
             deletestaverecord(score, uint16_t(s));
             --s2;
         }
         r2 = stavefor(score, s2);
-    }
 
-    Tobjectrecord &rest = r1->objects[k1];
-    initobjectkind(rest, oksymbol);
-    rest.sy = multirestsymbol;
-    rest.spare = uint16_t(count);
-    rest.payload[0] = rest.payload[1] = 0;
-    rest.gaset = 0;
-    rest.x = checked16((barendinrecord(*r1, x1) + barstartinrecord(*r1, x1)) / 2 + 2);
+        makemultirest(r1->objects[k1], count, (barendinrecord(*r1, x1) + barstartinrecord(*r1, x1)) / 2 + 2);
 
-    auto deletefroms1 = [&](int from, int to) {
-        if (s1 == 1)
-            deletekeepingimmobiletexts(score, session, s1, objectrange(from, to));
-        else
-            deleteobjectset(score, session, s1, objectrange(from, to));
-    };
-    if (s1 == s2) {
-        deletefroms1(b1 + 1, b2);
-    } else if (X1 <= X2) {
-        deletefroms1(b1 + 1, r1->nobj);
-        deleteobjectset(score, session, s2, objectrange(1, b2));
-        clearselection(session);
-        for (int i = 1; i <= lastobject(*r2); ++i) selectobject(session, s2, i);
-        block.firststave = block.laststave = s2;
-        block.targetfirststave = block.targetlaststave = s1;
-        block.start = QPoint(X2 - 1, r2->sy - 40);
-        block.end = QPoint(r2->maxx, r2->sy + 40);
-        block.dragstart = QPoint(X2 - 1, r2->sy - 40 + (r1->sy - r2->sy));
-        block.dragend = QPoint(r2->maxx, r2->sy + 40 + (r1->sy - r2->sy));
-        copyselectiontostaves(doc, session, true, true);
-        clearselection(session);
-        deletestaverecord(score, s2);
-    } else {
-        markstavestart(*r2);
-        deletefroms1(b1 + 1, r1->nobj);
-        deleteobjectsetunflagged(score, session, s2, objectrange(1, b2));
+        auto deletefroms1 = [&](int from, int to) {
+            if (s1 == 1)
+                deletekeepingimmobiletexts(score, session, s1, objectrange(from, to));
+            else
+                deleteobjectset(score, session, s1, objectrange(from, to));
+        };
+        if (X1 <= X2) {
+            deletefroms1(b1 + 1, r1->nobj);
+            deleteobjectset(score, session, s2, objectrange(1, b2));
+            clearselection(session);
+            for (int i = 1; i <= lastobject(*r2); ++i) selectobject(session, s2, i);
+            block.firststave = block.laststave = s2;
+            block.targetfirststave = block.targetlaststave = s1;
+            block.start = QPoint(X2 - 1, r2->sy - 40);
+            block.end = QPoint(r2->maxx, r2->sy + 40);
+            block.dragstart = QPoint(X2 - 1, r2->sy - 40 + (r1->sy - r2->sy));
+            block.dragend = QPoint(r2->maxx, r2->sy + 40 + (r1->sy - r2->sy));
+            copyselectiontostaves(doc, session, true, true);
+            clearselection(session);
+            deletestaverecord(score, s2);
+        } else {
+            markstavestart(*r2);
+            deletefroms1(b1 + 1, r1->nobj);
+            deleteobjectsetunflagged(score, session, s2, objectrange(1, b2));
+        }
     }
     clearselection(session);
     renumberbars(score, session, 1, score.stavecount, firstbarnumber(score), score.scoreoptions.barnumfreq, true, 0, 0, false,
