@@ -272,9 +272,15 @@ void alignfirstnotes(Tscore &score, uint16_t first, uint16_t last, int32_t x0, i
         notesatx(score, t, at, chord);
         restsatx(score, t, at, rests);
         chord |= rests;
+        // A sign standing over the chord's heads (a pause, an accent) too.
+        int32_t headright = at;
+        for (int k = 1; k <= lastobject(r); ++k)
+            if (chord[size_t(k)]) headright = std::max(headright, objectrightx(score, t, k, false));
         for (int k = 1; k <= lastobject(r); ++k) {
             const Tobjectrecord &o = r.objects[k];
-            if (chord[size_t(k)] || (o.x > x0 && o.x < at && goeswithnote(o))) moving.set(size_t(k));
+            if (chord[size_t(k)] || (o.x > x0 && o.x < at && goeswithnote(o)) ||
+                (o.typ == oksymbol && o.x >= at && o.x <= headright))
+                moving.set(size_t(k));
             if (chord[size_t(k)] && o.note.nalink != 0 && o.note.nalink <= lastobject(r)) moving.set(o.note.nalink);
         }
         for (int k = 1; k <= lastobject(r); ++k)

@@ -71,6 +71,35 @@ TEST_F(TimeAlign, TwoPartsOfAStaveShareTheColumnsOfTheirTimes)
     }
 }
 
+// The hymn's last bar has a pause over its first chord, whose two parts'
+// notes stand a few units apart, and the first notes of the two staves
+// differ: the chords meet and the pause stays over them.
+TEST_F(TimeAlign, APauseOverABarsFirstChordGoesWithIt)
+{
+    ASSERT_TRUE(readscorefile(doc, session, SV_FIXTURES "/hymn-two-voices-a-stave-voltas-plain.svq", false).ok);
+    const Tstaverecord &r = *score.staves[1];
+    auto pause = [&] {
+        for (int k = 1; k <= lastobject(r); ++k)
+            if (r.objects[k].typ == oksymbol) return k;
+        return 0;
+    };
+    const int before = pause();
+    ASSERT_NE(before, 0);
+    const int32_t x0 = r.objects[before].x;
+    int32_t nearest = INT32_MAX;  // the pause's distance from its chord
+    for (int k = 1; k <= lastobject(r); ++k)
+        if (r.objects[k].typ == oknote && r.objects[k].x <= x0) nearest = std::min(nearest, x0 - r.objects[k].x);
+    timealign(score, session, 1, 3, 0);
+    const int k = pause();
+    ASSERT_NE(k, 0);
+    const int32_t x = r.objects[k].x;
+    int32_t chord = INT32_MIN;
+    for (int i = 1; i <= lastobject(r); ++i)
+        if (r.objects[i].typ == oknote && r.objects[i].x <= x) chord = std::max<int32_t>(chord, r.objects[i].x);
+    EXPECT_NE(x, x0) << "the chord stayed: nothing to show";
+    EXPECT_LE(x - chord, nearest + 4);
+}
+
 TEST_F(TimeAlign, OneStaveSystemOnlyGetsItsEmptyBarsFilled)
 {
     Tstaverecord &a = addstave();
