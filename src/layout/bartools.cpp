@@ -327,9 +327,9 @@ bool onlybarrestsbetween(Tscore &score, Tsession &session)
     systemextent(score, s2, f2, e2);
     // The barlines the merge removes are the system's: every stave of it
     // must rest there, as across systems.
-    if (s1 == s2) {
+    if (f1 == f2) {
         for (uint16_t s = f1; s <= e1; ++s)
-            if (hasrealnotebetween(score, s, x1, x2)) return false;
+            if (hasrealnotebetween(score, s, std::min(x1, x2), std::max(x1, x2))) return false;
         return true;
     }
     for (uint16_t s = f1; s <= e1; ++s)
@@ -368,6 +368,81 @@ void writebarslog()
 
 } // namespace
 
+namespace {
+
+// Object k of the record turned into a multi-bar rest of count bars at x.
+void makemultirest(Tobjectrecord &rest, int32_t count, int32_t x)
+{
+    initobjectkind(rest, oksymbol);
+    rest.sy = multirestsymbol;
+    rest.spare = uint16_t(count);
+    rest.payload[0] = rest.payload[1] = 0;
+    rest.gaset = 0;
+    rest.x = checked16(x);
+}
+
+void showmultirestproblem(const std::string &text)
+{
+    showmessageboxcentred(multirestcaption(), "", text, mterror, mbok, 0, false);
+}
+
+// Bar count of a run whose first bar's barline is b1 and last bar's b2;
+// the opening rest may already stand for several bars.
+int32_t runbarcount(Tscore &score, uint16_t s, int k, const Tobjectrecord &b1, const Tobjectrecord &b2)
+{
+    const Tobjectrecord &rest = score.staves[s]->objects[k];
+    const int32_t bars = rest.typ == oksymbol ? multirestbars(score, s, k) : 1;
+    const int32_t count = int32_t(b2.barline.bn) - (int32_t(b1.barline.bn) - bars);
+    if (count < 0 || count > 65535) throw std::range_error("bar count outside 16 bits");
+    return count;
+}
+
+// The barline on the first stave of the entry's system that closes the
+// entry's bar: by stored order on that stave, by x on the others.
+int closingbarline(const Tscore &score, uint16_t first, const Tselectionentry &e)
+{
+    const Tstaverecord &head = *score.staves[first];
+    if (e.stave == first) return barlineafter(head, e.object);
+    const int32_t x = score.staves[e.stave]->objects[e.object].x;
+    for (int i = 1; i <= lastobject(head); ++i)
+        if (head.objects[i].typ == okbarline && head.objects[i].x > x) return i;
+    return 0;
+}
+
+// On stave t the rest that becomes the multi-bar rest: the picked one when
+// it stands there, else the stave's bar rest between the two barlines.
+int openingrest(const Tscore &score, uint16_t t, const Tselectionentry &picked, int32_t from, int32_t to)
+{
+    if (picked.stave == t) return picked.object;
+    const Tstaverecord &r = *score.staves[t];
+    for (int i = 1; i <= lastobject(r); ++i)
+        if (r.objects[i].x > from && r.objects[i].x < to && isbarrest(score, r.objects[i])) return i;
+    return 0;
+}
+
+// The objects of a stave without barlines with fromx < x <= tox.
+Tobjectset objectsbetween(const Tstaverecord &r, int32_t fromx, int32_t tox)
+{
+    Tobjectset set;
+    for (int i = 1; i <= lastobject(r); ++i)
+        if (r.objects[i].x > fromx && r.objects[i].x <= tox) set.set(i);
+    return set;
+}
+
+void deletefromstave(Tscore &score, const Tsession &session, uint16_t t, const Tobjectset &set)
+{
+    if (t == 1)
+        deletekeepingimmobiletexts(score, session, t, set);
+    else
+        deleteobjectset(score, session, t, set);
+}
+
+} // namespace
+
+// The barlines stand on each system's first stave and every stave of the
+// systems rests through the run, so every stave takes the multi-bar rest
+// and loses the bars it covers, whichever stave the rests were picked on;
+// across systems each stave joins its counterpart in the first system.
 bool compressmultirests(Tdocument &doc, Tsession &session)
 {
     Tblockstate &block = session.block;
@@ -379,75 +454,67 @@ bool compressmultirests(Tdocument &doc, Tsession &session)
     Tedit edit(doc, 0, 0, uowholescore);
     recountbars(score, session, uint16_t(std::min<int>(score.stavecount, std::max(session.selection[1].stave, session.selection[2].stave) + 1)));
     sortselectionbystave(score, session);
-    uint16_t s1 = session.selection[1].stave, s2 = session.selection[2].stave;
-    const int k1 = session.selection[1].object, k2 = session.selection[2].object;
-    Tstaverecord *r1 = stavefor(score, s1), *r2 = stavefor(score, s2);
-    if (!r1 || !r2) return false;
-    const int b1 = barlineafter(*r1, k1);
+    Tselectionentry a = session.selection[1], b = session.selection[2];
+    if (!stavefor(score, a.stave) || !stavefor(score, b.stave)) return false;
+    uint16_t f1 = 0, e1 = 0, f2 = 0, e2 = 0;
+    systemextent(score, a.stave, f1, e1);
+    systemextent(score, b.stave, f2, e2);
+    if (f1 == f2 && score.staves[b.stave]->objects[b.object].x < score.staves[a.stave]->objects[a.object].x)
+        std::swap(a, b);
+    const int b1 = closingbarline(score, f1, a);
     if (!b1) {
-        showmessageboxcentred(multirestcaption(), "", "No terminating barline found after 1st selected object.",
-                              mterror, mbok, 0, false);
+        showmultirestproblem("No terminating barline found after 1st selected object.");
         return false;
     }
-    const int b2 = barlineafter(*r2, k2);
+    const int b2 = closingbarline(score, f2, b);
     if (!b2) {
-        showmessageboxcentred(multirestcaption(), "", "No terminating barline found after 2nd selected object.",
-                              mterror, mbok, 0, false);
+        showmultirestproblem("No terminating barline found after 2nd selected object.");
         return false;
     }
-    const int32_t X1 = r1->objects[b1].x, X2 = r2->objects[b2].x;
-    const Tobjectrecord &rest1 = r1->objects[k1];
-    const int32_t bars1 = rest1.typ == oksymbol ? multirestbars(score, s1, k1) : 1;
-    const int32_t count = int32_t(r2->objects[b2].barline.bn) - (int32_t(r1->objects[b1].barline.bn) - bars1);
-    if (count < 0 || count > 65535) throw std::range_error("bar count outside 16 bits");
-    r1->objects[b1].barline.btyp = r2->objects[b2].barline.btyp;
-    const int32_t x1 = rest1.x;
+    Tstaverecord &head1 = *score.staves[f1];
+    const int32_t X1 = head1.objects[b1].x, X2 = score.staves[f2]->objects[b2].x;
+    const int32_t count = runbarcount(score, a.stave, a.object, head1.objects[b1], score.staves[f2]->objects[b2]);
+    head1.objects[b1].barline.btyp = score.staves[f2]->objects[b2].barline.btyp;
+    const int32_t x1 = score.staves[a.stave]->objects[a.object].x;
+    const int32_t barstart = barstartinrecord(head1, x1);
+    const int32_t restx = (barendinrecord(head1, x1) + barstart) / 2 + 2;
 
-    if (s1 != s2) {
-        uint16_t f1 = 0, e1 = 0, f2 = 0, e2 = 0;
-        systemextent(score, s1, f1, e1);
-        systemextent(score, s2, f2, e2);
-        for (int s = f2 - 1; s >= e1 + 1; --s) {
-            deletestaverecord(score, uint16_t(s));
-            --s2;
+    if (f1 == f2) {
+        for (uint16_t t = f1; t <= e1; ++t) {
+            if (const int k = openingrest(score, t, a, barstart, X1)) makemultirest(score.staves[t]->objects[k], count, restx);
+            deletefromstave(score, session, t, t == f1 ? objectrange(b1 + 1, b2) : objectsbetween(*score.staves[t], X1, X2));
         }
-        r2 = stavefor(score, s2);
-    }
-
-    Tobjectrecord &rest = r1->objects[k1];
-    initobjectkind(rest, oksymbol);
-    rest.sy = multirestsymbol;
-    rest.spare = uint16_t(count);
-    rest.payload[0] = rest.payload[1] = 0;
-    rest.gaset = 0;
-    rest.x = checked16((barendinrecord(*r1, x1) + barstartinrecord(*r1, x1)) / 2 + 2);
-
-    auto deletefroms1 = [&](int from, int to) {
-        if (s1 == 1)
-            deletekeepingimmobiletexts(score, session, s1, objectrange(from, to));
-        else
-            deleteobjectset(score, session, s1, objectrange(from, to));
-    };
-    if (s1 == s2) {
-        deletefroms1(b1 + 1, b2);
-    } else if (X1 <= X2) {
-        deletefroms1(b1 + 1, r1->nobj);
-        deleteobjectset(score, session, s2, objectrange(1, b2));
-        clearselection(session);
-        for (int i = 1; i <= lastobject(*r2); ++i) selectobject(session, s2, i);
-        block.firststave = block.laststave = s2;
-        block.targetfirststave = block.targetlaststave = s1;
-        block.start = QPoint(X2 - 1, r2->sy - 40);
-        block.end = QPoint(r2->maxx, r2->sy + 40);
-        block.dragstart = QPoint(X2 - 1, r2->sy - 40 + (r1->sy - r2->sy));
-        block.dragend = QPoint(r2->maxx, r2->sy + 40 + (r1->sy - r2->sy));
-        copyselectiontostaves(doc, session, true, true);
-        clearselection(session);
-        deletestaverecord(score, s2);
     } else {
-        markstavestart(*r2);
-        deletefroms1(b1 + 1, r1->nobj);
-        deleteobjectsetunflagged(score, session, s2, objectrange(1, b2));
+        for (int s = f2 - 1; s >= e1 + 1; --s) deletestaverecord(score, uint16_t(s));
+        const uint16_t removed = uint16_t(f2 - 1 - e1);
+        f2 = uint16_t(f2 - removed);
+        e2 = uint16_t(e2 - removed);
+        const uint16_t pairs = uint16_t(std::min(e1 - f1, e2 - f2) + 1);
+        for (uint16_t j = 0; j < pairs; ++j) {
+            const uint16_t t1 = uint16_t(f1 + j), t2 = uint16_t(f2 + j);
+            Tstaverecord &r1 = *score.staves[t1], &r2 = *score.staves[t2];
+            if (const int k = openingrest(score, t1, a, barstart, X1)) makemultirest(r1.objects[k], count, restx);
+            const Tobjectset before = j == 0 ? objectrange(1, b2) : objectsbetween(r2, INT32_MIN, X2);
+            if (X1 > X2) markstavestart(r2);
+            deletefromstave(score, session, t1, j == 0 ? objectrange(b1 + 1, r1.nobj) : objectsbetween(r1, X1, INT32_MAX));
+            if (X1 > X2) {
+                deleteobjectsetunflagged(score, session, t2, before);
+                continue;
+            }
+            deleteobjectset(score, session, t2, before);
+            clearselection(session);
+            for (int i = 1; i <= lastobject(r2); ++i) selectobject(session, t2, i);
+            block.firststave = block.laststave = t2;
+            block.targetfirststave = block.targetlaststave = t1;
+            block.start = QPoint(X2 - 1, r2.sy - 40);
+            block.end = QPoint(r2.maxx, r2.sy + 40);
+            block.dragstart = QPoint(X2 - 1, r2.sy - 40 + (r1.sy - r2.sy));
+            block.dragend = QPoint(r2.maxx, r2.sy + 40 + (r1.sy - r2.sy));
+            copyselectiontostaves(doc, session, true, true);
+            clearselection(session);
+        }
+        if (X1 <= X2)
+            for (int t = f2 + pairs - 1; t >= f2; --t) deletestaverecord(score, uint16_t(t));
     }
     clearselection(session);
     renumberbars(score, session, 1, score.stavecount, firstbarnumber(score), score.scoreoptions.barnumfreq, true, 0, 0, false,

@@ -3,6 +3,7 @@
 #include "layout/barqueries.h"
 #include "layout/barrests.h"
 #include "layout/neaten.h"
+#include "layout/objectextents.h"
 #include "layout/timepositions.h"
 #include "model/chordsets.h"
 #include "model/common.h"
@@ -201,42 +202,89 @@ int32_t firstnoteafter(const Tscore &score, uint16_t s, int32_t x)
     return 0;
 }
 
+namespace {
+
+// What stands in front of a note and goes where the note goes.
+bool goeswithnote(const Tobjectrecord &o)
+{
+    return o.typ == okaccidental || o.typ == okarpeggiando || (o.typ == oknote && o.note.nsize != 0);
+}
+
+// A change of clef, key or time at the start of a bar, which stays put.
+bool barstartsign(const Tobjectrecord &o)
+{
+    return o.typ == okclef || o.typ == okkeysig || o.typ == oktimesig || o.typ == okcommontime;
+}
+
+// The first note of the stave in x0..x1 (the walk stops beyond x1); 0 when none.
+int32_t firstnoteinbar(const Tscore &score, const Tstaverecord &r, int32_t x0, int32_t x1)
+{
+    for (int k = 1; k <= lastobject(r); ++k) {
+        const Tobjectrecord &o = r.objects[k];
+        if (o.x > x1) break;
+        if (isplainnote(o) && o.x > x0 && !objectisfullbarrest(score, o)) return o.x;
+    }
+    return 0;
+}
+
+// The leftmost x the note at `at` may take: 15 units clear of the bar
+// start or of a sign standing there, with what goes with it in front.
+int32_t leftmostfirstnote(const Tscore &score, uint16_t s, int32_t x0, int32_t at)
+{
+    const Tstaverecord &r = *score.staves[s];
+    int32_t lead = at, clear = x0;
+    for (int k = 1; k <= lastobject(r); ++k) {
+        const Tobjectrecord &o = r.objects[k];
+        if (o.x <= x0 || o.x >= at) continue;
+        if (goeswithnote(o)) lead = std::min<int32_t>(lead, o.x);
+        else if (barstartsign(o)) clear = std::max(clear, objectrightx(score, s, k, false));
+    }
+    return at - lead + clear + 15;
+}
+
+} // namespace
+
 void alignfirstnotes(Tscore &score, uint16_t first, uint16_t last, int32_t x0, int32_t x1)
 {
     int32_t lo = INT32_MAX, hi = INT32_MIN, f = 0;
+    int32_t target = x0 + 15, limit = INT32_MAX;
     for (uint16_t t = first; t <= last; ++t) {
         f = firstnoteafter(score, t, x0);
         if (f > 0 && f < x1) {
             lo = std::min(lo, f);
             hi = std::max(hi, f);
+            target = std::max(target, leftmostfirstnote(score, t, x0, f));
+            // A first note moved right must not pass its stave's next one.
+            const Tstaverecord &r = *score.staves[t];
+            for (int k = 1; k <= lastobject(r); ++k)
+                if (isplainnote(r.objects[k]) && r.objects[k].x > f && r.objects[k].x < x1)
+                    limit = std::min<int32_t>(limit, r.objects[k].x - 1);
         }
     }
     if (f == 0 || lo >= hi) return;
-    const int32_t target = x0 + 15;
+    target = std::max(x0 + 15, std::min({target, hi, limit}));
     for (uint16_t t = first; t <= last; ++t) {
         Tstaverecord &r = *score.staves[t];
-        int32_t at = 0;
-        for (int k = 1; k <= lastobject(r); ++k) {
-            const Tobjectrecord &o = r.objects[k];
-            if (o.x > x1) break;
-            if (isplainnote(o) && o.x > x0 && !objectisfullbarrest(score, o)) {
-                at = o.x;
-                break;
-            }
-        }
+        const int32_t at = firstnoteinbar(score, r, x0, x1);
         if (at == 0) continue;
-        Tobjectset chord, rests;
+        const int32_t shift = target - at;
+        Tobjectset chord, rests, moving;
         notesatx(score, t, at, chord);
         restsatx(score, t, at, rests);
         chord |= rests;
+        // A sign standing over the chord's heads (a pause, an accent) too.
+        int32_t headright = at;
+        for (int k = 1; k <= lastobject(r); ++k)
+            if (chord[size_t(k)]) headright = std::max(headright, objectrightx(score, t, k, false));
         for (int k = 1; k <= lastobject(r); ++k) {
-            if (!chord[size_t(k)]) continue;
-            Tobjectrecord &o = r.objects[k];
-            const int32_t shift = target - o.x;
-            o.x = tox16(target);
-            const uint8_t a = o.note.nalink;
-            if (a != 0 && a <= lastobject(r)) r.objects[a].x = tox16(r.objects[a].x + shift);
+            const Tobjectrecord &o = r.objects[k];
+            if (chord[size_t(k)] || (o.x > x0 && o.x < at && goeswithnote(o)) ||
+                (o.typ == oksymbol && o.x >= at && o.x <= headright))
+                moving.set(size_t(k));
+            if (chord[size_t(k)] && o.note.nalink != 0 && o.note.nalink <= lastobject(r)) moving.set(o.note.nalink);
         }
+        for (int k = 1; k <= lastobject(r); ++k)
+            if (moving[size_t(k)]) r.objects[k].x = tox16(r.objects[k].x + shift);
     }
 }
 

@@ -252,6 +252,118 @@ TEST_F(Multirests, AcrossSystemsTheLowerStaveJoinsTheUpper)
     EXPECT_EQ(lower.objects[3].x, 600);
 }
 
+// A voice over a piano's two staves, all resting in bars 2 and 3; the
+// barlines stand on the voice's stave only. Whichever stave the two rests
+// are picked on, every stave ends with one rest of two bars where bar 2 was
+// and nothing left in bar 3.
+TEST_F(Multirests, InASystemOfSeveralStavesEveryStaveGetsTheMultiBarRest)
+{
+    struct Pick { uint16_t s1, s2; };
+    const Pick picks[] = {{1, 1}, {3, 3}, {2, 1}};
+    for (const Pick &pick : picks) {
+        svtest::ScoreTest::TearDown();
+        SetUp();
+        for (int s = 1; s <= 3; ++s) {
+            Tstaverecord &st = addstave(s < 3);
+            addnote(st, 100, 0);
+            if (s == 1) barline(st, 200);
+            barrest(st, 300);
+            if (s == 1) barline(st, 400);
+            barrest(st, 500);
+            if (s == 1) barline(st, 600, 3);
+            addnote(st, 700, 0);
+            if (s == 1) barline(st, 800);
+        }
+        const int rest2 = pick.s1 == 1 ? 3 : 2, rest3 = pick.s2 == 1 ? 5 : 3;
+        select2(pick.s1, rest2, pick.s2, rest3);
+        ASSERT_TRUE(compressmultirests(doc, session)) << pick.s1 << "," << pick.s2;
+        for (uint16_t s = 1; s <= 3; ++s) {
+            const Tstaverecord &st = *score.staves[s];
+            SCOPED_TRACE(testing::Message() << "picked " << pick.s1 << "," << pick.s2 << " stave " << s);
+            EXPECT_EQ(count(st, oksymbol), 1);
+            EXPECT_EQ(count(st, okbarline), s == 1 ? 3 : 0);
+            int rests = 0;
+            for (int i = 1; i <= st.nobj; ++i) {
+                const Tobjectrecord &o = st.objects[i];
+                if (o.typ == oknote && o.note.rest) ++rests;
+                if (o.typ != oksymbol) continue;
+                EXPECT_EQ(o.sy, 137);
+                EXPECT_EQ(o.spare, 2);
+                EXPECT_EQ(o.x, (400 + 200) / 2 + 2);
+            }
+            EXPECT_EQ(rests, 0);
+            EXPECT_EQ(st.objects[st.nobj - (s == 1 ? 1 : 0)].x, 700);
+        }
+        EXPECT_EQ(score.staves[1]->objects[4].barline.btyp, 3);
+        EXPECT_TRUE(links.messages.empty());
+    }
+}
+
+// Two systems of a voice over a piano's two staves (barlines on the
+// voice's stave only), every stave resting from the first picked rest to
+// the second. Each stave of the lower system joins its counterpart: when
+// the second rest's barline lies left of the first's, the lower system
+// keeps its opening clef and its music; else its music moves up and the
+// system goes.
+TEST_F(Multirests, AcrossSystemsOfSeveralStavesEveryStaveJoinsItsCounterpart)
+{
+    struct Case {
+        const char *name;
+        int restx, closex;  // the upper system's last rest and its barline
+        int lowerclose;     // the barline closing the lower system's rest
+        int stavesafter, bars;
+    };
+    const Case cases[] = {
+        {"second barline left of the first", 500, 700, 300, 6, 2},
+        {"second barline right of the first", 300, 400, 500, 3, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        svtest::ScoreTest::TearDown();
+        SetUp();
+        for (int s = 1; s <= 6; ++s) {
+            Tstaverecord &st = addstave(s != 3 && s != 6);
+            const bool head = s == 1 || s == 4;
+            if (s <= 3) {
+                addnote(st, 100, 0);
+                if (head) barline(st, 200);
+                barrest(st, c.restx);
+                if (head) barline(st, c.closex);
+            } else {
+                add(st, okclef, 20, st.sy).clef.clef = cleftreble;
+                barrest(st, c.lowerclose - 100);
+                if (head) barline(st, c.lowerclose);
+                addnote(st, 800, 0);
+                if (head) barline(st, 900);
+            }
+        }
+        select2(1, 3, 4, 2);
+        ASSERT_TRUE(compressmultirests(doc, session));
+        ASSERT_EQ(score.stavecount, c.stavesafter);
+        for (uint16_t s = 1; s <= score.stavecount; ++s) {
+            SCOPED_TRACE(testing::Message() << "stave " << s);
+            const Tstaverecord &st = *score.staves[s];
+            int rests = 0, multirests = 0, lates = 0;
+            for (int i = 1; i <= st.nobj; ++i) {
+                const Tobjectrecord &o = st.objects[i];
+                rests += o.typ == oknote && o.note.rest;
+                lates += o.typ == oknote && !o.note.rest && o.x == 800;
+                if (o.typ == oksymbol && o.sy == 137) {
+                    ++multirests;
+                    EXPECT_EQ(o.spare, c.bars);
+                    EXPECT_EQ(o.x, (c.closex + 200) / 2 + 2);
+                }
+            }
+            EXPECT_EQ(rests, 0);
+            EXPECT_EQ(multirests, s <= 3 ? 1 : 0);
+            // The bar after the rests stands once, on the upper system's
+            // staves or on the lower system's.
+            EXPECT_EQ(lates, (c.stavesafter == 3) == (s <= 3) ? 1 : 0);
+            if (s > 3) EXPECT_EQ(st.objects[1].typ, okclef);
+        }
+    }
+}
+
 TEST_F(Multirests, BarsLogLinesHaveFixedFieldWidths)
 {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "sv-barslog-test";
