@@ -177,6 +177,7 @@ struct Tlinestate {
     int32_t microtone = 0;
     bool full = false;  // a further event found no room
     int chordopen = 0;  // the first event of the chord being read
+    size_t chordend = std::u32string::npos;  // the chord's closing sign, or the last digit of its length
     uint8_t overlay = 0;       // the voice being read: 0 the line's own, n the nth overlay
     uint8_t overlaystart = 0;  // for the next event: an overlay starts there (Tabcevent)
     bool overlayanchor = false;  // "(&" read, its event not yet
@@ -949,7 +950,15 @@ int parseabcline(Tabcreader &rd, const std::string &line, int /*density: spacing
         // "(," and "('" set a slur below or above, not an octave.
         case ',': if (before != '(') st.current().octave -= 1; break;
         case '\'': if (before != '(') st.current().octave += 1; break;
-        case '-': st.current().tie = true; break;
+        case '-':
+            // After the chord, the tie holds every note of it.
+            if (st.chordend != std::u32string::npos && st.chordend + 1 == st.i) {
+                for (int e = std::max(1, st.chordopen); e <= rd.eventcount; ++e)
+                    if (rd.events[size_t(e)].letter) rd.events[size_t(e)].tie = true;
+            } else {
+                st.current().tie = true;
+            }
+            break;
         case ' ': st.joined = false; break;
         // Grace notes stand aside: the notes either side of them keep
         // the join they had, so a beam runs across the graces.
@@ -998,14 +1007,19 @@ int parseabcline(Tabcreader &rd, const std::string &line, int /*density: spacing
                 st.inchord = false;
                 st.tupletchord = false;
                 chordlength(st);
+                st.chordend = st.i;
             }
             break;
         case '+':
             if (rd.chordchar == '+') {
                 st.inchord = !st.inchord;
                 st.chordfirst = st.inchord;
-                if (st.inchord) st.chordopen = rd.eventcount + 1;
-                else chordlength(st);
+                if (st.inchord) {
+                    st.chordopen = rd.eventcount + 1;
+                } else {
+                    chordlength(st);
+                    st.chordend = st.i;
+                }
                 st.tupletchord = false;
             } else if (const size_t close = t.find(U'+', st.i + 1); close != std::u32string::npos) {
                 // "+1+", "+trill+": a decoration written between plus signs.
