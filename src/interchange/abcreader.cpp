@@ -674,7 +674,8 @@ int8_t parseabckey(Tabcreader &rd, const std::string &field, int &result, std::a
         result = 5;
         return 0;
     }
-    const std::string mode = upper(written).substr(0, 3);
+    // The explicit accidentals are read above: they are no part of the mode.
+    const std::string mode = upper(written.substr(0, written.find_first_of("^=_"))).substr(0, 3);
     static const std::pair<std::string_view, int> modes[] = {
         {"M", -3}, {"MIN", -3}, {"MAJ", 0}, {"LYD", 1}, {"ION", 0}, {"MIX", -1},
         {"DOR", -2}, {"AEO", -3}, {"PHR", -4}, {"LOC", -5}};
