@@ -1038,11 +1038,14 @@ int parseabcline(Tabcreader &rd, const std::string &line, int /*density: spacing
                 st.decoration = 136;
             break;
         case '!': {
-            const size_t close = t.find(U'!', st.i + 1);
-            const size_t end = close == std::u32string::npos ? t.size() : close;
-            const uint8_t sym = findabcdecoration(narrow(std::u32string_view(t).substr(st.i + 1, end - st.i - 1)));
+            // A decoration's name holds no blank or bar line: a '!' that
+            // closes none (a line end marked '!') is passed over, and the
+            // music after it is read.
+            const size_t close = t.find_first_of(U"! |", st.i + 1);
+            if (close == std::u32string::npos || t[close] != '!') break;
+            const uint8_t sym = findabcdecoration(narrow(std::u32string_view(t).substr(st.i + 1, close - st.i - 1)));
             if (sym != abcnodecoration) st.decoration = sym;
-            st.i = end;
+            st.i = close;
             break;
         }
         case '.': st.staccato = true; break;

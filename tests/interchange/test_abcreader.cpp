@@ -340,6 +340,28 @@ TEST_F(Abcreader, DecorationsWrittenEitherWayAndTheirLaterNames)
     EXPECT_EQ(ev(2).chordstate, 2);
 }
 
+TEST_F(Abcreader, AnExclamationMarkThatClosesNoDecorationLosesNoMusic)
+{
+    const struct {
+        const char *text;
+        int events;
+        int decorated;  // the event with a decoration, 0 none
+        uint8_t symbol;
+    } cases[] = {
+        {"d2 e2 f2 g2!|a2 b2 c2 d2|", 8, 0, abcnodecoration},
+        {"a!b c!d", 4, 0, abcnodecoration},
+        {"A2 !trill!B2 c2!", 3, 2, 166},
+        {"!fermata!a b!", 2, 1, 65},
+        {"a b c!", 3, 0, abcnodecoration},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_EQ(line(c.text), c.events);
+        for (int i = 1; i <= c.events; ++i)
+            EXPECT_EQ(ev(i).decoration, i == c.decorated ? c.symbol : abcnodecoration) << i;
+    }
+}
+
 TEST_F(Abcreader, NestedSlursAndSlursLeftOpen)
 {
     // (e f (g a)) b: the inner slur g-a, the outer e-a.
