@@ -1197,7 +1197,8 @@ void clearconversion(Tabcconversion &cv)
     cv.subtitleobjects.clear();
     cv.runningx = cv.lastbarx = 0;
     cv.stavefull = false;
-    cv.tiecarried = cv.repeatcarried = false;
+    cv.tiescarried.clear();
+    cv.repeatcarried = false;
     cv.clefshift = 0;
     cv.linelimit = 0;
 }
@@ -1291,6 +1292,28 @@ void timeabcevent(Tabcconversion &cv, Tstaverecord &r, const Tabcevent &e, int f
     cv.runningx = cv.mainx;
 }
 
+// The note that a tie reaches event i from, 0 none: in the note or chord
+// just before, the tied note of i's pitch; between two lone notes the tie
+// holds whatever their pitches.
+int tiesourceof(const Tabcconversion &cv, int i)
+{
+    const auto &events = cv.reader.events;
+    const Tabcevent &e = events[size_t(i)];
+    if (!e.letter || e.letter == 'Z') return 0;
+    int first = i;
+    while (first > 1 && events[size_t(first)].chordstate == 2) --first;
+    if (first <= 1) return 0;
+    int from = first - 1;
+    while (from > 1 && events[size_t(from)].chordstate == 2) --from;
+    const bool lone = events[size_t(first - 1)].chordstate == 0 && e.chordstate == 0;
+    for (int k = from; k < first; ++k) {
+        const Tabcevent &b = events[size_t(k)];
+        if (!b.tie || !b.letter || b.overlay != e.overlay) continue;
+        if (lone || (b.letter == e.letter && b.octave == e.octave)) return b.object;
+    }
+    return 0;
+}
+
 // One stave of the events now in the event list; the slurs opened at the
 // events of runon run on to the next stave.
 void buildabcstave(Tabcconversion &cv, Tabcstaves &built, int n, bool firstline, const std::vector<int> &runon)
@@ -1325,6 +1348,8 @@ void buildabcstave(Tabcconversion &cv, Tabcstaves &built, int n, bool firstline,
     cv.inoverlay = cv.longoverlay = false;
     int tuplets = 0;
     int32_t overlayx = 0;  // where the overlay's chord being read stands
+    std::vector<std::pair<char, int32_t>> &carried = cv.tiescarried[cv.reader.currentvoice];
+    bool reached = false;  // the line's first note or chord is passed
     for (int i = 1; i <= cv.reader.eventcount && !cv.stavefull; ++i) {
         Tabcevent &e = cv.reader.events[size_t(i)];
         const bool isnote = e.letter != 0;
@@ -1353,14 +1378,16 @@ void buildabcstave(Tabcconversion &cv, Tabcstaves &built, int n, bool firstline,
             }
         }
         if (isnote && e.accidental != abcnoaccidental) addabcaccidental(cv, r, e);
-        const Tabcevent &before = cv.reader.events[size_t(i - 1)];
-        addabcnoteobject(cv, r, e, i > 1 && before.tie && before.overlay == e.overlay ? before.object : 0);
+        addabcnoteobject(cv, r, e, tiesourceof(cv, i));
         if (!isnote && !e.keychange && !e.clefchange && e.object) cv.reader.metershown = e.newmeter;
-        // A tie at the end of the line before reaches this line's first note.
-        // A tie reaches only a note of its own pitch; to another it is lost.
-        if (cv.tiecarried && isnote && e.object) {
-            if (e.letter == cv.tiedletter && e.octave == cv.tiedoctave) r.objects[e.object].note.t_lf = 255;
-            cv.tiecarried = false;
+        // A tie at the end of the voice's line before reaches the notes of
+        // its pitch in this line's first note or chord; to another it is lost.
+        if (!carried.empty() && isnote && e.object && !e.grace && !e.overlay) {
+            if (e.chordstate != 2 && reached) carried.clear();
+            reached = true;
+            const auto same = std::find(carried.begin(), carried.end(), std::pair{e.letter, e.octave});
+            if (same != carried.end() && e.letter != 'Z' && r.objects[e.object].typ == oknote)
+                r.objects[e.object].note.t_lf = 255;
         }
         if (isnote && e.decoration != abcnodecoration) addabcsymbol(cv, r, e, e.decoration);
         // The symbol font has no roll of its own: the ornament '~' stands for
@@ -1383,17 +1410,16 @@ void buildabcstave(Tabcconversion &cv, Tabcstaves &built, int n, bool firstline,
             cv.barstarttime = cv.linetime;
         }
     }
-    cv.tiecarried = false;
+    carried.clear();
     for (int i = cv.reader.eventcount; i >= 1; --i) {
         const Tabcevent &e = cv.reader.events[size_t(i)];
-        if (e.letter == 0) continue;
+        if (e.letter == 0 || e.overlay) continue;
         if (e.tie && e.letter != 'Z' && e.object && r.objects[e.object].typ == oknote) {
             r.objects[e.object].note.t_rt = 255;
-            cv.tiecarried = true;
-            cv.tiedletter = e.letter;
-            cv.tiedoctave = e.octave;
+            carried.emplace_back(e.letter, e.octave);
         }
-        break;
+        // Every note of the line's last chord.
+        if (e.chordstate != 2) break;
     }
     for (const int i : runon) {
         const Tabcevent &e = cv.reader.events[size_t(i)];
@@ -1678,7 +1704,7 @@ bool convertabc(Tabcconversion &cv, Tabcstaves &built, const std::vector<std::st
     // Each tune starts afresh: nothing the last one left open carries over.
     clearconversion(cv);
     cv.stavey = 46;
-    cv.tiecarried = false;
+    cv.tiescarried.clear();
     cv.losses = {};
     cv.notespacing = density == 1 ? 15 : 22;
     cv.fonts = {};

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <climits>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -70,10 +71,9 @@ struct Tabcconversion {
     int32_t endingstartx = 0;  // where the pending ending begins on the stave
     int endingclose = 0;       // the event whose barline ends it; 0 not known
     bool stavefull = false;
-    bool tiecarried = false;    // the last line ended on a tie
     bool repeatcarried = false; // the last line ended where a repeat begins
-    char tiedletter = 0;        // of the note that tie leaves
-    int32_t tiedoctave = 0;
+    // By voice: the pitches (letter, octave) its last line ended tied on.
+    std::map<std::string, std::vector<std::pair<char, int32_t>>> tiescarried;
     int clefshift = 0;          // stave positions above the treble clef's for the clef in force
     int linedensity = 1;
     int32_t linelimit = 0;      // the width a line may take at the stave size; 0 no limit

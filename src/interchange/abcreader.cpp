@@ -177,6 +177,7 @@ struct Tlinestate {
     int32_t microtone = 0;
     bool full = false;  // a further event found no room
     int chordopen = 0;  // the first event of the chord being read
+    size_t chordend = std::u32string::npos;  // the chord's closing sign, or the last digit of its length
     uint8_t overlay = 0;       // the voice being read: 0 the line's own, n the nth overlay
     uint8_t overlaystart = 0;  // for the next event: an overlay starts there (Tabcevent)
     bool overlayanchor = false;  // "(&" read, its event not yet
@@ -673,7 +674,8 @@ int8_t parseabckey(Tabcreader &rd, const std::string &field, int &result, std::a
         result = 5;
         return 0;
     }
-    const std::string mode = upper(written).substr(0, 3);
+    // The explicit accidentals are read above: they are no part of the mode.
+    const std::string mode = upper(written.substr(0, written.find_first_of("^=_"))).substr(0, 3);
     static const std::pair<std::string_view, int> modes[] = {
         {"M", -3}, {"MIN", -3}, {"MAJ", 0}, {"LYD", 1}, {"ION", 0}, {"MIX", -1},
         {"DOR", -2}, {"AEO", -3}, {"PHR", -4}, {"LOC", -5}};
@@ -949,7 +951,15 @@ int parseabcline(Tabcreader &rd, const std::string &line, int /*density: spacing
         // "(," and "('" set a slur below or above, not an octave.
         case ',': if (before != '(') st.current().octave -= 1; break;
         case '\'': if (before != '(') st.current().octave += 1; break;
-        case '-': st.current().tie = true; break;
+        case '-':
+            // After the chord, the tie holds every note of it.
+            if (st.chordend != std::u32string::npos && st.chordend + 1 == st.i) {
+                for (int e = std::max(1, st.chordopen); e <= rd.eventcount; ++e)
+                    if (rd.events[size_t(e)].letter) rd.events[size_t(e)].tie = true;
+            } else {
+                st.current().tie = true;
+            }
+            break;
         case ' ': st.joined = false; break;
         // Grace notes stand aside: the notes either side of them keep
         // the join they had, so a beam runs across the graces.
@@ -998,14 +1008,19 @@ int parseabcline(Tabcreader &rd, const std::string &line, int /*density: spacing
                 st.inchord = false;
                 st.tupletchord = false;
                 chordlength(st);
+                st.chordend = st.i;
             }
             break;
         case '+':
             if (rd.chordchar == '+') {
                 st.inchord = !st.inchord;
                 st.chordfirst = st.inchord;
-                if (st.inchord) st.chordopen = rd.eventcount + 1;
-                else chordlength(st);
+                if (st.inchord) {
+                    st.chordopen = rd.eventcount + 1;
+                } else {
+                    chordlength(st);
+                    st.chordend = st.i;
+                }
                 st.tupletchord = false;
             } else if (const size_t close = t.find(U'+', st.i + 1); close != std::u32string::npos) {
                 // "+1+", "+trill+": a decoration written between plus signs.
@@ -1023,11 +1038,14 @@ int parseabcline(Tabcreader &rd, const std::string &line, int /*density: spacing
                 st.decoration = 136;
             break;
         case '!': {
-            const size_t close = t.find(U'!', st.i + 1);
-            const size_t end = close == std::u32string::npos ? t.size() : close;
-            const uint8_t sym = findabcdecoration(narrow(std::u32string_view(t).substr(st.i + 1, end - st.i - 1)));
+            // A decoration's name holds no blank or bar line: a '!' that
+            // closes none (a line end marked '!') is passed over, and the
+            // music after it is read.
+            const size_t close = t.find_first_of(U"! |", st.i + 1);
+            if (close == std::u32string::npos || t[close] != '!') break;
+            const uint8_t sym = findabcdecoration(narrow(std::u32string_view(t).substr(st.i + 1, close - st.i - 1)));
             if (sym != abcnodecoration) st.decoration = sym;
-            st.i = end;
+            st.i = close;
             break;
         }
         case '.': st.staccato = true; break;

@@ -709,6 +709,53 @@ TEST_F(Abcimport, TiesCrossLineEndsAndATiedNoteKeepsItsSlur)
     EXPECT_LT(curve[1]->y, std::min(curve[0]->y, curve[2]->y)) << "arched over the notes";
 }
 
+// Each tie of a stave, as (position of the note it leaves, position of the
+// note it reaches); 255 for a stave's end or start.
+std::vector<std::pair<int, int>> tiesof(const Tstaverecord &r)
+{
+    std::vector<std::pair<int, int>> ties;
+    for (int k = 1; k <= r.nobj; ++k) {
+        const Tobjectrecord &o = r.objects[k];
+        if (o.typ != oknote) continue;
+        if (o.note.t_rt) ties.emplace_back(o.note.p, o.note.t_rt == 255 ? 255 : r.objects[o.note.t_rt].note.p);
+        if (o.note.t_lf == 255) ties.emplace_back(255, o.note.p);
+    }
+    std::sort(ties.begin(), ties.end());
+    return ties;
+}
+
+TEST_F(Abcimport, ATieAfterAChordHoldsEachOfItsNotesToTheSamePitch)
+{
+    // c is position 1, e 3, G -2, B 0, C -6, E -4.
+    const struct {
+        const char *music;
+        std::vector<std::pair<int, int>> ties;
+    } cases[] = {
+        {"[GB]4-[GB]4|", {{-2, -2}, {0, 0}}},
+        {"[CE]2-[CE]2 [C-E]2[CE]2|", {{-6, -6}, {-6, -6}, {-4, -4}}},
+        {"[CE]3/2-[CE]/ [GB]-[EB]2|", {{-6, -6}, {-4, -4}, {0, 0}}},
+        {"[C2E2]-[CE]2 B2-[GB]2|", {{-6, -6}, {-4, -4}, {0, 0}}},
+        {"A2-A2 c2-d2|", {{-1, -1}, {1, 2}}},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(convert(std::string("K:C\nL:1/8\n") + c.music + "\n")) << c.music;
+        EXPECT_EQ(tiesof(*score.staves[1]), c.ties) << c.music;
+    }
+}
+
+TEST_F(Abcimport, ATieAtALinesEndReachesTheNextLineOfItsOwnVoice)
+{
+    ASSERT_TRUE(convert("X:1\nT:Tied voices\nM:4/4\nL:1/4\nK:C\n"
+                        "V:1\nc d [ce]2-|\nV:2\ne E G2-|\n"
+                        "V:1\n[ce]4|]\nV:2\nG C2 z|]\n"));
+    ASSERT_EQ(score.stavecount, 4);
+    using ties = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(tiesof(*score.staves[1]), (ties{{1, 255}, {3, 255}})) << "the chord leaves tied";
+    EXPECT_EQ(tiesof(*score.staves[2]), (ties{{-2, 255}})) << "the other voice's e is not reached";
+    EXPECT_EQ(tiesof(*score.staves[3]), (ties{{255, 1}, {255, 3}})) << "the voice's next line is";
+    EXPECT_EQ(tiesof(*score.staves[4]), (ties{{255, -2}}));
+}
+
 TEST_F(Abcimport, AUnisonInAChordIsTwoNotes)
 {
     ASSERT_TRUE(convert("K:C\nL:1/8\n[cc]d [B2B2] [CEG]2 [GB][dd]|\n"));

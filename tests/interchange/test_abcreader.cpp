@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -78,10 +79,22 @@ TEST_F(Abcreader, ExplicitKeyAccidentals)
     EXPECT_EQ(parseabckey(rd, "K:D ^c", result, buffer), 2);
     EXPECT_EQ(rd.keyaccidentals['C' - 'A'], 1);
     EXPECT_EQ(rd.keyaccidentals['F' - 'A'], abcnoaccidental);
-    // The mode is read from the field as written: "M^F" is no mode.
-    EXPECT_EQ(parseabckey(rd, "K:Dm ^f", result, buffer), 2);
-    EXPECT_EQ(rd.keyaccidentals['F' - 'A'], 1);
-    EXPECT_EQ(rd.keyaccidentals['C' - 'A'], abcnoaccidental);
+    // The signs after a mode keep it: a minor key with a sharpened note.
+    const struct {
+        const char *field;
+        int key;
+        char letter;
+        int32_t accidental;
+    } modes[] = {
+        {"K:Dm ^f", -1, 'F', 1}, {"K:Am ^g", 0, 'G', 1}, {"K:Dm^c", -1, 'C', 1},
+        {"K:E dor =c", 2, 'C', 0}, {"K:G mix _b", 0, 'B', -1},
+    };
+    for (const auto &m : modes) {
+        EXPECT_EQ(parseabckey(rd, m.field, result, buffer), m.key) << m.field;
+        EXPECT_EQ(result, 0) << m.field;
+        EXPECT_EQ(rd.keyaccidentals[size_t(m.letter - 'A')], m.accidental) << m.field;
+        EXPECT_EQ(std::count(rd.keyaccidentals.begin(), rd.keyaccidentals.end(), abcnoaccidental), 6) << m.field;
+    }
     parseabckey(rd, "K:C __b =e ^^g", result, buffer);
     EXPECT_EQ(rd.keyaccidentals['B' - 'A'], -2);
     EXPECT_EQ(rd.keyaccidentals['E' - 'A'], 0);
@@ -325,6 +338,28 @@ TEST_F(Abcreader, DecorationsWrittenEitherWayAndTheirLaterNames)
     ASSERT_EQ(line("+ce+ d"), 3);
     EXPECT_EQ(ev(1).chordstate, 1);
     EXPECT_EQ(ev(2).chordstate, 2);
+}
+
+TEST_F(Abcreader, AnExclamationMarkThatClosesNoDecorationLosesNoMusic)
+{
+    const struct {
+        const char *text;
+        int events;
+        int decorated;  // the event with a decoration, 0 none
+        uint8_t symbol;
+    } cases[] = {
+        {"d2 e2 f2 g2!|a2 b2 c2 d2|", 8, 0, abcnodecoration},
+        {"a!b c!d", 4, 0, abcnodecoration},
+        {"A2 !trill!B2 c2!", 3, 2, 166},
+        {"!fermata!a b!", 2, 1, 65},
+        {"a b c!", 3, 0, abcnodecoration},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_EQ(line(c.text), c.events);
+        for (int i = 1; i <= c.events; ++i)
+            EXPECT_EQ(ev(i).decoration, i == c.decorated ? c.symbol : abcnodecoration) << i;
+    }
 }
 
 TEST_F(Abcreader, NestedSlursAndSlursLeftOpen)

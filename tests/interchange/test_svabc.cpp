@@ -327,6 +327,7 @@ struct Tplayed {
     int written = -1, writtenpitch = 0;
     int stave = 0, object = 0;
     int part = 0;  // 1 the lower part of a stave of two
+    bool tied = false;  // tied on to a later note
 };
 
 // The notes of a MIDI file by midicsv, abc2midi's accompaniment of chord
@@ -444,6 +445,7 @@ bool scoreperformance(sv::Tdocument &doc, sv::Tsession &session, const QString &
             if (p.stave >= 1 && p.stave <= score.stavecount && score.staves[p.stave]) {
                 const sv::Tnotedata &note = score.staves[p.stave]->objects[p.object].note;
                 n.part = note.rest ? note.s == 1 : sv::stemdirection(note) == 1;
+                n.tied = !note.rest && note.t_rt != 0;
             }
             break;
         }
@@ -461,6 +463,7 @@ struct Twritten {
     bool led = false; // a note of a chord that graces lead: it starts with the graced note
     bool sounds = true; // false for graces before a rest
     int part = 0;
+    bool tied = false;
 };
 
 // The score's notes as written notes: a figure (grace group, ornament,
@@ -474,6 +477,7 @@ std::vector<Twritten> writtennotes(const std::vector<Tplayed> &score)
             out.push_back({n.pitch, n.onset, n.length < 0 ? -1 : n.onset + (n.written >= 0 ? n.written : n.length), {},
                            n.stave, n.stave != 0});
             out.back().part = n.part;
+            out.back().tied = n.tied;
             continue;
         }
         auto f = figure.find({n.stave, n.object});
@@ -499,7 +503,8 @@ std::vector<Twritten> writtennotes(const std::vector<Tplayed> &score)
         if (n.role == sv::nrgracemain) out[f->second].pitch = n.pitch;
     }
     // abc2midi holds every note of a chord for the length of its first note,
-    // the lowest, as the export writes a chord of one part from the bottom up.
+    // the lowest, as the export writes a chord of one part from the bottom up;
+    // a note tied on is held through its tie.
     std::map<std::tuple<int, int, int>, const Twritten *> lowest;
     for (const Twritten &w : out) {
         const Twritten *&l = lowest[{w.stave, w.onset, w.part}];
@@ -507,7 +512,8 @@ std::vector<Twritten> writtennotes(const std::vector<Tplayed> &score)
     }
     std::vector<Twritten> held = out;
     for (Twritten &w : held)
-        if (const Twritten *l = lowest[{w.stave, w.onset, w.part}]; w.plain && w.end >= 0 && l) w.end = l->end;
+        if (const Twritten *l = lowest[{w.stave, w.onset, w.part}]; w.plain && w.end >= 0 && l && !w.tied && !l->tied)
+            w.end = l->end;
     return held;
 }
 
