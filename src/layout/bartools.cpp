@@ -98,7 +98,7 @@ void endingcourtesykey(Tscore &score, uint16_t s)
     // others up, and theirs would be shown.
     const uint16_t counterpart = nextsystemstave(score, s);
     if (!stavefor(score, counterpart)) return;
-    const int8_t next = stavekeysig(score, counterpart);
+    const int8_t next = openingmusickey(score, counterpart);
     if (lastkeysig(score, s) != next && !endswithkeysignature(score, s)) appendkeysignatureafterlastbarline(score, next, s);
 }
 

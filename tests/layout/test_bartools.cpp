@@ -131,6 +131,47 @@ TEST_F(Bartools, CourtesyKeyIsTheKeyOfTheSamePartInTheNextSystem)
     }
 }
 
+// Voice and piano in three flats, the next system opening with its key
+// signatures: the courtesy key is the one its music starts in.
+TEST_F(Bartools, CourtesyKeyIsTheKeyTheNextSystemsMusicOpensIn)
+{
+    constexpr int none = 99;
+    const struct {
+        std::vector<int8_t> opening;
+        int want;
+    } cases[] = {
+        {{-3, 1}, 1},   // the old key restated, then the change
+        {{1, -3}, none},
+        {{-3}, none},
+        {{2}, 2},
+    };
+    const char *const names[] = {"Voice", "Piano", "Piano"};
+    for (const auto &c : cases) {
+        resetscore(doc, session);
+        for (int i = 0; i < 3; ++i) {
+            Tstaverecord &st = addstave(i < 2);
+            st.sname = names[i];
+            st.brace = i > 0;
+            key(st, 40, -3);
+            addnote(st, 100, 0);
+            if (i == 0) barline(st, 500);
+        }
+        for (int i = 0; i < 3; ++i) {
+            Tstaverecord &st = addstave(i < 2);
+            st.sname = names[i];
+            st.brace = i > 0;
+            for (size_t k = 0; k < c.opening.size(); ++k) key(st, int(40 + 20 * k), c.opening[k]);
+            addnote(st, 150, 0);
+        }
+        addcourtesykeysignatures(doc, session, 1, score.stavecount);
+        for (int i = 1; i <= 3; ++i) {
+            const Tstaverecord &st = *score.staves[i];
+            const Tobjectrecord &end = st.objects[st.nobj];
+            EXPECT_EQ(end.typ == okkeysig ? end.keysig.ks : none, c.want) << "stave " << i << " opening " << int(c.opening[0]);
+        }
+    }
+}
+
 // A lower stave of a system starts its bars at the top stave's barlines,
 // which it does not hold itself; before the first, at the stave's start.
 TEST_F(Bartools, BarStartIsTheTopStavesBarline)
