@@ -93,12 +93,12 @@ void appendkeysignatureafterlastbarline(Tscore &score, int8_t key, uint16_t s)
 void endingcourtesykey(Tscore &score, uint16_t s)
 {
     if (!stavefor(score, s)) return;
-    uint16_t first = 0, last = 0;
-    systemextent(score, s, first, last);
-    if (last >= score.stavecount) return;
-    const uint16_t counterpart = uint16_t(last + 1 + (s - first));
+    // The key the part opens with next, not whatever stave stands at the
+    // same place there: a part missing from the next system moves the
+    // others up, and theirs would be shown.
+    const uint16_t counterpart = nextsystemstave(score, s);
     if (!stavefor(score, counterpart)) return;
-    const int8_t next = stavekeysig(score, counterpart);
+    const int8_t next = openingmusickey(score, counterpart);
     if (lastkeysig(score, s) != next && !endswithkeysignature(score, s)) appendkeysignatureafterlastbarline(score, next, s);
 }
 

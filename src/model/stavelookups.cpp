@@ -154,6 +154,18 @@ int8_t stavekeysig(const Tscore &score, uint16_t s)
     return findstavekeysig(score, s, index);
 }
 
+int8_t openingmusickey(const Tscore &score, uint16_t s)
+{
+    int8_t key = 0;
+    if (const Tstaverecord *r = stavefor(score, s))
+        for (int i = 1; i <= lastobject(*r); ++i) {
+            const Tobjectrecord &o = r->objects[i];
+            if (endsopening(o)) break;
+            if (o.typ == okkeysig) key = o.keysig.ks;
+        }
+    return key;
+}
+
 bool findopeningkeysig(const Tscore &score, uint16_t s, int32_t &x)
 {
     if (const Tstaverecord *r = stavefor(score, s))

@@ -54,6 +54,10 @@ Tkeyrecord unpackkey(uint32_t packed);
 // and index 0 when there is none.
 int8_t stavekeysig(const Tscore &score, uint16_t s);
 int8_t findstavekeysig(const Tscore &score, uint16_t s, int32_t &index);
+// The key the stave's music opens in: the last of the key signatures
+// before its first barline, note or accidental (a system may restate the
+// old key before the new one); 0 when none.
+int8_t openingmusickey(const Tscore &score, uint16_t s);
 // True when no key signature comes before the first note or accidental;
 // otherwise false with that key signature's x.
 bool noopeningkeysig(const Tscore &score, uint16_t s);

@@ -2,6 +2,7 @@
 #include "layout/objectextents.h"
 #include "model/objects.h"
 #include "model/presets.h"
+#include "model/score.h"
 #include "model/selection.h"
 #include "model/session.h"
 #include "services/programstate.h"
@@ -85,6 +86,90 @@ TEST_F(Bartools, NoCourtesyKeyForTheSameKeyOrWithoutABarline)
     addcourtesykeysignatures(doc, session, 1, 3);
     EXPECT_EQ(count(a, okkeysig), 1);
     EXPECT_EQ(count(b, okkeysig), 1);   // key 2 to key 0, but no barline to stand after
+}
+
+// Each part of a system ends in the key its own stave opens the next system
+// with: parts pair up by name (in order among alike ones), not by place.
+TEST_F(Bartools, CourtesyKeyIsTheKeyOfTheSamePartInTheNextSystem)
+{
+    constexpr int none = 99;
+    struct Part {
+        const char *name;
+        int8_t key;
+    };
+    const struct {
+        std::vector<const char *> upper;
+        std::vector<Part> lower;
+        std::vector<int> want;
+    } cases[] = {
+        // The oboe rests in the next system; the clarinet (in its own key) moves up.
+        {{"Flute", "Oboe", "Clarinet"}, {{"Flute", 2}, {"Clarinet", 4}}, {2, none, 4}},
+        {{"Violin", "Cello"}, {{"Cello", -3}, {"Violin", 1}}, {1, -3}},
+        // A choir of unnamed staves keeps its order.
+        {{"", "", "", ""}, {{"", 1}, {"", -2}, {"", 3}, {"", -4}}, {1, -2, 3, -4}},
+    };
+    for (const auto &c : cases) {
+        resetscore(doc, session);
+        for (size_t i = 0; i < c.upper.size(); ++i) {
+            Tstaverecord &st = addstave(i + 1 < c.upper.size());
+            st.sname = c.upper[i];
+            addnote(st, 100, 0);
+            if (i == 0) barline(st, 500);
+        }
+        for (size_t i = 0; i < c.lower.size(); ++i) {
+            Tstaverecord &st = addstave(i + 1 < c.lower.size());
+            st.sname = c.lower[i].name;
+            key(st, 40, c.lower[i].key);
+            addnote(st, 100, 0);
+        }
+        addcourtesykeysignatures(doc, session, 1, score.stavecount);
+        for (size_t i = 0; i < c.upper.size(); ++i) {
+            const Tstaverecord &st = *score.staves[i + 1];
+            const Tobjectrecord &end = st.objects[st.nobj];
+            EXPECT_EQ(end.typ == okkeysig ? end.keysig.ks : none, c.want[i]) << c.upper[i] << " stave " << i + 1;
+        }
+    }
+}
+
+// Voice and piano in three flats, the next system opening with its key
+// signatures: the courtesy key is the one its music starts in.
+TEST_F(Bartools, CourtesyKeyIsTheKeyTheNextSystemsMusicOpensIn)
+{
+    constexpr int none = 99;
+    const struct {
+        std::vector<int8_t> opening;
+        int want;
+    } cases[] = {
+        {{-3, 1}, 1},   // the old key restated, then the change
+        {{1, -3}, none},
+        {{-3}, none},
+        {{2}, 2},
+    };
+    const char *const names[] = {"Voice", "Piano", "Piano"};
+    for (const auto &c : cases) {
+        resetscore(doc, session);
+        for (int i = 0; i < 3; ++i) {
+            Tstaverecord &st = addstave(i < 2);
+            st.sname = names[i];
+            st.brace = i > 0;
+            key(st, 40, -3);
+            addnote(st, 100, 0);
+            if (i == 0) barline(st, 500);
+        }
+        for (int i = 0; i < 3; ++i) {
+            Tstaverecord &st = addstave(i < 2);
+            st.sname = names[i];
+            st.brace = i > 0;
+            for (size_t k = 0; k < c.opening.size(); ++k) key(st, int(40 + 20 * k), c.opening[k]);
+            addnote(st, 150, 0);
+        }
+        addcourtesykeysignatures(doc, session, 1, score.stavecount);
+        for (int i = 1; i <= 3; ++i) {
+            const Tstaverecord &st = *score.staves[i];
+            const Tobjectrecord &end = st.objects[st.nobj];
+            EXPECT_EQ(end.typ == okkeysig ? end.keysig.ks : none, c.want) << "stave " << i << " opening " << int(c.opening[0]);
+        }
+    }
 }
 
 // A lower stave of a system starts its bars at the top stave's barlines,
