@@ -177,6 +177,11 @@ Canvas::Canvas(QImage *target) : target_(target)
     if (target_->format() != QImage::Format_RGB32) *target_ = target_->convertToFormat(QImage::Format_RGB32);
 }
 
+Canvas::Canvas(QImage *target, Boxonly) : Canvas(target)
+{
+    boxonly_ = true;
+}
+
 TColor Canvas::pixel(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= target_->width() || y >= target_->height()) return 0xFFFFFFFFu;
@@ -187,6 +192,7 @@ void Canvas::setpixel(int x, int y, TColor colour)
 {
     if (x < 0 || y < 0 || x >= target_->width() || y >= target_->height()) return;
     wrote(QRect(x, y, 1, 1));
+    if (boxonly_) return;
     reinterpret_cast<uint32_t *>(target_->scanLine(y))[x] = colourtoqrgb(colour);
 }
 
@@ -239,8 +245,9 @@ void Canvas::thinline(int x1, int y1, int x2, int y2, bool lastpixel)
     case PenStyle::DashDot: pattern = dashdot; parts = 4; break;
     default: break;
     }
-    lockpixels();
     wrote(QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2))));
+    if (boxonly_) return;
+    lockpixels();
     const uint32_t s = colourtoqrgb(pen.color);
     const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
     if (!pattern && (x1 == x2 || y1 == y2)) {
@@ -361,8 +368,9 @@ void Canvas::shape(int kind, int x1, int y1, int x2, int y2, const std::vector<Q
                                  QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1))
                                .intersected(target_->rect());
         if (area.isEmpty()) return;
-        lockpixels();
         wrote(area);
+        if (boxonly_) return;
+        lockpixels();
         const uint32_t fill = colourtoqrgb(brush.color);
         for (int y = area.top(); y <= area.bottom(); ++y) {
             if (pen.mode == PenMode::Copy) {
@@ -385,6 +393,10 @@ void Canvas::shape(int kind, int x1, int y1, int x2, int y2, const std::vector<Q
     box.adjust(-margin, -margin, margin, margin);
     box = box.intersected(target_->rect());
     if (box.isEmpty()) return;
+    if (boxonly_) {
+        wrote(box);
+        return;
+    }
 
     // Work pictures are kept between calls (a new picture and painter per
     // shape cost more than the shape); only their top-left box is used.
@@ -561,6 +573,7 @@ void Canvas::TextOut(int x, int y, const QString &text)
     // Glyphs may reach past their advance and line box (italics, accents).
     wrote(box.united(fm.boundingRect(shown).translated(x, y + fm.ascent()))
               .adjusted(-fm.height(), -fm.height(), fm.height(), fm.height()));
+    if (boxonly_) return;
     QPainter p(target_);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::TextAntialiasing, false);
@@ -657,11 +670,19 @@ void Canvas::StretchDraw(const QRect &dest, const QImage &source, const QRect &s
     const uint32_t fore = colourtoqrgb(font.color), back = colourtoqrgb(brush.color);
     const QRect clip = dest.intersected(target_->rect());
     if (clip.isEmpty()) return;
-    wrote(clip);
     const uint32_t backrgb = back & 0x00FFFFFFu;
     const bool inkonly = monochrome && ((copymode == CopyMode::SrcAnd && backrgb == 0x00FFFFFFu) ||
                                         ((copymode == CopyMode::SrcPaint || copymode == CopyMode::SrcInvert) &&
                                          backrgb == 0));
+    if (boxonly_) {
+        // Where the background leaves the page as it is, only the picture's
+        // inked box can change it.
+        if (inkonly && dest.size() == sourcerect.size())
+            wrote(clip.intersected(inkbounds(src).translated(dest.topLeft() - sourcerect.topLeft())));
+        else wrote(clip);
+        return;
+    }
+    wrote(clip);
     auto rowcopier = [&]() {
         switch (copymode) {
         case CopyMode::SrcAnd: return copyrow<CopyMode::SrcAnd>;

@@ -90,6 +90,11 @@ void ensureguiapplication();
 class Canvas {
 public:
     explicit Canvas(QImage *target);
+    // A canvas that changes no pixel of its target: what is drawn on it only
+    // grows the box written() gives, to hold every pixel the drawing would
+    // have changed.
+    struct Boxonly {};
+    Canvas(QImage *target, Boxonly);
     Canvas(const Canvas &) = delete;
     Canvas &operator=(const Canvas &) = delete;
 
@@ -154,6 +159,7 @@ private:
 
     QImage *target_;
     QRect written_;
+    bool boxonly_ = false;
     QPoint penpos_;
     uint32_t *pixels_ = nullptr;
     qsizetype stride_ = 0;

@@ -138,7 +138,7 @@ namespace {
 // the layout given or, without one, from their own.
 Tinkspan measuredspan(const Tscore &score, const Tsession &session, uint16_t s,
                       const std::function<bool(int k)> &wanted, const Tpagelayout *laid, int32_t columnfrom,
-                      int32_t columnto)
+                      int32_t columnto, bool boxonly = false)
 {
     Tinkspan span;
     if (!isstave(score, s)) return span;
@@ -171,7 +171,7 @@ Tinkspan measuredspan(const Tscore &score, const Tsession &session, uint16_t s,
     uint32_t *const white = scratch.pixels.get();
     auto &whiterun = scratch.whiterun;
     const QRect needed(QPoint(x0, y0), QPoint(x1, height - 1));
-    if (!scratch.whitebox.contains(needed)) {
+    if (!boxonly && !scratch.whitebox.contains(needed)) {
         for (int y = y0; y < height; ++y) {
             uint32_t *row = white + size_t(y) * size_t(stride);
             auto &[a, b] = whiterun[size_t(y)];
@@ -188,7 +188,8 @@ Tinkspan measuredspan(const Tscore &score, const Tsession &session, uint16_t s,
     }
     QImage pixels(reinterpret_cast<uchar *>(white), width, height, qsizetype(stride) * 4,
                   QImage::Format_RGB32);
-    Canvas c(&pixels);
+    std::optional<Canvas> boxcanvas, pixelcanvas;
+    Canvas &c = boxonly ? boxcanvas.emplace(&pixels, Canvas::Boxonly{}) : pixelcanvas.emplace(&pixels);
     c.brush = Brush{0xFFFFFF, BrushStyle::Solid};
     {
         // The objects are drawn from a copy without beam links: whatever the
@@ -206,6 +207,10 @@ Tinkspan measuredspan(const Tscore &score, const Tsession &session, uint16_t s,
     const QRect drawn = c.written();
     const int from = int(std::max<int32_t>({drawn.left(), x0, columnfrom}));
     const int to = int(std::min<int32_t>({drawn.right(), x1, columnto}));
+    if (boxonly) {
+        if (drawn.bottom() >= y0 && from <= to) span = {from, to};
+        return span;
+    }
     for (int y = drawn.top(); y <= drawn.bottom(); ++y) {
         uint32_t *row = white + size_t(y) * size_t(stride);
         if (y >= y0 && from <= to) {
@@ -254,6 +259,12 @@ Tinkspan Tinkmeasure::span(const std::function<bool(int k)> &wanted, int32_t fro
 {
     if (!laid_) return {};
     return measuredspan(score_, session_, stave_, wanted, &*laid_, from, to);
+}
+
+Tinkspan Tinkmeasure::bound(const std::function<bool(int k)> &wanted, int32_t from, int32_t to) const
+{
+    if (!laid_) return {};
+    return measuredspan(score_, session_, stave_, wanted, &*laid_, from, to, true);
 }
 
 } // namespace sv

@@ -42,6 +42,10 @@ public:
     Tinkspan span(const std::function<bool(int k)> &wanted) const;
     // Of the ink within page columns from..to alone, as objectsinkspan.
     Tinkspan span(const std::function<bool(int k)> &wanted, int32_t from, int32_t to) const;
+    // Columns holding at least every column span gives, sometimes more,
+    // found without drawing a pixel: what the drawing would reach.
+    Tinkspan bound(const std::function<bool(int k)> &wanted, int32_t from = INT32_MIN,
+                   int32_t to = INT32_MAX) const;
 
 private:
     const Tscore &score_;

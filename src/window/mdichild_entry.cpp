@@ -452,7 +452,6 @@ int32_t makeroomforcolumn(Tscore &score, Tsession &session, uint16_t s, int k)
     // measures below.
     const Tinkmeasure measure(score, session, s,
                               [&](int j) { return column[size_t(j)] || near(j, true) || near(j, false); });
-    const Tinkspan own = measure.span([&](int j) { return bool(column[size_t(j)]); });
     // Barlines stand on the system's first stave and are drawn through this one.
     const uint16_t first = firststaveofsystem(score, s);
     const bool joined = first != s && isstave(score, first);
@@ -461,16 +460,28 @@ int32_t makeroomforcolumn(Tscore &score, Tsession &session, uint16_t s, int k)
         if (o.typ != okbarline) return false;
         return ahead ? o.x > x && o.x <= x + entryreach : o.x < x && o.x >= x - entryreach;
     };
-    // The ink either side within the columns that can decide the move.
-    const auto measured = [&](bool ahead, int32_t from, int32_t to) {
-        Tinkspan span = measure.span([&](int j) { return near(j, !ahead); }, from, to);
-        if (joined) {
-            const Tinkspan b =
-                objectsinkspan(score, session, first, [&](int j) { return barline(j, ahead); }, from, to);
+    std::optional<Tinkmeasure> barlines;
+    if (joined) barlines.emplace(score, session, first, [&](int j) { return barline(j, false) || barline(j, true); });
+    // The ink either side within the columns that can decide the move, or
+    // with `reach` the columns its drawing would reach, which hold it.
+    const auto measured = [&](bool ahead, int32_t from, int32_t to, bool reach = false) {
+        const auto side = [&](int j) { return near(j, !ahead); };
+        Tinkspan span = reach ? measure.bound(side, from, to) : measure.span(side, from, to);
+        if (barlines) {
+            const auto bars = [&](int j) { return barline(j, ahead); };
+            const Tinkspan b = reach ? barlines->bound(bars, from, to) : barlines->span(bars, from, to);
             span = {std::min(span.left, b.left), std::max(span.right, b.right)};
         }
         return span;
     };
+    // Most columns are typed clear of the music before them: when what the
+    // drawing of either would reach already keeps the gap, neither is drawn.
+    const auto owned = [&](int j) { return bool(column[size_t(j)]); };
+    const Tinkspan ownreach = measure.bound(owned);
+    if (ownreach.empty()) return 0;
+    const Tinkspan beforereach = measured(false, ownreach.left - entrygap, INT32_MAX, true);
+    if (beforereach.empty() || beforereach.right + 1 + entrygap - ownreach.left <= 0) return 0;
+    const Tinkspan own = measure.span(owned);
     // What follows is measured only for a column that moves. Only ink
     // before it that comes closer than the gap moves it, and only ink after
     // it that the moved column would come closer to than the gap holds it

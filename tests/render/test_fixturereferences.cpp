@@ -339,6 +339,15 @@ TEST_F(FixtureReferences, InkOfEveryColumnIsWhatDrawingAloneShows)
                     const sv::Tinkspan plain = spanof(inked), one = measure.span(set);
                     EXPECT_EQ(one.left, plain.left) << name.toStdString() << " stave " << s << " x " << x << " " << part;
                     EXPECT_EQ(one.right, plain.right) << name.toStdString() << " stave " << s << " x " << x << " " << part;
+                    // What the drawing would reach, found without drawing,
+                    // holds the ink.
+                    const auto holds = [&](const sv::Tinkspan &reach, const sv::Tinkspan &ink, const std::string &where) {
+                        if (ink.empty()) return;
+                        EXPECT_LE(reach.left, ink.left) << where;
+                        EXPECT_GE(reach.right, ink.right) << where;
+                    };
+                    holds(measure.bound(set), plain,
+                          name.toStdString() + " stave " + std::to_string(s) + " x " + std::to_string(x) + " " + part);
                     if (plain.empty()) continue;
                     // Within some columns alone: the ink's edges, a column
                     // either side of them, a gap inside, nothing.
@@ -353,6 +362,7 @@ TEST_F(FixtureReferences, InkOfEveryColumnIsWhatDrawingAloneShows)
                                                   std::to_string(from) + ".." + std::to_string(to);
                         EXPECT_EQ(got.left, want.left) << where;
                         EXPECT_EQ(got.right, want.right) << where;
+                        holds(measure.bound(set, from, to), want, where + " reached");
                     }
                 }
             }
