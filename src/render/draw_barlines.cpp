@@ -116,9 +116,7 @@ void drawbarnumber(const Tscore &score, uint16_t s, int32_t x, const Tbarlinedat
     screen->font = kept;
     int32_t y = r.sy - 2 * stavespacing(score, s) - h - (score.scoreoptions.boxedbarnums ? 3 : 0);
     const int32_t xt = x - tw / 2;
-    const Tpagemap m = pagemap();
-    const QPoint p = m.point(QPoint(xt, y));
-    drawscaledtext(*target, text.toStdString(), font, p.x(), p.y(), ink, rendertobitmap ? 3.0f : 1.0f, false);
+    drawscaledtext(*target, text.toStdString(), font, xt, y, ink, rendertobitmap ? 3.0f : 1.0f, false);
     if (score.scoreoptions.boxedbarnums) {
         drawrectangle(xt - sw, y, xt + tw + sw, y + h, 1, Tink{ink.colour, false});
     }

@@ -192,6 +192,36 @@ TEST_F(BarNumbers, BoxedNumbersAreFramedAndRaised)
     EXPECT_TRUE(inkbox(page).isEmpty());
 }
 
+// The printed page shows each stave's number where the screen shows it, at
+// three times the scale and below the bitmap's top offset.
+TEST_F(BarNumbers, PrintedNumbersStandWhereTheScreenShowsThem)
+{
+    Tbarlinedata b{};
+    b.show = true;
+    b.bn = 12;
+    for (int s = 1; s <= 3; ++s) st(s).showbn = true;
+    for (const bool boxed : {false, true}) {
+        score.scoreoptions.boxedbarnums = boxed;
+        for (int s = 1; s <= 3; ++s) {
+            for (const int offset : {0, 24}) {
+                rendertobitmap = false;
+                fill(page, 0xFFFFFF);
+                drawbarnumber(score, uint16_t(s), 150, b, Tink{inkcolour, false});
+                const QRect shown = inkbox(page);
+                fill(print, 0xFFFFFF);
+                startrendering(offset);
+                drawbarnumber(score, uint16_t(s), 150, b, Tink{inkcolour, false});
+                rendertobitmap = false;
+                const QRect printed = inkbox(print);
+                ASSERT_FALSE(shown.isEmpty());
+                ASSERT_FALSE(printed.isEmpty()) << s << " " << offset << " " << boxed;
+                EXPECT_NEAR(printed.center().x(), 3 * shown.center().x(), 6) << s << " " << offset << " " << boxed;
+                EXPECT_NEAR(printed.bottom(), 3 * shown.bottom() + offset, 9) << s << " " << offset << " " << boxed;
+            }
+        }
+    }
+}
+
 // A single barline through a barline-through pair of staves, drawn in xor:
 // in the ink colour its silver gap part runs through the upper stave too and
 // changes what the stroke alone shows there; in the edit colour it stays
