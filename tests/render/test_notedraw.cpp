@@ -279,6 +279,39 @@ TEST_F(NoteDraw, HeadsByTypeAtTheLaidOutPlace)
     EXPECT_TRUE(inkbox(page).isEmpty());
 }
 
+// A cross head is an X the size of a crotchet's head, where that head
+// stands: ink at its middle and corners, none half-way down its sides.
+TEST_F(NoteDraw, CrossHeadIsAnXWhereTheHeadStands)
+{
+    Tobjectrecord &o = addnote(150, 0, 3, 0);
+    computechordstems(score, session, 1, 150, false);
+    startrendering();
+    drawnotehead(score, 1, 1, Tink{0, false});
+    const QRect plain = inkbox(print);
+    for (const uint8_t d : {0, 1, 2, 3, 4}) {
+        fill(print, 0xFFFFFF);
+        o.note.head = 1;
+        o.note.d = d;
+        drawnotehead(score, 1, 1, Tink{0, false});
+        const QRect x = inkbox(print);
+        ASSERT_FALSE(x.isEmpty());
+        EXPECT_LE(std::abs(x.width() - plain.width()), 9) << int(d);
+        EXPECT_LE(std::abs(x.center().y() - plain.center().y()), 6) << int(d);
+        const int mx = x.center().x(), my = x.center().y();
+        auto inked = [&](int px, int py) {
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (print.canvas().pixel(px + dx, py + dy) != 0xFFFFFF) return true;
+            return false;
+        };
+        EXPECT_TRUE(inked(mx, my)) << int(d);
+        for (const QPoint c : {x.topLeft(), x.topRight(), x.bottomLeft(), x.bottomRight()})
+            EXPECT_TRUE(inked(c.x() + (c.x() == x.left() ? 1 : -1), c.y() + (c.y() == x.top() ? 1 : -1))) << int(d);
+        EXPECT_FALSE(inked(x.left() + 1, my)) << int(d);
+        EXPECT_FALSE(inked(x.right() - 1, my)) << int(d);
+    }
+}
+
 TEST_F(NoteDraw, StemsMeetTheirHeadsOnASmallStaveAboveANormalOne)
 {
     // Stave 1 small, stave 2 normal below it.
