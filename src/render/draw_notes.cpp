@@ -191,12 +191,29 @@ void drawaccidentalobject(int32_t x, int32_t y, int linedistance, const Tacciden
     Canvas *c = rendercanvas();
     const float factor = rendertobitmap ? 3.0f : 1.0f;
     const uint8_t glyph = accidentalglyph(a.atyp, a.asz);
+    const Font smallx{"Arial", 8, 0, DEFAULT_CHARSET, ink.colour};
+    if (smallacc) {
+        // The small signs are drawn about their point, the normal ones wholly
+        // left of it: a small sign ends where the normal sign of its kind
+        // would, clear of the head (two units nearer, a sharp meets it).
+        auto rightedge = [](uint8_t g) { return symboloffsets[g].x + symbolboxes[g].right - 20; };
+        const uint8_t normal = accidentalglyph(a.atyp, 0);
+        int drawnright = rightedge(glyph) + 2;
+        if (a.atyp == -2) drawnright = rightedge(121) + 4;
+        if (a.atyp == 2) {
+            // The letter's advance already leaves room after its ink.
+            if (c) c->font = smallx;
+            drawnright = -6 + (c ? c->TextWidth(QStringLiteral("x")) : 0);
+        }
+        const int dx = rightedge(normal) - drawnright;
+        x += small ? muldiv(dx, 5, 8) : dx;
+    }
     if (smallacc && a.atyp == -2) {
         drawglyph(121, x - 2, y, ink, small, 1.0f);
         drawglyph(121, x + 2, y, ink, small, 1.0f);
     } else if (smallacc && a.atyp == 2) {
         if (c)
-            drawscaledtext(*c, "x", Font{"Arial", 8, 0, DEFAULT_CHARSET, ink.colour}, x - 6, y - 7, ink, factor, false);
+            drawscaledtext(*c, "x", smallx, x - 6, y - 7, ink, factor, false);
     } else {
         drawglyph(glyph, x, y, ink, small, 1.0f);
     }

@@ -596,6 +596,45 @@ TEST_F(NoteDraw, SmallDoubleSharpIsTheLetterX)
     EXPECT_TRUE(same());
 }
 
+// A small accidental at its note's place stands wholly left of the head,
+// normal or small, on a normal and on a small stave, and no further off
+// than the normal sign of its kind.
+TEST_F(NoteDraw, SmallAccidentalsStandClearOfTheHead)
+{
+    startrendering();
+    for (const uint8_t stavesize : {0, 1}) {
+        st().size = stavesize;
+        const int ld = stavespacing(score, 1);
+        for (const uint8_t nsize : {0, 1}) {
+            st().nobj = 0;
+            Tobjectrecord &o = addnote(150, 1, 3, 1);
+            o.note.nsize = nsize;
+            computechordstems(score, session, 1, 150, false);
+            fill(print, 0xFFFFFF);
+            drawnotehead(score, 1, 1, Tink{0, false});
+            const QRect head = inkbox(print);
+            ASSERT_FALSE(head.isEmpty());
+            for (const int8_t kind : {-2, -1, 0, 1, 2}) {
+                Taccidentaldata a{};
+                a.atyp = kind;
+                a.ap = 1;
+                auto drawn = [&](uint8_t asz) {
+                    a.asz = asz;
+                    fill(print, 0xFFFFFF);
+                    drawaccidentalobject(150, stavescaley(score, st().sy - 4, 1), ld, a, Tink{0, false});
+                    return inkbox(print);
+                };
+                const QRect normal = drawn(0), small = drawn(1);
+                const std::string what = std::to_string(stavesize) + " " + std::to_string(nsize) + " " +
+                                         std::to_string(kind);
+                ASSERT_FALSE(small.isEmpty()) << what;
+                EXPECT_LT(small.right(), head.left()) << what;
+                EXPECT_GE(small.right(), normal.right() - 3) << what;
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------- articulations
 
 TEST_F(NoteDraw, ArticulationsAtTheHead)
