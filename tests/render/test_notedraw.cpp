@@ -312,6 +312,42 @@ TEST_F(NoteDraw, CrossHeadIsAnXWhereTheHeadStands)
     }
 }
 
+// Round and triangular heads on a small stave above a normal one are about
+// one of its spaces tall, as the same heads are on the normal stave.
+TEST_F(NoteDraw, ShapeHeadsFitASmallStavesSpaces)
+{
+    Tstaverecord *lower = appendstave(score);
+    lower->sy = 170;
+    lower->lines = 5;
+    st().size = 1;
+    startrendering();
+    for (const uint8_t head : {6, 8, 9, 10}) {
+        int tall[3] = {};
+        for (const uint16_t s : {1, 2}) {
+            Tstaverecord &r = *score.staves[s];
+            r.nobj = 0;
+            Tobjectrecord &o = r.objects[++r.nobj];
+            initobjectkind(o, oknote);
+            o.x = 150;
+            o.y = r.sy;
+            o.note.d = 3;
+            o.note.s = 0;
+            o.note.head = head;
+            o.note.naccid = int8_t(naccidnone);
+            computechordstems(score, session, s, 150, false);
+            fill(print, 0xFFFFFF);
+            drawnotehead(score, s, 1, Tink{0, false});
+            const QRect ink = inkbox(print);
+            ASSERT_FALSE(ink.isEmpty()) << int(head) << " " << s;
+            tall[s] = ink.height();
+        }
+        const int smallspace = 3 * stavespacing(score, 1), normalspace = 3 * stavespacing(score, 2);
+        EXPECT_LE(tall[1], smallspace + 9) << int(head);
+        EXPECT_LE(tall[2], normalspace + 9) << int(head);
+        EXPECT_LT(tall[1], tall[2]) << int(head);
+    }
+}
+
 TEST_F(NoteDraw, StemsMeetTheirHeadsOnASmallStaveAboveANormalOne)
 {
     // Stave 1 small, stave 2 normal below it.
