@@ -40,7 +40,8 @@ void drawbarlineonstave(const Tscore &score, uint16_t s, uint8_t type, int32_t x
         drawrendercircle(xd, r.sy - h - 1, 2, 0, Tink{colour, xorflag}, true);
         drawrendercircle(xd, r.sy + h, 2, 0, Tink{colour, xorflag}, true);
     };
-    auto glyph = [&](int g, int32_t gx) { drawglyph(g, gx, r.sy, Tink{colour, xorflag}, false, 1.0f); };
+    // A small stave takes the small picture, as tall as its lines.
+    auto glyph = [&](int g, int32_t gx) { drawglyph(g, gx, r.sy, Tink{colour, xorflag}, r.size != 0, 1.0f); };
     switch (type) {
     case 0: block(x - 1, 2); break;
     case 1: block(x - 6, 2); block(x - 2, 2); break;
@@ -116,9 +117,7 @@ void drawbarnumber(const Tscore &score, uint16_t s, int32_t x, const Tbarlinedat
     screen->font = kept;
     int32_t y = r.sy - 2 * stavespacing(score, s) - h - (score.scoreoptions.boxedbarnums ? 3 : 0);
     const int32_t xt = x - tw / 2;
-    const Tpagemap m = pagemap();
-    const QPoint p = m.point(QPoint(xt, y));
-    drawscaledtext(*target, text.toStdString(), font, p.x(), p.y(), ink, rendertobitmap ? 3.0f : 1.0f, false);
+    drawscaledtext(*target, text.toStdString(), font, xt, y, ink, rendertobitmap ? 3.0f : 1.0f, false);
     if (score.scoreoptions.boxedbarnums) {
         drawrectangle(xt - sw, y, xt + tw + sw, y + h, 1, Tink{ink.colour, false});
     }

@@ -84,10 +84,13 @@ void drawnotehead(const Tscore &score, uint16_t s, int object, Tink ink)
     if (smallstave && n.headx != o.x) x0 += stemdirection(n) == 1 ? 3 : -3;
     ink.colour = notedrawcolour(n, ink.colour);
     const int half = linespacing[smallstave ? 1 : 0] / 2;
+    // Round and triangular heads shrink with a small stave's spaces, or one
+    // head would cover two of them.
+    const int radius = smallstave ? 3 : 5, t = smallstave ? 3 : 4;
     switch (n.head) {
     case 0: case 1: case 2: case 3: case 5:
     case 11: drawglyph(noteheadglyph(n, n.stemendnote), x0, y0, ink, smallstave, 1.0f); break;
-    case 6: drawrendercircle(x0 + 1, y0 - 1, 5, 1, ink, filled); break;
+    case 6: drawrendercircle(x0 + 1, y0 - 1, radius, 1, ink, filled); break;
     case 7: {
         const int cx = x0 + 2, cy = y0 - 1;
         drawrenderrectangle(cx - 4, cy - half, cx + 4, cy + half, 2, ink, filled);
@@ -95,21 +98,21 @@ void drawnotehead(const Tscore &score, uint16_t s, int object, Tink ink)
     }
     case 8: {
         const int cx = x0 + 1, cy = y0 - 2 + (rendertobitmap ? 1 : 0);
-        drawrendercircle(cx, cy, 5, 1, ink, filled);
+        drawrendercircle(cx, cy, radius, 1, ink, filled);
         drawthickline(x0 - 3, cy - half, x0 + 3, cy + half, 1, ink);
         drawthickline(x0 + 3, cy - half, x0 - 3, cy + half, 1, ink);
         break;
     }
     case 9: {
         const int cx = x0 + 1, cy = y0 - (rendertobitmap ? 2 : 3);
-        drawrendertriangle(QPoint(cx - 4, cy + 4), QPoint(cx + 4, cy + 4), QPoint(cx, cy - 4), 1, ink.colour, filled);
-        if (stemdirection(n) == 0) drawthickline(n.stemstartx, cy + 5, n.stemstartx, cy, -1, ink);
+        drawrendertriangle(QPoint(cx - t, cy + t), QPoint(cx + t, cy + t), QPoint(cx, cy - t), 1, ink.colour, filled);
+        if (stemdirection(n) == 0) drawthickline(n.stemstartx, cy + t + 1, n.stemstartx, cy, -1, ink);
         break;
     }
     case 10: {
         const int cx = x0 + 1, cy = y0 - (rendertobitmap ? 1 : 3);
-        drawrendertriangle(QPoint(cx - 4, cy - 4), QPoint(cx + 3, cy - 4), QPoint(cx, cy + 4), 1, ink.colour, filled);
-        if (stemdirection(n) == 1) drawthickline(n.stemstartx, cy - 4, n.stemstartx, cy + 4, -1, ink);
+        drawrendertriangle(QPoint(cx - t, cy - t), QPoint(cx + t - 1, cy - t), QPoint(cx, cy + t), 1, ink.colour, filled);
+        if (stemdirection(n) == 1) drawthickline(n.stemstartx, cy - t, n.stemstartx, cy + t, -1, ink);
         break;
     }
     default: break;
@@ -191,12 +194,29 @@ void drawaccidentalobject(int32_t x, int32_t y, int linedistance, const Tacciden
     Canvas *c = rendercanvas();
     const float factor = rendertobitmap ? 3.0f : 1.0f;
     const uint8_t glyph = accidentalglyph(a.atyp, a.asz);
+    const Font smallx{"Arial", 8, 0, DEFAULT_CHARSET, ink.colour};
+    if (smallacc) {
+        // The small signs are drawn about their point, the normal ones wholly
+        // left of it: a small sign ends where the normal sign of its kind
+        // would, clear of the head (two units nearer, a sharp meets it).
+        auto rightedge = [](uint8_t g) { return symboloffsets[g].x + symbolboxes[g].right - 20; };
+        const uint8_t normal = accidentalglyph(a.atyp, 0);
+        int drawnright = rightedge(glyph) + 2;
+        if (a.atyp == -2) drawnright = rightedge(121) + 4;
+        if (a.atyp == 2) {
+            // The letter's advance already leaves room after its ink.
+            if (c) c->font = smallx;
+            drawnright = -6 + (c ? c->TextWidth(QStringLiteral("x")) : 0);
+        }
+        const int dx = rightedge(normal) - drawnright;
+        x += small ? muldiv(dx, 5, 8) : dx;
+    }
     if (smallacc && a.atyp == -2) {
         drawglyph(121, x - 2, y, ink, small, 1.0f);
         drawglyph(121, x + 2, y, ink, small, 1.0f);
     } else if (smallacc && a.atyp == 2) {
         if (c)
-            drawscaledtext(*c, "x", Font{"Arial", 8, 0, DEFAULT_CHARSET, ink.colour}, x - 6, y - 7, ink, factor, false);
+            drawscaledtext(*c, "x", smallx, x - 6, y - 7, ink, factor, false);
     } else {
         drawglyph(glyph, x, y, ink, small, 1.0f);
     }

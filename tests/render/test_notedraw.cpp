@@ -279,6 +279,75 @@ TEST_F(NoteDraw, HeadsByTypeAtTheLaidOutPlace)
     EXPECT_TRUE(inkbox(page).isEmpty());
 }
 
+// A cross head is an X the size of a crotchet's head, where that head
+// stands: ink at its middle and corners, none half-way down its sides.
+TEST_F(NoteDraw, CrossHeadIsAnXWhereTheHeadStands)
+{
+    Tobjectrecord &o = addnote(150, 0, 3, 0);
+    computechordstems(score, session, 1, 150, false);
+    startrendering();
+    drawnotehead(score, 1, 1, Tink{0, false});
+    const QRect plain = inkbox(print);
+    for (const uint8_t d : {0, 1, 2, 3, 4}) {
+        fill(print, 0xFFFFFF);
+        o.note.head = 1;
+        o.note.d = d;
+        drawnotehead(score, 1, 1, Tink{0, false});
+        const QRect x = inkbox(print);
+        ASSERT_FALSE(x.isEmpty());
+        EXPECT_LE(std::abs(x.width() - plain.width()), 9) << int(d);
+        EXPECT_LE(std::abs(x.center().y() - plain.center().y()), 6) << int(d);
+        const int mx = x.center().x(), my = x.center().y();
+        auto inked = [&](int px, int py) {
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (print.canvas().pixel(px + dx, py + dy) != 0xFFFFFF) return true;
+            return false;
+        };
+        EXPECT_TRUE(inked(mx, my)) << int(d);
+        for (const QPoint c : {x.topLeft(), x.topRight(), x.bottomLeft(), x.bottomRight()})
+            EXPECT_TRUE(inked(c.x() + (c.x() == x.left() ? 1 : -1), c.y() + (c.y() == x.top() ? 1 : -1))) << int(d);
+        EXPECT_FALSE(inked(x.left() + 1, my)) << int(d);
+        EXPECT_FALSE(inked(x.right() - 1, my)) << int(d);
+    }
+}
+
+// Round and triangular heads on a small stave above a normal one are about
+// one of its spaces tall, as the same heads are on the normal stave.
+TEST_F(NoteDraw, ShapeHeadsFitASmallStavesSpaces)
+{
+    Tstaverecord *lower = appendstave(score);
+    lower->sy = 170;
+    lower->lines = 5;
+    st().size = 1;
+    startrendering();
+    for (const uint8_t head : {6, 8, 9, 10}) {
+        int tall[3] = {};
+        for (const uint16_t s : {1, 2}) {
+            Tstaverecord &r = *score.staves[s];
+            r.nobj = 0;
+            Tobjectrecord &o = r.objects[++r.nobj];
+            initobjectkind(o, oknote);
+            o.x = 150;
+            o.y = r.sy;
+            o.note.d = 3;
+            o.note.s = 0;
+            o.note.head = head;
+            o.note.naccid = int8_t(naccidnone);
+            computechordstems(score, session, s, 150, false);
+            fill(print, 0xFFFFFF);
+            drawnotehead(score, s, 1, Tink{0, false});
+            const QRect ink = inkbox(print);
+            ASSERT_FALSE(ink.isEmpty()) << int(head) << " " << s;
+            tall[s] = ink.height();
+        }
+        const int smallspace = 3 * stavespacing(score, 1), normalspace = 3 * stavespacing(score, 2);
+        EXPECT_LE(tall[1], smallspace + 9) << int(head);
+        EXPECT_LE(tall[2], normalspace + 9) << int(head);
+        EXPECT_LT(tall[1], tall[2]) << int(head);
+    }
+}
+
 TEST_F(NoteDraw, StemsMeetTheirHeadsOnASmallStaveAboveANormalOne)
 {
     // Stave 1 small, stave 2 normal below it.
@@ -561,6 +630,45 @@ TEST_F(NoteDraw, SmallDoubleSharpIsTheLetterX)
     drawaccidentalobject(150, 100, 8, a, Tink{0, false});
     onexpect([] { drawglyph(44, 147, 100, Tink{0, false}, false, 1.0f); });
     EXPECT_TRUE(same());
+}
+
+// A small accidental at its note's place stands wholly left of the head,
+// normal or small, on a normal and on a small stave, and no further off
+// than the normal sign of its kind.
+TEST_F(NoteDraw, SmallAccidentalsStandClearOfTheHead)
+{
+    startrendering();
+    for (const uint8_t stavesize : {0, 1}) {
+        st().size = stavesize;
+        const int ld = stavespacing(score, 1);
+        for (const uint8_t nsize : {0, 1}) {
+            st().nobj = 0;
+            Tobjectrecord &o = addnote(150, 1, 3, 1);
+            o.note.nsize = nsize;
+            computechordstems(score, session, 1, 150, false);
+            fill(print, 0xFFFFFF);
+            drawnotehead(score, 1, 1, Tink{0, false});
+            const QRect head = inkbox(print);
+            ASSERT_FALSE(head.isEmpty());
+            for (const int8_t kind : {-2, -1, 0, 1, 2}) {
+                Taccidentaldata a{};
+                a.atyp = kind;
+                a.ap = 1;
+                auto drawn = [&](uint8_t asz) {
+                    a.asz = asz;
+                    fill(print, 0xFFFFFF);
+                    drawaccidentalobject(150, stavescaley(score, st().sy - 4, 1), ld, a, Tink{0, false});
+                    return inkbox(print);
+                };
+                const QRect normal = drawn(0), small = drawn(1);
+                const std::string what = std::to_string(stavesize) + " " + std::to_string(nsize) + " " +
+                                         std::to_string(kind);
+                ASSERT_FALSE(small.isEmpty()) << what;
+                EXPECT_LT(small.right(), head.left()) << what;
+                EXPECT_GE(small.right(), normal.right() - 3) << what;
+            }
+        }
+    }
 }
 
 // ---------------------------------------------------------------- articulations

@@ -192,6 +192,77 @@ TEST_F(BarNumbers, BoxedNumbersAreFramedAndRaised)
     EXPECT_TRUE(inkbox(page).isEmpty());
 }
 
+// The printed page shows each stave's number where the screen shows it, at
+// three times the scale and below the bitmap's top offset.
+TEST_F(BarNumbers, PrintedNumbersStandWhereTheScreenShowsThem)
+{
+    Tbarlinedata b{};
+    b.show = true;
+    b.bn = 12;
+    for (int s = 1; s <= 3; ++s) st(s).showbn = true;
+    for (const bool boxed : {false, true}) {
+        score.scoreoptions.boxedbarnums = boxed;
+        for (int s = 1; s <= 3; ++s) {
+            for (const int offset : {0, 24}) {
+                rendertobitmap = false;
+                fill(page, 0xFFFFFF);
+                drawbarnumber(score, uint16_t(s), 150, b, Tink{inkcolour, false});
+                const QRect shown = inkbox(page);
+                fill(print, 0xFFFFFF);
+                startrendering(offset);
+                drawbarnumber(score, uint16_t(s), 150, b, Tink{inkcolour, false});
+                rendertobitmap = false;
+                const QRect printed = inkbox(print);
+                ASSERT_FALSE(shown.isEmpty());
+                ASSERT_FALSE(printed.isEmpty()) << s << " " << offset << " " << boxed;
+                EXPECT_NEAR(printed.center().x(), 3 * shown.center().x(), 6) << s << " " << offset << " " << boxed;
+                EXPECT_NEAR(printed.bottom(), 3 * shown.bottom() + offset, 9) << s << " " << offset << " " << boxed;
+            }
+        }
+    }
+}
+
+// Dotted, double-dotted and half barlines on a small stave between normal
+// ones keep within its lines, on screen and in print; on the normal staves
+// the dotted ones run from the top line to the bottom line.
+TEST_F(BarNumbers, DottedAndHalfBarlinesKeepToTheirStave)
+{
+    st(2).size = 1;
+    const int small = stavespacing(score, 2), normal = stavespacing(score, 1);
+    ASSERT_LT(small, normal);
+    for (const uint8_t type : {6, 7, 8}) {
+        for (const bool printed : {false, true}) {
+            Tbarlinedata b{};
+            b.btyp = type;
+            rendertobitmap = false;
+            fill(page, 0xFFFFFF);
+            fill(print, 0xFFFFFF);
+            if (printed) startrendering();
+            drawbarline(score, 1, b, 150, Tink{inkcolour, false});
+            rendertobitmap = false;
+            Bitmap &target = printed ? print : page;
+            const int k = printed ? 3 : 1;
+            for (int s = 1; s <= 3; ++s) {
+                const int h = s == 2 ? small : normal;
+                const QRect band = QRect(k * 130, k * (ys[s - 1] - 2 * h - 8), k * 40, k * (4 * h + 16))
+                                       .intersected(QRect(0, 0, target.width(), target.height()));
+                QRect ink;
+                for (int y = band.top(); y <= band.bottom(); ++y)
+                    for (int x = band.left(); x <= band.right(); ++x)
+                        if (target.canvas().pixel(x, y) != 0xFFFFFF) ink = ink.united(QRect(x, y, 1, 1));
+                const std::string what = std::to_string(type) + " " + std::to_string(printed) + " " + std::to_string(s);
+                ASSERT_FALSE(ink.isEmpty()) << what;
+                EXPECT_GE(ink.top(), k * (ys[s - 1] - 2 * h) - k) << what;
+                EXPECT_LE(ink.bottom(), k * (ys[s - 1] + 2 * h) + k) << what;
+                if (type != 8) {
+                    EXPECT_LE(ink.top(), k * (ys[s - 1] - 2 * h + 4)) << what;
+                    EXPECT_GE(ink.bottom(), k * (ys[s - 1] + 2 * h - 4)) << what;
+                }
+            }
+        }
+    }
+}
+
 // A single barline through a barline-through pair of staves, drawn in xor:
 // in the ink colour its silver gap part runs through the upper stave too and
 // changes what the stroke alone shows there; in the edit colour it stays

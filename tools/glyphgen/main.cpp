@@ -421,7 +421,7 @@ std::map<int, Design> designs()
     put(97, "bmtinybreve", note("noteheads.sM1", 0, 0, 0.6));
     put(101, "bm64U0", note("noteheads.s2", 1, 4, 0.5));
     put(102, "bm64D0", note("noteheads.s2", -1, 4, 0.5));
-    put(103, "bm0X", note("noteheads.sM1double", 0));
+    put(103, "bm0X", note("noteheads.s2cross", 0));
     put(104, "bmwhitediam", note("noteheads.s0diamond", 0));
     put(109, "bm16UX", note("noteheads.s2cross", 1, 2));
     put(156, "bmSEMIBREV", note("noteheads.s0", 0));
