@@ -582,6 +582,15 @@ public:
     void setmidiinput(bool on);
     // The stave the style-0 bar last marked.
     uint16_t lastmarkedstave = 0;
+    // Set while playmarker follows a playback; a playback started meanwhile
+    // leaves its start and events here for that run to take over.
+    bool markerrunning = false;
+    struct Tmarkerrestart {
+        bool pending = false;
+        uint16_t startstave = 0;
+        std::shared_ptr<const std::vector<Tplayposition>> positions;
+    };
+    Tmarkerrestart markerrestart;
 
     // ------------------------------------------------ keyboard entry (mdichild_keys.cpp, mdichild_entry.cpp,
     // mdichild_complete.cpp, mdichild_noteedit.cpp, mdichild_signs.cpp, mdichild_feedback.cpp)

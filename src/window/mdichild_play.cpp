@@ -87,12 +87,18 @@ void TMDIChild::createplayactions()
 
 void TMDIChild::acsoundExecute()
 {
+    TPlayForm &form = playwindowform();
+    // F2 stops what plays: dropping the pending note stops it too, and must
+    // not make the key start it again.
+    const bool wasplaying = form.playing;
     // The pending note is not in the score: it goes, as with Escape.
     if (session().inserting) escapekey();
-    TPlayForm &form = playwindowform();
     if (form.isVisible()) {
-        if (form.playing) form.stopplayback();
-        else form.startplayback();
+        if (wasplaying) {
+            if (form.playing) form.stopplayback();
+        } else {
+            form.startplayback();
+        }
         return;
     }
     form.show();
@@ -147,6 +153,8 @@ void TMDIChild::setmidiinput(bool on)
 
 void TMDIChild::afterplaying(uint16_t s)
 {
+    // A note begun while the music played stays on the stave it was begun on.
+    if (session().inserting) return;
     Tscore &sc = score();
     if (s == 0) s = sc.stavecount;
     uint16_t first = 0, last = 0;
@@ -193,53 +201,87 @@ void TMDIChild::drawmarker(uint16_t first, uint16_t last, int32_t x)
     case 4: colourplayednotes(first, last, x, false); break;
     default: break;
     }
-    if (playsettings.bouncestyle >= 1) repaintpage();
+    repaintpage();
     lastmarkedstave = first;
 }
 
 void TMDIChild::playmarker(bool run, uint16_t startstave, const std::vector<Tplayposition> &positions)
 {
+    if (run && markerrunning) {
+        // Started again while the marker follows: the run already under way
+        // takes the new events, so that one marker shows, not two.
+        markerrestart.pending = true;
+        markerrestart.startstave = startstave;
+        markerrestart.positions = std::make_shared<const std::vector<Tplayposition>>(positions);
+        return;
+    }
     Tscore &sc = score();
     uint16_t marked = 0;
     if (run) {
-        int64_t target = platform::performancecounter();
+        const QPointer<TMDIChild> alive(this);
+        markerrunning = true;
+        std::shared_ptr<const std::vector<Tplayposition>> restarted;
+        const std::vector<Tplayposition> *table = &positions;
         const int64_t frequency = platform::performancefrequency();
         showeditcursor(false, false);
         drawfocus(false);
         focussuppressed = true;
-        gotostave(startstave, true, true);
         const int32_t style = playsettings.bouncestyle;
-        if (style == 0) {
-            // The start system's bar is the mark of its first event: drawn
-            // again it would go, and stay away while that system plays.
-            leftbar(sc, startstave, playsettings.bouncecolour);
-            uint16_t first = 0, last = 0;
-            systemextent(sc, startstave, first, last);
-            lastmarkedstave = marked = first;
-        }
-        const std::vector<Tplayposition> &events = positions;
-        for (size_t i = 0; i < events.size(); ++i) {
-            uint16_t first = 0, last = 0;
-            systemextent(sc, events[i].stave, first, last);
-            if (first != marked) {
-                makeStaveNumberOnScreen(first);
-                if (marked != 0) {
-                    if (style == 0) leftbar(sc, marked, playsettings.bouncecolour);
-                    if (style == 4) redrawsystem(marked);
-                }
-                marked = first;
+        // The marks of the system marked last go before another system (on
+        // another page, perhaps) is brought on screen.
+        const auto unmark = [&] {
+            if (marked == 0) return;
+            if (style == 0) leftbar(sc, marked, playsettings.bouncecolour);
+            if (style == 4) redrawsystem(marked);
+        };
+        for (;;) {
+            uint16_t startfirst = 0, startlast = 0;
+            systemextent(sc, startstave, startfirst, startlast);
+            if (startfirst != marked) {
+                unmark(); // an earlier run's, while its page is shown
+                marked = 0;
             }
-            drawmarker(first, last, events[i].x);
-            if (i + 1 >= events.size()) break;
-            const double spc = events[i].secondspercrotchet;
-            target += int64_t(std::nearbyint((events[i + 1].time * spc - events[i].time * spc) * double(frequency)));
-            const QPointer<TMDIChild> alive(this);
-            while (platform::performancecounter() < target && playform && playform->playing)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (!alive) return; // the window closed while the music played
-            drawmarker(first, last, events[i].x);
-            if (!playform || !playform->playing) break;
+            int64_t target = platform::performancecounter();
+            // The cursor stays under a note being written.
+            if (!session().inserting) gotostave(startstave, true, true);
+            if (style == 0) {
+                // The start system's bar is the mark of its first event: drawn
+                // again it would go, and stay away while that system plays.
+                if (startfirst != marked) {
+                    leftbar(sc, startstave, playsettings.bouncecolour);
+                    repaintpage();
+                }
+                lastmarkedstave = marked = startfirst;
+            }
+            const std::vector<Tplayposition> &events = *table;
+            for (size_t i = 0; i < events.size(); ++i) {
+                uint16_t first = 0, last = 0;
+                systemextent(sc, events[i].stave, first, last);
+                if (first != marked) {
+                    unmark();
+                    makeStaveNumberOnScreen(first);
+                    marked = first;
+                }
+                drawmarker(first, last, events[i].x);
+                if (i + 1 >= events.size()) break;
+                const double spc = events[i].secondspercrotchet;
+                target +=
+                    int64_t(std::nearbyint((events[i + 1].time * spc - events[i].time * spc) * double(frequency)));
+                while (platform::performancecounter() < target && playform && playform->playing &&
+                       !markerrestart.pending)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                if (!alive) return; // the window closed while the music played
+                drawmarker(first, last, events[i].x);
+                if (!playform || !playform->playing || markerrestart.pending) break;
+            }
+            if (!markerrestart.pending || !playform || !playform->playing) break;
+            restarted = std::move(markerrestart.positions);
+            table = restarted.get();
+            startstave = markerrestart.startstave;
+            markerrestart = {};
         }
+        markerrunning = false;
+        markerrestart = {};
         focussuppressed = false;
     }
     afterplaying(marked);

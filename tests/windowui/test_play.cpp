@@ -75,6 +75,8 @@ protected:
         platform::resetmidilog();
         midioutput = std::make_unique<Tmidioutput>();
         midioutput->setdeviceid(platform::midioutputcount() - 1); // the logging device
+        // The note-off timer switches the output to the feedback device.
+        TMDIChild::feedbackdevice = platform::midioutputcount() - 1;
         platform::playbackspeed = 40;
         openeddocumentpath = SV_SOURCE_DIR "/examples/minuet.svq";
         w = std::make_unique<TMDIChild>(QStringLiteral("minuet.svq"), owneddocument, ownedsession);
@@ -85,6 +87,7 @@ protected:
     void TearDown() override
     {
         w.reset();
+        TMDIChild::feedbackdevice = 0;
         resetmidioutput();
         platform::playbackspeed = 1;
         TPlayForm::savedialogrunner = nullptr;
@@ -390,16 +393,19 @@ TEST_F(Play, MarkerStylesShowAndRemoveThemselves)
         for (int yy = 0; yy < once.height(); ++yy)
             for (int xx = 0; xx < once.width(); ++xx) red += (once.pixel(xx, yy) & 0xFFFFFF) == 0xFF0000;
         EXPECT_GT(red, 10) << "style " << c.style << " shows the indicator colour";
+        EXPECT_TRUE(w->pageimage.canvas().written().isEmpty()) << "style " << c.style << " is painted on screen";
         w->drawmarker(first, last, x);
         EXPECT_EQ(w->pageimage.image() == before, c.removedbysecond) << "style " << c.style;
     }
 }
 
 // The left-bar marker shows the system that sounds, one system at a time,
-// and leaves no bar behind.
+// and leaves no bar behind, also when the next system stands on another page
+// and when the music is started again from there.
 TEST_F(Play, TheLeftBarMarksEachSystemWhileItPlays)
 {
-    // The systems of the page shown whose left bar is drawn in red.
+    // The systems of the page shown whose left bar is drawn in red, and
+    // whether any red stands in the bar's column.
     const auto barredsystems = [this] {
         const QImage page = w->pageimage.image().convertToFormat(QImage::Format_RGB32);
         std::vector<uint16_t> barred;
@@ -414,33 +420,162 @@ TEST_F(Play, TheLeftBarMarksEachSystemWhileItPlays)
         }
         return barred;
     };
+    // Red in the bar's column away from every system of the page shown.
+    const auto strayred = [this] {
+        const QImage page = w->pageimage.image().convertToFormat(QImage::Format_RGB32);
+        int red = 0;
+        for (int y = 0; y < page.height(); ++y) {
+            bool bysystem = false;
+            for (uint16_t s = 1; s <= score.stavecount; ++s) {
+                if (!isstave(score, s) || score.staves[s]->pagen != w->shownpage || !isfirstofsystem(score, s))
+                    continue;
+                uint16_t first = 0, last = 0;
+                systemextent(score, s, first, last);
+                bysystem = bysystem || (y >= score.staves[first]->sy - 16 && y <= score.staves[last]->sy + 16);
+            }
+            for (int x = 0; x < 8 && !bysystem; ++x) red += (page.pixel(x, y) & 0xFFFFFF) == 0xFF0000;
+        }
+        return red;
+    };
     platform::playbackspeed = 8;
     playsettings.bouncing = true;
     playsettings.bouncestyle = 0;
     playsettings.bouncecolour = 0x0000FF;
+    for (const bool turn : {false, true}) {
+        SCOPED_TRACE(turn ? "second system on page 2" : "one page");
+        if (turn) {
+            // The minuet's second system moved to a page of its own.
+            uint16_t first = 0, last = 0;
+            systemextent(score, 1, first, last);
+            for (uint16_t s = uint16_t(last + 1); s <= score.stavecount; ++s)
+                if (isstave(score, s)) score.staves[s]->pagen = 2;
+            score.scorepagecount = 2;
+        }
+        w->drawall(1);
+        TPlayForm &form = w->playwindowform();
+        if (!form.isVisible()) w->acsoundExecute();
+        form.setrange(4); // the whole piece
+        uint16_t systems = 0;
+        for (uint16_t s = 1; s <= score.stavecount; ++s) systems += isstave(score, s) && isfirstofsystem(score, s);
+        ASSERT_GE(systems, 2) << "a score of several systems";
+        std::set<uint16_t> marked;
+        int samples = 0;
+        bool again = false;
+        QTimer sampler;
+        QObject::connect(&sampler, &QTimer::timeout, [&] {
+            if (!form.playing) return;
+            if (turn && !again && w->shownpage == 2) {
+                // Played again from page 2: the music goes back to page 1.
+                again = true;
+                w->miPlayagainClick();
+                return;
+            }
+            const std::vector<uint16_t> barred = barredsystems();
+            ++samples;
+            EXPECT_LE(barred.size(), 1u) << "sample " << samples;
+            EXPECT_EQ(strayred(), 0) << "sample " << samples << ": a bar beside no system of the page";
+            if (barred.size() == 1) marked.insert(barred[0]);
+        });
+        sampler.start(15);
+        form.bbPlay->click();
+        ASSERT_TRUE(waitfor([&] { return !form.playing; }, 60000));
+        sampler.stop();
+        EXPECT_EQ(again, turn);
+        EXPECT_EQ(marked.size(), size_t(systems)) << "each system marked while it played, of " << samples << " samples";
+        EXPECT_TRUE(barredsystems().empty()) << "no bar left behind";
+    }
+}
+
+// A play command given while the music plays starts it again under one
+// marker: the earlier run's line goes, and none is left at the end.
+TEST_F(Play, PlayingAgainWhilePlayingShowsOneMarker)
+{
+    platform::playbackspeed = 4;
+    playsettings.bouncing = true;
+    playsettings.bouncestyle = 1;
+    playsettings.bouncecolour = 0x0000FF;
+    // Red columns two pixels wide at the height of a system's top, over the page.
+    const auto lines = [this] {
+        const QImage page = w->pageimage.image().convertToFormat(QImage::Format_RGB32);
+        int count = 0;
+        for (uint16_t s = 1; s <= score.stavecount; ++s) {
+            if (!isstave(score, s) || !isfirstofsystem(score, s)) continue;
+            const int y = score.staves[s]->sy - 28;
+            for (int x = 1; x + 2 < page.width(); ++x) {
+                auto red = [&](int xx) { return (page.pixel(xx, y) & 0xFFFFFF) == 0xFF0000; };
+                count += red(x) && red(x + 1) && !red(x - 1) && !red(x + 2);
+            }
+        }
+        return count;
+    };
     TPlayForm &form = w->playwindowform();
     w->acsoundExecute();
-    form.setrange(3); // this page
-    uint16_t systems = 0;
-    for (uint16_t s = 1; s <= score.stavecount; ++s)
-        systems += isstave(score, s) && score.staves[s]->pagen == 1 && isfirstofsystem(score, s);
-    ASSERT_GE(systems, 2) << "a page of several systems";
-    std::set<uint16_t> marked;
-    int samples = 0;
+    form.setrange(4);
+    int most = 0;
+    bool again = false;
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout, [&] {
-        if (!form.playing) return;
-        const std::vector<uint16_t> barred = barredsystems();
-        ++samples;
-        EXPECT_LE(barred.size(), 1u) << "sample " << samples;
-        if (barred.size() == 1) marked.insert(barred[0]);
+        if (form.playing) most = std::max(most, lines());
     });
-    sampler.start(15);
+    QTimer::singleShot(400, [&] {
+        again = form.playing;
+        w->miPlayagainClick();
+    });
+    sampler.start(10);
     form.bbPlay->click();
-    ASSERT_TRUE(waitfor([&] { return !form.playing; }, 60000));
+    ASSERT_TRUE(waitfor([&] { return again && !form.playing; }, 60000));
     sampler.stop();
-    EXPECT_EQ(marked.size(), size_t(systems)) << "each system marked while it played, of " << samples << " samples";
-    EXPECT_TRUE(barredsystems().empty()) << "no bar left behind";
+    EXPECT_TRUE(again) << "played again while playing";
+    EXPECT_EQ(most, 1) << "one marker line at a time";
+    EXPECT_EQ(lines(), 0) << "no line left behind";
+}
+
+// F2 stops the music also when a note was begun while it played; that note
+// stays on the stave it was begun on when the music ends by itself.
+TEST_F(Play, ANoteBegunWhilePlayingNeitherRestartsF2NorMovesItsStave)
+{
+    platform::playbackspeed = 4;
+    playsettings.bouncing = true;
+    playsettings.bouncestyle = 1;
+    w->setmode(emmusic);
+    TPlayForm &form = w->playwindowform();
+    w->acsoundExecute();
+    form.setrange(4);
+    for (const bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "stopped by F2" : "played to the end");
+        size_t logged = 0;
+        uint16_t begun = 0;
+        QTimer::singleShot(300, [&] {
+            ASSERT_TRUE(form.playing);
+            begun = session.currentstave;
+            session.cursorx = 230;
+            w->enternote('C', true);
+            ASSERT_TRUE(session.inserting) << "a note pending";
+            if (!stop) return;
+            logged = platform::midilog().size();
+            w->acsoundExecute(); // F2
+        });
+        form.bbPlay->click();
+        ASSERT_TRUE(waitfor([&] { return begun != 0 && !form.playing; }, 60000));
+        if (stop) {
+            // Nothing sounds again after the key.
+            const auto log = platform::midilog();
+            for (size_t i = logged; i < log.size(); ++i)
+                EXPECT_FALSE(log[i].size() == 3 && (log[i][0] & 0xF0) == 0x90 && log[i][2] > 0) << "message " << i;
+            EXPECT_FALSE(session.inserting) << "the pending note went, as with Escape";
+            continue;
+        }
+        uint16_t first = 0, last = 0;
+        systemextent(score, score.stavecount, first, last);
+        ASSERT_NE(first, begun) << "the music ends in another system";
+        const int before = score.staves[begun]->nobj;
+        const int elsewhere = score.staves[first]->nobj;
+        EXPECT_TRUE(session.inserting);
+        EXPECT_EQ(session.currentstave, begun);
+        w->completeinsertion(false); // Enter stores it
+        EXPECT_EQ(score.staves[begun]->nobj, before + 1);
+        EXPECT_EQ(score.staves[first]->nobj, elsewhere);
+    }
 }
 
 } // namespace
