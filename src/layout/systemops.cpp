@@ -273,6 +273,8 @@ bool addsystem(Tdocument &doc, Tsession &session)
     Tscore &score = doc.score;
     if (score.stavecount < 1) return false;
     const uint16_t l = score.stavecount, f = firststaveofsystem(score, l);
+    // The system goes on the last page: that page is shown.
+    if (score.staves[l]->pagen >= 1 && hooks->shownpage() != score.staves[l]->pagen) hooks->showpage(score.staves[l]->pagen);
     for (uint16_t s = f; s <= l; ++s) computestaveextents(score, *score.staves[s]);
     const int32_t n = l - f + 1;
     if (score.stavecount + n > maxstaves) {
