@@ -4,6 +4,7 @@
 #include "layout/barqueries.h"
 #include "layout/bartools.h"
 #include "layout/compression.h"
+#include "layout/stavecontents.h"
 #include "model/common.h"
 #include "model/compact.h"
 #include "model/session.h"
@@ -349,6 +350,9 @@ bool addsystem(Tdocument &doc, Tsession &session)
             shiftobjectsx(score, s, s, dx);
             score.staves[s]->minx = score.staves[l]->minx;
         }
+    // Nothing of the new system stands left of the page.
+    if (const int32_t left = leftmostcontentx(score, uint16_t(l + 1), score.stavecount); left < 0)
+        for (uint16_t s = uint16_t(l + 1); s <= score.stavecount; ++s) shiftstavex(score, s, -left);
     refreshbarnumbers(score, session);
     session.currentstave = uint16_t(l + 1);
     session.cursorx = start;
