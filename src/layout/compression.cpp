@@ -177,24 +177,13 @@ bool compresssystem(Tscore &score, uint16_t f, uint16_t l, int32_t t, int32_t x,
         }
     }
     auto map = [&](int32_t c) { return c >= lo && c <= hi ? roundeven32(places[size_t(c - lo)]) : c; };
+    // A hairpin's open end stays over the note it reached.
     for (uint16_t s = f; s <= l; ++s) {
         Tstaverecord &r = *score.staves[s];
         for (int k = 1; k <= lastobject(r); ++k) {
             Tobjectrecord &o = r.objects[k];
             if (istextobject(o) && hasimmobileattribute(o)) continue;
-            const int32_t x0 = o.x, nx = map(x0);
-            if (o.typ == okline) {
-                const int32_t relx = o.line.relx;
-                o.line.relx = int16_t(map(x0 + relx) - nx);
-                if (o.line.ltyp == 6)
-                    for (int p = 1; p <= o.line.count && p <= 30; ++p)
-                        o.line.pedpts[p] = uint16_t(map(x0 + int16_t(o.line.pedpts[p])) - nx);
-            } else if (o.typ == oktext && o.text.emel > 0) {
-                o.text.emel = int16_t(map(x0 + o.text.emel) - nx);
-            } else if (o.typ == okfulltext && o.ftext.fmel > 0) {
-                o.ftext.fmel = int16_t(map(x0 + o.ftext.fmel) - nx);
-            }
-            o.x = int16_t(nx);
+            moveobjectbycolumns(o, map, true);
         }
     }
     emptymap();
@@ -307,10 +296,11 @@ void changestavewidths(Tscore &score, int32_t dx, bool spread)
         r->maxx = int16_t(old + dx);
         if (muldiv(b, 3, 2) > r->maxx - r->minx) b = r->minx;
         if (!spread || old == b) continue;
-        for (int k = 1; k <= lastobject(*r); ++k) {
-            Tobjectrecord &o = r->objects[k];
-            if (o.x > b) o.x = int16_t(muldiv(o.x - b, r->maxx - b, old - b) + b);
-        }
+        // The ends of lines, hairpins, melismas and pedal marks spread with
+        // the notes they reach.
+        const int32_t right = r->maxx;
+        auto at = [&](int32_t x) { return x > b ? muldiv(x - b, right - b, old - b) + b : x; };
+        for (int k = 1; k <= lastobject(*r); ++k) moveobjectbycolumns(r->objects[k], at, true);
     }
 }
 

@@ -196,11 +196,6 @@ void tick(int32_t x, int32_t y1, int32_t y2, uint32_t colour)
     layouthooks().drawline(x, y1, x, y2, 1, colour);
 }
 
-int16_t tox16(int32_t x)
-{
-    return int16_t(std::clamp<int32_t>(x, INT16_MIN, INT16_MAX));
-}
-
 } // namespace
 
 void moveobjectsbycolumns(Tscore &score, uint16_t first, uint16_t last, const std::vector<int32_t> &newcol, bool hairpins)
@@ -213,21 +208,7 @@ void moveobjectsbycolumns(Tscore &score, uint16_t first, uint16_t last, const st
         for (int i = 1; i <= lastobject(r); ++i) {
             Tobjectrecord &o = r.objects[i];
             if (o.typ == oknothing || hasimmobileattribute(o)) continue;
-            const int32_t x = o.x;
-            const int32_t nx = at(x);
-            o.x = tox16(nx);
-            if (o.typ == okline) {
-                if (o.line.ltyp == linepedal)
-                    for (int p = 1; p <= std::min<int>(o.line.count, 30); ++p)
-                        o.line.pedpts[p] = uint16_t(std::max<int32_t>(0, at(x + o.line.pedpts[p]) - nx));
-                o.line.relx = tox16(at(x + o.line.relx) - nx);
-            } else if (o.typ == oktext && o.text.emel > 0) {
-                o.text.emel = tox16(at(x + o.text.emel) - nx);
-            } else if (o.typ == okfulltext && o.ftext.fmel > 0) {
-                o.ftext.fmel = tox16(at(x + o.ftext.fmel) - nx);
-            } else if (hairpins && o.typ == okhairpin) {
-                o.hairpin.hwid = tox16(at(x + o.hairpin.hwid) - nx);
-            }
+            moveobjectbycolumns(o, at, hairpins);
         }
     }
 }

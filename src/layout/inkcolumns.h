@@ -8,7 +8,10 @@
 
 #include "model/common.h"
 
+#include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
 #include <vector>
 
 namespace sv {
@@ -60,6 +63,28 @@ bool countedtext(const Tscore &score, uint16_t s, int k);
 // The head glyph's extent of a note or rest, from its x; with duration room
 // widened by ten units a crotchet.
 void noteextent(const Tnotedata &n, bool durationroom, int32_t &left, int32_t &right);
+// Moves object o to column at(x) and the ends it carries with it: a line's
+// end and pedal points, a text's melisma and, with the flag, a hairpin's
+// open end, each mapped from the old x; results past 16 bits are clamped.
+template <class At> void moveobjectbycolumns(Tobjectrecord &o, const At &at, bool hairpins)
+{
+    auto to16 = [](int64_t v) { return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); };
+    const int32_t x = o.x;
+    const int64_t nx = at(x);
+    o.x = to16(nx);
+    if (o.typ == okline) {
+        if (o.line.ltyp == linepedal)
+            for (int p = 1; p <= std::min<int>(o.line.count, 30); ++p)
+                o.line.pedpts[p] = uint16_t(std::clamp<int64_t>(at(x + o.line.pedpts[p]) - nx, 0, UINT16_MAX));
+        o.line.relx = to16(at(x + o.line.relx) - nx);
+    } else if (o.typ == oktext && o.text.emel > 0) {
+        o.text.emel = to16(at(x + o.text.emel) - nx);
+    } else if (o.typ == okfulltext && o.ftext.fmel > 0) {
+        o.ftext.fmel = to16(at(x + o.ftext.fmel) - nx);
+    } else if (hairpins && o.typ == okhairpin) {
+        o.hairpin.hwid = to16(at(x + o.hairpin.hwid) - nx);
+    }
+}
 // Moves every object of staves first..last but immobile texts to the new x
 // of its column (columns outside the map keep theirs), carrying the offsets
 // inside lines and melisma texts, and with the flag a hairpin's width.

@@ -4,6 +4,7 @@
 #include "layout/barqueries.h"
 #include "layout/bartools.h"
 #include "layout/compression.h"
+#include "layout/stavecontents.h"
 #include "model/common.h"
 #include "model/compact.h"
 #include "model/session.h"
@@ -273,6 +274,8 @@ bool addsystem(Tdocument &doc, Tsession &session)
     Tscore &score = doc.score;
     if (score.stavecount < 1) return false;
     const uint16_t l = score.stavecount, f = firststaveofsystem(score, l);
+    // The system goes on the last page: that page is shown.
+    if (score.staves[l]->pagen >= 1 && hooks->shownpage() != score.staves[l]->pagen) hooks->showpage(score.staves[l]->pagen);
     for (uint16_t s = f; s <= l; ++s) computestaveextents(score, *score.staves[s]);
     const int32_t n = l - f + 1;
     if (score.stavecount + n > maxstaves) {
@@ -347,6 +350,9 @@ bool addsystem(Tdocument &doc, Tsession &session)
             shiftobjectsx(score, s, s, dx);
             score.staves[s]->minx = score.staves[l]->minx;
         }
+    // Nothing of the new system stands left of the page.
+    if (const int32_t left = leftmostcontentx(score, uint16_t(l + 1), score.stavecount); left < 0)
+        for (uint16_t s = uint16_t(l + 1); s <= score.stavecount; ++s) shiftstavex(score, s, -left);
     refreshbarnumbers(score, session);
     session.currentstave = uint16_t(l + 1);
     session.cursorx = start;

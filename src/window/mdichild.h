@@ -327,7 +327,6 @@ public:
     // Shifts the copy or move target by staves, keeping it on one page.
     void shiftblocktarget(int32_t delta);
     int32_t stavemovestarty = 0;
-    uint8_t compressdirection = 0;
     // The dragged-object drawing of the Edit mode is shown.
     bool draggedshown = false;
     // The page image's pointer by the modes' cursor numbers.

@@ -216,14 +216,19 @@ void TMDIChild::blockrelease(int button, int32_t x, int32_t)
         framehooks().showtargetstatus(session.block.targetfirststave);
         refreshbarnumbers(sc, session);
         break;
-    case 999:
+    case 999: {
+        // One step with the bar numbers the deletion renews in the systems
+        // after the block, so that Undo gives those back too.
+        Tedit edit(document(), 1, sc.stavecount, uowholescore);
         deleteblock(document(), session);
         clearblock(session);
         setmode(emmusic);
         setmodified(true);
         refreshbarnumbers(sc, session);
+        edit.commit(Tedit::redrawnone);
         drawfocus(true);
         break;
+    }
     case 920:
     case 930: {
         Tedit edit(document(), session.block.firststave, session.block.laststave, uorange);

@@ -226,7 +226,7 @@ void TMDIChild::MainImageMouseDown(int button, uint8_t shift, int32_t x, int32_t
     case emcompressing:
         drawfocus(false);
         movecursorto(nearestpagestave(sc, x, y), x);
-        compressdirection = 0;
+        compresspress(session, x);
         break;
     case emtext:
         if (shift & ssleft) texttoolpoint(*this, x, y);

@@ -263,9 +263,10 @@ int32_t Twindowsystemhooks::pageimageheight() { return window_.pageimage.height(
 void Twindowsystemhooks::shiftblocktarget(int32_t staves) { window_.shiftblocktarget(staves); }
 void Twindowsystemhooks::showpage(int32_t page)
 {
-    if (page == window_.shownpage) return;
-    window_.shownpage = page;
-    window_.drawall(uint16_t(page));
+    const bool drawn = page == window_.shownpage;
+    // The frame's page tabs and status line name the page shown.
+    window_.showframepage(page);
+    if (!drawn) window_.drawall(uint16_t(page));
 }
 void Twindowsystemhooks::redrawpage()
 {

@@ -9,6 +9,7 @@
 #include "services/rounding.h"
 #include "../model/scorebuilder.h"
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -117,6 +118,53 @@ TEST_F(Compression, WidthChangeYesKeepsRelativePositions)
     EXPECT_EQ(st.objects[1].x, 258);
 }
 
+// A wider paper with the music spread: on voice and piano every line,
+// hairpin, melisma and pedal mark still ends on the note it ended on.
+TEST_F(Compression, SpreadWidthsCarryTheEndsWithTheirNotes)
+{
+    for (int i = 0; i < 2; ++i) {
+        Tstaverecord &st = addstave(i == 0);
+        st.maxx = 700;
+        add(st, okclef, 30, st.sy).sy = 3;
+        for (int x : {100, 200, 300, 400, 500}) addnote(st, x, 0);
+        add(st, okbarline, 690, st.sy);
+    }
+    Tstaverecord &voice = *score.staves[1], &piano = *score.staves[2];
+    struct End {
+        const char *what;
+        Tstaverecord &st;
+        int k;
+        std::function<int32_t(const Tobjectrecord &)> reach;
+        int note;   // object number of the note it reaches
+    };
+    Tobjectrecord &line = add(voice, okline, 200, voice.sy - 40);
+    line.line.relx = 300;
+    Tobjectrecord &cresc = add(voice, okhairpin, 100, voice.sy + 40);
+    cresc.hairpin.hwid = 200;
+    Tobjectrecord &lyric = add(voice, okfulltext, 200, voice.sy + 60);
+    lyric.ftext.fmel = 200;
+    Tobjectrecord &pedal = add(piano, okline, 100, piano.sy + 40);
+    pedal.line.ltyp = linepedal;
+    pedal.line.relx = 400;
+    pedal.line.count = 1;
+    pedal.line.pedpts[1] = 200;
+    const End ends[] = {
+        {"line", voice, 8, [](const Tobjectrecord &o) { return o.x + o.line.relx; }, 6},
+        {"hairpin", voice, 9, [](const Tobjectrecord &o) { return o.x + o.hairpin.hwid; }, 4},
+        {"melisma", voice, 10, [](const Tobjectrecord &o) { return o.x + o.ftext.fmel; }, 5},
+        {"pedal line", piano, 8, [](const Tobjectrecord &o) { return o.x + o.line.relx; }, 6},
+        {"pedal point", piano, 8, [](const Tobjectrecord &o) { return o.x + int32_t(o.line.pedpts[1]); }, 4},
+    };
+    for (const End &e : ends) ASSERT_EQ(e.reach(e.st.objects[e.k]), e.st.objects[e.note].x) << e.what;
+    changestavewidths(score, 100, true);
+    ASSERT_EQ(voice.maxx, 800);
+    ASSERT_GT(voice.objects[6].x, 500);
+    for (int k = 2; k <= 7; ++k) EXPECT_EQ(voice.objects[k].x, piano.objects[k].x) << k;
+    for (const End &e : ends) EXPECT_EQ(e.reach(e.st.objects[e.k]), e.st.objects[e.note].x) << e.what;
+    EXPECT_EQ(line.x, voice.objects[3].x);
+    EXPECT_EQ(lyric.x, voice.objects[3].x);
+}
+
 TEST_F(Compression, ReduceWidthRefusesThreeUnitsBeyondAndAcceptsTwo)
 {
     Tstaverecord &a = addstave();
@@ -151,6 +199,33 @@ TEST_F(Compression, MovingTheRightEndInPastAClosingBarline)
     EXPECT_EQ(st.maxx, 800);
     for (int k = 1; k <= lastobject(st); ++k) EXPECT_LE(objectrightx(score, 1, k, false), 801) << k;
     EXPECT_TRUE(links.messages.empty());
+}
+
+// Voice over piano, a crescendo under the voice from its second note to its
+// third: the bar squeezed towards the left end from the piano stave, the
+// hairpin still opens on the third note, and the staves keep their notes
+// together.
+TEST_F(Compression, AHairpinKeepsToItsNotesOnEveryStave)
+{
+    for (int i = 0; i < 2; ++i) {
+        Tstaverecord &st = addstave(i == 0);
+        add(st, okclef, 30, st.sy).sy = 3;
+        for (int x : {100, 200, 300}) addnote(st, x, 0);
+        add(st, okbarline, 400, st.sy);
+    }
+    Tstaverecord &voice = *score.staves[1], &piano = *score.staves[2];
+    Tobjectrecord &cresc = add(voice, okhairpin, 200, voice.sy + 40);
+    cresc.hairpin.hwid = 100;
+    session.currentstave = 2;
+    compresspress(session, 420);
+    compressdrag(doc, session, 410);
+    ASSERT_EQ(compressdirection, 1);
+    compressatx(doc, session, compressiontarget - 60);
+    ASSERT_TRUE(links.messages.empty());
+    ASSERT_LT(voice.objects[4].x, 300);
+    for (int k = 2; k <= 5; ++k) EXPECT_EQ(voice.objects[k].x, piano.objects[k].x) << k;
+    EXPECT_EQ(cresc.x, voice.objects[3].x);
+    EXPECT_EQ(cresc.x + cresc.hairpin.hwid, voice.objects[4].x);
 }
 
 // A step finds the object beyond the start but counts only the ink between
@@ -239,6 +314,8 @@ bool squeezedcolumnbycolumn(std::vector<Tstaverecord> &staves, const std::vector
                 o.text.emel = int16_t(to(x0 + o.text.emel) - nx);
             } else if (o.typ == okfulltext && o.ftext.fmel > 0) {
                 o.ftext.fmel = int16_t(to(x0 + o.ftext.fmel) - nx);
+            } else if (o.typ == okhairpin) {
+                o.hairpin.hwid = int16_t(to(x0 + o.hairpin.hwid) - nx);
             }
             o.x = int16_t(nx);
         }
@@ -258,6 +335,7 @@ std::vector<int32_t> places(const Tstaverecord &r)
         }
         if (o.typ == oktext) v.push_back(o.text.emel);
         if (o.typ == okfulltext) v.push_back(o.ftext.fmel);
+        if (o.typ == okhairpin) v.push_back(o.hairpin.hwid);
     }
     return v;
 }
@@ -304,6 +382,8 @@ TEST_F(Compression, SqueezeMatchesTheColumnByColumnWalk)
             add(st, oktext, 250, st.sy - 40).text.emel = 100;
             add(st, oktext, 260, st.sy - 40);
             add(st, okfulltext, 400, st.sy - 40).ftext.fmel = 60;
+            add(st, okhairpin, 160, st.sy + 30).hairpin.hwid = 290;
+            add(st, okhairpin, 700, st.sy + 30).hairpin.hwid = -150;
             Tobjectrecord &fixed = add(st, okfulltext, 350, st.sy - 40);
             fixed.ftext.fatt = taimmobile;
             fixed.ftext.fmel = 30;

@@ -1,3 +1,4 @@
+#include "layout/stavecontents.h"
 #include "layout/systemops.h"
 #include "layout/bartools.h"
 #include "layout/objectextents.h"
@@ -76,6 +77,26 @@ TEST_F(Systemops, AddedSystemTakesClefKeyAndReplicatableObjectsOnly)
     EXPECT_EQ(score.staves[4]->minx, 10);
     EXPECT_EQ(score.staves[4]->objects[1].x, 45 - 15);
     EXPECT_EQ(score.staves[4]->objects[2].x, 75 - 15);
+}
+
+// Voice and piano whose last system starts left of the page: the system
+// added after it starts there too, then moves right until nothing of it
+// lies left of the page, both staves by the same amount.
+TEST_F(Systemops, AnAddedSystemNeverStartsLeftOfThePage)
+{
+    for (int i = 0; i < 2; ++i) {
+        Tstaverecord &st = addstave(i == 0);
+        st.pagen = 1;
+        st.minx = -30;
+        add(st, okclef, -10, st.sy).clef.clef = i;
+        addnote(st, 100, 0);
+    }
+    ASSERT_TRUE(addsystem(doc, session));
+    ASSERT_EQ(score.stavecount, 4);
+    EXPECT_EQ(leftmostcontentx(score, 3, 4), 0);
+    EXPECT_EQ(score.staves[3]->minx, score.staves[4]->minx);
+    EXPECT_EQ(score.staves[3]->objects[1].x, score.staves[4]->objects[1].x);
+    EXPECT_EQ(score.staves[3]->objects[1].x - score.staves[3]->minx, 45 - 25);
 }
 
 TEST_F(Systemops, EqualGapsAndTooFewSystems)

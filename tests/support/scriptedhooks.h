@@ -17,6 +17,10 @@ public:
     Scriptedhooks() { sv::installuihooks(this); }
     ~Scriptedhooks() override { sv::installuihooks(nullptr); }
 
+    // The pages the frame was told to show, in order.
+    std::vector<int32_t> pagesshown;
+    void showpage(int32_t page) override { pagesshown.push_back(page); }
+
     // Message boxes: answered from `answers` (else the default button) and
     // ticked from `ticks` (else not ticked).
     std::vector<sv::Tmessagerequest> messages;

@@ -97,6 +97,28 @@ TEST_F(Compressmouse, AReleaseSqueezesTheSystemInOneUndoStep)
     EXPECT_FALSE(scoremodified(doc));
 }
 
+// Every press starts afresh from the direction of the compression before:
+// a second squeeze of the same system in one sitting works as the first
+// did, and a press let go where it went down then says why nothing moved.
+TEST_F(Compressmouse, EachPressStartsAfresh)
+{
+    gesture(430, 420, 330);
+    ASSERT_EQ(objectrightx(score, 1, 9, false), 330);
+    // Stave 1's barline of bar 3 (at 555) onto 500.
+    gesture(565, 555, 500);
+    EXPECT_TRUE(hooks.messages.empty());
+    EXPECT_EQ(objectrightx(score, 1, 12, false), 500);
+    EXPECT_EQ(session.editmode, emmusic);
+
+    const std::string squeezed = svtest::savedtext(score);
+    gesture(430, 432, 432);
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].caption, "System compression");
+    EXPECT_EQ(hooks.messages[0].text, "No objects in that direction to compress!");
+    EXPECT_EQ(svtest::savedtext(score), squeezed);
+    EXPECT_EQ(session.editmode, emmusic);
+}
+
 // A drag that finds music but a release that cannot squeeze it leaves the
 // score, the journal and the modified mark as they were.
 TEST_F(Compressmouse, ARefusedReleaseLeavesNoStep)

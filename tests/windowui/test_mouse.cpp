@@ -772,6 +772,33 @@ TEST_F(Block, MovedBlockKeepsItsHeightAndUndoesInOneStep)
     EXPECT_EQ(saved(), before);
 }
 
+// Voice and piano in two systems: the first bar of the first system deleted
+// as a block, barlines and all, numbers the second system's bars anew, and
+// one Undo gives back the whole score as it was, its bar numbers too.
+TEST_F(Block, DeletingABarUndoesWithTheBarNumbersAfterIt)
+{
+    for (int system = 0; system < 2; ++system) {
+        for (int part = 0; part < 2; ++part) {
+            const int sy = 100 + 260 * system + 100 * part;
+            Tstaverecord &r = stave(sy, 1, part == 0);
+            note(r, 100, 0, 3);
+            add(r, okbarline, 200, sy);
+            note(r, 250, 1, 3);
+            add(r, okbarline, 300, sy);
+        }
+    }
+    open();
+    const std::string before = saved();
+    const int second = score.staves[3]->sbarn;
+    hooks.answers.push_back(mryes);
+    mark({90, 60}, {210, 240}, 999);
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].text, "Delete bar lines along with everything else?");
+    EXPECT_EQ(int(score.staves[3]->sbarn), second - 1);
+    ASSERT_TRUE(undolaststep(doc, session));
+    EXPECT_EQ(saved(), before);
+}
+
 TEST_F(Block, PageDownRefusesAPageWithTooFewStaves)
 {
     stave(100, 1);

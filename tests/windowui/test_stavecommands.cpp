@@ -6,6 +6,7 @@
 #include "layout/undorestore.h"
 #include "model/notevalues.h"
 #include "model/stavelookups.h"
+#include "model/systems.h"
 #include "model/undo.h"
 #include "services/mydialoglib.h"
 #include "window/commands_stave.h"
@@ -444,6 +445,42 @@ TEST_F(Stavecommands, PlaceItemsFollowTheCursorStaveType)
         for (const char *name : {"PlaceClef", "PlaceTimeSignature", "PlaceKeysignature", "miAddTempo"})
             EXPECT_EQ(item(name)->isEnabled(), s == 1) << name;
     }
+}
+
+// Voice and piano with its second system on page 2 while page 1 is shown:
+// Append new system turns to the last page, where the system goes, and the
+// frame's page tabs follow; a system that no longer fits there starts page 3.
+TEST_F(Stavecommands, AppendedSystemIsShownOnItsPage)
+{
+    loadfixture("voice-and-piano-key-change-plain.svq");
+    for (uint16_t s = 4; s <= 6; ++s) {
+        shiftstave(score, s, -390);
+        score.staves[s]->pagen = 2;
+    }
+    score.scorepagecount = 2;
+    window->gotopage(1, true);
+    ASSERT_EQ(window->shownpage, 1);
+    hooks.pagesshown.clear();
+
+    item("AppendNewSystem")->trigger();
+    ASSERT_EQ(score.stavecount, 9);
+    EXPECT_EQ(score.staves[7]->pagen, 2);
+    EXPECT_GT(score.staves[7]->sy, score.staves[6]->maxy);
+    EXPECT_EQ(window->shownpage, 2);
+    EXPECT_EQ(session.currentstave, 7);
+    ASSERT_FALSE(hooks.pagesshown.empty());
+    EXPECT_EQ(hooks.pagesshown.back(), 2);
+
+    // Appended until page 2 is full: the next asks for a new page.
+    hooks.answers.push_back(mryes);
+    for (int i = 0; i < 8 && hooks.messages.empty(); ++i) item("AppendNewSystem")->trigger();
+    ASSERT_EQ(hooks.messages.size(), 1u);
+    EXPECT_EQ(hooks.messages[0].text, "No room on this page for another system of this size.\n\nStart new page?");
+    const uint16_t last = score.stavecount;
+    EXPECT_EQ(score.staves[last]->pagen, 3);
+    EXPECT_EQ(score.staves[last - 3]->pagen, 2);
+    EXPECT_EQ(window->shownpage, 3);
+    EXPECT_EQ(hooks.pagesshown.back(), 3);
 }
 
 } // namespace
