@@ -1085,6 +1085,39 @@ std::pair<int32_t, int32_t> inkextent(const Tabcconversion &cv, const Tstavereco
     return {top, bottom};
 }
 
+// A bar longer than its stave stays whole: its music is drawn together
+// until it ends inside the stave, where opening the score would drop the
+// notes past the stave's right end. The title and composer lines are placed
+// afterwards.
+void fitabcstave(Tstaverecord &r)
+{
+    constexpr int32_t headroom = 10;  // a head's width inside the right end
+    const auto heading = [](const Tobjectrecord &o) {
+        return o.typ == oktext && (o.text.font == 1 || o.text.font == 2);
+    };
+    int32_t start = INT32_MAX, rightmost = INT32_MIN;
+    for (int k = 1; k <= r.nobj; ++k) {
+        const Tobjectrecord &o = r.objects[k];
+        if (heading(o)) continue;
+        if (o.typ == oknote) start = std::min<int32_t>(start, o.x);
+        rightmost = std::max<int32_t>(rightmost, o.x);
+        if (o.typ == okline) rightmost = std::max<int32_t>(rightmost, o.x + o.line.relx);
+    }
+    const int32_t limit = r.maxx - headroom;
+    if (start == INT32_MAX || rightmost <= limit || start >= limit) return;
+    const double factor = double(limit - start) / double(rightmost - start);
+    const auto fitted = [&](int32_t x) {
+        return x <= start ? x : int32_t(start + std::lround((x - start) * factor));
+    };
+    for (int k = 1; k <= r.nobj; ++k) {
+        Tobjectrecord &o = r.objects[k];
+        if (heading(o)) continue;
+        const int32_t x = fitted(o.x);
+        if (o.typ == okline) o.line.relx = int16_t(fitted(o.x + o.line.relx) - x);
+        o.x = int16_t(x);
+    }
+}
+
 // The composer lines stacked over the chord names, signs and brackets of
 // the first stave, which moves down when they would reach the title.
 void placeabccomposers(Tabcconversion &cv, Tstaverecord &r)
@@ -1825,6 +1858,7 @@ bool convertabc(Tabcconversion &cv, Tabcstaves &built, const std::vector<std::st
     Tstaverecord &lastst = *built.staves[size_t(built.count)];
     if (lastst.nobj > 0 && !(built.count > 1 && lastlineasfullastheothers(built)))
         lastst.maxx = int16_t(std::min<int64_t>(right, extent(lastst)));
+    for (int s = 1; s <= built.count; ++s) fitabcstave(*built.staves[size_t(s)]);
     Tstaverecord &first = *built.staves[1];
     // A heading wider than the first stave's room goes over the whole line,
     // never off the plate's left edge.

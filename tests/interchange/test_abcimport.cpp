@@ -756,6 +756,39 @@ TEST_F(Abcimport, ATieAtALinesEndReachesTheNextLineOfItsOwnVoice)
     EXPECT_EQ(tiesof(*score.staves[4]), (ties{{255, -2}}));
 }
 
+// A bar longer than the stave keeps every note: opening the score drops a
+// note that stands past the stave's right end.
+TEST_F(Abcimport, ABarLongerThanItsStaveLosesNoNote)
+{
+    std::string groups;
+    for (int i = 0; i < 40; ++i) groups += "abcd";
+    const struct Case {
+        std::string music;
+        int notes;
+    } cases[] = {
+        {"L:1/16\n" + groups + "|]\n", 160},
+        // On a second line, under a slur.
+        {"L:1/16\nC4 D4 E4 F4|\n(" + groups + groups.substr(0, 40) + ")|]\n", 4 + 200},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.music.substr(0, 20));
+        unsupported.reset();
+        ASSERT_TRUE(importabctune(cv, tune("X:1\nT:Long bar\nM:4/4\nK:C\n" + c.music), 1, unsupported, path, title, 0,
+                                  dir.path().toStdString()));
+        resetscore(doc, session);
+        resetfonttable();
+        ASSERT_TRUE(openconvertedabc(doc, session, path, cv.reader.infofields).ok);
+        undoclose(doc.journal);
+        int count = 0;
+        for (uint16_t s = 1; s <= score.stavecount; ++s)
+            for (const Tobjectrecord *n : notes(s)) {
+                ++count;
+                EXPECT_LE(n->x, score.staves[s]->maxx) << "stave " << s;
+            }
+        EXPECT_EQ(count, c.notes);
+    }
+}
+
 TEST_F(Abcimport, AUnisonInAChordIsTwoNotes)
 {
     ASSERT_TRUE(convert("K:C\nL:1/8\n[cc]d [B2B2] [CEG]2 [GB][dd]|\n"));
