@@ -1085,6 +1085,12 @@ std::pair<int32_t, int32_t> inkextent(const Tabcconversion &cv, const Tstavereco
     return {top, bottom};
 }
 
+// The title and the composer lines, in the import's fonts 1 and 2.
+bool isabcheading(const Tobjectrecord &o)
+{
+    return o.typ == oktext && (o.text.font == 1 || o.text.font == 2);
+}
+
 // A bar longer than its stave stays whole: its music is drawn together
 // until it ends inside the stave, where opening the score would drop the
 // notes past the stave's right end. The title and composer lines are placed
@@ -1092,13 +1098,10 @@ std::pair<int32_t, int32_t> inkextent(const Tabcconversion &cv, const Tstavereco
 void fitabcstave(Tstaverecord &r)
 {
     constexpr int32_t headroom = 10;  // a head's width inside the right end
-    const auto heading = [](const Tobjectrecord &o) {
-        return o.typ == oktext && (o.text.font == 1 || o.text.font == 2);
-    };
     int32_t start = INT32_MAX, rightmost = INT32_MIN;
     for (int k = 1; k <= r.nobj; ++k) {
         const Tobjectrecord &o = r.objects[k];
-        if (heading(o)) continue;
+        if (isabcheading(o)) continue;
         if (o.typ == oknote) start = std::min<int32_t>(start, o.x);
         rightmost = std::max<int32_t>(rightmost, o.x);
         if (o.typ == okline) rightmost = std::max<int32_t>(rightmost, o.x + o.line.relx);
@@ -1111,7 +1114,7 @@ void fitabcstave(Tstaverecord &r)
     };
     for (int k = 1; k <= r.nobj; ++k) {
         Tobjectrecord &o = r.objects[k];
-        if (heading(o)) continue;
+        if (isabcheading(o)) continue;
         const int32_t x = fitted(o.x);
         if (o.typ == okline) o.line.relx = int16_t(fitted(o.x + o.line.relx) - x);
         o.x = int16_t(x);
@@ -1128,12 +1131,9 @@ void placeabccomposers(Tabcconversion &cv, Tstaverecord &r)
     for (const Tabccomposerline &c : cv.composerobjects) height += c.height;
     const int32_t shift = cv.titlebottom + apart - (bottom - height);
     if (!cv.composerobjects.empty() && shift > 0) {
-        const auto heading = [](const Tobjectrecord &o) {
-            return o.typ == oktext && (o.text.font == 1 || o.text.font == 2);
-        };
         r.sy += shift;
         for (int k = 1; k <= r.nobj; ++k)
-            if (!heading(r.objects[k])) r.objects[k].y += shift;
+            if (!isabcheading(r.objects[k])) r.objects[k].y += shift;
         cv.stavey += shift;
         bottom += shift;
     }
