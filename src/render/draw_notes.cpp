@@ -75,8 +75,12 @@ void drawnotehead(const Tscore &score, uint16_t s, int object, Tink ink)
     const Tobjectrecord &o = r->objects[object];
     const Tnotedata &n = o.note;
     const bool smallstave = r->size != 0;
-    int32_t y0 = o.y;
-    if (smallstave) y0 = r->sy + muldiv(o.y - r->sy, 5, 8) - 1;
+    const int32_t stavey = smallstave ? r->sy + muldiv(o.y - r->sy, 5, 8) : o.y;
+    // The head pictures are centred on their point; the heads drawn below
+    // take theirs lower down. A small head is an odd number of pixels tall
+    // and the screen's lines stand a pixel up.
+    const int32_t picturey = smallstave && !rendertobitmap ? stavey - 1 : stavey;
+    int32_t y0 = smallstave ? stavey - 1 : o.y;
     y0 += n.nsize == 1 && (n.d == 1 || n.d == 2) ? 2 : 1;
     if (smallstave && rendertobitmap && n.d == 1) y0 += 1;
     const bool filled = n.d >= 3 && !n.white;
@@ -89,7 +93,9 @@ void drawnotehead(const Tscore &score, uint16_t s, int object, Tink ink)
     const int radius = smallstave ? 3 : 5, t = smallstave ? 3 : 4;
     switch (n.head) {
     case 0: case 1: case 2: case 3: case 5:
-    case 11: drawglyph(noteheadglyph(n, n.stemendnote), x0, y0, ink, smallstave, 1.0f); break;
+    case 11:
+        drawglyph(noteheadglyph(n, n.stemendnote), x0, picturey, ink, smallstave, 1.0f);
+        break;
     case 6: drawrendercircle(x0 + 1, y0 - 1, radius, 1, ink, filled); break;
     case 7: {
         const int cx = x0 + 2, cy = y0 - 1;

@@ -130,12 +130,12 @@ void drawsymbolbitmap(Canvas &canvas, int symbol, int x, int y, Tink ink, bool s
 {
     if (symbol < 0 || symbol > 255) return;
     // A picture carries its ink against its offset, so a head shrunk for a
-    // small stave stays between its stems only when the offset across
-    // shrinks with it. The picture's one pixel left of centre does not
-    // shrink: that half pixel rounds the offset up.
+    // small stave stays between its stems and on its line only when the
+    // offset shrinks with it. The picture's one pixel left of centre does
+    // not shrink: that half pixel rounds the offset across up.
     const Tglyphpoint offset = symboloffsets[symbol];
     x += small ? static_cast<int>(std::ceil(offset.x * 5 / 8.0)) : offset.x;
-    y += offset.y;
+    y += small ? static_cast<int>(std::lround(offset.y * 5 / 8.0)) : offset.y;
     const Tpagemap map = pagemap();
     if (map.bitmap()) {
         x = map.x(x) + symbolrenderoffsets[symbol].x;

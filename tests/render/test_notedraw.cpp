@@ -254,7 +254,7 @@ TEST_F(NoteDraw, HeadsByTypeAtTheLaidOutPlace)
     addnote(150, 0).note.s = 0;
     computechordstems(score, session, 1, 150, false);
     drawnotehead(score, 1, 1, Tink{0, false});
-    onexpect([] { drawglyph(25, 159, 97, Tink{0, false}, false, 1.0f); }); // moved right by a head
+    onexpect([] { drawglyph(25, 159, 96, Tink{0, false}, false, 1.0f); }); // moved right by a head
     EXPECT_TRUE(same());
 
     // Triangle heads: the joining hairline only with an up stem.
@@ -277,6 +277,40 @@ TEST_F(NoteDraw, HeadsByTypeAtTheLaidOutPlace)
     t.note.head = 4;
     drawnotehead(score, 1, 1, Tink{0, false});
     EXPECT_TRUE(inkbox(page).isEmpty());
+}
+
+// A head on a line straddles it evenly, on the screen and in print: the
+// line's middle row within half a pixel of the head's (half a unit in print).
+TEST_F(NoteDraw, HeadsOnALineAreCentredOnIt)
+{
+    struct Size {
+        uint8_t d, nsize;
+    };
+    const Size sizes[] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {1, 1}, {2, 1}, {3, 1}, {3, 5}};
+    for (const int size : {0, 1})
+    for (const bool printed : {false, true}) {
+        st().size = uint8_t(size);
+        rendertobitmap = printed;
+        Bitmap &b = printed ? print : page;
+        for (const int p : {6, -6}) {
+            for (const Size z : sizes) {
+                fill(b, 0xFFFFFF);
+                st().nobj = 0;
+                Tobjectrecord &o = addnote(150, p, z.d, 2);
+                o.note.nsize = z.nsize;
+                o.note.headx = 150;
+                drawnotehead(score, 1, 1, Tink{0, false});
+                const QRect head = inkbox(b);
+                ASSERT_FALSE(head.isEmpty());
+                fill(b, 0xFFFFFF);
+                drawledgerline(score, 1, 100, 150, 7, p, Tink{0, false});
+                const QRect line = inkbox(b);
+                const double off = (head.top() + head.bottom()) / 2.0 - (line.top() + line.bottom()) / 2.0;
+                EXPECT_LE(std::abs(off), printed ? 1.5 : 0.5)
+                    << (printed ? "print" : "screen") << " stave " << size << " p " << p << " d " << int(z.d) << " size " << int(z.nsize);
+            }
+        }
+    }
 }
 
 // A cross head is an X the size of a crotchet's head, where that head
