@@ -83,7 +83,11 @@ void installtoolbarbuttons(TMDIChild &w)
                                std::pair{w.ToolBar1->findChild<QToolButton *>(QStringLiteral("tbChordname")),
                                          "tbChordname"},
                                std::pair{w.ToolBar1->findChild<QToolButton *>(QStringLiteral("tbHeadFoot")),
-                                         "acHeadFoot"}})
+                                         "acHeadFoot"},
+                               std::pair{w.ToolBar1->findChild<QToolButton *>(QStringLiteral("tbEdit")),
+                                         "acToggleEdit"},
+                               std::pair{w.ToolBar1->findChild<QToolButton *>(QStringLiteral("tbfeedback")),
+                                         "tbfeedback"}})
         rowbutton(w, button, row);
     installheldbuttons(w);
     for (const QString &name : QString::fromStdString(invisibletools).split(QLatin1Char(','), Qt::SkipEmptyParts))

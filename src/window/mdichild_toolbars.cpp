@@ -127,6 +127,10 @@ void TMDIChild::createmodecontrols()
     tbpreview->setToolTip(QStringLiteral("Preview this page"));
     makebutton(ToolBar1, "tbHeadFoot", QStringLiteral("Header"), true)
         ->setToolTip(QStringLiteral("Edit the header and footer"));
+    // Down while editing is allowed and while notes sound as they are entered.
+    makebutton(ToolBar1, "tbEdit", QStringLiteral("Edit"))->setToolTip(QStringLiteral("Lock/unlock objects for editing"));
+    makebutton(ToolBar1, "tbfeedback", QStringLiteral("Feedback"))
+        ->setToolTip(QStringLiteral("Enable/disable audio feedback of notes"));
     tbexplain0 = makebutton(ToolBar1, "tbexplain0", QStringLiteral("?"));
 
     LabTexttype = new QLabel(QStringLiteral("Text"), toolbartext);

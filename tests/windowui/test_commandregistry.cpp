@@ -196,7 +196,8 @@ TEST_F(Commandregistry, EveryRowIsBuiltIntoTheWindow)
             const auto row = rowof.find(command);
             ASSERT_TRUE(row != rowof.end()) << bar->objectName().toStdString() << " > "
                                            << command->objectName().toStdString() << " has no row";
-            EXPECT_TRUE(row->second->handler) << command->objectName().toStdString();
+            // A check mark other code reads turns by itself.
+            EXPECT_TRUE(row->second->handler || row->second->checkable) << command->objectName().toStdString();
         }
     EXPECT_GT(buttons, 10);
     EXPECT_EQ(inertseen, inert) << "a button the list names has a row now, or is gone";

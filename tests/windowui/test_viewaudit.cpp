@@ -179,6 +179,42 @@ TEST_F(Viewaudit, TheHeaderFooterKeyAndButtonEnterAndLeaveTheStrip)
     TMDIChild::dialogrunner = nullptr;
 }
 
+// The editing lock and the note feedback each have a button on the main
+// bar, down exactly while its command is on, and pressing it turns it.
+TEST_F(Viewaudit, TheLockAndFeedbackButtonsTurnTheirCommands)
+{
+    open();
+    struct Case {
+        const char *button, *action, *hint;
+    } cases[] = {{"tbEdit", "acToggleEdit", "Lock/unlock objects for editing"},
+                 {"tbfeedback", "tbfeedback", "Enable/disable audio feedback of notes"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button);
+        auto *button = w->ToolBar1->findChild<QToolButton *>(QString::fromLatin1(c.button));
+        ASSERT_NE(button, nullptr);
+        QAction *a = w->action(QString::fromLatin1(c.action));
+        ASSERT_EQ(button->defaultAction(), a);
+        EXPECT_TRUE(toolbaritem(w->ToolBar1, QString::fromLatin1(c.button))->isVisible());
+        EXPECT_EQ(button->toolTip(), QString::fromLatin1(c.hint));
+        const bool before = a->isChecked();
+        EXPECT_EQ(button->isChecked(), before);
+        button->click();
+        EXPECT_EQ(a->isChecked(), !before);
+        EXPECT_EQ(button->isChecked(), !before);
+        a->trigger();
+        EXPECT_EQ(button->isChecked(), before);
+    }
+    // Its hint then says what pressing it does next.
+    auto *lock = w->ToolBar1->findChild<QToolButton *>(QStringLiteral("tbEdit"));
+    if (!lock->isChecked()) lock->click();
+    EXPECT_TRUE(w->editingallowed());
+    EXPECT_EQ(lock->toolTip(), QStringLiteral("Disable editing"));
+    lock->click();
+    EXPECT_FALSE(w->editingallowed());
+    EXPECT_EQ(lock->toolTip(), QStringLiteral("Enable editing"));
+    EXPECT_EQ(w->feedbackon(), w->action(QStringLiteral("tbfeedback"))->isChecked());
+}
+
 // Play with a note still pending drops the note, as Escape would, before
 // the play window shows: what plays is what the score holds.
 TEST_F(Viewaudit, PlayDropsThePendingNoteFirst)
