@@ -33,7 +33,10 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QFontDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
@@ -93,12 +96,48 @@ void settypedfontname(TMDIChild &w, const std::string &name)
     changetypedfont(w, [&name](Tscorefont &f) { f.name = name; });
 }
 
-void settypedfontsize(TMDIChild &w, const std::string &size)
+namespace {
+
+bool wholenumber(const std::string &size)
 {
-    bool number = !size.empty() && size.size() < 6 && std::all_of(size.begin(), size.end(), [](char c) {
+    return !size.empty() && size.size() < 6 && std::all_of(size.begin(), size.end(), [](char c) {
         return c >= '0' && c <= '9';
     });
-    const int points = number ? std::stoi(size) : 12;
+}
+
+// The size box takes a typed size: while it has the focus it keeps the
+// number it had, which comes back when it is left holding no number.
+class Tsizeboxfocus : public QObject {
+public:
+    explicit Tsizeboxfocus(QComboBox *box) : QObject(box), box_(box) {}
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        // Return confirms the size: the box has used it and it goes no
+        // further, or the page would take it as the end of a text.
+        if (watched == box_ && e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(e)->key();
+            return key == Qt::Key_Return || key == Qt::Key_Enter;
+        }
+        if (watched != box_->lineEdit()) return false;
+        if (e->type() == QEvent::FocusIn) {
+            const std::string text = box_->currentText().toStdString();
+            kept_ = wholenumber(text) ? QString::fromStdString(text) : QStringLiteral("12");
+        } else if (e->type() == QEvent::FocusOut && !wholenumber(box_->currentText().toStdString())) {
+            box_->setEditText(kept_);
+        }
+        return false;
+    }
+
+private:
+    QComboBox *box_;
+    QString kept_ = QStringLiteral("12");
+};
+
+} // namespace
+
+void settypedfontsize(TMDIChild &w, const std::string &size)
+{
+    const int points = wholenumber(size) ? std::stoi(size) : 12;
     changetypedfont(w, [points](Tscorefont &f) { f.size = points > 0 ? points : 12; });
 }
 
@@ -330,10 +369,23 @@ void installtextobjectcommands(TMDIChild &w)
         QObject::connect(w.comboFonts, &QComboBox::textActivated, &w,
                          [&w](const QString &name) { settypedfontname(w, name.toStdString()); });
     }
-    if (w.Combofontsizes) {
-        w.Combofontsizes->setToolTip(QStringLiteral("Font size"));
-        QObject::connect(w.Combofontsizes, &QComboBox::textActivated, &w,
-                         [&w](const QString &size) { settypedfontsize(w, size.toStdString()); });
+    if (QComboBox *box = w.Combofontsizes) {
+        box->setToolTip(QStringLiteral("Font size"));
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        box->setFocusPolicy(Qt::ClickFocus);
+        auto *sizebox = new Tsizeboxfocus(box);
+        box->installEventFilter(sizebox);
+        box->lineEdit()->installEventFilter(sizebox);
+        // A size typed takes effect as it is typed; one picked or confirmed
+        // with Return hands the keys back to the page.
+        QObject::connect(box->lineEdit(), &QLineEdit::textEdited, &w, [&w](const QString &size) {
+            if (wholenumber(size.toStdString())) settypedfontsize(w, size.toStdString());
+        });
+        QObject::connect(box, &QComboBox::textActivated, &w, [&w](const QString &size) {
+            if (wholenumber(size.toStdString())) settypedfontsize(w, size.toStdString());
+            w.setFocus();
+        });
     }
     rowbutton(w, w.tbGlobal, "tbGlobal");
     rowbutton(w, w.tbImmobile, "tbImmobile");

@@ -144,9 +144,9 @@ void TMDIChild::createmodecontrols()
     Combofontsizes->setObjectName(QStringLiteral("Combofontsizes"));
     for (int n : sizes) Combofontsizes->addItem(QString::number(n));
     toolbartext->addWidget(Combofontsizes);
-    // Picked with the mouse, the lists keep no focus: typing goes on to the page.
+    // Picked with the mouse, the font list keeps no focus: typing goes on to
+    // the page. The size box is typed into (its commands).
     comboFonts->setFocusPolicy(Qt::NoFocus);
-    Combofontsizes->setFocusPolicy(Qt::NoFocus);
     tbBold = makebutton(toolbartext, "tbBold", QStringLiteral("B"), true);
     tbItalic = makebutton(toolbartext, "tbItalic", QStringLiteral("I"), true);
     tbUnderline = makebutton(toolbartext, "tbUnderline", QStringLiteral("U"), true);

@@ -25,6 +25,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -427,6 +430,50 @@ TEST_F(Modes, HintsByUserLevel)
     userlevel = 2;
     w->showhinthandler(w->ScrollBox1, canshow, info);
     EXPECT_EQ(info.colour, 0x80FFFFu);
+}
+
+// A size is typed into the size box and used as it is typed; leaving the
+// box with no number in it puts back the number it held.
+TEST_F(Modes, TheSizeBoxTakesATypedSize)
+{
+    QComboBox *box = w->Combofontsizes;
+    ASSERT_TRUE(box->isEditable());
+    QLineEdit *edit = box->lineEdit();
+    const auto type = [edit](const QString &text) {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(edit, &press);
+        }
+    };
+    defaultfont.size = 12;
+    box->setEditText(QStringLiteral("14"));
+    QFocusEvent in(QEvent::FocusIn), out(QEvent::FocusOut);
+    QCoreApplication::sendEvent(edit, &in);
+    edit->clear();
+    type(QStringLiteral("19"));
+    EXPECT_EQ(defaultfont.size, 19) << "a size missing from the list";
+    QCoreApplication::sendEvent(edit, &out);
+    EXPECT_EQ(box->currentText(), QStringLiteral("19"));
+
+    QCoreApplication::sendEvent(edit, &in);
+    edit->clear();
+    type(QStringLiteral("abc"));
+    EXPECT_EQ(defaultfont.size, 19) << "no number, no change";
+    QCoreApplication::sendEvent(edit, &out);
+    EXPECT_EQ(box->currentText(), QStringLiteral("19"));
+
+    // Return confirms it and the keys go back to the page; the page does
+    // not take that Return as the end of the text being typed.
+    w->setmode(emtext);
+    const int offered = box->count();
+    QCoreApplication::sendEvent(edit, &in);
+    edit->clear();
+    type(QStringLiteral("24"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(edit, &enter);
+    EXPECT_EQ(defaultfont.size, 24);
+    EXPECT_EQ(session.editmode, emtext);
+    EXPECT_EQ(box->count(), offered) << "nothing added to the list";
 }
 
 TEST_F(Modes, TextToolBarFontLists)
