@@ -295,7 +295,9 @@ void TInfoForm::activate()
     const QStorageInfo drive(QDir::currentPath());
     if (drive.isValid() && drive.isReady() && drive.bytesTotal() > 0) {
         labdiskfree->setText(qs(int64commatext(drive.bytesAvailable(), 0)));
-        LABondrive->setText(QStringLiteral("bytes on drive ") + QDir::currentPath().left(2));
+        // A drive here is the file system the folder lies on, named by
+        // where it is mounted.
+        LABondrive->setText(QStringLiteral("bytes on drive ") + drive.rootPath());
     } else {
         labdiskfree->setText(QStringLiteral("No disk in drive"));
         LABondrive->clear();

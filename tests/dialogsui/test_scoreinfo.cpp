@@ -13,9 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStorageInfo>
 #include <QTextBlock>
 
 #include <cstdio>
@@ -93,6 +95,10 @@ TEST_F(Scoreinfo, CountsMaximaAndEstimateOfASmallScore)
                  {form.labNfonts, "2"},      {form.labfilesize2, "3"},           {form.labheadfoot, "2"},
                  {form.Labmaxnotes, "6"},    {form.labmaxnotesonstave, "on stave 1"}, {form.labmaxstaves, "2"}};
     for (const auto &s : shown) EXPECT_EQ(s.label->text(), QString::fromLatin1(s.text)) << s.text;
+    // The free space is that of the file system holding the current folder,
+    // named by its mount point.
+    const QStorageInfo drive(QDir::currentPath());
+    EXPECT_EQ(form.LABondrive->text(), QStringLiteral("bytes on drive ") + drive.rootPath());
     form.show();
     EXPECT_EQ(form.palette().color(QPalette::Window), QApplication::palette().color(QPalette::Button))
         << "the plain button colour, not the dialogs' tint";
