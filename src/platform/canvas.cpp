@@ -11,6 +11,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cstring>
 #include <cwchar>
 #include <cstdlib>
 #include <cstring>
@@ -229,6 +230,31 @@ void fillpixels(uint32_t *p, size_t n, uint32_t value)
     std::wmemset(reinterpret_cast<wchar_t *>(p), static_cast<wchar_t>(value), n);
 }
 
+// Whether p[a..b] all hold value: a run of one value matches itself one
+// pixel on, which the C library's compare checks many pixels at a time.
+bool allvalue(const uint32_t *p, int a, int b, uint32_t value)
+{
+    return p[a] == value && std::memcmp(p + a, p + a + 1, size_t(b - a) * sizeof(uint32_t)) == 0;
+}
+
+// The first and last pixel of p[a..b] other than value, a run of value being
+// passed over a block at a time; first > b and last < a when there is none.
+constexpr int runblock = 128;
+
+int firstother(const uint32_t *p, int a, int b, uint32_t value)
+{
+    while (b - a + 1 >= runblock && allvalue(p, a, a + runblock - 1, value)) a += runblock;
+    while (a <= b && p[a] == value) ++a;
+    return a;
+}
+
+int lastother(const uint32_t *p, int a, int b, uint32_t value)
+{
+    while (b - a + 1 >= runblock && allvalue(p, b - runblock + 1, b, value)) b -= runblock;
+    while (b >= a && p[b] == value) --b;
+    return b;
+}
+
 } // namespace
 
 // One-pixel line by Bresenham's rule, leaving out the last point unless asked.
@@ -245,7 +271,9 @@ void Canvas::thinline(int x1, int y1, int x2, int y2, bool lastpixel)
     case PenStyle::DashDot: pattern = dashdot; parts = 4; break;
     default: break;
     }
-    wrote(QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2))));
+    const QRect box(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2)));
+    const bool levelcopy = !pattern && y1 == y2 && pen.mode == PenMode::Copy;
+    if (boxonly_ || !levelcopy) wrote(box);
     if (boxonly_) return;
     lockpixels();
     const uint32_t s = colourtoqrgb(pen.color);
@@ -262,8 +290,17 @@ void Canvas::thinline(int x1, int y1, int x2, int y2, bool lastpixel)
         if (fixed < 0 || fixed >= (level ? pixelsheight_ : pixelswidth_)) return;
         a = std::max(a, 0);
         b = std::min(b, (level ? pixelswidth_ : pixelsheight_) - 1);
-        if (level && pen.mode == PenMode::Copy) {
-            if (a <= b) fillpixels(pixels_ + y1 * stride_ + a, size_t(b - a + 1), 0xFF000000u | s);
+        if (levelcopy) {
+            // A stave line drawn again over itself changes nothing: only the
+            // pixels it changes count as written, so that the screen is
+            // painted again only there.
+            const uint32_t value = 0xFF000000u | s;
+            uint32_t *row = pixels_ + y1 * stride_;
+            if (a > b || allvalue(row, a, b, value)) return;
+            a = firstother(row, a, b, value);
+            b = lastother(row, a, b, value);
+            fillpixels(row + a, size_t(b - a + 1), value);
+            wrote(QRect(a, y1, b - a + 1, 1));
             return;
         }
         for (int i = a; i <= b; ++i) rop(level ? i : x1, level ? y1 : i, s, pen.mode);
@@ -294,7 +331,9 @@ void Canvas::MoveTo(int x, int y)
 
 void Canvas::LineTo(int x, int y)
 {
-    Polyline({penpos_, QPoint(x, y)});
+    // A thin line is one segment of Polyline, without a list of its points.
+    if (pen.width <= 1) thinline(penpos_.x(), penpos_.y(), x, y, false);
+    else Polyline({penpos_, QPoint(x, y)});
     penpos_ = QPoint(x, y);
 }
 

@@ -401,9 +401,16 @@ void enableplaceitems(TMDIChild &w)
     Tscore &score = w.score();
     const uint8_t t = isstave(score, w.session().currentstave) ? score.staves[w.session().currentstave]->stype : 0;
     const bool on = t < 2 || t > 4;
-    for (const char *name : {"PlaceClef", "PlaceTimeSignature", "PlaceKeysignature", "miAddTempo"})
-        enable(w, name, on);
-    w.menustatestale();
+    bool changed = false;
+    for (const char *name : {"PlaceClef", "PlaceTimeSignature", "PlaceKeysignature", "miAddTempo"}) {
+        QAction *a = item(w, name);
+        if (!a || a->isEnabled() == on) continue;
+        a->setEnabled(on);
+        changed = true;
+    }
+    // Stave lines are drawn at every key: the menu rules are applied afresh
+    // only when an item was set here behind their back.
+    if (changed) w.menustatestale();
 }
 
 void pumstavePopup(TMDIChild &w)

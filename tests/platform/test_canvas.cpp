@@ -361,6 +361,47 @@ TEST(Canvas, WrittenBoxHoldsEveryChangedPixel)
     }
 }
 
+// A stave line drawn again where it stands changes no pixel, so nothing of
+// it is counted as written; over a break in it, only the break is. A canvas
+// that only measures still counts the whole line.
+TEST(Canvas, ALevelLineCountsOnlyThePixelsItChanges)
+{
+    struct Case {
+        const char *what;
+        std::function<void(Canvas &)> before; // on the page before the line
+        QRect written;                        // what the line counts
+        TColor after = clWhite;               // the pixel just past its end
+    };
+    const std::vector<Case> cases = {
+        {"over itself", [](Canvas &) {}, QRect()},
+        {"over a break", [](Canvas &c) { c.setpixel(31, 10, clWhite); c.setpixel(36, 10, clWhite); },
+         QRect(31, 10, 6, 1)},
+        {"over a note head at its start", [](Canvas &c) { c.setpixel(10, 10, clRed); }, QRect(10, 10, 1, 1)},
+        {"over a stem at its end", [](Canvas &c) { c.setpixel(89, 10, clRed); }, QRect(89, 10, 1, 1)},
+        {"beside a change it does not reach", [](Canvas &c) { c.setpixel(90, 10, clRed); }, QRect(), clRed},
+    };
+    for (const Case &k : cases) {
+        Bitmap b = paper(100, 20, clWhite);
+        Canvas &c = b.canvas();
+        c.MoveTo(10, 10);
+        c.LineTo(90, 10);
+        k.before(c);
+        c.takewritten();
+        c.MoveTo(10, 10);
+        c.LineTo(90, 10);
+        EXPECT_EQ(c.written(), k.written) << k.what;
+        // The line is whole again; the pixel past its end is as it was.
+        for (int x = 10; x < 90; ++x) EXPECT_EQ(c.pixel(x, 10), clBlack) << k.what << " at " << x;
+        EXPECT_EQ(c.pixel(90, 10), k.after) << k.what;
+    }
+    QImage page(100, 20, QImage::Format_RGB32);
+    page.fill(0xFF000000u);
+    Canvas measure(&page, Canvas::Boxonly{});
+    measure.MoveTo(10, 10);
+    measure.LineTo(90, 10);
+    EXPECT_EQ(measure.written(), QRect(QPoint(10, 10), QPoint(90, 10))) << "a measure counts what the line would cover";
+}
+
 TEST(Canvas, FontsStandInWithMetricCompatibleFaces)
 {
     EXPECT_EQ(fontfamilyfor("Arial"), "Liberation Sans");

@@ -313,6 +313,10 @@ TEST_F(Typing, EachKeyRepaintsOnceWhereThePageChanged)
         EXPECT_EQ(painted.events, 1) << key;
         const QRect box = painted.region.boundingRect();
         EXPECT_LT(box.height(), after.height() / 4) << key;
+        // Only about the note and the cursor: stave lines drawn again where
+        // they stood are not painted again along the stave.
+        const Tstaverecord &r = *score.staves[1];
+        EXPECT_LT(box.width(), (r.maxx - r.minx) / 4) << key;
     }
 }
 
