@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace sv {
@@ -32,6 +33,46 @@ uint8_t textflags(const Tobjectrecord &o) { return o.typ == oktext ? o.text.tatt
 int16_t clamp16(int64_t v) { return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); }
 
 bool isgrace(const Tobjectrecord &o) { return o.typ == oknote && o.note.nsize == 1; }
+
+// A stave's notes and rests of full and cue size by x, the first stored
+// first among those of one x: what a chord name keeps to is found by
+// halving, not by a walk over the stave for every name. Read once a stave,
+// when it holds a name.
+class Tnotesbyx {
+public:
+    explicit Tnotesbyx(const Tstaverecord &r)
+    {
+        for (int j = 1; j <= lastobject(r); ++j) {
+            const Tobjectrecord &m = r.objects[j];
+            if (m.typ == oknote && m.note.nsize != 1 && m.note.nsize != 5) notes_.push_back({m.x, j});
+        }
+        std::sort(notes_.begin(), notes_.end());
+    }
+    // The first of the nearest at or right of x; without one, the first of
+    // the rightmost (as chordnamenote).
+    int atorafter(int32_t x) const
+    {
+        if (notes_.empty()) return 0;
+        const auto at = std::lower_bound(notes_.begin(), notes_.end(), Tat{x, 0});
+        if (at != notes_.end()) return at->index;
+        return std::lower_bound(notes_.begin(), notes_.end(), Tat{notes_.back().x, 0})->index;
+    }
+    // The first of the nearest left of x; 0 when none stands there.
+    int before(int32_t x) const
+    {
+        const auto at = std::lower_bound(notes_.begin(), notes_.end(), Tat{x, 0});
+        if (at == notes_.begin()) return 0;
+        return std::lower_bound(notes_.begin(), notes_.end(), Tat{(at - 1)->x, 0})->index;
+    }
+
+private:
+    struct Tat {
+        int32_t x;
+        int index;
+        bool operator<(const Tat &o) const { return x != o.x ? x < o.x : index < o.index; }
+    };
+    std::vector<Tat> notes_;
+};
 
 } // namespace
 
@@ -211,6 +252,7 @@ std::vector<Tnoteattachment> noteattachments(const Tscore &score, uint16_t first
         if (!isstave(score, s)) continue;
         const Tstaverecord &r = *score.staves[s];
         uint8_t clef = clefnone;
+        std::optional<Tnotesbyx> byx;
         for (int k = 1; k <= lastobject(r); ++k) {
             const Tobjectrecord &o = r.objects[k];
             switch (o.typ) {
@@ -228,15 +270,13 @@ std::vector<Tnoteattachment> noteattachments(const Tscore &score, uint16_t first
                 if (!(textflags(o) & tatransposable || lyricsyllable(score, s, k)) || (textflags(o) & tacontinuation)) break;
                 // A chord name is heard with the note it leads into; a
                 // syllable is sung to the note it stands under, either side.
-                const int n = textflags(o) & tatransposable ? chordnamenote(score, s, k) : syllablenote(score, s, k);
+                if (!byx) byx.emplace(r);
+                const int32_t lead = textwidth(score, s, k) / 2 - 5;
+                const int n = textflags(o) & tatransposable ? byx->atorafter(o.x + lead) : syllablenote(score, s, k);
                 if (!n) break;
                 Tnoteattachment a{s, k, n, o.x, r.objects[n].x};
-                a.lead = textwidth(score, s, k) / 2 - 5;
-                for (int j = 1; j <= lastobject(r); ++j) {
-                    const Tobjectrecord &m = r.objects[j];
-                    if (m.typ != oknote || m.note.nsize == 1 || m.note.nsize == 5 || m.x >= r.objects[n].x) continue;
-                    if (!a.before || m.x > r.objects[a.before].x) a.before = j;
-                }
+                a.lead = lead;
+                a.before = byx->before(r.objects[n].x);
                 names.push_back(a);
                 break;
             }

@@ -129,9 +129,11 @@ void addtocolumn(Tneatencolumns &col, Tscore &score, const Tsession &session, ui
         r = objectrightx(score, s, k, o.typ != okaccidental);
     }
     if (cls == ncmultirest) r += 5;
-    for (int32_t i = 1; i <= col.count; ++i) {
+    // Only columns of the class can take the object: those alone are read.
+    std::vector<int32_t> &same = col.byclass[cls];
+    for (const int32_t i : same) {
         Tneatencolumn &c = col(i);
-        if (c.cls != cls || !rangesoverlap(l, r, c.left, c.right)) continue;
+        if (!rangesoverlap(l, r, c.left, c.right)) continue;
         c.left = std::min(c.left, l);
         c.right = std::max(c.right, r);
         c.objleft = c.left;
@@ -149,6 +151,7 @@ void addtocolumn(Tneatencolumns &col, Tscore &score, const Tsession &session, ui
     c.right = c.objright = r;
     c.laststave = s;
     c.members.push_back({s, uint8_t(k)});
+    same.push_back(col.count);
 }
 
 // Whether the bar around x, by the first stave's barlines, holds no sounding
@@ -543,6 +546,7 @@ void startneatencolumns(Tneatencolumns &col, Tscore &score, uint16_t first, uint
     col.first = first;
     col.last = last;
     col.count = 0;
+    for (std::vector<int32_t> &c : col.byclass) c.clear();
     const size_t room = size_t(std::max<int>(50, score.staves[first]->nobj)) + 1;
     if (col.columns.size() < room) col.columns.resize(room);
     Tneatencolumn &start = appendcolumn(col);
@@ -938,8 +942,13 @@ void respacesystem(Tscore &score, Tsession &session, uint16_t s, int32_t proximi
     Tperformancecolumns timing;
     buildperformancecolumns(score, session, first, last, options, timing);
     for (int32_t j = 1; j <= timing.count; ++j) timing[j].xkey %= 10000;
+    // Laying out a chord's accidentals reads only its notes and its
+    // accidentals' kinds and writes only their x. A neatening that goes on
+    // lays out every chord of the system again, hand-placed ones too: laid
+    // out here too, they would only be written over.
+    const bool relaidlater = systemstarthasbarlines(score, first, last);
     for (uint16_t t = first; t <= last; ++t) {
-        arrangechordaccidentals(score, t, 0);
+        if (!relaidlater) arrangechordaccidentals(score, t, 0);
         reattachaccidentals(score, t);
     }
     // Ornament symbols, fermatas and chord names are heard with a note by

@@ -8,6 +8,7 @@
 
 #include "layout/spacinggaps.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -43,6 +44,8 @@ struct Tneatencolumns {
     // The sort's scratch, kept for the run's later sorts.
     std::vector<std::pair<int32_t, int32_t>> sortplaces;
     std::vector<Tneatencolumn> sorted;
+    // While the columns are gathered, in table order: those of each class.
+    std::array<std::vector<int32_t>, ncmultirest + 1> byclass;
     Tneatencolumn &operator()(int32_t i) { return columns[size_t(i)]; }
     const Tneatencolumn &operator()(int32_t i) const { return columns[size_t(i)]; }
 };

@@ -238,6 +238,46 @@ TEST_F(Heardbyposition, ASqueezeToAReflowWidthKeepsThem)
     check("squeezed");
 }
 
+// A wide chord name keeps to its note through a squeeze, also when the
+// note before it is the stave's first (nothing stands before that one to
+// read it by); a name right of every note keeps to the last, its distance
+// from it kept through a spread. Voice over piano: the piano's names.
+TEST_F(Justify, ChordNamesKeepToTheirNotesAtEitherEndOfTheStave)
+{
+    struct Case {
+        const char *what;
+        int namex;     // the name's x less its half width, from the middle note
+        int16_t maxx;  // the system's end, justified to it from x 100
+    };
+    for (const Case c : {Case{"over the second note, squeezed", -2, 140}, Case{"right of every note, spread", 60, 900}}) {
+        SCOPED_TRACE(c.what);
+        resetscore(doc, session);
+        createstavezero(score);
+        Tstaverecord &voice = addstave(true);
+        Tstaverecord &piano = addstave();
+        for (Tstaverecord *r : {&voice, &piano}) {
+            add(*r, okclef, 30, r->sy);
+            addnote(*r, 140, 0);
+            addnote(*r, 150, 2);
+        }
+        Tobjectrecord &name = add(piano, oktext, 0, piano.sy - 40);
+        name.text.text = "Cmaj7(#11)";
+        name.text.tatt = tatransposable;
+        const int k = piano.nobj;
+        addnote(voice, 190, 4);
+        addnote(piano, 190, 4);
+        add(voice, okbarline, 230, voice.sy);
+        name.x = int16_t(150 + c.namex - textwidth(score, 2, k) / 2);
+        const int named = chordnamenote(score, 2, k);
+        ASSERT_EQ(named, c.namex < 0 ? 3 : 5);
+        const int32_t distance = piano.objects[k].x - piano.objects[named].x;
+        for (Tstaverecord *r : {&voice, &piano}) r->maxx = c.maxx;
+        ASSERT_EQ(justifysystem(doc, session, 1, 100, false), 1);
+        EXPECT_EQ(chordnamenote(score, 2, k), named) << piano.objects[k].x << " " << piano.objects[named].x;
+        if (c.namex > 0) EXPECT_EQ(piano.objects[k].x - piano.objects[named].x, distance);
+    }
+}
+
 TEST_F(Heardbyposition, TidyingTheOpeningKeepsThem)
 {
     // Music far from its clef is moved up by a compression.

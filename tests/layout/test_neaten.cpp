@@ -344,6 +344,48 @@ TEST_F(Neaten, RefusesStavesWithoutBarlinesAndSurvivesOneColumn)
     EXPECT_LE(a.objects[2].x, a.maxx);
 }
 
+// A refused neatening still lays out the accidentals of every chord of the
+// system, on each of its staves; a chord holding a hand-placed accidental
+// is left as it stands. Voice over piano, no barline: the piano's chord of
+// a third, both notes sharpened, its sharps left at the chord's x.
+TEST_F(Neaten, RefusedNeatenStillLaysOutTheChordsAccidentals)
+{
+    struct Case {
+        bool handplaced;
+        bool moved;
+    };
+    for (const Case c : {Case{false, true}, Case{true, false}}) {
+        SCOPED_TRACE(c.handplaced ? "hand-placed" : "laid out");
+        freshscore();
+        Tstaverecord &voice = addstave(true);
+        Tstaverecord &piano = addstave();
+        for (Tstaverecord *r : {&voice, &piano}) add(*r, okclef, 30, r->sy);
+        addnote(voice, 100, 4, 3).note.s = 1;
+        for (const int p : {0, 2}) {
+            Tobjectrecord &sharp = add(piano, okaccidental, 100, piano.sy);
+            sharp.acc.ap = int8_t(p);
+            sharp.acc.atyp = 1;
+            sharp.acc.auser = c.handplaced;
+        }
+        for (const int p : {0, 2}) {
+            Tobjectrecord &n = addnote(piano, 100, p, 3);
+            n.note.s = 0;
+            n.note.nalink = uint8_t(p == 0 ? 2 : 3);
+        }
+        links.messages.clear();
+        respacesystem(score, session, 1, 0, 0);
+        EXPECT_EQ(messagetexts(), std::vector<std::string>{"Cannot neaten on staves without barlines"});
+        const int32_t lower = piano.objects[2].x, upper = piano.objects[3].x;
+        if (c.moved) {
+            EXPECT_TRUE(lower < 100 || upper < 100) << "the sharps still stand on the heads";
+            EXPECT_NE(lower, upper) << "the sharps of a third stand one over the other";
+        } else {
+            EXPECT_EQ(lower, 100);
+            EXPECT_EQ(upper, 100);
+        }
+    }
+}
+
 // A fermata holds the note it stands nearest, within 15: over a semibreve
 // it stands well right of the head's x, in the gap after the note's column.
 // However the gap before the barline grows or shrinks, it keeps to its note.
