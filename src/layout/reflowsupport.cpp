@@ -68,6 +68,11 @@ int lastbarlineindex(const Tstaverecord &r)
     return 0;
 }
 
+// The work mark of a curve anchor: a middle anchor added to a two-anchor
+// piece, and an anchor of a curve the score held before the cut (not one
+// made from a tie), which stays a curve when the pieces are joined.
+constexpr uint8_t middlemark = 1, drawnmark = 2;
+
 int64_t roundhalfaway(double v)
 {
     return int64_t(v < 0 ? v - 0.5 : v + 0.5);
@@ -365,7 +370,7 @@ int32_t cutcurvesatbarlines(Tscore &score, uint16_t s, const std::vector<int32_t
         mid.y = splinevalue(chainpoints(saved, r.objects[a].curve.cfirst), mid.x);
         mid.curve.c_lf = uint8_t(a);
         mid.curve.c_rt = uint8_t(b);
-        mid.curve.cmark = 1;
+        mid.curve.cmark = uint8_t((mid.curve.cmark & drawnmark) | middlemark);
         const int k = appendobject(r, mid);
         r.objects[a].curve.c_rt = uint8_t(k);
         ++count;
@@ -417,9 +422,13 @@ Tcut cuthairpinat(Tstaverecord &r, int i, int32_t bx)
     if (!((x <= bx && bx < end) || (end <= bx && bx < x))) return Tcut::none;
     if (r.nobj >= objectslots - 1) return Tcut::full;
     Tobjectrecord piece = o;
-    piece.x = tox16(bx);
-    // The piece keeps the hairpin's own end, so joining restores it.
-    piece.hairpin.hwid = tox16(end - bx);
+    // The piece cut off goes with the bar its start stands in: one drawn
+    // rightwards starts just after the barline (one at the barline would
+    // travel with the bar before it), one drawn leftwards at the barline.
+    // It keeps the hairpin's own end, so joining restores it.
+    const int32_t start = end > x ? bx + 1 : bx;
+    piece.x = tox16(start);
+    piece.hairpin.hwid = tox16(end - start);
     o.hairpin.hwid = tox16(bx - x);
     appendobject(r, piece);
     return Tcut::piece;
@@ -475,6 +484,14 @@ void tiesandnumbers(Tscore &score, const Tsession &session, uint16_t first, uint
 
 void cutspanningobjects(Tscore &score, const Tsession &session, uint16_t first, uint16_t last)
 {
+    // Only the curves made from ties go back to ties when the pieces are
+    // joined: a slur drawn between two notes of one pitch is no tie.
+    for (uint32_t s = first; s <= last && s <= score.stavecount; ++s) {
+        prefetchstaves(score, s);
+        if (Tstaverecord *r = staveat(score, uint16_t(s)))
+            for (int i = 1; i <= lastobject(*r); ++i)
+                if (r->objects[i].typ == okcurve) r->objects[i].curve.cmark = drawnmark;
+    }
     tiesandnumbers(score, session, first, last);
     std::vector<int32_t> bars;
     std::vector<int> lines, hairpins;
@@ -529,7 +546,7 @@ bool rejoincurves(Tstaverecord &r, const std::vector<int> &curves)
     bool joined = false;
     for (int i : curves) {
         Tobjectrecord &o = r.objects[i];
-        if (o.typ != okcurve || !o.curve.cmark) continue;
+        if (o.typ != okcurve || !(o.curve.cmark & middlemark)) continue;
         const int l = o.curve.c_lf, rt = o.curve.c_rt;
         if (isanchor(r, l) && isanchor(r, rt)) {
             r.objects[rt].curve.c_lf = uint8_t(l);
@@ -537,7 +554,7 @@ bool rejoincurves(Tstaverecord &r, const std::vector<int> &curves)
             initobjectrecord(o);
             joined = true;
         } else {
-            o.curve.cmark = 0;
+            o.curve.cmark = uint8_t(o.curve.cmark & ~middlemark);
         }
     }
     for (size_t jj = 0; jj < curves.size(); ++jj) {
@@ -653,7 +670,10 @@ void rejoinspanningobjects(Tscore &score, const Tsession &session, uint16_t firs
         // touches only curves and lines, which a fixed stave does not
         // hold; without curves no tie comes back either.
         const bool fixed = compacted && compactedstaveisfixed(score, uint16_t(s));
-        curvestoties(score, uint16_t(s), true);
+        curvestoties(score, uint16_t(s), true,
+                     [](const Tobjectrecord &a) { return !(a.curve.cmark & drawnmark); });
+        for (int i = 1; i <= lastobject(*r); ++i)
+            if (r->objects[i].typ == okcurve) r->objects[i].curve.cmark = 0;
         if (fixed) compactfixedstave(session, uint16_t(s));
         else compactstave(score, session, uint16_t(s), false);
     }
@@ -1044,7 +1064,9 @@ int32_t fixrepeatbarlines(Tscore &score, const Tsession &session, uint16_t first
             if (!appendobject(nr, o)) continue;
             compactstave(score, session, next, false);
         }
-        deleteobject(score, s, uint8_t(k));
+        // The system still ends its last bar: without a barline there the
+        // bar would run on into the next system's first.
+        r.objects[k].barline.btyp = 0;
     }
     int32_t split = 0;
     for (uint16_t s : heads()) {

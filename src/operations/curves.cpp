@@ -209,13 +209,14 @@ int tiestocurves(Tscore &score, const Tsession &session, uint16_t s, bool across
     return count;
 }
 
-int curvestoties(Tscore &score, uint16_t s, bool acrossonly)
+int curvestoties(Tscore &score, uint16_t s, bool acrossonly, const std::function<bool(const Tobjectrecord &)> &which)
 {
     Tstaverecord *r = staverecord(score, s);
     if (!r) return 0;
     for (int a = 1; a <= lastobject(*r); ++a) {
         const Tobjectrecord &o = r->objects[a];
         if (o.typ != okcurve || o.curve.c_lf != 0 || o.curve.c_rt == 0) continue;
+        if (which && !which(o)) continue;
         if (acrossonly && !curvecrossesbarline(score, s, a)) continue;
         const int b = noteatanchor(score, s, a);
         if (b == 0) continue;

@@ -52,7 +52,9 @@ int noteatanchor(const Tscore &score, uint16_t s, int a);
 // The tie or slur ending at note n becomes a three-anchor curve.
 bool tietocurve(Tscore &score, const Tsession &session, uint16_t s, int n);
 int tiestocurves(Tscore &score, const Tsession &session, uint16_t s, bool acrossonly);
-int curvestoties(Tscore &score, uint16_t s, bool acrossonly);
+// Only the chains whose first anchor passes `which`, when one is given.
+int curvestoties(Tscore &score, uint16_t s, bool acrossonly,
+                 const std::function<bool(const Tobjectrecord &first)> &which = nullptr);
 int numbercurves(Tscore &score, uint16_t first, uint16_t last);
 // Joins the curves of the two selected anchors.
 void mergetwocurves(Tdocument &doc, const Tsession &session);

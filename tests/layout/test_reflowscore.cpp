@@ -772,3 +772,47 @@ TEST_F(Reflowscore, ATimeSignatureAfterTheOpeningBarlineStays)
 }
 
 } // namespace
+
+// Voice and piano with a crescendo across every barline under the voice:
+// whichever scheme is chosen, a hairpin whose barline becomes a system
+// break is cut there, its tail opening the next system; none runs on past
+// the last barline of its system.
+TEST_F(Reflowscore, AHairpinAtANewSystemBreakIsCutThere)
+{
+    int tails = 0;
+    for (int k = 0;; ++k) {
+        SCOPED_TRACE("scheme " + std::to_string(k + 1));
+        resetscore(doc, session);
+        createstavezero(score);
+        score.scoreoptions.platewidth = 1000;
+        score.pagesetup = Tpagesetup{8.5, 11, 0.5, 0.5, 0.5, 0.5, 0, 0, 0, false, 0};
+        build(2);
+        for (uint16_t s = 2; s <= score.stavecount; s = uint16_t(s + 2))
+            for (int b = 0; b < 5; ++b) add(*score.staves[s], okhairpin, 200 + b * 140, score.staves[s]->sy + 40).hairpin.hwid = 80;
+        bool offered = true;
+        chooser.pick = [k, &offered](const Treflowchoice &c) {
+            offered = k < int(c.schemes.size());
+            return offered ? k : -1;
+        };
+        const int32_t chosen = reflow();
+        if (!offered) break;
+        ASSERT_EQ(chosen, k + 1);
+        for (uint16_t f = 1; f <= score.stavecount; f = uint16_t(laststaveofsystem(score, f) + 1)) {
+            const Tstaverecord &head = *score.staves[f];
+            int32_t first = INT32_MAX, last = 0;
+            for (int i = 1; i <= head.nobj; ++i)
+                if (head.objects[i].typ == okbarline) {
+                    first = std::min<int32_t>(first, head.objects[i].x);
+                    last = std::max<int32_t>(last, head.objects[i].x);
+                }
+            for (uint16_t s = f; s <= laststaveofsystem(score, f); ++s)
+                for (int i = 1; i <= score.staves[s]->nobj; ++i) {
+                    const Tobjectrecord &o = score.staves[s]->objects[i];
+                    if (o.typ != okhairpin) continue;
+                    EXPECT_LE(o.x + o.hairpin.hwid, last + 1) << "stave " << s << " x " << o.x;
+                    tails += f > 1 && o.x < first;
+                }
+        }
+    }
+    EXPECT_GT(tails, 0) << "some scheme broke a system under a hairpin";
+}

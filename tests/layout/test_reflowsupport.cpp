@@ -1,4 +1,5 @@
 #include "layout/reflowsupport.h"
+#include "layout/barnumbers.h"
 #include "layout/barqueries.h"
 #include "model/compact.h"
 #include "model/objectpoints.h"
@@ -61,6 +62,17 @@ protected:
     static bool samestave(const Tstaverecord &a, const Tstaverecord &b)
     {
         return svtest::stavebytes(a) == svtest::stavebytes(b);
+    }
+    // A tie turned into a curve: an arc of three anchors over its notes.
+    static void tiesasarcs()
+    {
+        settiegeometry([](const Tscore &sc, const Tsession &, uint16_t s, int left, int right, bool, Tcurvepoint(&p)[3]) {
+            const Tstaverecord &r = *sc.staves[s];
+            p[0] = {r.objects[left].x, r.objects[left].y - 10};
+            p[1] = {(r.objects[left].x + r.objects[right].x) / 2, r.objects[left].y - 20};
+            p[2] = {r.objects[right].x, r.objects[right].y - 10};
+            return true;
+        });
     }
 };
 
@@ -145,13 +157,7 @@ TEST_F(Reflowsupport, AMiddleAnchorFollowsTheUncutCurve)
 // numbers left over from before.
 TEST_F(Reflowsupport, TiesAndNumbersAsTheSeparatePasses)
 {
-    settiegeometry([](const Tscore &sc, const Tsession &, uint16_t s, int left, int right, bool, Tcurvepoint(&p)[3]) {
-        const Tstaverecord &r = *sc.staves[s];
-        p[0] = {r.objects[left].x, r.objects[left].y - 10};
-        p[1] = {(r.objects[left].x + r.objects[right].x) / 2, r.objects[left].y - 20};
-        p[2] = {r.objects[right].x, r.objects[right].y - 10};
-        return true;
-    });
+    tiesasarcs();
     std::mt19937 random(31);
     const auto pick = [&](int n) { return int(random() % uint32_t(n)); };
     for (int s = 1; s <= 4; ++s) addstave(s % 2 == 1);
@@ -332,6 +338,78 @@ TEST_F(Reflowsupport, LinesAndHairpinsCutAndRejoined)
         }
 }
 
+// Voice over piano, a slur in the piano over the voice's barline: joined
+// again after the cut, a slur drawn as a curve stays one, also from a note
+// to the same pitch two notes on (a tie there would join the two notes
+// into one); a slur held as a link between two notes goes back to that link.
+TEST_F(Reflowsupport, JoiningMakesTiesOnlyOfWhatWereTies)
+{
+    tiesasarcs();
+    struct Case {
+        const char *name;
+        int from, to;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"drawn, one pitch with a note between", 0, 0, true},
+        {"drawn, two pitches", 0, 2, true},
+        {"held as a link, two pitches", 0, 2, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetscore(doc, session);
+        createstavezero(score);
+        Tstaverecord &voice = addstave(true);
+        addnote(voice, 250, 1);
+        barline(voice, 300);
+        addnote(voice, 350, 1);
+        barline(voice, 600);
+        Tstaverecord &piano = addstave();
+        addnote(piano, 250, c.from);   // 1
+        addnote(piano, 320, -1);       // 2
+        addnote(piano, 380, c.to);     // 3
+        if (c.drawn) {
+            anchor(piano, 250, piano.sy - 5, 0, 5);     // 4
+            anchor(piano, 315, piano.sy - 25, 4, 6);    // 5
+            anchor(piano, 380, piano.sy - 5, 5, 0);     // 6
+        } else {
+            piano.objects[1].note.t_rt = 3;
+            piano.objects[3].note.t_lf = 1;
+        }
+        const auto before = c.drawn ? chain(piano) : std::vector<std::pair<int32_t, int32_t>>{};
+
+        cutspanningobjects(score, session, 1, 2);
+        int pieces = 0;
+        for (int i = 1; i <= piano.nobj; ++i)
+            pieces += piano.objects[i].typ == okcurve && piano.objects[i].curve.c_lf == 0;
+        ASSERT_EQ(pieces, 2) << "cut at the voice's barline";
+
+        rejoinspanningobjects(score, session, 1, 2);
+        int first = 0, last = 0;
+        for (int i = 1; i <= piano.nobj; ++i) {
+            if (piano.objects[i].typ != oknote) continue;
+            if (piano.objects[i].x == 250) first = i;
+            if (piano.objects[i].x == 380) last = i;
+        }
+        ASSERT_TRUE(first && last);
+        if (c.drawn) {
+            EXPECT_EQ(chain(piano), before);
+            for (int i = 1; i <= piano.nobj; ++i) {
+                if (piano.objects[i].typ != oknote) continue;
+                EXPECT_EQ(piano.objects[i].note.t_rt, 0) << "note at " << piano.objects[i].x;
+                EXPECT_EQ(piano.objects[i].note.t_lf, 0) << "note at " << piano.objects[i].x;
+            }
+        } else {
+            EXPECT_EQ(count(piano, okcurve), 0);
+            EXPECT_EQ(piano.objects[first].note.t_rt, last);
+            EXPECT_EQ(piano.objects[last].note.t_lf, first);
+        }
+        for (int i = 1; i <= piano.nobj; ++i)
+            if (piano.objects[i].typ == okcurve) EXPECT_EQ(piano.objects[i].curve.cmark, 0) << "no work mark left";
+    }
+    settiegeometry(nullptr);
+}
+
 TEST_F(Reflowsupport, DoubleRepeatSplitsAcrossSystems)
 {
     Tstaverecord &a = addstave();
@@ -427,9 +505,48 @@ TEST_F(Reflowsupport, StartRepeatMovesToNextSystem)
     addnote(b, 100, 0);
     barline(b, 900, 0);
     EXPECT_EQ(fixrepeatbarlines(score, session, 1, 2), 0);
-    EXPECT_EQ(count(a, okbarline), 0);
+    ASSERT_EQ(count(a, okbarline), 1);
+    EXPECT_EQ(a.objects[2].barline.btyp, 0);
     EXPECT_EQ(b.objects[2].typ, okbarline);
     EXPECT_EQ(b.objects[2].barline.btyp, 2);
+}
+
+// Voice and piano in three systems, a start repeat closing the first: it
+// moves to the start of the second, and the first still ends with a
+// barline where it stood, so the bars keep their numbers.
+TEST_F(Reflowsupport, AStartRepeatMovedOnLeavesItsSystemClosed)
+{
+    for (int sys = 0; sys < 3; ++sys) {
+        Tstaverecord &voice = addstave(true);
+        add(voice, okclef, 20, voice.sy);
+        Tstaverecord &piano = addstave();
+        add(piano, okclef, 20, piano.sy);
+        for (int b = 0; b < 2; ++b) {
+            addnote(voice, 100 + b * 300, 0);
+            addnote(piano, 100 + b * 300, -2);
+            barline(voice, 300 + b * 300, sys == 0 && b == 1 ? 2 : 0);
+        }
+    }
+    refreshbarnumbers(score, session);
+    const uint16_t second = score.staves[3]->sbarn, third = score.staves[5]->sbarn;
+    ASSERT_EQ(third, second + 2);
+
+    EXPECT_EQ(fixrepeatbarlines(score, session, 1, 6), 0);
+    const Tstaverecord &first = *score.staves[1], &next = *score.staves[3];
+    EXPECT_EQ(count(first, okbarline), 2);
+    EXPECT_EQ(first.objects[first.nobj].typ, okbarline);
+    EXPECT_EQ(first.objects[first.nobj].x, 600);
+    EXPECT_EQ(first.objects[first.nobj].barline.btyp, 0);
+    int repeat = 0;
+    for (int i = 1; i <= next.nobj && !repeat; ++i)
+        if (next.objects[i].typ == okbarline) repeat = i;
+    ASSERT_TRUE(repeat);
+    EXPECT_EQ(next.objects[repeat].barline.btyp, 2);
+    EXPECT_LT(next.objects[repeat].x, 100) << "before the second system's music";
+
+    refreshbarnumbers(score, session);
+    EXPECT_EQ(score.staves[3]->sbarn, second);
+    EXPECT_EQ(score.staves[5]->sbarn, third);
 }
 
 class Courtesy : public Reflowsupport {
