@@ -435,7 +435,9 @@ void miChangebeatsperminuteClick(TMDIChild &w)
         showmessagebox("Input error", "Bad number: only 0-9 allowed", mterror, mbok);
         return;
     }
-    const long bpm = text.size() > 4 ? 100000 : std::stol(text);
+    // Leading zeros do not make a number longer than it is.
+    const size_t lead = std::min(text.find_first_not_of('0'), text.size());
+    const long bpm = text.size() - lead > 4 ? 100000 : std::stol(text);
     if (bpm < 1 || bpm > 255) {
         showmessagebox("Input error", "Number out of range: must be 1-255 inclusive", mterror, mbok);
         return;
@@ -467,9 +469,16 @@ void miChangepercmapClick(TMDIChild &w)
         showmessageboxtext("Percussion map'Percussion map not changed", mtinformation, mbok);
         return;
     }
-    // The map is the stave's, outside the notes: one step back takes it.
-    Tedit edit{w.document(), s};
+    // The part's later staves (its staves of the same name) play the new
+    // sound too; the maps are outside the notes: one step back takes them.
+    const uint8_t row = o->note.head;
+    const int position = o->note.p;
+    uint16_t last = s;
+    for (uint16_t t = s + 1; t <= score.stavecount; ++t)
+        if (score.staves[t]->sname.view() == score.staves[s]->sname.view()) last = t;
+    Tedit edit{w.document(), s, last, last == s ? uoinplace : uorange};
     entry = form.chosensound();
+    copypercussionentry(score, s, last, row, position, entry);
     edit.commit(Tedit::redrawnone);
     showmessagebox("Percussion map", "Percussion map for this note set to " + drumsoundname(entry), mtinformation, mbok);
 }
@@ -576,6 +585,9 @@ void acswungExecute(TMDIChild &w)
     form.setswingratio(startingswingratio(r.objects[first].note.dm));
     if (w.showdialog(form) != mrok) return;
     const int range = form.range(), ratio = form.swingratio();
+    // A typed share of 0 or of 100 and more leaves one of the notes no
+    // length, or less than none: nothing is changed.
+    if (ratio <= 0 || ratio >= 100) return;
     const uint8_t d = o->note.d;
     uint16_t lo = s, hi = s;
     if (range == 2 || range == 4) {
@@ -678,7 +690,7 @@ const Tcommandrow soundrows[] = {
     {"acInstrumentchange", "Mode1", 4020, "", "Instrument Change", "Shift+F12", false,
      [](TMDIChild &w) { acInstrumentchangeExecute(w); },
      nullptr},
-    {"miAddTempo", "Add1", 5040, "", "Tem&po mark", "", false,
+    {"miAddTempo", "Add1", 5040, "", "Tem&po mark", "Ctrl+E", false,
      [](TMDIChild &w) { miAddTempoClick(w); },
      rule::notationstave, Tundokind::none},
     {"miSwungDuplets", "pumNote", 10096, "", "S&wung duplets", "", false,

@@ -16,6 +16,7 @@
 #include "model/staves.h"
 #include "model/undo.h"
 #include "operations/swing.h"
+#include "playback/ui/percmapform.h"
 #include "services/mydialoglib.h"
 #include "services/programstate.h"
 #include "services/strings.h"
@@ -571,6 +572,87 @@ TEST_F(Noteaudit, SwungDupletRangesReachTheirStaves)
             for (int k = 2; k <= 5; ++k) EXPECT_EQ(score.staves[s]->objects[k].note.dm, 0x0101) << s << " " << k;
         EXPECT_FALSE(canundo(doc.journal));
     }
+}
+
+// A first-note share typed under "Other" that leaves one of the notes no
+// length, or less than none, changes nothing on any stave; one inside the
+// pair swings the whole score.
+TEST_F(Noteaudit, ASwungShareOutsideThePairChangesNothing)
+{
+    voiceandpianotwice([](Tstaverecord &r, int part) {
+        for (int x : {150, 180}) note(r, x, part, 4).note.dm = 0x0101;
+    });
+    open();
+    for (int s = 1; s <= score.stavecount; ++s) {
+        score.staves[s]->objects[2].note.b_rt = 3;
+        score.staves[s]->objects[3].note.b_lf = 2;
+    }
+    const struct {
+        int share;
+        uint16_t first, second;
+    } cases[] = {{0, 0x0101, 0x0101}, {100, 0x0101, 0x0101}, {150, 0x0101, 0x0101}, {64, swingratio(64), swingratio(36)}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.share);
+        focus(2, 3);
+        w->setmodified(false);
+        TMDIChild::dialogrunner = [&](QDialog &d) {
+            auto *form = dynamic_cast<TFormSwung *>(&d);
+            if (!form) return int(QDialog::Rejected);
+            form->setrange(4);
+            form->setswingratio(c.share);
+            return int(QDialog::Accepted);
+        };
+        acswungExecute(*w);
+        TMDIChild::dialogrunner = nullptr;
+        for (int s = 1; s <= score.stavecount; ++s) {
+            EXPECT_EQ(score.staves[s]->objects[2].note.dm, c.first) << s;
+            EXPECT_EQ(score.staves[s]->objects[3].note.dm, c.second) << s;
+        }
+        EXPECT_EQ(w->modified(), c.first != 0x0101);
+        if (canundo(doc.journal)) undolaststep(doc, session);
+    }
+}
+
+// A drum kit under a voice over three systems, congas in the last: a drum
+// sound given to a note of the kit reaches the kit's later staves, not its
+// earlier ones nor the congas, and one Undo takes it back from them all.
+TEST_F(Noteaudit, APercussionSoundReachesThePartsLaterStaves)
+{
+    const char *names[] = {"Voice", "Drum kit", "Voice", "Drum kit", "Voice", "Congas", "Drum kit"};
+    for (int s = 0; s < 7; ++s) {
+        Tstaverecord &r = stave(100 + 100 * s, s % 2 == 0 && s < 6);
+        r.sname = names[s];
+        r.stype = s % 2 == 0 && s < 6 ? 0 : 1;
+        note(r, 150, 2, 3);
+    }
+    open();
+    hooks.answers = {mrok, mrok, mrok};
+    auto give = [&](int s, uint8_t sound) {
+        focus(s, 2);
+        TMDIChild::dialogrunner = [sound](QDialog &d) {
+            auto *form = dynamic_cast<TPercmapform *>(&d);
+            if (!form) return int(QDialog::Rejected);
+            form->selectsound(sound);
+            form->bbOKClick();
+            return int(QDialog::Accepted);
+        };
+        miChangepercmapClick(*w);
+        TMDIChild::dialogrunner = nullptr;
+    };
+    // Per stave, the entry of the notes' head and place.
+    auto entries = [&] {
+        std::string out;
+        for (int s = 1; s <= score.stavecount; ++s) out += std::to_string(score.staves[s]->percmap[0][2 + 5]) + " ";
+        return out;
+    };
+    give(2, 38);
+    EXPECT_EQ(entries(), "0 38 0 38 0 0 38 ");
+    give(4, 42);
+    EXPECT_EQ(entries(), "0 38 0 42 0 0 42 ");
+    undolaststep(doc, session);
+    EXPECT_EQ(entries(), "0 38 0 38 0 0 38 ");
+    undolaststep(doc, session);
+    EXPECT_EQ(entries(), "0 0 0 0 0 0 0 ");
 }
 
 // The size submenu ticks the one size nearest the symbol's, and only it.

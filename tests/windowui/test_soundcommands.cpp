@@ -18,6 +18,7 @@
 #include "window/playwindow.h"
 #include "dialogs/dialoghost.h"
 #include "dialogs/swungdialog.h"
+#include "dialogs/tempodialog.h"
 #include "model/selection.h"
 #include "model/staves.h"
 #include "services/library1.h"
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QListWidget>
 #include <QMenu>
 #include <QRadioButton>
@@ -102,6 +104,38 @@ TEST_F(Soundcommands, TempoMarkBelowTheTopStaveOnlyWarns)
     EXPECT_FALSE(w->modified());
 }
 
+// The Add menu's keys and the Mode menu's instrument key: each belongs to
+// one item of the window alone (a key two items share reaches neither).
+TEST_F(Soundcommands, TheAddMenusKeysEachReachTheirOwnItem)
+{
+    const struct {
+        const char *key, *item;
+    } cases[] = {{"Ctrl+C", "PlaceClef"},
+                 {"Ctrl+T", "PlaceTimeSignature"},
+                 {"Ctrl+K", "PlaceKeysignature"},
+                 {"Ctrl+E", "miAddTempo"},
+                 {"Shift+F12", "acInstrumentchange"}};
+    const QList<QAction *> actions = w->findChildren<QAction *>();
+    for (const auto &c : cases) {
+        std::vector<std::string> holders;
+        for (QAction *a : actions)
+            if (a->shortcuts().contains(QKeySequence(QString::fromLatin1(c.key))))
+                holders.push_back(a->objectName().toStdString());
+        EXPECT_EQ(holders, std::vector<std::string>{c.item}) << c.key;
+    }
+    // The tempo key's item asks for a tempo mark on the top stave.
+    int asked = 0;
+    TMDIChild::dialogrunner = [&asked](QDialog &d) {
+        asked += dynamic_cast<Ttempodialog *>(&d) != nullptr;
+        return int(QDialog::Rejected);
+    };
+    w->setmode(emmusic);
+    QAction *tempo = w->action(QStringLiteral("miAddTempo"));
+    ASSERT_TRUE(tempo->isEnabled());
+    tempo->trigger();
+    EXPECT_EQ(asked, 1);
+}
+
 TEST_F(Soundcommands, BeatsPerMinuteAreAWholeNumberFrom1To255)
 {
     struct Case {
@@ -115,6 +149,8 @@ TEST_F(Soundcommands, BeatsPerMinuteAreAWholeNumberFrom1To255)
         {"-5", 120, "Bad number: only 0-9 allowed"},
         {"1", 1, nullptr},
         {"255", 255, nullptr},
+        {"00090", 90, nullptr}, // leading zeros
+        {"0000256", 120, "Number out of range: must be 1-255 inclusive"},
     };
     for (const Case &c : cases) {
         const int k = focuson(1, oktempo, 300);
