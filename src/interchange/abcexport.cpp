@@ -502,9 +502,9 @@ struct Tlinewriter {
         const std::string slurend = slurred && slurends.count(x) ? ")" : "";
         if (tuplet) line += tupletprefix(n);
         if (grace(n) && !previousgrace) line += '{';
-        if (chordtext[size_t(n)] && !grace(n)) {
+        if (const int named = chordnameat(x); named && !grace(n)) {
             // A text that is no chord name is an annotation above the note.
-            const std::string t = chordnametext(chordtext[size_t(n)]);
+            const std::string t = chordnametext(named);
             const bool chordname = isabcchordname(t);
             line += "\"" + std::string(chordname ? "" : "^") + t + "\"";
         }
@@ -571,6 +571,15 @@ struct Tlinewriter {
     {
         for (int k = 1; k <= lastobject(r); ++k)
             if (isnote(r.objects[k]) && r.objects[k].x == x && r.objects[k].note.p == p) return k;
+        return 0;
+    }
+
+    // The chord-name text of the part's notes at x, 0 none: the name may
+    // hang on any note of a chord.
+    int chordnameat(int32_t x) const
+    {
+        for (int k = 1; k <= lastobject(r); ++k)
+            if (chordtext[size_t(k)] && r.objects[k].x == x && mine(k)) return chordtext[size_t(k)];
         return 0;
     }
 
@@ -754,7 +763,8 @@ std::string staveline(const Tscore &score, uint16_t s, int8_t &key, uint32_t &me
         }
         break;
     }
-    w.meter = meter;
+    // Readers take a tuplet's missing figure from the meter in force.
+    w.meter = w.tupletmeter = meter;
     w.findbrokenrhythm();
     w.attachchordnames();
     w.findslurs();

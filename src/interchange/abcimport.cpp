@@ -125,6 +125,28 @@ int staveposition(const Tabcconversion &cv, const Tabcevent &e)
     return 7 * (e.octave - 4) + steps[e.letter - 'A'] - 6 + cv.clefshift;
 }
 
+// How far below the unit a note of n units lies, and its dots: n is
+// 2^a (2^(b+1) - 1) for a note of b dots (b at most 3), 2^a units long
+// without them. False for the lengths no one note holds (5, 9, 10, 11, 13 ...).
+bool abcnotevalue(int n, int &down, int &dots)
+{
+    if (n <= 0) return false;
+    int a = 0;
+    while (n % 2 == 0) {
+        n /= 2;
+        ++a;
+    }
+    switch (n) {
+    case 1: dots = 0; break;
+    case 3: dots = 1; break;
+    case 7: dots = 2; break;
+    case 15: dots = 3; break;
+    default: return false;
+    }
+    down = a + dots;
+    return true;
+}
+
 // Duration index and dots of a length ratio n/m at default index d; kept
 // inside the duration scale.
 void abcduration(int d, int n, int m, uint8_t &duration, uint8_t &dots)
@@ -139,19 +161,39 @@ void abcduration(int d, int n, int m, uint8_t &duration, uint8_t &dots)
         ++d;
         m /= 2;
     }
-    switch (n) {
-    case 2: d -= 1; break;
-    case 3: d -= 1; dots = 1; break;
-    case 4: d -= 2; break;
-    case 6: d -= 2; dots = 1; break;
-    case 7: d -= 2; dots = 2; break;
-    case 8: d -= 3; break;
-    case 12: d -= 3; dots = 1; break;
-    case 14: d -= 3; dots = 2; break;
-    case 15: d -= 3; dots = 3; break;
-    default: break;
+    if (int down = 0, noted = 0; abcnotevalue(n, down, noted)) {
+        d -= down;
+        dots = uint8_t(noted);
     }
     duration = uint8_t(std::clamp(d, 0, 7));
+}
+
+// The lengths, in units of 1/m of the unit and longest first, of the tied
+// notes that sound n/m units at default index d: one when a note holds it,
+// else minims and dotted ones (c5 is a minim and a quaver under L:1/8),
+// none longer than the breve.
+std::vector<int> abclengthpieces(int d, int n, int m)
+{
+    int base = d;
+    for (int k = m; k > 1; k /= 2) ++base;
+    const auto fits = [base](int v) {
+        int down = 0, dots = 0;
+        return abcnotevalue(v, down, dots) && base - down >= 0;
+    };
+    // Denominators that are no power of two are the reader's to answer.
+    if (n <= 0 || m <= 0 || (m & (m - 1)) || fits(n)) return {n};
+    std::vector<int> pieces;
+    while (n > 0 && !fits(n)) {
+        int piece = 1;
+        for (int v = 1; v <= n; v *= 2) {
+            if (fits(v)) piece = std::max(piece, v);
+            if (3 * v <= n && fits(3 * v)) piece = std::max(piece, 3 * v);
+        }
+        pieces.push_back(piece);
+        n -= piece;
+    }
+    if (n > 0) pieces.push_back(n);
+    return pieces;
 }
 
 void addabctext(Tabcconversion &cv, Tstaverecord &r, int32_t x, int32_t y, const std::string &text, uint8_t font,
@@ -1573,10 +1615,87 @@ std::vector<int> abclinecuts(const Tabcconversion &cv)
     return even;
 }
 
+// The reduced length of a note or rest event that splits into tied notes,
+// or the chord of events first..last when all its notes are that long.
+std::vector<int> splitlength(const std::array<Tabcevent, abcmaxevents + 1> &line, int first, int last, int &den)
+{
+    std::vector<int> pieces;
+    for (int k = first; k <= last; ++k) {
+        const Tabcevent &e = line[size_t(k)];
+        if (!e.letter || e.grace || e.barrest) return {};
+        const uint16_t reduced = reduceratio(uint16_t(std::max<int>(e.lengthnum, 1) | std::max<int>(e.lengthden, 1) << 8));
+        const std::vector<int> these = abclengthpieces(e.defaultduration, reduced & 255, reduced >> 8);
+        if (k > first && (these != pieces || den != reduced >> 8)) return {};
+        pieces = these;
+        den = reduced >> 8;
+    }
+    return pieces;
+}
+
+// A note, rest or chord whose length no one note value holds becomes tied
+// notes (rests side by side) that sound it whole. The signs, texts and
+// accidental stay with the first; a bar line, ending, staccato, tie and the
+// slurs that close there with the last.
+void splitabclengths(Tabcreader &rd)
+{
+    const std::array<Tabcevent, abcmaxevents + 1> line = rd.events;
+    std::vector<int> firstpiece(size_t(rd.eventcount) + 1, 0);
+    int n = 0;
+    for (int i = 1; i <= rd.eventcount;) {
+        int last = i;
+        if (line[size_t(i)].chordstate == 1)
+            while (last < rd.eventcount && line[size_t(last + 1)].chordstate == 2) ++last;
+        int den = 1;
+        const std::vector<int> pieces = splitlength(line, i, last, den);
+        const int size = last - i + 1;
+        if (pieces.size() <= 1 || n + size * int(pieces.size()) > abcmaxevents) {
+            for (int k = i; k <= last; ++k) {
+                rd.events[size_t(++n)] = line[size_t(k)];
+                firstpiece[size_t(k)] = n;
+            }
+            i = last + 1;
+            continue;
+        }
+        for (size_t p = 0; p < pieces.size(); ++p)
+            for (int k = i; k <= last; ++k) {
+                Tabcevent e = line[size_t(k)];
+                e.lengthnum = uint8_t(pieces[p]);
+                e.lengthden = uint8_t(den);
+                if (p == 0) firstpiece[size_t(k)] = n + 1;
+                if (p + 1 < pieces.size()) {
+                    e.barafter = abcnobar;
+                    e.ending = 0;
+                    e.tie = e.letter != 'Z';
+                    e.staccato = false;
+                    e.slurstart = e.slurouter = e.slursin = 0;
+                }
+                if (p > 0) {
+                    e.accidental = abcnoaccidental;
+                    e.decoration = abcnodecoration;
+                    e.roll = false;
+                    e.joined = true;
+                    e.overlaystart = 0;
+                    e.overlayanchor = false;
+                    // A rest's text stays with the rests: the note after it shows none.
+                    if (e.letter != 'Z') e.annotation.clear();
+                }
+                rd.events[size_t(++n)] = e;
+            }
+        i = last + 1;
+    }
+    for (int k = 1; k <= n; ++k)
+        for (uint8_t *opening : {&rd.events[size_t(k)].slurstart, &rd.events[size_t(k)].slurouter})
+            if (*opening && *opening < firstpiece.size()) *opening = uint8_t(firstpiece[*opening]);
+    for (int &opening : rd.slursopen)
+        if (opening >= 1 && size_t(opening) < firstpiece.size()) opening = firstpiece[size_t(opening)];
+    rd.eventcount = n;
+}
+
 } // namespace
 
 void abclinetostave(Tabcconversion &cv, Tabcstaves &built, int n, bool firstline)
 {
+    splitabclengths(cv.reader);
     const std::vector<int> cuts = abclinecuts(cv);
     if (cuts.empty()) {
         buildabcstave(cv, built, n, firstline, cv.reader.slursopen);

@@ -343,7 +343,9 @@ void parsetuplet(Tlinestate &st)
         switch (p) {
         case 2: case 4: case 8: q = 3; break;
         case 3: case 6: q = 2; break;
-        default: q = rd.metershown.top % 3 == 0 ? 3 : 2; break;
+        // The meter in force where the tuplet stands, as players count it:
+        // the first line's meter is on no stave yet.
+        default: q = rd.meter.top > 0 && rd.meter.top % 3 == 0 ? 3 : 2; break;
         }
     }
     // ...and from the notes before them.

@@ -351,6 +351,55 @@ TEST_F(Abcexport, TitleComposerAndChordNamesOfAnOpenedScore)
     EXPECT_NE(all.find("\"D\"B2"), std::string::npos) << all;
 }
 
+// A chord name over a chord comes back before the chord, whichever of its
+// notes it hangs on; over a stave of two parts, once.
+TEST_F(Abcexport, AChordNameOverAChordIsWrittenOnce)
+{
+    const struct {
+        const char *music, *expected;
+    } cases[] = {
+        {"\"D\"[DFA]2 \"G\"B2|", "\"D\"[D2F2A2] \"G\"B2"},
+        {"\"Em\"[EG] \"C7\"[CEG_B]3|", "\"Em\"[EG] \"C7\"[C3E3G3_B3]"},
+        {"\"Am\"[ce]2 [df]2 & A,4|", "\"Am\""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.music);
+        resetscore(doc, session);
+        load(std::string("X:1\nT:Names\nM:2/4\nL:1/8\nK:C\n") + c.music + "\n");
+        std::string all;
+        for (const std::string &l : ineighths()) all += l + "\n";
+        EXPECT_NE(all.find(c.expected), std::string::npos) << all;
+        const std::string name = c.expected;
+        const std::string first = name.substr(0, name.find('"', 1) + 1);
+        EXPECT_EQ(all.find(first), all.rfind(first)) << all;
+    }
+}
+
+// A tuplet written without its second figure takes it from the meter in
+// force, on every line of the tune: a quintuplet in 6/8 is 5 in the time of
+// 3 even where the stave shows no time signature.
+TEST_F(Abcexport, ATupletOnALaterStaveTakesItsFigureFromTheMeterInForce)
+{
+    const struct {
+        const char *meter, *tuplet, *expected;
+    } cases[] = {
+        {"6/8", "(5:2:5CDEFG ABc|", "(5:2CDEFG"},
+        {"6/8", "(5:3:5CDEFG c3|", "(5CDEFG"},
+        {"9/8", "(7:3:7CDEFGAB c3 z3|", "(7CDEFGAB"},
+        {"2/4", "(5:2:5CDEFG z|", "(5CDEFG"},
+        {"2/4", "(5:3:5CDEFG z/|", "(5:3CDEFG"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.meter) + " " + c.tuplet);
+        resetscore(doc, session);
+        load(std::string("X:1\nT:Later\nM:") + c.meter + "\nL:1/8\nK:C\nC2 D2 E2|\n" + c.tuplet + "\n");
+        ASSERT_EQ(score.stavecount, 2);
+        const std::vector<std::string> music = musiclines(ineighths());
+        ASSERT_EQ(music.size(), 2u);
+        EXPECT_EQ(music[1].rfind(c.expected, 0), 0u) << music[1];
+    }
+}
+
 TEST_F(Abcexport, AChordNameIsNeverTheComposer)
 {
     load("X:1\nT:Only a title\nM:4/4\nL:1/8\nK:C\n\"D\"FG|\n");

@@ -399,37 +399,113 @@ TEST_F(Abcimport, DurationsChordsTupletsAndBeams)
 {
     ASSERT_TRUE(convert("T:Values\nL:1/8\nK:C\nA>B c3 c5 (3abc [CEG]2 [ceg] abcd ab cd\n"));
     const auto n = notes(1);
-    ASSERT_EQ(n.size(), 21u);
+    ASSERT_EQ(n.size(), 22u);
     struct D {
         int d, dots;
     };
-    const D expected[] = {{4, 1}, {5, 0}, {3, 1}, {4, 0}, {4, 0}, {4, 0}, {4, 0}};
-    for (int i = 0; i < 7; ++i) {
+    // c5, five quavers, is a minim tied to a quaver.
+    const D expected[] = {{4, 1}, {5, 0}, {3, 1}, {2, 0}, {4, 0}, {4, 0}, {4, 0}, {4, 0}};
+    for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(n[size_t(i)]->note.d, expected[i].d) << i;
         EXPECT_EQ(n[size_t(i)]->note.dots, expected[i].dots) << i;
     }
-    for (int i = 4; i <= 6; ++i) EXPECT_EQ(n[size_t(i)]->note.dm, 3 | 2 << 8) << i;
-    EXPECT_EQ(n[7]->note.dm, 257);
+    auto index = [&](int i) { return indexof(1, n[size_t(i)]); };
+    EXPECT_EQ(n[3]->note.t_rt, index(4));
+    EXPECT_EQ(n[4]->note.t_lf, index(3));
+    for (int i = 5; i <= 7; ++i) EXPECT_EQ(n[size_t(i)]->note.dm, 3 | 2 << 8) << i;
+    EXPECT_EQ(n[8]->note.dm, 257);
     // One tuplet digit (169 + 3) over the beamed triplet, no bracket.
     int digits = 0;
     for (const Tobjectrecord *s : ofkind(1, oksymbol)) digits += s->sy == 172 ? 1 : 0;
     EXPECT_EQ(digits, 1);
     EXPECT_TRUE(ofkind(1, okline).empty());
     // [CEG]2: a chord of three crotchets (the length after ']' holds for all) at one x.
-    EXPECT_EQ(n[7]->x, n[8]->x);
     EXPECT_EQ(n[8]->x, n[9]->x);
-    for (int i = 7; i <= 9; ++i) EXPECT_EQ(n[size_t(i)]->note.d, 3) << i;
-    EXPECT_EQ(n[7]->note.p, -6);  // middle C
-    EXPECT_EQ(n[7]->note.s, n[9]->note.s);
+    EXPECT_EQ(n[9]->x, n[10]->x);
+    for (int i = 8; i <= 10; ++i) EXPECT_EQ(n[size_t(i)]->note.d, 3) << i;
+    EXPECT_EQ(n[8]->note.p, -6);  // middle C
+    EXPECT_EQ(n[8]->note.s, n[10]->note.s);
     // [ceg] lies above the middle line: stems down.
-    for (int i = 10; i <= 12; ++i) EXPECT_EQ(n[size_t(i)]->note.s, 1) << i;
+    for (int i = 11; i <= 13; ++i) EXPECT_EQ(n[size_t(i)]->note.s, 1) << i;
     // abcd is one beam chain; "ab cd" breaks between b and c.
-    auto index = [&](int i) { return indexof(1, n[size_t(i)]); };
-    for (int i = 13; i <= 15; ++i) EXPECT_EQ(n[size_t(i)]->note.b_rt, index(i + 1)) << i;
-    EXPECT_EQ(n[16]->note.b_rt, 0);  // d ends the chain
-    EXPECT_EQ(n[17]->note.b_rt, index(18));
-    EXPECT_EQ(n[18]->note.b_rt, 0);
-    EXPECT_EQ(n[19]->note.b_lf, 0);
+    for (int i = 14; i <= 16; ++i) EXPECT_EQ(n[size_t(i)]->note.b_rt, index(i + 1)) << i;
+    EXPECT_EQ(n[17]->note.b_rt, 0);  // d ends the chain
+    EXPECT_EQ(n[18]->note.b_rt, index(19));
+    EXPECT_EQ(n[19]->note.b_rt, 0);
+    EXPECT_EQ(n[20]->note.b_lf, 0);
+}
+
+// A length no one note value holds sounds whole as tied notes, longest
+// first; rests stand side by side. None is longer than a breve.
+TEST_F(Abcimport, LengthsNoNoteHoldsBecomeTiedNotes)
+{
+    struct Piece {
+        int d, dots;
+    };
+    const struct {
+        const char *unit, *music;
+        std::vector<Piece> pieces;
+    } cases[] = {
+        {"1/8", "c5|", {{2, 0}, {4, 0}}},
+        {"1/8", "c9|", {{1, 0}, {4, 0}}},
+        {"1/8", "c10|", {{1, 0}, {3, 0}}},
+        {"1/8", "c11|", {{1, 0}, {3, 1}}},
+        {"1/8", "c13|", {{1, 1}, {4, 0}}},
+        {"1/8", "c21|", {{0, 0}, {2, 0}, {4, 0}}},
+        {"1/8", "c5/2|", {{3, 0}, {5, 0}}},
+        {"1/8", "c16|", {{0, 0}}},
+        {"1/16", "c16|", {{1, 0}}},
+        {"1/16", "c24|", {{1, 1}}},
+        {"1/4", "c16|", {{0, 1}, {1, 0}}},
+        {"1/8", "z5|", {{2, 0}, {4, 0}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.unit) + " " + c.music);
+        ASSERT_TRUE(convert(std::string("L:") + c.unit + "\nK:C\n" + c.music + "\n"));
+        const auto n = notes(1);
+        ASSERT_EQ(n.size(), c.pieces.size());
+        for (size_t i = 0; i < n.size(); ++i) {
+            EXPECT_EQ(n[i]->note.d, c.pieces[i].d) << i;
+            EXPECT_EQ(n[i]->note.dots, c.pieces[i].dots) << i;
+            const bool tied = !n[i]->note.rest && i + 1 < n.size();
+            EXPECT_EQ(n[i]->note.t_rt, tied ? indexof(1, n[i + 1]) : 0) << i;
+        }
+    }
+}
+
+// A split chord ties each note to its own pitch; its sign and name stand
+// once, at the first chord; the bar line follows the last. A second part
+// on the stave meets the split note where it sounds.
+TEST_F(Abcimport, SplitChordsKeepTheirSignsAndTheOtherPartMeetsThem)
+{
+    ASSERT_TRUE(convert("L:1/8\nK:C\n\"G\"!fermata![GBd]5 z|\n"));
+    const auto n = notes(1);
+    ASSERT_EQ(n.size(), 7u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(n[size_t(i)]->note.d, 2) << i;
+        EXPECT_EQ(n[size_t(i)]->x, n[0]->x) << i;
+        EXPECT_EQ(n[size_t(i + 3)]->note.d, 4) << i;
+        EXPECT_EQ(n[size_t(i + 3)]->x, n[3]->x) << i;
+        const Tobjectrecord &to = score.staves[1]->objects[n[size_t(i)]->note.t_rt];
+        EXPECT_EQ(&to, n[size_t(i + 3)]) << i;
+        EXPECT_EQ(n[size_t(i + 3)]->note.t_rt, 0) << i;
+    }
+    EXPECT_GT(n[3]->x, n[0]->x);
+    EXPECT_EQ(ofkind(1, oksymbol).size(), 1u);
+    EXPECT_EQ(ofkind(1, oktext).size(), 1u);
+    EXPECT_LE(std::abs(ofkind(1, oksymbol)[0]->x - n[0]->x), 15);
+    ASSERT_EQ(ofkind(1, okbarline).size(), 1u);
+    EXPECT_GT(ofkind(1, okbarline)[0]->x, n[6]->x);
+
+    // The overlay's F starts four quavers in, with the split c's quaver.
+    ASSERT_TRUE(convert("L:1/8\nK:C\nc5 d3 & E4 F4|\n"));
+    const auto m = notes(1);
+    ASSERT_EQ(m.size(), 5u);
+    const auto f = std::find_if(m.begin(), m.end(), [](const Tobjectrecord *o) { return o->note.p == -3; });
+    ASSERT_NE(f, m.end());
+    const auto c = std::find_if(m.begin(), m.end(), [](const Tobjectrecord *o) { return o->note.p == 1 && o->note.d == 4; });
+    ASSERT_NE(c, m.end()) << "the c's quaver";
+    EXPECT_EQ((*f)->x, (*c)->x) << "F under the tied c";
 }
 
 // Grace notes stand aside: the notes either side keep their beam, and the

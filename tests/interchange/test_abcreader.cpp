@@ -198,10 +198,36 @@ TEST_F(Abcreader, LengthsBrokenRhythmAndTuplets)
     EXPECT_EQ(ev(3).tupletnumber, 0);
     EXPECT_EQ(ev(3).tuplet, 257);
     ASSERT_EQ(line("(5abcde"), 5);
-    EXPECT_EQ(ev(5).tuplet, 5 | 2 << 8);  // the meter shown, 4/4, is no multiple of 3
+    EXPECT_EQ(ev(5).tuplet, 5 | 2 << 8);  // the meter in force, 4/4, is no multiple of 3
     ASSERT_EQ(line("(1ab (2:1cd"), 4);
     EXPECT_EQ(ev(1).tuplet, 257);
     EXPECT_EQ(ev(3).tuplet, 257);  // 1 is no second number: no tuplet
+}
+
+// A tuplet of 5, 7 or 9 without its second figure counts in the meter in
+// force where it stands: the tune's first line, and a line changing its
+// meter before it, are counted as they are played.
+TEST_F(Abcreader, ATupletCountsInTheMeterInForce)
+{
+    const struct {
+        const char *meter, *music;
+        uint16_t ratio;
+    } cases[] = {
+        {"M:6/8", "(5abcde", 5 | 3 << 8},
+        {"M:9/8", "(7abcdefg", 7 | 3 << 8},
+        {"M:4/4", "[M:12/8] (5abcde", 5 | 3 << 8},
+        {"M:6/8", "[M:2/4] (5abcde", 5 | 2 << 8},
+        {"M:C", "(5abcde", 5 | 2 << 8},
+        {"M:none", "(5abcde", 5 | 2 << 8},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.meter) + " " + c.music);
+        rd = Tabcreader{};
+        int result = 0;
+        parseabcmeter(rd, c.meter, true, result);
+        ASSERT_GE(line(c.music), 5);
+        EXPECT_EQ(ev(rd.eventcount).tuplet, c.ratio);
+    }
 }
 
 // A tuplet's notes form a beam group of their own; a tuplet begun inside
