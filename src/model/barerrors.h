@@ -9,7 +9,7 @@ namespace sv {
 struct Tbarerror {
     uint16_t stave = 0;
     uint8_t bar = 0;          // bar number within the system group
-    double time = 0;          // from the previous onset to this one
+    double time = 0;          // the bar's length as its notes fill it
     double previousbar = 0;   // length of the bar before
     uint8_t notimesig = 0;    // no time signature governs the group
 };

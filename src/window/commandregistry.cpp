@@ -81,7 +81,7 @@ const Tpopuprow popups[] = {
     {"pumTimeSig", "timesig"},           {"pumtext", " text setup"},      {"pumHairpin", " hairpin setup"},
     {"pumNote", " note setup"},          {"pumtwiddly", " arpeggiando "}, {"pumSymbol", " symbol "},
     {"pumtempo", " tempo mark"},
-    {"pumhidebut", " toolbar"},          {"pumpropdel", ""},
+    {"pumhidebut", " toolbar"},          {"pumpropdel", ""},               {"pumbadbar", ""},
 };
 
 // Each name spelled once, so that the list can be held against the sources.

@@ -120,10 +120,11 @@ void acBarcheckExecute(TMDIChild &w)
     list->showbar = [window](uint16_t stave, int32_t bar) {
         if (window) showproblembar(*window, stave, bar);
     };
-    list->show();
-    list->FormShow(w.document());
     list->setcaptionline("To see a bar, click it and select 'Show'");
     list->setfootline("To erase the ?s press F5 (Page>Refresh)");
+    // Showing the list words its instruction in the user's terminology.
+    list->show();
+    list->FormShow(w.document());
     list->activateWindow();
     list->bbcancel->setFocus();
 }
@@ -214,6 +215,10 @@ namespace {
 
 const Tcommandrow checksrows[] = {
     {"miCheckbarlength", "Bars1,pumstave", 7070, "", "Check this one bar length", "", false,
+     [](TMDIChild &w) { acCheckbarlenExecute(w); },
+     nullptr},
+    // The menu of a problem bar's mark: the check of the bar under the press.
+    {"miBadbarInformation", "pumbadbar", 7075, "", "Information", "", false,
      [](TMDIChild &w) { acCheckbarlenExecute(w); },
      nullptr},
     {"acBarcheck", "Bars1,Tools1", 7080, "mibarcheck", "Check bar lengths", "Shift+F8", false,

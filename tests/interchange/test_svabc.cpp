@@ -615,6 +615,9 @@ const std::map<std::string, Tknown> knowndifferences = {
     {"sample3.abc:6", {1920, "graces longer than their note ({c4B4}A): abc2midi leaves them out"}},
     {"untidy-score-plain.svq", {3840, "the second system's notes stand out of line from stave to stave: the "
                                       "score plays them by their columns, abc2midi voice by voice"}},
+    {"voice-and-piano-bar-long-bar-short-plain.svq",
+     {3840, "the right hand's second bar runs a beat long: the score plays the staves by their columns, abc2midi "
+            "voice by voice"}},
 };
 
 struct Tchecked {

@@ -40,7 +40,7 @@ protected:
     }
     // Bars of crotchets on one stave: a 4/4 time signature (unless left
     // out), then each bar's notes 20 apart, barlines between bars.
-    void bars(Tstaverecord &st, const std::vector<int> &lengths, bool timesig = true)
+    void bars(Tstaverecord &st, const std::vector<int> &lengths, bool timesig = true, bool closed = false)
     {
         int x = 20;
         if (timesig) {
@@ -50,7 +50,7 @@ protected:
         }
         for (size_t b = 0; b < lengths.size(); ++b) {
             for (int n = 0; n < lengths[b]; ++n) addnote(st, x += 20, 0, 3).note.s = 0;
-            if (b + 1 < lengths.size()) add(st, okbarline, x += 20, st.sy);
+            if (b + 1 < lengths.size() || closed) add(st, okbarline, x += 20, st.sy);
         }
         st.pagen = 1;
     }
@@ -63,15 +63,21 @@ protected:
 
 TEST_F(Barlengthcheck, EqualBarsGiveNothingAShortBarIsListed)
 {
+    // Each entry gives the bar's own length as its notes fill it.
     struct Case {
         std::vector<int> lengths;
         int entries;
         int bar;
+        double found;
     };
     const Case cases[] = {
-        {{4, 4, 4}, 0, 0},
-        {{4, 3, 4}, 1, 2},
-        {{4, 4, 2, 4}, 1, 3},
+        {{4, 4, 4}, 0, 0, 0},
+        {{4, 3, 4}, 1, 2, 3},
+        {{4, 4, 2, 4}, 1, 3, 2},
+        {{4, 5, 4}, 1, 2, 5},
+        {{4, 6, 4}, 1, 2, 6},
+        // Bars left empty are found to hold nothing.
+        {{4, 0, 0, 4}, 1, 3, 0},
     };
     for (const Case &c : cases) {
         resetscore(doc, session);
@@ -88,6 +94,7 @@ TEST_F(Barlengthcheck, EqualBarsGiveNothingAShortBarIsListed)
             EXPECT_EQ(midievents[1].bar, c.bar);
             EXPECT_EQ(midievents[1].notimesig, 0);
             EXPECT_DOUBLE_EQ(midievents[1].previousbar, 4.0);
+            EXPECT_DOUBLE_EQ(midievents[1].time, c.found);
         }
         EXPECT_EQ(score.staves[1]->nobj, objects);
     }
@@ -162,6 +169,38 @@ TEST_F(Barlengthcheck, UpbeatBarlineFallsAtTheEndOfItsNotes)
     EXPECT_DOUBLE_EQ(timegridevents.back().time, 9.0);
     bool aborted = false;
     EXPECT_EQ(checked(1, 1, aborted), 0);
+}
+
+// A last bar short by the upbeat completes it, but only at the score's end:
+// a system that ends so short before another is a fault.
+TEST_F(Barlengthcheck, OnlyTheScoresLastBarMayCompleteTheUpbeat)
+{
+    struct Entry {
+        int stave, bar;
+        double found;
+        bool operator==(const Entry &) const = default;
+    };
+    struct Case {
+        std::vector<std::vector<int>> systems;
+        std::vector<Entry> entries;
+    };
+    const Case cases[] = {
+        {{{1, 4, 4, 3}}, {}},
+        {{{1, 4, 4, 2}}, {{1, 4, 2}}},
+        {{{4, 4, 4, 3}}, {{1, 4, 3}}},
+        {{{1, 4, 3}, {4, 3}}, {{1, 3, 3}}},
+    };
+    for (const Case &c : cases) {
+        resetscore(doc, session);
+        createstavezero(score);
+        for (const auto &lengths : c.systems) bars(addstave(), lengths, true, true);
+        bool aborted = false;
+        checked(1, uint16_t(score.stavecount), aborted);
+        std::vector<Entry> entries;
+        for (size_t i = 1; i < midievents.size(); ++i)
+            entries.push_back({midievents[i].stave, midievents[i].bar, midievents[i].time});
+        EXPECT_EQ(entries, c.entries) << c.systems.size() << " systems, last bar " << c.systems.back().back();
+    }
 }
 
 TEST_F(Barlengthcheck, SmallHelpers)

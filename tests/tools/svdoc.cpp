@@ -584,7 +584,7 @@ int main(int argc, char **argv)
             const int32_t n = sv::checkbarlengths(score, session, 1, uint16_t(score.stavecount), true, aborted, false, 0xFFFF, false);
             for (int32_t i = 1; i <= n; ++i) {
                 const sv::Tbarerror &e = sv::midievents[size_t(i)];
-                std::printf("stave %d bar %d: %g crotchets since the last onset, bar before %g crotchets%s\n",
+                std::printf("stave %d bar %d: %g crotchets found, %g crotchets expected%s\n",
                             int(e.stave), int(e.bar), e.time, e.previousbar, e.notimesig ? ", no time signature" : "");
             }
             std::printf("%d bar%s found wrong\n", int(n), n == 1 ? "" : "s");

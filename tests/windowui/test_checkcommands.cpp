@@ -167,9 +167,7 @@ TEST_F(Checkcommands, TheExampleScoreHasNoBarLengthErrors)
 TEST_F(Checkcommands, AShortMiddleBarIsReportedAtItsBarlineAndUnderThePress)
 {
     const std::vector<int> barlines = bars({4, 3, 4});
-    // The check lists what it found as the gap from the last onset to the
-    // note that came off time: one crotchet here.
-    const std::string mismatch = "Mismatch in bar length: 4 crotchets expected, 1 crotchets found.";
+    const std::string mismatch = "Mismatch in bar length: 4 crotchets expected, 3 crotchets found.";
     struct Case {
         int barline;
         std::string text;
@@ -203,6 +201,64 @@ TEST_F(Checkcommands, AShortMiddleBarIsReportedAtItsBarlineAndUnderThePress)
         EXPECT_EQ(hooks.messages[0].kind, mtinformation);
     }
     EXPECT_TRUE(window->menu(QStringLiteral("pumbarline"))->actions().contains(item("acchecklastbar")));
+}
+
+// A voice and piano system whose right hand runs a beat long in bar 2 and a
+// beat short in bar 4, the voice and the left hand right: each bar check
+// names the right hand's two bars with their own lengths, from the stave's
+// menu and from the menu of the marks the whole check leaves.
+TEST_F(Checkcommands, APianoRightHandsLongAndShortBarsAreGivenTheirLengths)
+{
+    loadfixture("voice-and-piano-bar-long-bar-short-plain.svq");
+    hooks.messages.clear();
+    answercheckdialog(false);
+    item("acBarcheck")->trigger();
+    std::vector<std::pair<int, int>> entries;
+    for (size_t i = 1; i < midievents.size(); ++i) entries.emplace_back(midievents[i].stave, midievents[i].bar);
+    EXPECT_EQ(entries, (std::vector<std::pair<int, int>>{{2, 2}, {2, 4}}));
+
+    // Right-clicking a mark opens the marks' own menu.
+    const QImage image = page();
+    QPoint mark(-1, -1);
+    for (int y = 0; y < image.height() && mark.x() < 0; ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qrgbtocolour(image.pixel(x, y)) == warningcolour) {
+                mark = QPoint(x, y);
+                break;
+            }
+    ASSERT_GE(mark.x(), 0);
+    QMenu *marks = window->menu(QStringLiteral("pumbadbar"));
+    ASSERT_NE(marks, nullptr);
+    window->MainImageMouseDown(1, 0, mark.x(), mark.y());
+    EXPECT_TRUE(marks->isVisible());
+    marks->hide();
+    ASSERT_TRUE(marks->actions().contains(item("miBadbarInformation")));
+    EXPECT_EQ(item("miBadbarInformation")->text(), "Information");
+
+    std::vector<int> barlines;
+    const Tstaverecord &voice = *score.staves[1];
+    for (int k = 1; k <= voice.nobj; ++k)
+        if (voice.objects[k].typ == okbarline) barlines.push_back(voice.objects[k].x);
+    ASSERT_EQ(barlines.size(), 5u);
+    const std::string mismatch = "Mismatch in bar length: 4 crotchets expected, ";
+    struct Case {
+        int stave, bar;
+        std::string text;
+    };
+    const Case cases[] = {{2, 2, mismatch + "5 crotchets found."},
+                          {2, 4, mismatch + "3 crotchets found."},
+                          {1, 2, "No problems found."},
+                          {3, 4, "No problems found."}};
+    for (const Case &c : cases)
+        for (const char *command : {"miCheckbarlength", "miBadbarInformation"}) {
+            hooks.messages.clear();
+            window->mousedownpoint =
+                QPoint((barlines[size_t(c.bar) - 2] + barlines[size_t(c.bar) - 1]) / 2, score.staves[c.stave]->sy);
+            item(command)->trigger();
+            ASSERT_EQ(hooks.messages.size(), 1u) << command;
+            EXPECT_EQ(hooks.messages[0].heading, "Bar length check");
+            EXPECT_EQ(hooks.messages[0].text, c.text) << command << " stave " << c.stave << " bar " << c.bar;
+        }
 }
 
 // Notes count by their length whatever their heads: a bar of slash, cross,

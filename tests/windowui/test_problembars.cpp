@@ -81,15 +81,19 @@ TEST_F(Problembars, TheListShowsEachProblemBarAndItsCount)
         std::vector<std::vector<int>> staves;
         std::vector<std::string> lines;
         const char *count;
+        uint8_t language;
+        std::string bar;
     };
     const Case cases[] = {
-        {{{4, 3, 4}}, {"Stave 1 bar 2 (page 1)"}, "1 error."},
+        {{{4, 3, 4}}, {"Stave 1 bar 2 (page 1)"}, "1 error.", 0, "bar"},
         // An open last bar has no barline to check; a short first bar
         // outside the first system is no upbeat.
-        {{{4, 3, 4, 2}, {1, 4, 4, 4}}, {"Stave 1 bar 2 (page 1)", "Stave 2 bar 1 (page 1)"}, "2 errors."},
+        {{{4, 3, 4, 2}, {1, 4, 4, 4}}, {"Stave 1 bar 2 (page 1)", "Stave 2 bar 1 (page 1)"}, "2 errors.", 0, "bar"},
+        {{{4, 3, 4}}, {"Staff 1 measure 2 (page 1)"}, "1 error.", 1, "measure"},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.count);
+        SCOPED_TRACE(c.lines.back());
+        language = c.language;
         resetscore(doc, session);
         createstavezero(score);
         int y = 100;
@@ -101,13 +105,13 @@ TEST_F(Problembars, TheListShowsEachProblemBarAndItsCount)
         EXPECT_TRUE(hooks.messages.empty());
         Tbadbarform *list = badbarform();
         ASSERT_TRUE(list->isVisible());
-        EXPECT_EQ(list->windowTitle(), "Possible problem bars");
+        EXPECT_EQ(list->windowTitle().toStdString(), "Possible problem " + c.bar + "s");
         std::vector<std::string> lines;
         for (const QString &l : list->memobarlist->toPlainText().split('\n')) lines.push_back(l.toStdString());
         EXPECT_EQ(lines, c.lines);
         EXPECT_EQ(list->laberrorstring->text(), c.count);
-        EXPECT_EQ(list->Label1->text(), "The following bars had problems:");
-        EXPECT_EQ(list->Label2->text(), "To see a bar, click it and select 'Show'");
+        EXPECT_EQ(list->Label1->text().toStdString(), "The following " + c.bar + "s had problems:");
+        EXPECT_EQ(list->Label2->text().toStdString(), "To see a " + c.bar + ", click it and select 'Show'");
         EXPECT_EQ(list->lab->text(), "To erase the ?s press F5 (Page>Refresh)");
         EXPECT_TRUE(list->labAborted->isHidden());
         EXPECT_TRUE(list->bbshow->isEnabled());
