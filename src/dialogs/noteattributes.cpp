@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -129,7 +130,10 @@ TNoteAttForm::TNoteAttForm(const Tscore &score, const Tsession &session, QWidget
     main->addLayout(buttons);
     resize(588, 449);
 
+    // A choice made with the arrow keys is a click as much as one made with
+    // the mouse; the setter blocks this so that filling runs no handler.
     connect(lbduration, &QListWidget::itemClicked, this, [this] { lbdurationClick(); });
+    connect(lbduration, &QListWidget::currentRowChanged, this, [this] { lbdurationClick(); });
     connect(rgBeamed, &TRadioGroup::itemclicked, this, [this] { rgBeamedClick(); });
     connect(rgTie, &TRadioGroup::itemclicked, this, [this] { rgTieClick(); });
     connect(rgSlur, &TRadioGroup::itemclicked, this, [this] { rgSlurClick(); });
@@ -358,8 +362,11 @@ void TNoteAttForm::buildpercussion(QWidget *page)
 
 void TNoteAttForm::fillfromselection()
 {
-    lbduration->clear();
-    for (uint8_t d = 0; d <= 8; ++d) lbduration->addItem(toqstring(termduration(d)));
+    {
+        const QSignalBlocker quiet(lbduration);
+        lbduration->clear();
+        for (uint8_t d = 0; d <= 8; ++d) lbduration->addItem(toqstring(termduration(d)));
+    }
     rgfwh->setitemindex(0);
     rgfwh->setVisible(false);
     rgfwh->setEnabled(false);
@@ -533,6 +540,7 @@ uint8_t TNoteAttForm::duration() const
 
 void TNoteAttForm::setduration(uint8_t value)
 {
+    const QSignalBlocker quiet(lbduration);
     if (value <= 8) lbduration->setCurrentRow(value);
 }
 

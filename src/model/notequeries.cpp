@@ -387,14 +387,17 @@ int nearestbefore(const Tstaverecord &r, int32_t x, Pred pred)
 
 } // namespace
 
-int previoussamepitchnote(const Tstaverecord &r, int8_t p, int32_t x)
+int previoustiepartner(const Tstaverecord &r, int k)
 {
-    return nearestbefore(r, x, [p](const Tnotedata &n) { return n.p == p; });
-}
-
-int previoussamepitchnotestem(const Tstaverecord &r, int8_t p, int32_t x, uint8_t stem)
-{
-    return nearestbefore(r, x, [p, stem](const Tnotedata &n) { return n.p == p && n.s == stem; });
+    if (k < 1 || k > lastobject(r) || !isnotenotrest(r.objects[k])) return 0;
+    const Tobjectrecord &o = r.objects[k];
+    const Tnotedata &n = o.note;
+    bool unison = false;
+    for (int j = 1; j <= lastobject(r) && !unison; ++j)
+        unison = j != k && isnotenotrest(r.objects[j]) && r.objects[j].x == o.x && r.objects[j].note.p == n.p;
+    return nearestbefore(r, o.x, [&n, unison](const Tnotedata &m) {
+        return !m.rest && m.p == n.p && (!unison || m.s == n.s);
+    });
 }
 
 int previousnotewithstem(const Tstaverecord &r, uint8_t stem, int32_t x)

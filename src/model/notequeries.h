@@ -64,8 +64,10 @@ void unifychordduration(Tscore &score, uint16_t s, int32_t x, uint8_t stem);
 uint8_t beamgroupstemdirection(const Tscore &score, uint16_t s, const Tnotedata &note);
 
 int nearestbeamablenote(const Tstaverecord &r, const Tnotedata &newnote, int32_t x);
-int previoussamepitchnote(const Tstaverecord &r, int8_t p, int32_t x);
-int previoussamepitchnotestem(const Tstaverecord &r, int8_t p, int32_t x, uint8_t stem);
+// The note a tie from note k reaches back to: the nearest earlier note (a
+// rest has no pitch to hold) at k's position; where the other voice of the
+// stave sounds k's pitch with it, the earlier note of k's own stem.
+int previoustiepartner(const Tstaverecord &r, int k);
 int previousnotewithstem(const Tstaverecord &r, uint8_t stem, int32_t x);
 
 bool samenotebody(const Tnotedata &a, const Tnotedata &b);

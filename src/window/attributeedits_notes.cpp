@@ -83,14 +83,13 @@ void tietoprevious(Tscore &score, uint16_t s, int k, uint8_t tie, uint8_t slur)
 {
     Tnotedata *n = noteof(score, s, k);
     if (!n || tie == 3) return;
-    const int32_t x = score.staves[s]->objects[k].x;
     if (tie == 1 || tie == 2) {
         // A tie already there keeps its partner (across a system break too).
         if (tiestate(score, s, k) != 0) {
             n->t_ov = tie == 1;
             return;
         }
-        if (const int partner = previoussamepitchnote(*score.staves[s], n->p, x))
+        if (const int partner = previoustiepartner(*score.staves[s], k))
             linkleft(score, s, k, *n, partner, tie == 1);
         return;
     }

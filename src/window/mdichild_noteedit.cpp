@@ -226,12 +226,7 @@ void TMDIChild::tiefocusnote(bool over)
             n.t_ov = over;
         }
     } else {
-        bool unison = false;
-        for (int j = 1; j <= lastobject(r); ++j)
-            if (j != session().focusobject && isnotenotrest(r.objects[j]) && r.objects[j].x == o->x
-                && r.objects[j].note.p == n.p)
-                unison = true;
-        int partner = unison ? previoussamepitchnotestem(r, n.p, o->x, n.s) : previoussamepitchnote(r, n.p, o->x);
+        int partner = previoustiepartner(r, session().focusobject);
         if (partner == 0 && prevsystemhaspitch(sc, s, n.p) == tieacrosssystem) partner = tieacrosssystem;
         if (partner) {
             n.t_lf = uint8_t(partner);

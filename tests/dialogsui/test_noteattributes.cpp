@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -252,6 +254,37 @@ TEST_F(Noteattributes, ControlsFollowEachOther)
     form.rgStemtrem->itembutton(0)->click();
     EXPECT_FALSE(form.rgStemtremcount->isEnabled());
     EXPECT_EQ(form.stemtremolocount(), 0);
+}
+
+TEST_F(Noteattributes, ArrowKeysInTheDurationListActLikeClicks)
+{
+    const struct {
+        const char *what;
+        Qt::Key key;
+        uint8_t duration;
+        bool small, acciaccatura, beams;
+    } cases[] = {
+        {"a minim cannot be an acciaccatura", Qt::Key_Up, 2, true, false, false},
+        {"a quaver can, and can be beamed", Qt::Key_Down, 4, false, true, true},
+    };
+    for (const auto &c : cases) {
+        SetUp();
+        addnote(100, 2, 3).note.s = 0;
+        select({1});
+        TNoteAttForm form(score, session);
+        form.show();
+        ASSERT_FALSE(form.rgBeamed->isEnabled()) << "a crotchet takes no beam";
+        form.rbacciacc->click();
+        form.lbduration->setFocus();
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+        QApplication::sendEvent(form.lbduration, &press);
+        EXPECT_EQ(form.duration(), c.duration) << c.what;
+        EXPECT_EQ(form.rbsmallsize->isChecked(), c.small) << c.what;
+        EXPECT_EQ(form.rbacciacc->isEnabled(), c.acciaccatura) << c.what;
+        EXPECT_EQ(form.rgBeamed->isEnabled(), c.beams) << c.what;
+        form.close();
+        TearDown();
+    }
 }
 
 TEST_F(Noteattributes, TwoNoteBeamOffersTheBeamTremolo)

@@ -220,9 +220,34 @@ TEST_F(NoteQueries, NearestAndPreviousNotes)
     a.objects[2].note.b_rt = 9;
     EXPECT_EQ(nearestbeamablenote(a, n, 200), 1);
     EXPECT_EQ(nearestbeamablenote(a, n, 100), 0);
-    EXPECT_EQ(previoussamepitchnote(a, 2, 175), 3);
-    EXPECT_EQ(previoussamepitchnotestem(a, 5, 200, 0), 0);
+    EXPECT_EQ(previoustiepartner(a, 3), 2);
+    EXPECT_EQ(previoustiepartner(a, 4), 0);
     EXPECT_EQ(previousnotewithstem(a, 1, 200), 4);
+}
+
+// Two voices on one stave: the upper voice (stems up) and the lower voice
+// sing the same pitch at 100 and 200, with a rest of the upper voice at 150
+// written where a rest sits, on the middle line.
+TEST_F(NoteQueries, ATieReachesBackToANoteOfItsOwnVoice)
+{
+    Tstaverecord &a = addstave();
+    stemmed(a, 100, 0, 0);
+    stemmed(a, 100, 0, 1);
+    stemmed(a, 150, 0, 0).note.rest = true;
+    stemmed(a, 200, 0, 0);
+    stemmed(a, 200, 0, 1);
+    stemmed(a, 250, 0, 0);
+    const struct {
+        const char *what;
+        int k, partner;
+    } cases[] = {
+        {"upper voice in unison: past its own rest", 4, 1},
+        {"lower voice in unison", 5, 2},
+        {"no unison: the nearest note", 6, 4},
+        {"nothing earlier", 1, 0},
+        {"a rest ties nothing", 3, 0},
+    };
+    for (const auto &c : cases) EXPECT_EQ(previoustiepartner(a, c.k), c.partner) << c.what;
 }
 
 TEST_F(NoteQueries, DuplicatesAmongTheSelection)

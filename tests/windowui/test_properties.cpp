@@ -527,6 +527,47 @@ TEST_F(Properties, TiesAndSlursToThePreviousNote)
     EXPECT_EQ(r.objects[2].note.t_rt, 0);
 }
 
+// Soprano and alto on one stave, as in a hymn: the tie the dialog makes
+// joins notes of one voice and leaves the other voice's tie alone.
+TEST_F(Properties, TieToThePreviousNoteOfTheSameVoice)
+{
+    const struct {
+        const char *what;
+        bool unison;
+        int k, partner;
+    } cases[] = {
+        // clef 1; soprano 2 (150); rest 3 (200); soprano 4 (250)
+        {"a rest between", false, 4, 2},
+        // clef 1; soprano 2, alto 3 (150); soprano 4, alto 5 (250)
+        {"alto in unison with the tied soprano", true, 5, 3},
+    };
+    for (const auto &c : cases) {
+        SetUp();
+        Tstaverecord &r = stave(100);
+        note(r, 150, 0, 3).note.s = 0;
+        if (c.unison) {
+            note(r, 150, 0, 3).note.s = 1;
+            note(r, 250, 0, 3).note.s = 0;
+            note(r, 250, 0, 3).note.s = 1;
+            r.objects[2].note.t_rt = 4;
+            r.objects[4].note.t_lf = 2;
+        } else {
+            Tobjectrecord &rest = note(r, 200, 0, 3);
+            rest.note.rest = true;
+            note(r, 250, 0, 3).note.s = 0;
+        }
+        open();
+        focuson(1, c.k);
+        answernotes([](TNoteAttForm &f) { f.rgTie->itembutton(1)->click(); });
+        properties();
+        EXPECT_EQ(r.objects[c.k].note.t_lf, c.partner) << c.what;
+        EXPECT_EQ(r.objects[c.partner].note.t_rt, c.k) << c.what;
+        EXPECT_EQ(r.objects[3].note.t_rt, c.unison ? 5 : 0) << c.what;
+        if (c.unison) EXPECT_EQ(r.objects[2].note.t_rt, 4) << "the soprano's own tie";
+        TearDown();
+    }
+}
+
 TEST_F(Properties, UneditedOkKeepsLongSlursAndFlatBeams)
 {
     Tstaverecord &r = stave(100);
