@@ -169,7 +169,7 @@ Tbindform::Tbindform(Tscore &score, uint16_t s, QWidget *parent) : TKitDialog(pa
     labtranspose->setBuddy(seTranspose);
     soundlayout->addWidget(labtranspose, 0, 0);
     soundlayout->addWidget(seTranspose, 0, 1);
-    soundlayout->addWidget(new QLabel(language ? QStringLiteral("half steps") : QStringLiteral("semitones"), soundgroup),
+    soundlayout->addWidget(new QLabel(toqstring(termsemitones()), soundgroup),
                            0, 2);
     soundlayout->addWidget(new QLabel(QStringLiteral("Pitch"), soundgroup), 1, 0);
     butOctup = new QPushButton(QStringLiteral("Octa&ve Up"), soundgroup);

@@ -4,8 +4,10 @@
 #include "dialogs/templateselect.h"
 
 #include "documents/templates.h"
+#include "documents/ui/savedialogs.h"
 #include "layout/wizardscore.h"
 #include "model/common.h"
+#include "model/document.h"
 #include "model/presets.h"
 #include "model/rangequeries.h"
 #include "model/session.h"
@@ -187,8 +189,11 @@ TSysWizdialog::TSysWizdialog(Tscore &score, uint16_t cursorstave, QWidget *paren
     left->addWidget(new QLabel(QStringLiteral("Define the %1 here").arg(stave)));
     labTitle = new QLabel;
     left->addWidget(labTitle);
-    left->addWidget(new QLabel(QStringLiteral("Inst&rument/%1 name").arg(stave)));
+    auto *namelabel = new QLabel(QStringLiteral("Inst&rument/%1 name").arg(stave));
+    left->addWidget(namelabel);
     edName = new QLineEdit;
+    // The label's "&" marks its key, not a letter to show.
+    namelabel->setBuddy(edName);
     left->addWidget(edName);
     cbBracket = new QCheckBox(QStringLiteral("&With bracket"));
     cbBracketdown = new QCheckBox(QStringLiteral("Brac&keting to next"));
@@ -229,7 +234,7 @@ TSysWizdialog::TSysWizdialog(Tscore &score, uint16_t cursorstave, QWidget *paren
     }
     left->addWidget(gbLines);
     auto *transpose = new QHBoxLayout;
-    transpose->addWidget(new QLabel(QStringLiteral("Transpose (semitones)")));
+    transpose->addWidget(new QLabel(QStringLiteral("Transpose (%1)").arg(q(termsemitones()))));
     seTranspose = new QSpinBox;
     seTranspose->setRange(-24, 24);
     transpose->addWidget(seTranspose);
@@ -423,6 +428,8 @@ void TSysWizdialog::setstavecount(int n)
 void TSysWizdialog::setsourcechoice(int choice)
 {
     source = choice;
+    // The back end reads the choice through the form.
+    TSysWizform::setstartwith(choice);
     QRadioButton *buttons[] = {rbEmpty, rbCurrent, rbTemplate, rbFile};
     if (choice >= 0 && choice < 4) buttons[choice]->setChecked(true);
     bbLoad->setEnabled(choice >= 2);
@@ -430,8 +437,7 @@ void TSysWizdialog::setsourcechoice(int choice)
                     : choice == 3 ? QStringLiteral("&Load File")
                                   : QStringLiteral("&Load from file..."));
     if (choice == wsemptysystem) {
-        setstavecount(1);
-        setdefaultwizardstave(*this, 1);
+        emptysystem();
         setsourcefile({});
     } else if (choice == wscurrentsystem) {
         // The system's own staves again, not blank ones after "Empty system".
@@ -483,15 +489,21 @@ bool TSysWizdialog::loadsource(const std::string &file)
     return true;
 }
 
+// An empty system's stave comes from no source, so its name is free to
+// change, before or after insertions.
+void TSysWizdialog::emptysystem()
+{
+    setstavecount(1);
+    setdefaultwizardstave(*this, 1);
+    sourcenumbers.assign(1, 0);
+}
+
 int TSysWizdialog::currentpage() const { return pages->currentIndex(); }
 
 void TSysWizdialog::showpage(int page)
 {
     page = std::clamp(page, 0, 2);
-    if (page == 1 && pages->currentIndex() == 0 && source == wsemptysystem) {
-        setstavecount(1);
-        setdefaultwizardstave(*this, 1);
-    }
+    if (page == 1 && pages->currentIndex() == 0 && source == wsemptysystem) emptysystem();
     if (page == 2) {
         operation = startonbuild ? wizoperationfinished : wizoperationoutput;
         if (startonbuild) {
@@ -514,7 +526,7 @@ void TSysWizdialog::showmodal()
     sourcenames.clear();
     for (int k = 1; k <= stavecount(); ++k) {
         sourcenames.push_back(wizardstave(k).name);
-        sourcenumbers[size_t(k - 1)] = k;
+        sourcenumbers[size_t(k - 1)] = source == wsemptysystem ? 0 : k;
     }
     currentstaves.clear();
     if (source == wscurrentsystem)
@@ -924,6 +936,14 @@ public:
     std::unique_ptr<TSysWizform> createform(Tscore &score, const Tsession &session) override
     {
         return std::make_unique<TSysWizdialog>(score, session.currentstave);
+    }
+    void savetemplate(Tdocument &doc, const Tsession &session, uint16_t s) override
+    {
+        savetemplatedialog(doc.score, session, doc.path, s);
+    }
+    void savescore(Tdocument &doc, const Tsession &session, uint16_t first, uint16_t last) override
+    {
+        savescoredialog(doc, session, doc.path, first, last, false);
     }
 };
 

@@ -100,6 +100,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void emptysystem();
     void fromcontrols();
     void tocontrols();
     void refreshtabs();

@@ -112,9 +112,11 @@ void TTemplateSelect::bbdeleteClick()
         return;
     }
     templatelist.erase(templatelist.begin() + i);
+    // The rebuilt catalogue comes in the folder's order; sorted again, the
+    // list box's rows and the list the caller reads agree.
+    listtemplates();
     FormActivate();
     lbdescription->update();
-    listtemplates();
 }
 
 void TTemplateSelect::bbWizardClick()

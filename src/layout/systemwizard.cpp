@@ -375,7 +375,10 @@ int applywizardtosystem(Tdocument &doc, Tsession &session, uint16_t s)
             for (int k = 1; k <= w; ++k) {
                 uint16_t t = uint16_t(first + k - 1);
                 if (t > end) {
-                    if (!addstave(doc, session, end, false, 0, 0, true, true)) continue;
+                    // Joined already to what follows, the system looks split by
+                    // this stave; the advice to use the wizard is no question
+                    // to ask inside it, and Cancel would lose the stave.
+                    if (!addstave(doc, session, end, false, 0, 0, false, true)) continue;
                     t = ++end;
                 }
                 applywizardstave(score, session, k, t);
@@ -476,8 +479,8 @@ void savewizardsystem(Tdocument &doc, Tsession &session, bool istemplate)
     if (score.stavecount > c) {
         const int32_t dy = 20 - score.staves[c + 1]->miny;
         for (int t = c + 1; t <= score.stavecount; ++t) shiftstave(score, uint16_t(t), dy);
-        if (istemplate) syswizardhooks().savetemplate(uint16_t(c + 1));
-        else syswizardhooks().savescore(uint16_t(c + 1), score.stavecount);
+        if (istemplate) syswizardhooks().savetemplate(doc, session, uint16_t(c + 1));
+        else syswizardhooks().savescore(doc, session, uint16_t(c + 1), score.stavecount);
     }
     while (score.stavecount > c) removestaverecord(score, score.stavecount);
     if (before) *score.staves[c] = *before;

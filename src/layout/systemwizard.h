@@ -116,9 +116,9 @@ public:
         return std::make_unique<TSysWizform>();
     }
     // The template save dialog for the system of stave s.
-    virtual void savetemplate(uint16_t s) {}
+    virtual void savetemplate(Tdocument &, const Tsession &, uint16_t s) {}
     // The score save dialog for staves first..last, not made the window's file.
-    virtual void savescore(uint16_t first, uint16_t last) {}
+    virtual void savescore(Tdocument &, const Tsession &, uint16_t first, uint16_t last) {}
 };
 Tsyswizardhooks &syswizardhooks();
 void installsyswizardhooks(Tsyswizardhooks *hooks);

@@ -39,6 +39,8 @@ std::string termcentre() { return loadstr(centrewords + choice()); }
 
 std::string termcolour() { return choice() ? "color" : "colour"; }
 
+std::string termsemitones() { return choice() ? "half steps" : "semitones"; }
+
 void resetterminology() { language = 0; }
 
 } // namespace sv

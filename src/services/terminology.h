@@ -24,6 +24,8 @@ std::string termbarcap();
 std::string termcentre();
 // "colour" or "color".
 std::string termcolour();
+// "semitones" or "half steps".
+std::string termsemitones();
 
 // British words again.
 void resetterminology();

@@ -4,16 +4,20 @@
 #include "dialogs/templateselect.h"
 #include "playback/ui/instrumentform.h"
 
+#include "documents/readwrite.h"
 #include "documents/templates.h"
+#include "layout/wizardscore.h"
 #include "layout/partcopies.h"
 #include "model/common.h"
 #include "services/mydialoglib.h"
 #include "services/terminology.h"
+#include "services/textcodec.h"
 #include "operations/pictureservices.h"
 #include "platform/filenames.h"
 #include "../support/readonlyfolder.h"
 #include "../support/recordbuilders.h"
 #include "../support/scriptedhooks.h"
+#include "../tools/scoreread.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +68,18 @@ protected:
             st.name = std::string(1, char('A' + k - 1));
             st.clef = clefnone;
             w.setwizardstave(k, st);
+        }
+    }
+    // One system of a voice over a braced piano, from x 25.
+    void voiceandpiano(const char *voice)
+    {
+        const char *names[] = {voice, "Piano RH", "Piano LH"};
+        for (int t = 0; t < 3; ++t) {
+            Tstaverecord &r = svtest::plainstave(score, 60 + 70 * t, 1);
+            r.sname = names[t];
+            r.join = t < 2;
+            r.brace = t == 1;
+            r.minx = 25;
         }
     }
     svtest::Scriptedhooks hooks;
@@ -179,6 +195,7 @@ TEST_F(Wizarddialog, RestoredNamesShowInTheNameBox)
 {
     for (bool giveup : {false, true}) {
         TSysWizdialog w(score, session.currentstave);
+        w.setsourcechoice(wscurrentsystem);
         staves(w, 2);
         framedialogrunner = [&w](QDialog &) {
             w.showstave(2);
@@ -357,12 +374,12 @@ TEST_F(Wizarddialog, AFixedNameSaysWhyOnEntering)
     createsuppressedmessages();
     userlevel = 1;
     TSysWizdialog w(score, session.currentstave);
+    w.setcurrentsystemsize(2);
+    w.setsourcechoice(wscurrentsystem);
     staves(w, 2);
     framedialogrunner = [](QDialog &) { return int(QDialog::Rejected); };
     w.showmodal();
     framedialogrunner = nullptr;
-    w.setcurrentsystemsize(2);
-    w.setsourcechoice(wscurrentsystem);
     w.showpage(1);
     w.show();
     hooks.inputanswers = {std::string("Oboe")};
@@ -550,6 +567,120 @@ TEST_F(Wizarddialog, CurrentSystemComesBackAfterEmpty)
     EXPECT_EQ(w.labCount->text(), QStringLiteral("3 staves in system"));
 }
 
+// A stave of an empty system comes from no score: renamed, it keeps its name
+// when a stave is added, and its name stays open to change afterwards. Seen
+// from the template chooser's Build Wizard and from "Empty system" in the
+// wizard on a voice and piano score.
+TEST_F(Wizarddialog, TheEmptySystemsStaveIsNamedFreely)
+{
+    voiceandpiano("Soprano");
+    for (const bool build : {true, false}) {
+        SCOPED_TRACE(build);
+        hooks.messages.clear();
+        TSysWizdialog w(score, build ? 0 : 1);
+        if (build) {
+            w.setstartonbuild(true);
+            w.setstavecount(1);
+            w.setsourcechoice(wsemptysystem);
+            setdefaultwizardstave(w, 1);
+        } else {
+            w.setstavecount(3);
+            w.setsourcechoice(wscurrentsystem);
+            for (int k = 1; k <= 3; ++k) w.setstavename(k, score.staves[k]->sname.str());
+        }
+        w.showstave(1);
+        bool lockedafter = true;
+        framedialogrunner = [&](QDialog &) {
+            if (!build) {
+                w.rbEmpty->click();
+                w.turnpage(1);
+            }
+            w.showstave(1);
+            w.edName->setText(QStringLiteral("Voice"));
+            Q_EMIT w.edName->editingFinished();
+            hooks.inputanswers = {std::string("Piano")};
+            EXPECT_TRUE(w.insertstave(false));
+            w.showstave(1);
+            lockedafter = w.edName->isReadOnly();
+            return int(QDialog::Rejected);
+        };
+        w.showmodal();
+        framedialogrunner = nullptr;
+        EXPECT_TRUE(hooks.messages.empty()) << hooks.messages.front().text;
+        ASSERT_EQ(w.stavecount(), 2);
+        EXPECT_EQ(w.stavename(1), "Voice");
+        EXPECT_EQ(w.stavename(2), "Piano");
+        EXPECT_FALSE(lockedafter);
+    }
+}
+
+// Append from the wizard's Output page goes on to the appended system, as
+// the choice of a current system (not an empty one) asks.
+TEST_F(Wizarddialog, AppendingGoesToTheNewSystem)
+{
+    voiceandpiano("Voice");
+    installsystemwizarddialog();
+    session.currentstave = 2;
+    session.cursorx = 300;
+    framedialogrunner = [](QDialog &dialog) {
+        auto &w = dynamic_cast<TSysWizdialog &>(dialog);
+        w.turnpage(1);
+        w.turnpage(1);
+        w.outputs.at(1)->click();
+        return w.result();
+    };
+    runsystemwizard(doc, session, 2);
+    framedialogrunner = nullptr;
+    installsyswizardhooks(nullptr);
+    ASSERT_EQ(score.stavecount, 6u);
+    EXPECT_EQ(score.staves[6]->sname.str(), "Piano LH");
+    EXPECT_EQ(session.cursorx, score.staves[6]->minx + 20);
+}
+
+// Save as a Template and Save as a normal score write the designed system,
+// alone, to the file chosen in the save dialog; the score stays as it was.
+TEST_F(Wizarddialog, SavingTheSystemWritesTheChosenFile)
+{
+    voiceandpiano("Voice");
+    installsystemwizarddialog();
+    session.currentstave = 1;
+    QTemporaryDir out;
+    const struct {
+        int button;
+        const char *file;
+    } cases[] = {{2, "/duo.svt"}, {3, "/duo.svq"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = out.path() + QString::fromLatin1(c.file);
+        hooks.inputanswers = {std::string("Flute and piano")};
+        framedialogrunner = [&](QDialog &dialog) {
+            auto &w = dynamic_cast<TSysWizdialog &>(dialog);
+            w.setstavename(1, "Flute");
+            w.turnpage(1);
+            w.turnpage(1);
+            QTimer::singleShot(0, [&] {
+                auto *save = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                if (!save) return;
+                save->selectFile(path);
+                QMetaObject::invokeMethod(save, "accept");
+            });
+            w.outputs.at(size_t(c.button))->click();
+            return w.result();
+        };
+        runsystemwizard(doc, session, 1);
+        framedialogrunner = nullptr;
+        ASSERT_EQ(score.stavecount, 3u);
+        EXPECT_EQ(score.staves[1]->sname.str(), "Voice");
+        Tdocument saved;
+        Tsession savedsession;
+        ASSERT_TRUE(svtool::openscore(saved, savedsession, path.toStdString())) << "nothing saved";
+        ASSERT_EQ(saved.score.stavecount, 3u);
+        EXPECT_EQ(saved.score.staves[1]->sname.str(), "Flute");
+        EXPECT_EQ(saved.score.staves[3]->sname.str(), "Piano LH");
+    }
+    installsyswizardhooks(nullptr);
+}
+
 // Escape and Cancel end the wizard with nothing to do and result 3, even
 // from the Output page.
 TEST_F(Wizarddialog, EscapeAndCancelEndWithNothing)
@@ -584,8 +715,12 @@ TEST_F(Wizarddialog, CaptionsNameStavesInTheUsersWord)
         for (QAbstractButton *b : w.findChildren<QAbstractButton *>()) captions << b->text();
         for (const QString &want : {QStringLiteral("Define the %1 here").arg(word), QStringLiteral("Select the %1 here").arg(word),
                                     QStringLiteral("D&elete th&is %1").arg(word), QStringLiteral("T&his %1").arg(word),
-                                    QStringLiteral("Inst&rument/%1 name").arg(word)})
+                                    QStringLiteral("Inst&rument/%1 name").arg(word),
+                                    staff ? QStringLiteral("Transpose (half steps)") : QStringLiteral("Transpose (semitones)")})
             EXPECT_TRUE(captions.contains(want)) << want.toStdString();
+        // A label's "&" marks the key of the box it names, never a letter shown.
+        for (QLabel *l : w.findChildren<QLabel *>())
+            if (l->text().contains(QLatin1Char('&'))) EXPECT_NE(l->buddy(), nullptr) << l->text().toStdString();
     }
     resetterminology();
 }
@@ -667,6 +802,52 @@ TEST_F(Templateselect, DeletingNeedsASelectionAndAWritableFolder)
     hooks.answers = {mryes};
     select.bbdeleteClick();
     EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/Choir.svt")));
+}
+
+// After a deletion the rows of the list box and the catalogue the caller
+// reads by row agree: OK opens the template whose title was selected, even
+// when the folder lists the files in another order than their titles sort.
+TEST_F(Templateselect, AfterADeletionEachRowOpensItsOwnTemplate)
+{
+    listtemplates();
+    const QString folder = QString::fromStdString(templatefolder);
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    Tstaverecord &st = svtest::plainstave(score, 67);
+    st.sname = "Voice";
+    for (const char *name : {"a", "b", "c", "d"}) {
+        QFile f(folder + QStringLiteral("/%1.svt").arg(QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    listtemplates();
+    ASSERT_EQ(templatelist.size(), 4u);
+    // Titles sorting against the folder's order; the last file's sorts first.
+    std::vector<std::string> paths;
+    for (const std::string &line : templatelist) paths.push_back(templatepath(line));
+    const char *titles[] = {"Trio", "Septet", "Quartet", "Duet"};
+    const std::string scratch = dir.path().toStdString() + "/scratch.svt";
+    for (size_t i = 0; i < 4; ++i) {
+        score.scoreoptions.description = titles[i];
+        writepreparedscorefile(score, scratch, Tsavescope{0, score.stavecount, true});
+        QFile from(QString::fromStdString(scratch)), to(QString::fromStdString(paths[i]));
+        ASSERT_TRUE(from.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(to.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        to.write(from.readAll());
+    }
+    listtemplates();
+    TTemplateSelect select(score);
+    select.FormActivate();
+    ASSERT_EQ(select.lbdescription->currentItem()->text(), QStringLiteral("Duet"));
+    hooks.answers = {mryes};
+    select.bbdeleteClick();
+    ASSERT_EQ(select.lbdescription->count(), 3);
+    ASSERT_EQ(templatelist.size(), 3u);
+    for (int row = 0; row < 3; ++row) {
+        const std::string path = templatepath(templatelist[size_t(row)]);
+        EXPECT_EQ(toqstring(templatetitle(readtemplatetitle(path))), select.lbdescription->item(row)->text()) << row;
+    }
+    QDir(folder).removeRecursively();
+    listtemplates();
 }
 
 TEST_F(Templateselect, BuildWizardMakesTheScoreOnlyWhenFinished)

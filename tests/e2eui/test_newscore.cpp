@@ -6,6 +6,7 @@
 #include "../tools/scoreread.h"
 #include "documents/readwrite.h"
 #include "model/common.h"
+#include "model/stavelookups.h"
 
 #include <gtest/gtest.h>
 
@@ -210,8 +211,12 @@ TEST_F(Newscore, FromTheWizardGivesTheStavesBuilt)
 
     ASSERT_TRUE(presskeys(d, {QStringLiteral("alt+w")}));
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^System Construction Wizard$"))) << "no wizard";
-    // A stave below the first, named in the box the wizard asks with.
+    // The first stave named and given a treble clef;
+    // a stave below it, named in the box the wizard asks with, a bass clef.
     ASSERT_TRUE(focuswindow(d, QStringLiteral("^System Construction Wizard$")));
+    ASSERT_TRUE(presskeys(d, {QStringLiteral("alt+r"), QStringLiteral("ctrl+a")}));
+    ASSERT_TRUE(xdotool(d, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("Voice")}));
+    ASSERT_TRUE(presskeys(d, {QStringLiteral("Tab"), QStringLiteral("alt+t")}));
     ASSERT_TRUE(presskeys(d, {QStringLiteral("alt+d")}));
     ASSERT_TRUE(waitfor([&] { return !findbox(d, QStringLiteral("^System Wizard$")).isEmpty(); }, 30000, 200));
     ASSERT_TRUE(focuswindowid(d, findbox(d, QStringLiteral("^System Wizard$"))));
@@ -219,15 +224,17 @@ TEST_F(Newscore, FromTheWizardGivesTheStavesBuilt)
     ASSERT_TRUE(xdotool(d, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("Bass")}));
     ASSERT_TRUE(presskeys(d, {QStringLiteral("Return")}));
     ASSERT_TRUE(focuswindow(d, QStringLiteral("^System Construction Wizard$")));
-    ASSERT_TRUE(presskeys(d, {QStringLiteral("alt+n")}));
+    ASSERT_TRUE(presskeys(d, {QStringLiteral("alt+s"), QStringLiteral("alt+n")}));
     ASSERT_TRUE(waitforwindow(d, QStringLiteral("^Scorevane - \\[NoName1"))) << "no score window";
     QImage screen;
     ASSERT_TRUE(waitforpaper(program, d, home.path() + QStringLiteral("/screen.png"), screen)) << "no page shown";
     saveandexit(program, d, saved);
 
     ASSERT_TRUE(svtool::openscore(doc, session, saved.toStdString()));
-    EXPECT_EQ(stavenames(score), (std::vector<std::string>{"Stave 1", "Bass"}));
+    EXPECT_EQ(stavenames(score), (std::vector<std::string>{"Voice", "Bass"}));
     ASSERT_EQ(score.stavecount, 2);
+    EXPECT_EQ(sv::firstclef(score, 1).clef, sv::cleftreble);
+    EXPECT_EQ(sv::firstclef(score, 2).clef, sv::clefbass);
     EXPECT_TRUE(score.staves[1]->join);
     EXPECT_FALSE(score.staves[2]->join);
     EXPECT_TRUE(score.staves[1]->showbn);

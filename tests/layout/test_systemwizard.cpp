@@ -51,8 +51,11 @@ struct Wizardhooks : Tsyswizardhooks {
         };
         return form;
     }
-    void savetemplate(uint16_t s) override { saved.push_back("template " + std::to_string(s) + names()); }
-    void savescore(uint16_t first, uint16_t last) override
+    void savetemplate(Tdocument &, const Tsession &, uint16_t s) override
+    {
+        saved.push_back("template " + std::to_string(s) + names());
+    }
+    void savescore(Tdocument &, const Tsession &, uint16_t first, uint16_t last) override
     {
         saved.push_back("score " + std::to_string(first) + "-" + std::to_string(last) + names());
     }
@@ -289,6 +292,29 @@ TEST_F(Systemwizard, MoreWizardStavesWithUnnamedStavesAskBeforeOverwriting)
             EXPECT_EQ(joins(), (std::vector<bool>{true, true, false}));
         }
     }
+}
+
+// A choir of four over a voice and piano system: the staves the system lacks
+// are added without the advice to use the wizard (whose Cancel would drop
+// them), and the bracket ends with the system, not in the next one.
+TEST_F(Systemwizard, GrowingASystemAddsItsStavesUnasked)
+{
+    systems({2, 2}, {"Voice", "", "Voice", ""});
+    std::vector<Twizardstave> choir;
+    for (const char *name : {"Soprano", "Alto", "Tenor", "Bass"}) {
+        Twizardstave st = wizstave(name);
+        st.bracket = true;
+        st.bracketdown = std::string(name) != "Bass";
+        choir.push_back(st);
+    }
+    form(choir);
+    links.answers = {mryes, mrcancel};
+    EXPECT_EQ(applywizardtosystem(doc, session, 1), 2);
+    EXPECT_EQ(links.messages.size(), 1u);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Soprano", "Alto", "Tenor", "Bass", "Voice", ""}));
+    EXPECT_EQ(joins(), (std::vector<bool>{true, true, true, false, true, false}));
+    EXPECT_FALSE(score.staves[4]->brackdown);
+    EXPECT_EQ(systemstavecount(score, 5), 2);
 }
 
 TEST_F(Systemwizard, FewerWizardStavesDeleteTheUnnamedOnes)
