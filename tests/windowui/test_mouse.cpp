@@ -115,6 +115,9 @@ protected:
         refreshbarnumbers(score, session); // as opening a score numbers them
         writebacklayout(score, session);    // and lays them out
         w = std::make_unique<TMDIChild>(QStringLiteral("a.svq"), owneddocument, ownedsession);
+        // The loader's timer would otherwise load over this score as soon
+        // as a dialog's event loop runs late enough.
+        w->activatetimer->stop();
         ASSERT_TRUE(w->setuppageimage());
         score.scoreoptions.platewidth = w->pageimage.width();
         score.scoreoptions.plateheight = w->pageimage.height();
