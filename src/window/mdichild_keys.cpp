@@ -2,6 +2,7 @@
 // character typed) and key-up (the key released with its modifiers), each
 // dispatched through one table by edit mode and focus state.
 #include "window/mdichild.h"
+#include "layout/barqueries.h"
 #include "window/commands_lines.h"
 #include "operations/textcompose.h"
 #include "window/commands_place.h"
@@ -133,7 +134,10 @@ void homekey(W &w, int, uint8_t modifiers)
 {
     const Tstaverecord *r = cursorrecord(w.score(), w.session());
     if (!r || w.hoverobject > 0) return;
-    const int32_t target = modifiers & kmctrl ? r->minx : r->minx + 20;
+    // Home goes to where the music starts: a note typed at the stave's
+    // clef would stand before it, under it.
+    const int32_t target = modifiers & kmctrl ? r->minx
+                                              : std::max(r->minx + 20, musicstartx(w.score(), w.session().currentstave));
     w.horizontalkeymove(target - w.session().cursorx);
 }
 

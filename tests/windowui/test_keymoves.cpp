@@ -7,6 +7,7 @@
 #include "keyfixture.h"
 
 #include "../support/scriptedhooks.h"
+#include "layout/barqueries.h"
 #include "model/common.h"
 #include "model/selection.h"
 #include "model/session.h"
@@ -277,6 +278,33 @@ TEST_F(Keymoves, ArrowsMoveTheOutlineOfABlockBeingMoved)
         EXPECT_EQ(session.tools.lastmousey, 131);
         EXPECT_EQ(stave().objects[2].x, 200) << "the music waits for the drop";
     }
+}
+
+// Home takes the insertion point to where the stave's music starts, past a
+// clef standing where a plain Home would land, so the next note comes after
+// the clef; Ctrl+Home still goes to the stave's very start.
+TEST_F(Keymoves, HomeGoesToTheMusicStartPastTheClef)
+{
+    Tstaverecord &r = stave();
+    r.objects[1].x = int16_t(r.minx + 20);
+    open();
+    session.cursorx = 300;
+    type(Qt::Key_Home);
+    const int32_t start = session.cursorx;
+    EXPECT_EQ(start, musicstartx(score, 1));
+    EXPECT_GT(start, r.objects[1].x);
+    type(Qt::Key_C, Qt::NoModifier, QStringLiteral("c"));
+    type(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    ASSERT_EQ(r.nobj, 2);
+    EXPECT_EQ(r.objects[1].typ, okclef);
+    EXPECT_EQ(r.objects[2].typ, oknote);
+    EXPECT_GT(r.objects[2].x, r.objects[1].x) << "the note stands after the clef";
+    type(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(session.cursorx, r.minx);
+    // On a stave with no signs, Home stays 20 units in.
+    r.nobj = 0;
+    type(Qt::Key_Home);
+    EXPECT_EQ(session.cursorx, r.minx + 20);
 }
 
 // The text tool bar's "Complete text and return" button stores the typed
