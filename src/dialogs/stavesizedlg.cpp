@@ -65,10 +65,11 @@ Tstavesizedlg::Tstavesizedlg(QWidget *parent) : TKitDialog(parent)
     connect(typingtimer, &QTimer::timeout, this, &Tstavesizedlg::selectmatching);
     connect(edSize, &QLineEdit::textChanged, this, [this] {
         if (writing_) return;
+        showsgiven_ = false;
         typingtimer->start();
         // What is typed is the size: a change of units shows it converted.
         double inches = 0;
-        if (readstavesizetext(edSize->text().toStdString(), units(), inches)) size_ = inches;
+        if (readboxsize(inches)) size_ = inches;
     });
     connect(rgSizes, &TRadioGroup::itemclicked, this,
             [this](int item) { setstavesize(standardstavesizes[size_t(item)]); });
@@ -95,15 +96,27 @@ void Tstavesizedlg::setstavesize(double inches)
 {
     size_ = inches;
     writing_ = true;
-    edSize->setText(QString::fromStdString(
-        realtostr(units() == 1 ? inches * 25.4 : inches, 1, units() == 1 ? 1 : 3)));
+    edSize->setText(QString::fromStdString(realtostr(units() == 1 ? inches * 25.4 : inches, 1, units() == 1 ? 1 : 3)));
     writing_ = false;
+    showsgiven_ = true;
+}
+
+bool Tstavesizedlg::readboxsize(double &inches) const
+{
+    // Millimetres are shown to a tenth: read back, 0.25 inch would come
+    // out as 6.3 mm, no standard size. Until the user types, the box
+    // stands for the size it was given.
+    if (showsgiven_) {
+        inches = size_;
+        return true;
+    }
+    return readstavesizetext(edSize->text().toStdString(), units(), inches);
 }
 
 double Tstavesizedlg::stavesize()
 {
     double inches = 0;
-    size_ = readstavesizetext(edSize->text().toStdString(), units(), inches) ? inches : 0;
+    size_ = readboxsize(inches) ? inches : 0;
     return size_;
 }
 
@@ -111,7 +124,7 @@ void Tstavesizedlg::selectmatching()
 {
     typingtimer->stop();
     double inches = 0;
-    const bool read = readstavesizetext(edSize->text().toStdString(), units(), inches);
+    const bool read = readboxsize(inches);
     int item = -1;
     for (int n = 0; read && n < 9 && item < 0; ++n)
         if (std::abs(standardstavesizes[size_t(n)] - inches) <= 0.001) item = n;

@@ -39,8 +39,12 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    bool readboxsize(double &inches) const;
+
     double size_ = 0;
     bool writing_ = false;
+    // The box shows size_ as the dialog wrote it, rounded to its unit.
+    bool showsgiven_ = false;
 };
 
 // Asks for the stave size of a new score in the user's unit; true with the

@@ -257,6 +257,40 @@ TEST(Stavesizedialog, UnitsConvertTheBoxAndABadNumberKeepsTheDialogOpen)
     EXPECT_NEAR(d.stavesize(), 7 / 25.4, 1e-9);
 }
 
+// Millimetres show a tenth: each standard size chosen in them stays that
+// size and that item through a change of units and OK, while a size typed
+// as the box shows it is read as typed.
+TEST(Stavesizedialog, AStandardSizeChosenInMillimetresIsKeptExactly)
+{
+    svtest::Scriptedhooks hooks;
+    for (int n = 0; n < 9; ++n) {
+        Tstavesizedlg d;
+        d.setunits(1);
+        d.show();
+        d.rgSizes->itembutton(n)->click();
+        d.rgUnits->itembutton(1)->click();
+        EXPECT_EQ(d.rgSizes->itemindex(), n);
+        d.rgUnits->itembutton(0)->click();
+        d.rgUnits->itembutton(1)->click();
+        EXPECT_EQ(d.rgSizes->itemindex(), n);
+        d.bbOK->click();
+        EXPECT_EQ(d.result(), 1);
+        EXPECT_DOUBLE_EQ(d.stavesize(), standardstavesizes[size_t(n)]) << n;
+    }
+    Tstavesizedlg d;
+    d.setunits(1);
+    d.show();
+    d.rgSizes->itembutton(4)->click();
+    EXPECT_EQ(d.edSize->text(), "6.3");
+    // Typed over: cleared first, as a selection typed over is.
+    d.edSize->clear();
+    d.edSize->setText(QStringLiteral("6.3"));
+    EXPECT_NEAR(d.stavesize(), 6.3 / 25.4, 1e-9);
+    d.edSize->setText(QString());
+    d.bbOK->click();
+    EXPECT_EQ(hooks.messages.size(), 1u);
+}
+
 TEST(Pagenumbering, StylesShowThePageAndEveryValueRoundTrips)
 {
     TFormPageNum d(2, 7, nullptr);
