@@ -3,6 +3,7 @@
 #include "documents/readwrite.h"
 #include "services/library1.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -116,8 +117,15 @@ void TformWordExport::setfilename(const std::string &name)
 {
     const QString text = QString::fromStdString(name).left(shortstringlength);
     if (edfilename->text() != text) edfilename->setText(text);
-    const QFileInfo file(text);
+    // The document is written under the name's last part in the folder.
+    const QFileInfo file(folder_.isEmpty() ? text : QDir(folder_).filePath(QFileInfo(text).fileName()));
     memoWarn->setVisible(!text.isEmpty() && file.exists() && file.isFile());
+}
+
+void TformWordExport::setfolder(const std::string &folder)
+{
+    folder_ = QString::fromStdString(folder);
+    setfilename(filename());
 }
 
 std::vector<std::string> programmerinformation(const Tprogrammerfacts &f)

@@ -5,6 +5,7 @@
 #include "services/ui/dialogkit.h"
 
 #include <QSize>
+#include <QString>
 
 #include <array>
 #include <cstdint>
@@ -32,6 +33,8 @@ public:
     std::string filename() const;
     // Writes the name; the overwrite warning shows exactly when it exists.
     void setfilename(const std::string &name);
+    // Where the document goes: the name is looked for there.
+    void setfolder(const std::string &folder);
 
     QLabel *labnump = nullptr;
     QLineEdit *edfilename = nullptr;
@@ -42,6 +45,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+
+private:
+    QString folder_;
 };
 
 // What the programmer information shows besides the fixed sizes.

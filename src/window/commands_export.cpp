@@ -62,10 +62,12 @@ std::string askpicturefile(const std::string &proposed, const std::string &folde
     return dialogfile(dialog);
 }
 
-bool askwordexport(int32_t pagecount, const std::string &filename, Twordexportchoice &choice)
+bool askwordexport(int32_t pagecount, const std::string &folder, const std::string &filename,
+                   Twordexportchoice &choice)
 {
     TformWordExport dialog(scorewindow());
     dialog.setpagecount(pagecount);
+    dialog.setfolder(folder);
     dialog.setfilename(filename);
     const int result = scorewindow() ? scorewindow()->showdialog(dialog) : dialog.exec();
     if (result != mrok) return false;
@@ -138,7 +140,8 @@ struct Twaiting {
 
 std::function<std::string(const std::string &, const std::string &, const std::string &, int &)> picturefiledialog =
     askpicturefile;
-std::function<bool(int32_t, const std::string &, Twordexportchoice &)> wordexportdialog = askwordexport;
+std::function<bool(int32_t, const std::string &, const std::string &, Twordexportchoice &)> wordexportdialog =
+    askwordexport;
 
 void resetexportcommands()
 {
@@ -250,7 +253,7 @@ void acExportWordExecute(TMDIChild &w)
     const std::string &path = w.document().path;
     const std::string folder = folderof(path);
     Twordexportchoice choice;
-    const bool ok = wordexportdialog(score.scorepagecount, changeextension(nameof(path), ".odt"), choice);
+    const bool ok = wordexportdialog(score.scorepagecount, folder, changeextension(nameof(path), ".odt"), choice);
     if (ok) makeworddocument(w, choice.first, choice.last, folder, choice.filename);
 }
 

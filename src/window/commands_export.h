@@ -26,7 +26,8 @@ struct Twordexportchoice {
 };
 // Shows the options for a score of pagecount pages, proposing the file
 // name; false when cancelled.
-extern std::function<bool(int32_t pagecount, const std::string &filename, Twordexportchoice &choice)>
+extern std::function<bool(int32_t pagecount, const std::string &folder, const std::string &filename,
+                          Twordexportchoice &choice)>
     wordexportdialog;
 
 void resetexportcommands();

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QLineEdit>
@@ -236,8 +237,8 @@ class Wordexport : public Exportcommands {
 protected:
     void choose(int first, int last, const std::string &name)
     {
-        sv::wordexportdialog = [this, first, last, name](int32_t count, const std::string &proposed,
-                                                         sv::Twordexportchoice &choice) {
+        sv::wordexportdialog = [this, first, last, name](int32_t count, const std::string &,
+                                                         const std::string &proposed, sv::Twordexportchoice &choice) {
             offered.push_back(std::to_string(count) + " " + proposed);
             choice.first = first;
             choice.last = last;
@@ -338,6 +339,32 @@ TEST_F(Wordexport, NamesAreCorrectedOnePageHasNoPluralAndAnOldDocumentIsKeptOnNo
     EXPECT_EQ(hooks.messages[2].text, "Export not performed. Your original file has not been overwritten.");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
+}
+
+// The program runs elsewhere than the score's folder: the warning looks
+// where the document goes.
+TEST_F(Wordexport, TheOverwriteWarningLooksInTheScoresFolder)
+{
+    sv::TMDIChild &w = openonpage(1);
+    sv::resetexportcommands();
+    struct Reset {
+        ~Reset() { sv::TMDIChild::dialogrunner = nullptr; }
+    } reset;
+    QFile f(dir.filePath("Song.odt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    ASSERT_NE(QDir::currentPath(), QDir(dir.path()).absolutePath());
+    bool song = false, other = true;
+    sv::TMDIChild::dialogrunner = [&](QDialog &d) {
+        auto &options = dynamic_cast<sv::TformWordExport &>(d);
+        song = options.memoWarn->isVisibleTo(&options);
+        options.setfilename("Other.odt");
+        other = options.memoWarn->isVisibleTo(&options);
+        return int(QDialog::Rejected);
+    };
+    w.action("acExportWord")->trigger();
+    EXPECT_TRUE(song);
+    EXPECT_FALSE(other);
 }
 
 TEST_F(Wordexport, TheOptionsDialogGivesThePagesAndTheName)
