@@ -94,9 +94,10 @@ void addhelpmenu(TMainForm &form)
     // F1 itself is served for every window by the program's F1 handling.
     frameitem(form, "HelpContents1")->setShortcutContext(Qt::WidgetShortcut);
     help->insertSeparator(frameitem(form, "Showtipoftheday1"));
-    // Hidden: reached by its shortcut only.
+    // Reached by its shortcut only: out of the menu, not hidden, since a
+    // hidden action's shortcut does not answer.
     QAction *programmer = frameitem(form, "miProgrammerInformation");
-    programmer->setVisible(false);
+    help->removeAction(programmer);
     form.addAction(programmer);
 }
 

@@ -402,9 +402,13 @@ TEST_F(Helpmenu, ProgrammerInformationIsHiddenAndReachedByItsShortcut)
     TMainForm form({});
     QAction *a = actionnamed(form, "miProgrammerInformation");
     ASSERT_NE(a, nullptr);
-    EXPECT_FALSE(a->isVisible());
+    for (const QMenu *m : form.findChildren<QMenu *>())
+        EXPECT_FALSE(m->actions().contains(a)) << m->title().toStdString();
     EXPECT_EQ(a->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I));
-    EXPECT_TRUE(form.actions().contains(a)) << "the shortcut works while the item is hidden";
+    // An invisible or disabled action's shortcut does not answer.
+    EXPECT_TRUE(a->isVisible());
+    EXPECT_TRUE(a->isEnabled());
+    EXPECT_TRUE(form.actions().contains(a));
     form.shownscore().scoreoptions.fileformat = 1;
     QString memo, caption;
     framedialogrunner = [&](QDialog &d) {
