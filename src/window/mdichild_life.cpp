@@ -111,10 +111,10 @@ void TMDIChild::showstartingitems(Tframehooks &frame)
 {
     for (const char *name :
          {"tbChordname", "acPCXall", "acPageNum", "acnewsystembelow", "acNewsystemabove", "acDelsystem", "acSysWiz",
-          "acFindAll", "acFindhere", "miflatcurve", "tbslur", "tbslurover", "acstavenamemaintenance", "miScreeninfo",
+          "acFindAll", "acFindhere", "miflatcurve", "tbslur", "tbslurover", "miScreeninfo",
           "miAddTempo", "miCentertext", "acsetGA", "miPedallingLine", "miNoteAccidentals", "miTABtools",
           "miInvertCurve", "miSwungDuplets", "tbfeedback", "acDelEmptyStaves", "acFillSystem", "miExport",
-          "miOtherAdd", "miExporttoPDF", "miSet", "tbInvisible", "acInvisible", "miChoirtoPianoReduction",
+          "miExporttoPDF", "miSet", "tbInvisible", "acInvisible", "miChoirtoPianoReduction",
           "miDoubleHalvenotevalues", "ac8va", "MItoolsOther", "acBarmaintain", "acRenBars", "miBarnumber",
           "miForcebarnumbertobe", "miBarMaintenance1", "miBarMaintenance2", "acPartExtract", "acReflow", "tbhrest",
           "acmultbarcompress", "mibarcheck"}) {
@@ -133,7 +133,9 @@ void TMDIChild::showstartingitems(Tframehooks &frame)
     // The ABC export item is the action above: it follows the ABC option.
     for (const char *name : {"acHideBut", "miPCXoutputitem", "mipcxall", "toclipboard",
                              "miExportasWorddocument2", "miDelTempOb", "miTimingstoText", "FormatforGHB1",
-                             "miRequestSpot", "miAutotuplet", "sepRequestSpot", "Sortstaveitem"})
+                             "miRequestSpot", "miAutotuplet", "sepRequestSpot", "Sortstaveitem",
+                             // Items with nothing to do: a menu item that answers nothing is not shown.
+                             "acstavenamemaintenance", "miOtherAdd"})
         action(QString::fromLatin1(name))->setVisible(false);
     labtoolbar->hide();
     action(QStringLiteral("miRestoreallbuttons1"))->setText(QStringLiteral("Hide side toolbar"));

@@ -128,6 +128,20 @@ TEST_F(Commandtable, EveryCommandFileOfTheSourcesIsGathered)
     EXPECT_EQ(rows, commandrows().size());
 }
 
+// A menu-bar item that answers nothing is not shown; a pop-up may carry
+// such a line as information ("No special attributes", a density).
+TEST_F(Commandregistry, NoMenuBarItemThatDoesNothingIsShown)
+{
+    stave(100);
+    extents();
+    TMDIChild &w = open();
+    for (const Tcommandrow &c : commandrows()) {
+        if (c.handler != &inert) continue;
+        for (const std::string &menu : split(c.menus))
+            if (menu.rfind("pum", 0) != 0) EXPECT_FALSE(w.action(QString::fromLatin1(c.name))->isVisible()) << c.name;
+    }
+}
+
 TEST_F(Commandregistry, EveryRowIsBuiltIntoTheWindow)
 {
     stave(100);
