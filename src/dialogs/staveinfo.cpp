@@ -10,7 +10,7 @@
 #include "services/ui/explainhelp.h"
 
 #include <QFormLayout>
-#include <QFrame>
+#include <QWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -57,8 +57,10 @@ TStaveInfo::TStaveInfo(QWidget *parent) : TKitDialog(parent)
     barnums = value("barnums");
     aobjectcount = value("aobjectcount");
     adensity = value("adensity");
-    // The values sit on a white panel.
-    auto *panel = new QFrame(this);
+    // The values sit on a white panel: a plain widget, which the dialog
+    // colours leave alone (they lighten frames).
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("panel"));
     panel->setAutoFillBackground(true);
     QPalette white = panel->palette();
     white.setColor(QPalette::Window, Qt::white);

@@ -347,6 +347,11 @@ TEST_F(Transposedialog, StaveInformationShowsTheSystemDensityOnlyForSeveralStave
     none.showstave(score, session, 9);
     EXPECT_EQ(none.anum->text(), "9");
     EXPECT_EQ(none.aname->text(), "");
+    // The values stand on white, also once the dialog's colours are laid on.
+    none.show();
+    const QWidget *panel = none.findChild<QWidget *>(QStringLiteral("panel"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->palette().color(QPalette::Window), QColor(Qt::white));
 }
 
 } // namespace
