@@ -183,8 +183,9 @@ void tblinechgattrClick(TMDIChild &w)
     d.setleglength(leglength);
     if (w.showdialog(d) != mrok) return;
     if (d.linethickness() != thicknessnochange) w.linethickness = d.linethickness();
-    w.dotspacing = uint8_t(d.segmentsize());
-    w.dotgap = uint8_t(d.gapsize());
+    // 0 is the dash values' No change, as for the selected lines.
+    if (d.segmentsize() != 0) w.dotspacing = uint8_t(d.segmentsize());
+    if (d.gapsize() != 0) w.dotgap = uint8_t(d.gapsize());
     if (d.linestyle() != linenochange) w.linestyle = uint8_t(d.linestyle());
     rememberleglength(d);
 }

@@ -363,6 +363,42 @@ TEST_F(Linedialogs, PresetsRememberOnlyTheirOwnLegLength)
     }
 }
 
+// The line tool's settings: what the dialog leaves at No change (0 for the
+// dash values) keeps the tool's own.
+TEST_F(Linedialogs, TheLineToolKeepsWhatTheDialogLeavesUnchanged)
+{
+    const struct {
+        const char *name;
+        std::function<void(TLineDialog &)> set;
+        int thickness, style, segment, gap;
+    } cases[] = {
+        {"OK alone", [](TLineDialog &) {}, 2, linewavy, 6, 4},
+        {"wiggly 9, thickness 3", [](TLineDialog &d) {
+             choose(d.rglinethick, 3);
+             choose(d.rgLinetype, 2);
+             d.seseg->setValue(9);
+         }, 3, linewavy, 9, 4},
+        {"dashed 7/8", [](TLineDialog &d) {
+             choose(d.rgLinetype, 1);
+             d.seseg->setValue(7);
+             d.seGap->setValue(8);
+         }, 2, linedashed, 7, 8},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        window->linethickness = 2;
+        window->linestyle = linewavy;
+        window->dotspacing = 6;
+        window->dotgap = 4;
+        answer<TLineDialog>(c.set, [](TLineDialog &d) { return d.bbOK; });
+        tblinechgattrClick(*window);
+        EXPECT_EQ(window->linethickness, c.thickness);
+        EXPECT_EQ(window->linestyle, c.style);
+        EXPECT_EQ(window->dotspacing, c.segment);
+        EXPECT_EQ(window->dotgap, c.gap);
+    }
+}
+
 // The sizes shown for lines that differ are no pedal sizes of the user's.
 TEST_F(Linedialogs, PedalLinesOpenedAndAbortedKeepThePedalSizes)
 {
