@@ -363,6 +363,33 @@ TEST_F(Linedialogs, PresetsRememberOnlyTheirOwnLegLength)
     }
 }
 
+// A dashed line, right leg only, thickness 1, leg 15, dashes 5/5, legs down
+// is laid level; any other line keeps its slope.
+TEST_F(Linedialogs, OnlyTheLevelledDashShapeLosesItsSlope)
+{
+    const struct {
+        const char *name;
+        int leg;
+        bool level;
+    } cases[] = {{"leg 15", 15, true}, {"leg 14", 14, false}, {"the 8va preset's leg 10", 10, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        object(iline).line.rely = 12;
+        window->setmode(emselecting);
+        select({iline});
+        answer<TLineDialog>(
+            [c](TLineDialog &d) {
+                d.bb8va->click();
+                d.seLeg->setValue(c.leg);
+            },
+            [](TLineDialog &d) { return d.bbOK; });
+        acChgAttrExecute(*window);
+        EXPECT_EQ(object(iline).line.ltyp, linedashed);
+        EXPECT_EQ(object(iline).line.rely, c.level ? 0 : 12);
+        undolaststep(doc, session);
+    }
+}
+
 // The line tool's settings: what the dialog leaves at No change (0 for the
 // dash values) keeps the tool's own.
 TEST_F(Linedialogs, TheLineToolKeepsWhatTheDialogLeavesUnchanged)
