@@ -192,9 +192,11 @@ TLineDialog::TLineDialog(const Tscore &score, const Tsession &session, QWidget *
         rgLinetypeClick();
         presetchosen_ = true;
         timebarpreset_ = false;
+        ownleglength_ = true;
     });
     connect(bb8va, &QPushButton::clicked, this, [this] {
         preset(endright, 10, typedash, true);
+        ownleglength_ = true;
         seseg->setValue(5);
         seGap->setValue(5);
         drawpreview();
@@ -210,13 +212,14 @@ TLineDialog::TLineDialog(const Tscore &score, const Tsession &session, QWidget *
     connect(Bbabort, &QPushButton::clicked, this, [this] { done(3); });
     connect(bbOK, &QPushButton::clicked, this, &QDialog::accept);
 
-    // Changing a pedal notch changes the program's pedal sizes at once.
+    // Changing a pedal notch changes the program's pedal sizes at once; what
+    // the selection fills in (0 where the lines differ) is not a change.
     connect(seGap, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) {
-        if (linestyle() == linepedal) pedalwidth = int16_t(v);
+        if (linestyle() == linepedal && !filling_) pedalwidth = int16_t(v);
         drawpreview();
     });
     connect(seseg, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) {
-        if (linestyle() == linepedal) pedalheight = int16_t(v);
+        if (linestyle() == linepedal && !filling_) pedalheight = int16_t(v);
         drawpreview();
     });
     connect(seLeg, qOverload<int>(&QSpinBox::valueChanged), this, [this] { drawpreview(); });
@@ -378,6 +381,7 @@ void TLineDialog::preset(int ends, int length, int type, bool timebar)
     rgcompass->setitemindex(0);
     timebarpreset_ = timebar;
     presetchosen_ = true;
+    ownleglength_ = false;
     drawpreview();
 }
 
@@ -413,6 +417,7 @@ void TLineDialog::drawpreview()
 void TLineDialog::FormActivate()
 {
     if (session().selectioncount < 1) return;
+    filling_ = true;
     setlegchangeallowed(session().selectioncount == 1);
     Tobjectrecord o;
     if (getselectedobject(score(), session(), 1, o) && o.typ == okline) {
@@ -457,6 +462,7 @@ void TLineDialog::FormActivate()
             legs = false;
         }
     }
+    filling_ = false;
     drawpreview();
 }
 

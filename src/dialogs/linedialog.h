@@ -67,6 +67,8 @@ public:
     bool arrowsmode() const { return arrowsmode_; }
     bool timebarpreset() const { return timebarpreset_; }
     bool presetchosen() const { return presetchosen_; }
+    // An 8va line or a pedal mark: its leg length is its own, no default.
+    bool ownleglength() const { return ownleglength_; }
 
     static constexpr int modelegs = 0, modearrows = 1;
     void setmode(int mode);
@@ -81,7 +83,8 @@ private:
     void preset(int ends, int length, int type, bool timebar);
 
     bool arrowsmode_ = false, timebarpreset_ = false, presetchosen_ = false;
-    bool activated_ = false;
+    bool ownleglength_ = false;
+    bool activated_ = false, filling_ = false;
 };
 
 } // namespace sv

@@ -46,11 +46,12 @@ void foreachselected(Tscore &score, const Tsession &session, uint8_t kind, F wri
 }
 
 // The dialog's leg length becomes the default of the kind of line it made.
-void rememberleglength(bool timebar, bool preset, int length)
+void rememberleglength(const TLineDialog &d)
 {
-    if (timebar) bar12leglength = length;
-    else if (preset) tupletleglength = length;
-    else leglength = length;
+    if (d.ownleglength()) return;
+    if (d.timebarpreset()) bar12leglength = d.leglength();
+    else if (d.presetchosen()) tupletleglength = d.leglength();
+    else leglength = d.leglength();
 }
 
 // An 8va line as its preset makes it lies level.
@@ -103,7 +104,7 @@ void editlines(TMDIChild &w, Tscore &score, bool &changed)
         }
     });
     if (pedal) showmessageonce(pedaladvice, everylevel, false);
-    rememberleglength(d.timebarpreset(), d.presetchosen(), d.leglength());
+    rememberleglength(d);
     changed = true;
 }
 
@@ -182,10 +183,11 @@ void tblinechgattrClick(TMDIChild &w)
     d.setleglength(leglength);
     if (w.showdialog(d) != mrok) return;
     if (d.linethickness() != thicknessnochange) w.linethickness = d.linethickness();
-    w.dotspacing = uint8_t(d.segmentsize());
-    w.dotgap = uint8_t(d.gapsize());
+    // 0 is the dash values' No change, as for the selected lines.
+    if (d.segmentsize() != 0) w.dotspacing = uint8_t(d.segmentsize());
+    if (d.gapsize() != 0) w.dotgap = uint8_t(d.gapsize());
     if (d.linestyle() != linenochange) w.linestyle = uint8_t(d.linestyle());
-    rememberleglength(d.timebarpreset(), d.presetchosen(), d.leglength());
+    rememberleglength(d);
 }
 
 void acUniformHairpinsExecute(TMDIChild &w)

@@ -111,6 +111,23 @@ TEST_F(Timing, RestsTakeThePartOppositeTheNotes)
     EXPECT_EQ(st.objects[1].note.s, 1);
 }
 
+// Same vertical position: the hairpins above the stave line go to their
+// mean y and those at or below it to theirs, by integer division.
+TEST_F(Timing, UniformHairpinsAlignAboveAndBelowApart)
+{
+    Tstaverecord &st = addstave();
+    for (const auto &[x, dy] : {std::pair{120, 40}, {150, 50}, {160, -20}, {190, -31}}) {
+        Tobjectrecord &h = add(st, okhairpin, x, st.sy + dy);
+        h.hairpin.hwid = 30;
+    }
+    EXPECT_EQ(uniformhairpins(st, -13, true), 4);
+    for (int i = 1; i <= st.nobj; ++i) {
+        const Tobjectrecord &h = st.objects[i];
+        EXPECT_EQ(h.hairpin.high, 6);
+        EXPECT_EQ(h.y, h.x >= 160 ? (2 * st.sy - 51) / 2 : st.sy + 45) << h.x;
+    }
+}
+
 TEST_F(Timing, BarTools)
 {
     Tstaverecord &st = addstave();

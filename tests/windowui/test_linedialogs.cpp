@@ -325,6 +325,133 @@ TEST_F(Linedialogs, PedallingSetsLegsUpAtTheRightAndItsGapOutlivesAbort)
     EXPECT_TRUE(text.mid(options, next < 0 ? -1 : next - options).contains("Pedalwidth=22")) << text.toStdString();
 }
 
+// Only the first and second time bar and tuplet presets and plain lines
+// remember their leg length; an 8va line's or a pedal mark's length is its own.
+TEST_F(Linedialogs, PresetsRememberOnlyTheirOwnLegLength)
+{
+    const struct {
+        const char *name;
+        QPushButton *TLineDialog::*button;
+        int length;
+        int bar12, tuplet, plain;
+    } cases[] = {
+        {"first time bar", &TLineDialog::bb1stbars, 18, 18, 16, 15},
+        {"tuplets", &TLineDialog::bbTuplet, 21, 16, 21, 15},
+        {"8va mark", &TLineDialog::bb8va, 12, 16, 16, 15},
+        {"pedalling mark", &TLineDialog::bbpedal, 0, 16, 16, 15},
+        {"no preset", nullptr, 23, 16, 16, 23},
+    };
+    pedalwidth = 15;
+    pedalheight = 10;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        bar12leglength = tupletleglength = 16;
+        leglength = 15;
+        window->setmode(emselecting);
+        select({iline});
+        answer<TLineDialog>(
+            [c](TLineDialog &d) {
+                if (c.button) (d.*c.button)->click();
+                if (c.length) d.seLeg->setValue(c.length);
+            },
+            [](TLineDialog &d) { return d.bbOK; });
+        acChgAttrExecute(*window);
+        EXPECT_EQ(bar12leglength, c.bar12);
+        EXPECT_EQ(tupletleglength, c.tuplet);
+        EXPECT_EQ(leglength, c.plain);
+        undolaststep(doc, session);
+    }
+}
+
+// A dashed line, right leg only, thickness 1, leg 15, dashes 5/5, legs down
+// is laid level; any other line keeps its slope.
+TEST_F(Linedialogs, OnlyTheLevelledDashShapeLosesItsSlope)
+{
+    const struct {
+        const char *name;
+        int leg;
+        bool level;
+    } cases[] = {{"leg 15", 15, true}, {"leg 14", 14, false}, {"the 8va preset's leg 10", 10, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        object(iline).line.rely = 12;
+        window->setmode(emselecting);
+        select({iline});
+        answer<TLineDialog>(
+            [c](TLineDialog &d) {
+                d.bb8va->click();
+                d.seLeg->setValue(c.leg);
+            },
+            [](TLineDialog &d) { return d.bbOK; });
+        acChgAttrExecute(*window);
+        EXPECT_EQ(object(iline).line.ltyp, linedashed);
+        EXPECT_EQ(object(iline).line.rely, c.level ? 0 : 12);
+        undolaststep(doc, session);
+    }
+}
+
+// The line tool's settings: what the dialog leaves at No change (0 for the
+// dash values) keeps the tool's own.
+TEST_F(Linedialogs, TheLineToolKeepsWhatTheDialogLeavesUnchanged)
+{
+    const struct {
+        const char *name;
+        std::function<void(TLineDialog &)> set;
+        int thickness, style, segment, gap;
+    } cases[] = {
+        {"OK alone", [](TLineDialog &) {}, 2, linewavy, 6, 4},
+        {"wiggly 9, thickness 3", [](TLineDialog &d) {
+             choose(d.rglinethick, 3);
+             choose(d.rgLinetype, 2);
+             d.seseg->setValue(9);
+         }, 3, linewavy, 9, 4},
+        {"dashed 7/8", [](TLineDialog &d) {
+             choose(d.rgLinetype, 1);
+             d.seseg->setValue(7);
+             d.seGap->setValue(8);
+         }, 2, linedashed, 7, 8},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        window->linethickness = 2;
+        window->linestyle = linewavy;
+        window->dotspacing = 6;
+        window->dotgap = 4;
+        answer<TLineDialog>(c.set, [](TLineDialog &d) { return d.bbOK; });
+        tblinechgattrClick(*window);
+        EXPECT_EQ(window->linethickness, c.thickness);
+        EXPECT_EQ(window->linestyle, c.style);
+        EXPECT_EQ(window->dotspacing, c.segment);
+        EXPECT_EQ(window->dotgap, c.gap);
+    }
+}
+
+// The sizes shown for lines that differ are no pedal sizes of the user's.
+TEST_F(Linedialogs, PedalLinesOpenedAndAbortedKeepThePedalSizes)
+{
+    for (int k : {iline, iline2}) {
+        Tlinedata &l = object(k).line;
+        l.ltyp = linepedal;
+        l.seg = uint8_t(k == iline ? 12 : 14);
+        l.gap = uint8_t(k == iline ? 18 : 20);
+    }
+    const struct {
+        const char *name;
+        std::initializer_list<int> objects;
+    } cases[] = {{"two pedal lines of different notches", {iline, iline2}}, {"one pedal line", {iline2}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        pedalwidth = 15;
+        pedalheight = 10;
+        select(c.objects);
+        TLineDialog d(score, session);
+        d.show();
+        d.Bbabort->click();
+        EXPECT_EQ(pedalwidth, 15);
+        EXPECT_EQ(pedalheight, 10);
+    }
+}
+
 TEST_F(Linedialogs, ModesArrowsAndPreview)
 {
     select({iline});
@@ -373,6 +500,7 @@ TEST_F(Linedialogs, LegsOfTheFocusLineAreOneUndoStep)
     session.focusstave = 1;
     session.focusobject = iline;
     bar12leglength = 16;
+    const std::string original = saved();
     answer<Tlegdialog>(
         [](Tlegdialog &d) {
             EXPECT_EQ(d.windowTitle(), QStringLiteral("Line Legs Dialog"));
@@ -390,6 +518,8 @@ TEST_F(Linedialogs, LegsOfTheFocusLineAreOneUndoStep)
     EXPECT_EQ(bar12leglength, 21) << "a time-bar preset keeps its length";
     EXPECT_EQ(doc.journal.recordcount, records + 1);
     EXPECT_TRUE(window->modified());
+    undolaststep(doc, session);
+    EXPECT_EQ(saved(), original) << "undo puts the line's legs back";
 }
 
 TEST_F(Linedialogs, UniformHairpinsReportTheCountAndHalveTheMouth)
