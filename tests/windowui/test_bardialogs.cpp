@@ -206,6 +206,27 @@ TEST_F(Bardialogs, RefreshFromATypedFirstNumberCountsOnFromIt)
     for (size_t i = 1; i < numbers.size(); ++i) EXPECT_GT(numbers[i], numbers[i - 1]) << "barline " << i;
 }
 
+TEST_F(Bardialogs, FrequencyTextThatIsNoNumberKeepsTheScoresOwn)
+{
+    const struct {
+        const char *typed;
+        int stored;
+    } cases[] = {{"2", 2}, {"x7", 5}, {"0", 5}, {"", 5}, {"20", 15}};
+    for (const auto &c : cases) {
+        threesystems();
+        score.scoreoptions.barnumfreq = 5;
+        answer<TBarform>([&c](TBarform &f) {
+            f.actions[1]->click();
+            f.positions[3]->click();
+            f.combfreq->setEditText(QString::fromLatin1(c.typed));
+            f.ok->click();
+            return f.result();
+        });
+        trigger("acBarmaintain");
+        EXPECT_EQ(int(score.scoreoptions.barnumfreq), c.stored) << '"' << c.typed << '"';
+    }
+}
+
 TEST_F(Bardialogs, ForcedNumberKeepsDigitsAndRefusesAnEmptyBox)
 {
     Tbarnumberform f;
