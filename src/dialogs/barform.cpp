@@ -62,7 +62,8 @@ TBarform::TBarform(QWidget *parent) : TKitDialog(parent)
     LabBar = new QLabel(numberbevel_);
     sebarnum = new QSpinBox(numberbevel_);
     sebarnum->setObjectName(QStringLiteral("sebarnum"));
-    sebarnum->setRange(1, 99999999);
+    // Bar numbers are 16 bits wide; past them every bar would get the same.
+    sebarnum->setRange(1, 65535);
     LabBar->setBuddy(sebarnum);
     auto *numberrow = new QHBoxLayout(numberbevel_);
     numberrow->addWidget(LabBar);

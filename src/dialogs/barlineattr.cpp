@@ -17,7 +17,6 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -66,7 +65,9 @@ Tbarlineattr::Tbarlineattr(const Tbarlinecontext &context, QWidget *parent)
     edBarnum->setReadOnly(true);
     seforcenum = new QSpinBox(numbering);
     seforcenum->setObjectName(QStringLiteral("seforcenum"));
-    seforcenum->setRange(INT_MIN, INT_MAX);
+    // The barline holds it in 16 bits: a number past them would come back as
+    // some other one.
+    seforcenum->setRange(0, 65535);
     seforcenum->setValue(0);
     auto *forcelabel = new QLabel(QStringLiteral("&Force number"), numbering);
     forcelabel->setBuddy(seforcenum);

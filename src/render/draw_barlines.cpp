@@ -107,7 +107,11 @@ void drawbarnumber(const Tscore &score, uint16_t s, int32_t x, const Tbarlinedat
     Canvas *screen = pageimagecanvas();
     Canvas *target = rendercanvas();
     if (!screen || !target) return;
-    const Font font = scorefontfont(barnumberfont);
+    // The score's own bar-number font, as Bar Maintenance sets it; the
+    // program's default only for a score that has none.
+    const Tscorefont &numberfont =
+        score.scoreoptions.scorefont.name.empty() ? barnumberfont : score.scoreoptions.scorefont;
+    const Font font = scorefontfont(numberfont);
     const Font kept = screen->font;
     screen->font = font;
     const QString text = QString::number(b.bn);

@@ -238,8 +238,16 @@ void editbarline(TMDIChild &w, Tscore &score, bool &changed)
         showmessagebox("Barline properties",
                        "\"Barline throughn the gap\" is a property of the whole stave, so changing this value will "
                        "alter every barline on this stave.\r\rOK to change?",
-                       mtwarning, mbyes | mbno) == mryes)
+                       mtwarning, mbyes | mbno) == mryes) {
         score.staves[stave]->bthru = d.throughgap();
+        // A pending barline is edited in a copy of the score, but the flag
+        // belongs to the stave itself: it changes there, as a step of its own.
+        if (&score != &w.score() && isstave(w.score(), stave)) {
+            Tedit stavestep(w.document(), stave);
+            w.score().staves[stave]->bthru = d.throughgap();
+            stavestep.commit();
+        }
+    }
     edit.commit();
 }
 

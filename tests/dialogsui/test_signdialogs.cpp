@@ -383,6 +383,7 @@ TEST_F(Signdialogs, BarlinePreviewDrawsTheStrokesOfEachType)
         {1, {-6, -5, -2, -1}, {}},
         {2, {-4, -3, -2, -1, 0, 4}, {9}},
         {3, {-8, -4, -3, -2, -1, 0}, {-13}},
+        {4, {-6, -2, -1, 0, 1, 2, 6}, {11, -10}},
         {5, {-8, -7, -4, -3, -2, -1, 0}, {}},
     };
     Tbarlineattr d({false, false, score.scoreoptions.scorefont});
@@ -396,6 +397,12 @@ TEST_F(Signdialogs, BarlinePreviewDrawsTheStrokesOfEachType)
         // Between the second and third lines from the top, away from the dots.
         EXPECT_EQ(blackcolumns(image, y1 - 12), expected);
         for (int dx : c.dots) EXPECT_EQ(image.pixel(x + dx, y1 - 4) & 0xFFFFFF, 0u) << "dot at " << dx;
+        // Through the gap the strokes run on between the staves, the dots do not.
+        const int gap = (y1 + 3 * (d.imdraw->image().height() / 4)) / 2;
+        EXPECT_TRUE(blackcolumns(image, gap).empty());
+        d.setthroughgap(true);
+        EXPECT_EQ(blackcolumns(d.imdraw->image(), gap), expected);
+        d.setthroughgap(false);
     }
 }
 

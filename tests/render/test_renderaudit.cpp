@@ -192,6 +192,26 @@ TEST_F(BarNumbers, BoxedNumbersAreFramedAndRaised)
     EXPECT_TRUE(inkbox(page).isEmpty());
 }
 
+// Numbers above barlines take the score's bar-number font, the one Bar
+// Maintenance chooses, as the numbers at a system's start do.
+TEST_F(BarNumbers, NumbersTakeTheScoresBarNumberFont)
+{
+    st(1).showbn = true;
+    Tbarlinedata b{};
+    b.show = true;
+    b.bn = 48;
+    std::vector<int> heights;
+    for (const int size : {10, 24}) {
+        fill(page, 0xFFFFFF);
+        score.scoreoptions.scorefont = Tscorefont{true, "Times New Roman", size, 0, 0, 1};
+        drawbarnumber(score, 1, 150, b, Tink{inkcolour, false});
+        const QRect box = inkbox(page);
+        ASSERT_FALSE(box.isEmpty()) << size;
+        heights.push_back(box.height());
+    }
+    EXPECT_GT(heights[1], heights[0] * 3 / 2) << "the larger font draws a larger number";
+}
+
 // The printed page shows each stave's number where the screen shows it, at
 // three times the scale and below the bitmap's top offset.
 TEST_F(BarNumbers, PrintedNumbersStandWhereTheScreenShowsThem)

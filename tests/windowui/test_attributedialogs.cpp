@@ -26,12 +26,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -394,6 +396,35 @@ TEST_F(Attributedialogs, ABarlineWithANewForcedNumberRenumbersAndThroughGapNeeds
                          [](Tbarlineattr &d) { return d.bbOK; });
     editbarline(*window, window->score(), changed);
     EXPECT_TRUE(score.staves[1]->bthru);
+}
+
+// The barline keeps its forced number in 16 bits: what the box shows at OK
+// is the number the bars are counted from, never some other one.
+TEST_F(Attributedialogs, AForcedNumberIsStoredAsTheBoxShowsIt)
+{
+    for (const char *typed : {"70000", "-5", "65535"}) {
+        SCOPED_TRACE(typed);
+        select({ibarline});
+        QString shown;
+        answer<Tbarlineattr>(
+            [typed, &shown](Tbarlineattr &d) {
+                d.seforcenum->selectAll();
+                // Typed key by key, as the box's own checks see it.
+                for (const QChar c : QString::fromLatin1(typed)) {
+                    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                    QCoreApplication::sendEvent(d.seforcenum, &press);
+                }
+                d.seforcenum->interpretText();
+                shown = d.seforcenum->text();
+            },
+            [](Tbarlineattr &d) { return d.bbOK; });
+        bool changed = false;
+        editbarline(*window, window->score(), changed);
+        ASSERT_TRUE(changed);
+        EXPECT_EQ(std::to_string(object(ibarline).barline.fbn), shown.toStdString());
+        EXPECT_EQ(object(ibarline).barline.bn, object(ibarline).barline.fbn) << "the bars count from it";
+        undolaststep(doc, session);
+    }
 }
 
 TEST_F(Attributedialogs, UndoOfANewForcedNumberPutsBackTheNumbersOfEveryStave)

@@ -16,8 +16,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -177,6 +179,52 @@ TEST_F(Bardialogs, BarMaintenanceShowsOnlyTheControlsOfItsOperation)
         EXPECT_TRUE(g.labnotthere->text().contains(QLatin1String(hint))) << g.labnotthere->text().toStdString();
     }
     language = 0;
+}
+
+// Bar numbers are 16 bits wide: a first number typed past them must not
+// leave every bar with the same number.
+TEST_F(Bardialogs, RefreshFromATypedFirstNumberCountsOnFromIt)
+{
+    threesystems();
+    answer<TBarform>([](TBarform &f) {
+        f.actions[1]->click();
+        f.positions[3]->click();
+        f.sebarnum->selectAll();
+        for (const QChar c : QStringLiteral("70000")) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(f.sebarnum, &press);
+        }
+        f.ok->click();
+        return f.result();
+    });
+    trigger("acBarmaintain");
+    std::vector<int> numbers;
+    for (uint16_t s : {1, 3, 5})
+        for (int i = 1; i <= score.staves[s]->nobj; ++i)
+            if (score.staves[s]->objects[i].typ == okbarline) numbers.push_back(score.staves[s]->objects[i].barline.bn);
+    ASSERT_EQ(numbers.size(), 6u);
+    for (size_t i = 1; i < numbers.size(); ++i) EXPECT_GT(numbers[i], numbers[i - 1]) << "barline " << i;
+}
+
+TEST_F(Bardialogs, FrequencyTextThatIsNoNumberKeepsTheScoresOwn)
+{
+    const struct {
+        const char *typed;
+        int stored;
+    } cases[] = {{"2", 2}, {"x7", 5}, {"0", 5}, {"", 5}, {"20", 15}};
+    for (const auto &c : cases) {
+        threesystems();
+        score.scoreoptions.barnumfreq = 5;
+        answer<TBarform>([&c](TBarform &f) {
+            f.actions[1]->click();
+            f.positions[3]->click();
+            f.combfreq->setEditText(QString::fromLatin1(c.typed));
+            f.ok->click();
+            return f.result();
+        });
+        trigger("acBarmaintain");
+        EXPECT_EQ(int(score.scoreoptions.barnumfreq), c.stored) << '"' << c.typed << '"';
+    }
 }
 
 TEST_F(Bardialogs, ForcedNumberKeepsDigitsAndRefusesAnEmptyBox)

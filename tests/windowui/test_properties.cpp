@@ -9,6 +9,7 @@
 #include "../support/recordbuilders.h"
 #include "../support/scriptedhooks.h"
 #include "../support/stavebytes.h"
+#include "dialogs/barlineattr.h"
 #include "dialogs/bindform.h"
 #include "dialogs/clefattr.h"
 #include "dialogs/noteattributes.h"
@@ -37,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -425,6 +427,50 @@ TEST_F(Properties, PendingNoteIsEditedInPlace)
         EXPECT_EQ(session.inserttemplate.note.d, result == QDialog::Accepted ? 1 : length);
         EXPECT_TRUE(session.inserting);
         EXPECT_EQ(session.selectioncount, 0);
+        TearDown();
+    }
+}
+
+// A pending barline on the voice of a voice-and-piano system: "Through gap"
+// belongs to the stave, not to the barline being entered, so a Yes to the
+// question changes the voice's stave itself, as an undo step of its own,
+// while the rest of the answer stays with the pending barline.
+TEST_F(Properties, APendingBarlinesThroughGapChangesItsStaveOnYes)
+{
+    for (const int reply : {int(mryes), int(mrno)}) {
+        SetUp();
+        Tstaverecord &voice = stave(100, true);
+        note(voice, 150, 1, 3);
+        stave(200);
+        open();
+        session.currentstave = 1;
+        session.cursorx = 300;
+        w->pendingbarline();
+        ASSERT_TRUE(session.inserting);
+        ASSERT_EQ(session.inserttemplate.typ, okbarline);
+        const std::string before = saved();
+        const int32_t records = doc.journal.recordcount;
+        hooks.answers = {reply};
+        TMDIChild::dialogrunner = [this](QDialog &d) {
+            ++dialogs;
+            auto *form = dynamic_cast<Tbarlineattr *>(&d);
+            if (!form) return int(QDialog::Rejected);
+            form->setbarlinetype(3);
+            form->cbThroughgap->setChecked(true);
+            return int(QDialog::Accepted);
+        };
+        properties();
+        EXPECT_EQ(dialogs, 1);
+        EXPECT_TRUE(session.inserting);
+        EXPECT_EQ(session.inserttemplate.barline.btyp, 3);
+        EXPECT_EQ(score.staves[1]->bthru, reply == mryes);
+        EXPECT_EQ(voice.nobj, 2) << "the pending barline stays out of the stave";
+        if (reply == mryes) {
+            EXPECT_EQ(doc.journal.recordcount, records + 1);
+            EXPECT_TRUE(w->modified());
+            undolaststep(doc, session);
+        }
+        EXPECT_EQ(saved(), before);
         TearDown();
     }
 }
