@@ -250,7 +250,8 @@ void TSymbolForm::buildpalette()
             y += rowheight;
         }
         const QImage bitmap = bitmapresource(symbolbitmapname(n)).convertToFormat(QImage::Format_RGB32);
-        w = std::max(bitmap.width(), 43);
+        // The rhythm signs take a double cell whatever the width of their picture.
+        w = std::max(bitmap.width(), cells[n].width);
         h = bitmap.isNull() ? rowheight : bitmap.height();
         // Black ink onto the white cell, whatever the bitmap's own white.
         p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);

@@ -192,8 +192,11 @@ TEST_F(Symbolpalette, CellsFlowWithTheWidthAndAClickChooses)
     EXPECT_EQ(d.order.size(), 205u);
     EXPECT_TRUE(d.paletteset.test(166));
     EXPECT_FALSE(d.paletteset.test(0));
-    EXPECT_EQ(d.cells[81].width, 86) << "the rhythm signs take double cells";
-    EXPECT_GE(d.cells[81].right - d.cells[81].left, 43);
+    for (int n : {81, 82, 83}) {
+        EXPECT_EQ(d.cells[size_t(n)].width, 86) << n;
+        EXPECT_EQ(d.cells[size_t(n)].right - d.cells[size_t(n)].left, 86) << n << ": the rhythm signs take double cells";
+    }
+    EXPECT_EQ(d.cells[166].right - d.cells[166].left, 43);
     const int wide = d.symbolimage->height();
     d.resize(300, 440);
     EXPECT_GT(d.symbolimage->height(), wide) << "narrower, more rows";
