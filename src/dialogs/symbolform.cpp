@@ -364,11 +364,9 @@ bool TSymbolForm::eventFilter(QObject *watched, QEvent *event)
         const bool across = wheel->modifiers() & Qt::ShiftModifier;
         QScrollBar *bar = across ? scrollbox->horizontalScrollBar() : scrollbox->verticalScrollBar();
         const int step = across ? cellwidth : cellheight;
-        const int length = across ? symbolimage->width() : symbolimage->height();
-        const int room = across ? scrollbox->viewport()->width() : scrollbox->viewport()->height();
-        const int target = bar->value() - notches * step;
-        // Scroll only while the picture still fills the box to within a cell.
-        if (target >= 0 && length - target >= room - step) bar->setValue(target);
+        // The bar stops at its ends: at the bottom the picture may stand at
+        // any offset, and the way back up must still reach the first row.
+        bar->setValue(std::clamp(bar->value() - notches * step, bar->minimum(), bar->maximum()));
         return true;
     }
     return TKitDialog::eventFilter(watched, event);

@@ -300,6 +300,31 @@ TEST_F(Symbolpalette, WheelScrollsByWholeCells)
     }
 }
 
+// Wherever the wheel leaves the picture at the bottom, turning it back
+// reaches the first row again, and turning on reaches the last.
+TEST_F(Symbolpalette, WheelReachesBothEndsOfThePicture)
+{
+    for (const int height : {300, 333, 371}) {
+        SCOPED_TRACE(height);
+        TSymbolForm d;
+        d.resize(300, height);
+        d.show();
+        QScrollBar *down = d.scrollbox->verticalScrollBar();
+        ASSERT_GT(down->maximum(), 2 * d.cellheight);
+        const auto turn = [&](int delta) {
+            const QPointF at(20, 20);
+            QWheelEvent e(at, d.scrollbox->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(d.scrollbox->viewport(), &e);
+        };
+        const int notches = down->maximum() / d.cellheight + 2;
+        for (int i = 0; i < notches; ++i) turn(-120);
+        EXPECT_EQ(down->value(), down->maximum()) << "the last row in view";
+        for (int i = 0; i < notches; ++i) turn(120);
+        EXPECT_EQ(down->value(), 0) << "the first row in view";
+    }
+}
+
 // The palette's hints have a colour of their own, given back when it closes.
 TEST_F(Symbolpalette, HintsInTheirOwnColour)
 {
