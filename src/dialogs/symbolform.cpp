@@ -355,6 +355,13 @@ void TSymbolForm::placehint()
 
 bool TSymbolForm::eventFilter(QObject *watched, QEvent *event)
 {
+    // A scroll bar that comes or goes changes the room across: the cells
+    // flow again so that none hides under it.
+    if (watched == scrollbox->viewport() && event->type() == QEvent::Resize && isVisible() &&
+        symbolimage->width() != std::max(60, scrollbox->viewport()->width())) {
+        buildpalette();
+        return false;
+    }
     if (watched == scrollbox->viewport() && event->type() == QEvent::Wheel) {
         auto *wheel = static_cast<QWheelEvent *>(event);
         const QPoint delta = wheel->angleDelta();

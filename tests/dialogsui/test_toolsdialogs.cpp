@@ -300,6 +300,22 @@ TEST_F(Symbolpalette, WheelScrollsByWholeCells)
     }
 }
 
+// The scroll bar that a tall picture brings takes its room from the picture,
+// so no cell hides under it, from the first showing on.
+TEST_F(Symbolpalette, EveryCellStaysClearOfTheScrollBar)
+{
+    for (const QSize size : {QSize(600, 440), QSize(300, 300), QSize(1200, 900)}) {
+        SCOPED_TRACE(size.width());
+        TSymbolForm d;
+        d.resize(size);
+        d.show();
+        QApplication::processEvents();
+        const int room = d.scrollbox->viewport()->width();
+        EXPECT_LE(d.symbolimage->width(), room);
+        for (uint8_t n : d.order) EXPECT_LE(d.cells[n].right, room) << int(n);
+    }
+}
+
 // Wherever the wheel leaves the picture at the bottom, turning it back
 // reaches the first row again, and turning on reaches the last.
 TEST_F(Symbolpalette, WheelReachesBothEndsOfThePicture)
