@@ -182,8 +182,8 @@ TSymbolForm::TSymbolForm(QWidget *parent) : TKitDialog(parent)
     QFont italic = labhint->font();
     italic.setItalic(true);
     labhint->setFont(italic);
-    // The hint gives way when the form is narrow.
-    labhint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Its text must not hold the form wide: the hint is hidden instead.
+    labhint->setMinimumWidth(1);
     bbExplain = new QPushButton(QStringLiteral("Explain"), this);
     bbExplain->setToolTip(QStringLiteral("Double click here to find out what this button does."));
     bbAbort = new QPushButton(QStringLiteral("&Abort"), this);
@@ -201,7 +201,10 @@ TSymbolForm::TSymbolForm(QWidget *parent) : TKitDialog(parent)
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(cbMany);
     bottom->addWidget(cbhints);
-    bottom->addWidget(labhint, 1);
+    // The buttons keep to the right edge and the hint stands before them,
+    // whether it shows or not.
+    bottom->addStretch(1);
+    bottom->addWidget(labhint);
     bottom->addWidget(bbExplain);
     bottom->addWidget(bbAbort);
     auto *all = new QVBoxLayout(this);
@@ -349,7 +352,8 @@ void TSymbolForm::resizeEvent(QResizeEvent *event)
 void TSymbolForm::placehint()
 {
     // Shown only where the whole text fits between "With Hints" and Explain.
-    const int room = bbExplain->geometry().left() - (cbhints->geometry().right() + 5);
+    const int gap = layout() ? layout()->spacing() : 0;
+    const int room = bbExplain->geometry().left() - gap - (cbhints->geometry().right() + 5);
     labhint->setVisible(labhint->fontMetrics().horizontalAdvance(labhint->text()) < room);
 }
 

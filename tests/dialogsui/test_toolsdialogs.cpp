@@ -316,6 +316,30 @@ TEST_F(Symbolpalette, EveryCellStaysClearOfTheScrollBar)
     }
 }
 
+// The resizing hint stands before Explain when the form is wide enough for
+// it, and gives way when it would reach back to "With Hints".
+TEST_F(Symbolpalette, TheResizingHintShowsWhereItFits)
+{
+    TSymbolForm d;
+    d.resize(600, 440);
+    d.show();
+    EXPECT_EQ(d.labhint->text(), "Hint: This whole form can be resized to fit your monitor better.");
+    const struct {
+        int width;
+        bool shown;
+    } cases[] = {{1200, true}, {450, false}, {1100, true}};
+    for (const auto &c : cases) {
+        d.resize(c.width, 440);
+        QApplication::processEvents();
+        EXPECT_EQ(d.labhint->isVisible(), c.shown) << c.width;
+        if (c.shown) {
+            EXPECT_GT(d.labhint->geometry().left(), d.cbhints->geometry().right() + 5) << c.width;
+            EXPECT_LE(d.labhint->geometry().right(), d.bbExplain->geometry().left()) << c.width;
+            EXPECT_GE(d.labhint->width(), d.labhint->fontMetrics().horizontalAdvance(d.labhint->text())) << "whole";
+        }
+    }
+}
+
 // Wherever the wheel leaves the picture at the bottom, turning it back
 // reaches the first row again, and turning on reaches the last.
 TEST_F(Symbolpalette, WheelReachesBothEndsOfThePicture)
