@@ -182,8 +182,8 @@ TSymbolForm::TSymbolForm(QWidget *parent) : TKitDialog(parent)
     QFont italic = labhint->font();
     italic.setItalic(true);
     labhint->setFont(italic);
-    // The hint gives way when the form is narrow.
-    labhint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Its text must not hold the form wide: the hint is hidden instead.
+    labhint->setMinimumWidth(1);
     bbExplain = new QPushButton(QStringLiteral("Explain"), this);
     bbExplain->setToolTip(QStringLiteral("Double click here to find out what this button does."));
     bbAbort = new QPushButton(QStringLiteral("&Abort"), this);
@@ -201,7 +201,10 @@ TSymbolForm::TSymbolForm(QWidget *parent) : TKitDialog(parent)
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(cbMany);
     bottom->addWidget(cbhints);
-    bottom->addWidget(labhint, 1);
+    // The buttons keep to the right edge and the hint stands before them,
+    // whether it shows or not.
+    bottom->addStretch(1);
+    bottom->addWidget(labhint);
     bottom->addWidget(bbExplain);
     bottom->addWidget(bbAbort);
     auto *all = new QVBoxLayout(this);
@@ -250,7 +253,8 @@ void TSymbolForm::buildpalette()
             y += rowheight;
         }
         const QImage bitmap = bitmapresource(symbolbitmapname(n)).convertToFormat(QImage::Format_RGB32);
-        w = std::max(bitmap.width(), 43);
+        // The rhythm signs take a double cell whatever the width of their picture.
+        w = std::max(bitmap.width(), cells[n].width);
         h = bitmap.isNull() ? rowheight : bitmap.height();
         // Black ink onto the white cell, whatever the bitmap's own white.
         p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
@@ -348,12 +352,20 @@ void TSymbolForm::resizeEvent(QResizeEvent *event)
 void TSymbolForm::placehint()
 {
     // Shown only where the whole text fits between "With Hints" and Explain.
-    const int room = bbExplain->geometry().left() - (cbhints->geometry().right() + 5);
+    const int gap = layout() ? layout()->spacing() : 0;
+    const int room = bbExplain->geometry().left() - gap - (cbhints->geometry().right() + 5);
     labhint->setVisible(labhint->fontMetrics().horizontalAdvance(labhint->text()) < room);
 }
 
 bool TSymbolForm::eventFilter(QObject *watched, QEvent *event)
 {
+    // A scroll bar that comes or goes changes the room across: the cells
+    // flow again so that none hides under it.
+    if (watched == scrollbox->viewport() && event->type() == QEvent::Resize && isVisible() &&
+        symbolimage->width() != std::max(60, scrollbox->viewport()->width())) {
+        buildpalette();
+        return false;
+    }
     if (watched == scrollbox->viewport() && event->type() == QEvent::Wheel) {
         auto *wheel = static_cast<QWheelEvent *>(event);
         const QPoint delta = wheel->angleDelta();
@@ -363,11 +375,9 @@ bool TSymbolForm::eventFilter(QObject *watched, QEvent *event)
         const bool across = wheel->modifiers() & Qt::ShiftModifier;
         QScrollBar *bar = across ? scrollbox->horizontalScrollBar() : scrollbox->verticalScrollBar();
         const int step = across ? cellwidth : cellheight;
-        const int length = across ? symbolimage->width() : symbolimage->height();
-        const int room = across ? scrollbox->viewport()->width() : scrollbox->viewport()->height();
-        const int target = bar->value() - notches * step;
-        // Scroll only while the picture still fills the box to within a cell.
-        if (target >= 0 && length - target >= room - step) bar->setValue(target);
+        // The bar stops at its ends: at the bottom the picture may stand at
+        // any offset, and the way back up must still reach the first row.
+        bar->setValue(std::clamp(bar->value() - notches * step, bar->minimum(), bar->maximum()));
         return true;
     }
     return TKitDialog::eventFilter(watched, event);

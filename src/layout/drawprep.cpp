@@ -170,6 +170,13 @@ void preparenote(Tscore &score, const Tsession &session, uint16_t s, int i)
     if (n.b_rt != 0 && n.b_lf == 0 && beamside) layoutbeamgroup(score, session, s, i);
     if (beamed(n) && n.b_rt == 0 && n.stemendnote && stemdirection(n) != 2 && n.d >= 4)
         layoutbeamgroup(score, session, s, i);
+    // A tremolo between two longer notes is drawn with the second one, from
+    // the stems of both.
+    if (n.b_lf != 0 && n.b_rt == 0 && n.d <= 3) {
+        const int partner = n.b_lf;
+        const int ps = n.b_bdn ? s + 1 : n.b_bup ? s - 1 : s;
+        if (ps >= 1 && ps <= score.stavecount) preparechord(score, session, uint16_t(ps), partner);
+    }
     prepareties(score, session, s, i);
 }
 

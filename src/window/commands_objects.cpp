@@ -667,7 +667,9 @@ void acAttributesExecute(TMDIChild &w)
 
 void installobjectcommands(TMDIChild &w)
 {
-    for (const char *name : {"acAlignV", "acAlignH", "tbAbort2"})
+    // The two beam commands act on two selected notes and have no menu:
+    // Selecting's bar is where they are found.
+    for (const char *name : {"acAlignV", "acAlignH", "tbAbort2", "acCrossStaveBeam", "acbeamtremulo"})
         if (QAction *a = w.action(QString::fromLatin1(name)); a && w.toolbarblockactions) {
             a->setToolTip(a->text());
             w.toolbarblockactions->addAction(a);

@@ -192,8 +192,11 @@ TEST_F(Symbolpalette, CellsFlowWithTheWidthAndAClickChooses)
     EXPECT_EQ(d.order.size(), 205u);
     EXPECT_TRUE(d.paletteset.test(166));
     EXPECT_FALSE(d.paletteset.test(0));
-    EXPECT_EQ(d.cells[81].width, 86) << "the rhythm signs take double cells";
-    EXPECT_GE(d.cells[81].right - d.cells[81].left, 43);
+    for (int n : {81, 82, 83}) {
+        EXPECT_EQ(d.cells[size_t(n)].width, 86) << n;
+        EXPECT_EQ(d.cells[size_t(n)].right - d.cells[size_t(n)].left, 86) << n << ": the rhythm signs take double cells";
+    }
+    EXPECT_EQ(d.cells[166].right - d.cells[166].left, 43);
     const int wide = d.symbolimage->height();
     d.resize(300, 440);
     EXPECT_GT(d.symbolimage->height(), wide) << "narrower, more rows";
@@ -294,6 +297,71 @@ TEST_F(Symbolpalette, WheelScrollsByWholeCells)
         QApplication::sendEvent(d.scrollbox->viewport(), &e);
         EXPECT_EQ(down->value(), c.to) << c.delta << " shift " << (c.keys != Qt::NoModifier) << " from " << c.from;
         EXPECT_EQ(d.scrollbox->horizontalScrollBar()->value(), 0);
+    }
+}
+
+// The scroll bar that a tall picture brings takes its room from the picture,
+// so no cell hides under it, from the first showing on.
+TEST_F(Symbolpalette, EveryCellStaysClearOfTheScrollBar)
+{
+    for (const QSize size : {QSize(600, 440), QSize(300, 300), QSize(1200, 900)}) {
+        SCOPED_TRACE(size.width());
+        TSymbolForm d;
+        d.resize(size);
+        d.show();
+        QApplication::processEvents();
+        const int room = d.scrollbox->viewport()->width();
+        EXPECT_LE(d.symbolimage->width(), room);
+        for (uint8_t n : d.order) EXPECT_LE(d.cells[n].right, room) << int(n);
+    }
+}
+
+// The resizing hint stands before Explain when the form is wide enough for
+// it, and gives way when it would reach back to "With Hints".
+TEST_F(Symbolpalette, TheResizingHintShowsWhereItFits)
+{
+    TSymbolForm d;
+    d.resize(600, 440);
+    d.show();
+    EXPECT_EQ(d.labhint->text(), "Hint: This whole form can be resized to fit your monitor better.");
+    const struct {
+        int width;
+        bool shown;
+    } cases[] = {{1200, true}, {450, false}, {1100, true}};
+    for (const auto &c : cases) {
+        d.resize(c.width, 440);
+        QApplication::processEvents();
+        EXPECT_EQ(d.labhint->isVisible(), c.shown) << c.width;
+        if (c.shown) {
+            EXPECT_GT(d.labhint->geometry().left(), d.cbhints->geometry().right() + 5) << c.width;
+            EXPECT_LE(d.labhint->geometry().right(), d.bbExplain->geometry().left()) << c.width;
+            EXPECT_GE(d.labhint->width(), d.labhint->fontMetrics().horizontalAdvance(d.labhint->text())) << "whole";
+        }
+    }
+}
+
+// Wherever the wheel leaves the picture at the bottom, turning it back
+// reaches the first row again, and turning on reaches the last.
+TEST_F(Symbolpalette, WheelReachesBothEndsOfThePicture)
+{
+    for (const int height : {300, 333, 371}) {
+        SCOPED_TRACE(height);
+        TSymbolForm d;
+        d.resize(300, height);
+        d.show();
+        QScrollBar *down = d.scrollbox->verticalScrollBar();
+        ASSERT_GT(down->maximum(), 2 * d.cellheight);
+        const auto turn = [&](int delta) {
+            const QPointF at(20, 20);
+            QWheelEvent e(at, d.scrollbox->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(d.scrollbox->viewport(), &e);
+        };
+        const int notches = down->maximum() / d.cellheight + 2;
+        for (int i = 0; i < notches; ++i) turn(-120);
+        EXPECT_EQ(down->value(), down->maximum()) << "the last row in view";
+        for (int i = 0; i < notches; ++i) turn(120);
+        EXPECT_EQ(down->value(), 0) << "the first row in view";
     }
 }
 

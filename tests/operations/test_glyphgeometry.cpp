@@ -40,6 +40,16 @@ TEST_F(GlyphGeometry, CentreHalvesTowardZero)
     EXPECT_EQ(symbolglyphcentre(10), QPoint(-3 - 20, -1 - 31));
 }
 
+// The inverted long mordent is the upper mordent's wave drawn longer: the
+// same height on the stave, more turns.
+TEST_F(GlyphGeometry, TheLongMordentIsTheMordentsWaveDrawnLonger)
+{
+    const Tglyphbox upper = symbolboxes[129], longer = symbolboxes[161];
+    EXPECT_EQ(longer.top, upper.top);
+    EXPECT_EQ(longer.bottom, upper.bottom);
+    EXPECT_GT(longer.right - longer.left, upper.right - upper.left);
+}
+
 TEST(SymbolOrigins, StartUpValues)
 {
     for (int n = 0; n < 256; ++n) {

@@ -446,6 +446,48 @@ TEST_F(TwoNotes, BeamedTremoloDrawsItsStrokesWhicheverNoteHoldsTheCount)
 
 namespace {
 
+// The window draws one object from a layout of that object alone (a note
+// picked, a selection let go): the second note of a tremolo between two
+// crotchets still finds where its partner's stem ends, and every stroke
+// stays between the two stems, whichever stave the partner stands on.
+TEST_F(TwoNotes, ATremoloDrawnFromItsSecondNoteAloneStaysBetweenTheStems)
+{
+    Tstaverecord *below = appendstave(score);
+    below->sy = 160;
+    below->lines = 5;
+    for (const bool across : {false, true}) {
+        SCOPED_TRACE(across ? "partner on the stave above" : "one stave");
+        st().nobj = 0;
+        below->nobj = 0;
+        fill(page, 0xFFFFFF);
+        const int l = addnote(60, 0, 1);
+        const uint16_t ls = across ? uint16_t(2) : uint16_t(1);
+        Tstaverecord &other = st(ls);
+        Tobjectrecord &second = other.objects[++other.nobj];
+        second = st().objects[l];
+        second.x = 140;
+        second.y = other.sy;
+        const int r = other.nobj;
+        for (Tobjectrecord *o : {&st().objects[l], &second}) {
+            o->note.d = 3;
+            o->note.validated = false;
+            o->note.stemendx = o->note.stemendy = 0;
+        }
+        Tnotedata &a = st().objects[l].note, &b = second.note;
+        a.b_rt = uint8_t(r);
+        b.b_lf = uint8_t(l);
+        a.bodn = b.b_bup = across;
+        b.btrem = true;
+        b.tbars = 2;
+        const Tpagelayout laid = layoutobject(score, session, ls, r);
+        drawobject(laid.score(), session, ls, r, Tink{inkcolour, false}, false, false);
+        EXPECT_EQ(bandsacross(100), 2) << "two strokes between the stems";
+        // Nothing reaches the page's corner or the left of the first note.
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < 50; ++x) ASSERT_EQ(page.canvas().pixel(x, y), 0xFFFFFFu) << x << "," << y;
+    }
+}
+
 // A stem tremolo on a beamed quaver: its first stroke stands one beam pitch
 // (thickness and gap, 6) beyond the beam line, where a second beam would
 // stand, whichever way the stems go.

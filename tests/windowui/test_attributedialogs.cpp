@@ -446,6 +446,37 @@ TEST_F(Attributedialogs, UndoOfANewForcedNumberPutsBackTheNumbersOfEveryStave)
     EXPECT_EQ(saved(), original);
 }
 
+// Piano hands: Alter attributes changes the marks of both staves, and the
+// Undo command takes the change back whole.
+TEST_F(Attributedialogs, UndoTakesBackArpeggiandosAlteredOnBothHands)
+{
+    Tstaverecord &left = *score.staves[2];
+    Tarpeggiodata &lower = svtest::add(left, okarpeggiando, 130, left.sy).arpeggio;
+    lower.ntw = 5;
+    lower.aup = true;
+    const int ilower = left.nobj;
+    extents();
+    window->setmode(emselecting);
+    clearselection(session);
+    selectobject(session, 1, iarpeggio);
+    selectobject(session, 2, uint8_t(ilower));
+    const std::string original = saved();
+    answer<Twigdlg>(
+        [](Twigdlg &d) {
+            EXPECT_EQ(d.bendcount(), 0) << "three bends and five";
+            EXPECT_EQ(d.uparrowchoice(), 2);
+            choose(d.rgDownarrow, 1);
+        },
+        [](Twigdlg &d) { return d.bbOK; });
+    window->action(QStringLiteral("acChgAttr"))->trigger();
+    ASSERT_TRUE(object(iarpeggio).arpeggio.adn);
+    ASSERT_TRUE(object(ilower, 2).arpeggio.adn);
+    EXPECT_EQ(object(iarpeggio).arpeggio.ntw, 3);
+    EXPECT_TRUE(object(ilower, 2).arpeggio.aup);
+    window->action(QStringLiteral("acUndo"))->trigger();
+    EXPECT_EQ(saved(), original);
+}
+
 TEST_F(Attributedialogs, EverySelectedTempoMarkTakesTheWholeRecord)
 {
     // A second mark of another type, invisible: both end as the first one

@@ -1029,7 +1029,8 @@ TEST_F(Mouse, SelectionToolsFollowTheShiftClickedSelection)
         ASSERT_TRUE(w->toolbarblockactions->isVisibleTo(w.get()));
         for (const std::string name : {"tbduplet", "tbquintuplet", "tbtriplets"})
             EXPECT_EQ(reachable(name.c_str()), name == c.shown) << name;
-        for (const char *name : {"tbtuplet", "tbswung"}) EXPECT_TRUE(reachable(name)) << name;
+        for (const char *name : {"tbtuplet", "tbswung", "acCrossStaveBeam", "acbeamtremulo"})
+            EXPECT_TRUE(reachable(name)) << name;
         EXPECT_NE(reachable("tbslur"), reachable("tbslurover")) << "one slur button";
     }
 }

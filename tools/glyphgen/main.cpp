@@ -553,7 +553,8 @@ std::map<int, Design> designs()
         dd.fullwidth = true;
         d[180] = dd;
     }
-    put(161, "bmMM", T("M.M.", 1.7, 0, 0, true, false));
+    // The inverted long mordent, an ornament like 129 and 130.
+    put(161, "bmMM", Gcc("scripts.prallprall"));
     {
         QPainterPath p;
         p.moveTo(-1.3, 0);
