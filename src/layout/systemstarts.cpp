@@ -82,6 +82,10 @@ bool checkleftlyrics(Tscore &score, uint16_t s, bool ask)
 
 namespace {
 
+// Between two key signatures at a system's start, as between the clef and
+// the key.
+int32_t keytokey(int level) { return neatengap(2, 3, uint8_t(level)); }
+
 void marker(int32_t x, int32_t top, int32_t bottom, uint32_t colour)
 {
     layouthooks().drawline(x, top, x, bottom, 2, colour);
@@ -105,7 +109,8 @@ int32_t tidysystemstart(Tdocument &doc, const Tsession &session, uint16_t s)
     for (uint16_t t = sf; t <= sl; ++t) {
         checkleftlyrics(score, t, true);
         const Tstaverecord &r = *score.staves[t];
-        bool clef = false, key = false, time = false;
+        bool clef = false, key = false, time = false, keyrun = false;
+        std::optional<int32_t> stavekeyright;
         // Texts between the opening and the first note belong to the music
         // (chord names, tempo and dynamics): they move with it.
         int32_t openingx = INT32_MIN;
@@ -121,15 +126,20 @@ int32_t tidysystemstart(Tdocument &doc, const Tsession &session, uint16_t s)
             if (o.typ == okclef) {
                 if (clef) break;
                 clef = true;
+                keyrun = false;
                 widen(clefright, right);
             } else if (o.typ == okkeysig) {
-                if (key) break;
-                key = true;
-                widen(keyleft, left);
-                widen(keyright, right);
+                // A key change that opens the system stands beside the key
+                // it leaves, never on it.
+                if (key && !keyrun) break;
+                if (key) stavekeyright = *stavekeyright + keytokey(level) + left + right;
+                else stavekeyright = right;
+                if (!key) widen(keyleft, left);
+                key = keyrun = true;
             } else if (o.typ == oktimesig) {
                 if (time) break;
                 time = true;
+                keyrun = false;
                 widen(timeleft, left);
                 widen(timeright, right);
             } else if ((o.typ == oksymbol && o.sy == 137) ||
@@ -142,6 +152,7 @@ int32_t tidysystemstart(Tdocument &doc, const Tsession &session, uint16_t s)
                 break;
             }
         }
+        if (stavekeyright) widen(keyright, *stavekeyright);
         if (clef)
             for (const auto &[x, left] : texts)
                 if (x > openingx && x < d) {
@@ -198,13 +209,22 @@ int32_t tidysystemstart(Tdocument &doc, const Tsession &session, uint16_t s)
     for (uint16_t t = sf; t <= sl; ++t) {
         Tstaverecord &r = *score.staves[t];
         bool clef = false, key = false, time = false;
+        int lastkey = 0; // the key signature just placed, while no other sign follows it
         for (int k = 1; k <= lastobject(r); ++k) {
             Tobjectrecord &o = r.objects[k];
             if (o.typ == okbarline || o.typ == oknote || o.typ == okaccidental || o.typ == okarpeggiando) break;
             bool &seen = o.typ == okclef ? clef : o.typ == okkeysig ? key : time;
             if (o.typ != okclef && o.typ != okkeysig && o.typ != oktimesig) continue;
+            if (seen && o.typ == okkeysig && lastkey) {
+                const int32_t end = objectrightx(score, t, lastkey, true);
+                const int32_t left = o.x - objectleftx(score, t, k, true, false);
+                o.x = int16_t(std::clamp<int32_t>(end + keytokey(level) + left, INT16_MIN, INT16_MAX));
+                lastkey = k;
+                continue;
+            }
             if (seen) break;
             seen = true;
+            lastkey = o.typ == okkeysig ? k : 0;
             o.x = int16_t(std::clamp<int32_t>(o.typ == okclef     ? cx
                                               : o.typ == okkeysig ? kx
                                                                   : tx,

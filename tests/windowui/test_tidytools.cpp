@@ -6,6 +6,7 @@
 #include "model/undo.h"
 #include "services/mydialoglib.h"
 #include "window/commands_tidy.h"
+#include "layout/objectextents.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -169,6 +170,27 @@ TEST_F(Tidytools, AbortRunsNothingAndKeepsTheStoredChoices)
     EXPECT_EQ(doc.journal.recordcount, depth);
     EXPECT_EQ(frame.actions, 4);
     EXPECT_FALSE(w.modified());
+}
+
+// A system of voice and piano that opens with a key change: tidying the
+// stave starts sets the new key beside the old one on every stave, clear
+// of it and of the first note.
+TEST_F(Tidytools, AKeyChangeOpeningASystemStaysBesideTheOldKey)
+{
+    loadfixture("voice-and-piano-key-change-plain.svq");
+    TMDIChild &w = *window;
+    session.currentstave = 1;
+    markscoresaved(doc);
+    choose(2, false); // the starts of the staves, over the whole score
+    w.action("acTidyTools")->trigger();
+    for (uint16_t s = 4; s <= 6; ++s) {
+        const Tstaverecord &r = *score.staves[s];
+        ASSERT_EQ(r.objects[2].typ, okkeysig) << s;
+        ASSERT_EQ(r.objects[3].typ, okkeysig) << s;
+        ASSERT_EQ(r.objects[4].typ, oknote) << s;
+        EXPECT_GT(objectleftx(score, s, 3, true, false), objectrightx(score, s, 2, true)) << "stave " << s;
+        EXPECT_GT(objectleftx(score, s, 4, true, false), objectrightx(score, s, 3, true)) << "stave " << s;
+    }
 }
 
 } // namespace
