@@ -159,12 +159,7 @@ TTextAttDialog::TTextAttDialog(const Tscore &score, const Tsession &session, QWi
     all->addLayout(fontrow);
     all->addLayout(buttons);
 
-    choosefont = [this](QFont &f) {
-        bool accepted = false;
-        const QFont chosen = QFontDialog::getFont(&accepted, f, this, windowTitle());
-        if (accepted) f = chosen;
-        return accepted;
-    };
+    choosefont = [this](QFont &f) { return askforfont(f, this, windowTitle()); };
     choosefavourite = [this](int &slot) {
         Tfavfontform form(nullptr, this);
         form.setmode(Tfavfontform::modeselect);
