@@ -212,6 +212,9 @@ void TTextAttDialog::fillfromselection()
     if (session().selectioncount >= 1 && getselectedobject(score(), session(), 1, o) && istext(o.typ))
         startfont_ = score().scorefonts[fontnumberof(o)];
     charset_ = startfont_.charset;
+    // The box shows the first text's own font: "Alter font on exit" with no
+    // other font chosen must not put the dialog's own font into the score.
+    Memo1->setFont(qfontof(startfont_));
 }
 
 uint8_t TTextAttDialog::transposablechoice() const { return tristatechoice(*rgTranspose); }

@@ -178,6 +178,17 @@ TEST_F(Textdialogs, OkWritesTheAnswerIntoEverySelectedTextAsOneUndoStep)
              EXPECT_TRUE(object(ititle).text.tatt & taimmobile);
              EXPECT_TRUE(object(ifull).gaset & gaimmobile);
          }},
+        {"Any Font left with Cancel, then OK: the texts keep their own font",
+         {ititle, iauthor},
+         [](TTextAttDialog &d) {
+             d.choosefont = [](QFont &) { return false; };
+             d.bbAnyFont->click();
+             EXPECT_TRUE(d.cbMakefontchange->isChecked());
+         },
+         [this] {
+             EXPECT_EQ(object(ititle).text.font, 1);
+             EXPECT_EQ(object(iauthor).text.font, 1);
+         }},
     };
     const std::string original = saved();
     for (const Case &c : cases) {
