@@ -424,17 +424,19 @@ TEST_F(Textdialogs, FindWalksTheStavesFromTheCursorAndSaysWhenNothingIsLeft)
         const char *search; // nullptr: search again without typing
         bool casesensitive;
         int stave;          // 0: "Text not found."
+        int x;              // where the text found stands
         const char *button; // the caption afterwards
     } steps[] = {
-        {"Hel", false, 1, "&Find next"},
-        {nullptr, false, 0, "&Find next"}, // the second "Hel" is on the same stave
-        {"two words", false, 2, "&Find next"},
-        {"MIXED", true, 0, "&Find first"},
-        {"MIXED", false, 3, "&Find next"},
-        {nullptr, false, 0, "&Find next"}, // on the last stave
-        {"MiXed", true, 3, "&Find next"},
-        {"jk", false, 0, "&Find first"},   // not across the join
-        {"", false, 0, "&Find first"},
+        {"Hel", false, 1, 100, "&Find next"},
+        {nullptr, false, 1, 400, "&Find next"}, // the second "Hel" is on the same stave
+        {nullptr, false, 0, 0, "&Find next"},
+        {"two words", false, 2, 100, "&Find next"},
+        {"MIXED", true, 0, 0, "&Find first"},
+        {"MIXED", false, 3, 100, "&Find next"},
+        {nullptr, false, 0, 0, "&Find next"}, // on the last stave
+        {"MiXed", true, 3, 100, "&Find next"},
+        {"jk", false, 0, 0, "&Find first"},   // not across the join
+        {"", false, 0, 0, "&Find first"},
     };
     for (const Step &s : steps) {
         SCOPED_TRACE(s.search ? s.search : "(again)");
@@ -446,6 +448,7 @@ TEST_F(Textdialogs, FindWalksTheStavesFromTheCursorAndSaysWhenNothingIsLeft)
         if (s.stave) {
             EXPECT_TRUE(hooks.messages.empty());
             EXPECT_EQ(session.currentstave, s.stave);
+            EXPECT_EQ(session.cursorx, s.x);
         } else {
             ASSERT_EQ(hooks.messages.size(), 1u);
             EXPECT_EQ(hooks.messages[0].heading, "Text search");
