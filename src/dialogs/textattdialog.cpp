@@ -132,6 +132,7 @@ TTextAttDialog::TTextAttDialog(const Tscore &score, const Tsession &session, QWi
     bbCancel->setObjectName(QStringLiteral("bbCancel"));
     makeexplainbutton();
     makeguidebutton(QStringLiteral("Notation guide for texts"));
+    bbGuide->setText(QStringLiteral("&Guide"));
     connect(bbOK, &QPushButton::clicked, this, [this] { done(1); });
     connect(bbCancel, &QPushButton::clicked, this, [this] { done(2); });
     connect(bbAnyFont, &QPushButton::clicked, this, [this] { bbAnyFontClick(); });

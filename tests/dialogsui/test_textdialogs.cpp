@@ -51,6 +51,7 @@ TEST_F(Textdialogs, WordsFollowTheTerminology)
         EXPECT_TRUE(form.bbOK->isVisibleTo(&form));
         TTextAttDialog text(score, session);
         EXPECT_EQ(text.bbFavourite->text(), c.button);
+        EXPECT_EQ(text.bbGuide->text(), "&Guide");
         EXPECT_EQ(text.lbalign->item(1)->text(), c.centre);
         TTextinfo info;
         info.setalignment(1);
