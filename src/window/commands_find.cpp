@@ -7,6 +7,7 @@
 #include "model/common.h"
 
 #include <QAction>
+#include <QPoint>
 #include <QPointer>
 
 #include <memory>
@@ -36,7 +37,11 @@ void acFindhereExecute(TMDIChild &w)
         int k = 0;
         if (!findtextobject(score, search, casesensitive, from, fromobject, s, k)) return false;
         *last = {s, k};
-        window->gotostaveat(s, score.staves[s]->objects[k].x);
+        const Tobjectrecord &o = score.staves[s]->objects[k];
+        window->gotostaveat(s, o.x);
+        // The cursor shows the stave; a lyric or title well below or above
+        // it must come into view too.
+        window->scrollpointintoview(QPoint(o.x, o.y));
         return true;
     };
     form.show();

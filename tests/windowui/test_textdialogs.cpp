@@ -459,4 +459,39 @@ TEST_F(Textdialogs, FindWalksTheStavesFromTheCursorAndSaysWhenNothingIsLeft)
     }
 }
 
+TEST_F(Textdialogs, FindBringsATextFarFromItsStaveIntoView)
+{
+    // A stave far down the page with a lyric well below it, and one far
+    // above it.
+    Tstaverecord &low = stave(800);
+    Tobjectrecord &below = svtest::add(low, okfulltext, 100, 940);
+    below.ftext.fstr = "unten";
+    Tobjectrecord &above = svtest::add(low, okfulltext, 200, 660);
+    above.ftext.fstr = "oben";
+    extents();
+    open();
+    window->resize(1000, 400);
+    window->show();
+    ASSERT_GT(window->MainImage->height(), window->ScrollBox1->height() + 500) << "a page taller than the view";
+    acFindhereExecute(*window);
+    Tformfind1 &form = formfind1();
+    const struct {
+        const char *search;
+        int x, y;
+    } cases[] = {{"unten", 100, 940}, {"oben", 200, 660}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.search);
+        bool atlimit = false;
+        // Start from the end of the page away from the text.
+        do window->imagescroll(0, c.y > 800 ? 40 : -40, atlimit);
+        while (!atlimit);
+        form.edText->setText(QString::fromLatin1(c.search));
+        form.butFind->click();
+        ASSERT_EQ(session.currentstave, 2);
+        const QPoint at = window->MainImage->mapTo(window->ScrollBox1, QPoint(c.x, c.y));
+        EXPECT_GE(at.y(), 0);
+        EXPECT_LT(at.y(), window->ScrollBox1->height());
+    }
+}
+
 } // namespace
