@@ -12,6 +12,7 @@
 
 #include <QEvent>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -59,6 +60,28 @@ Tscorefont scorefontof(const QFont &q, const Tscorefont &base)
     f.style = uint8_t((q.bold() ? fontbold : 0) | (q.italic() ? fontitalic : 0) | (q.underline() ? fontunderline : 0) |
                       (q.strikeOut() ? fontstrikeout : 0));
     return f;
+}
+
+QFont installedface(const QFont &font)
+{
+    QFont face = font;
+    face.setFamily(QFontInfo(font).family());
+    return face;
+}
+
+QFont ownface(const QFont &chosen, const QFont &start)
+{
+    QFont font = chosen;
+    if (chosen.family() == QFontInfo(start).family()) font.setFamily(start.family());
+    return font;
+}
+
+bool askforfont(QFont &font, QWidget *parent, const QString &title)
+{
+    bool accepted = false;
+    const QFont chosen = QFontDialog::getFont(&accepted, installedface(font), parent, title);
+    if (accepted) font = ownface(chosen, font);
+    return accepted;
 }
 
 Tfavfontform::Tfavfontform(Tscore *score, QWidget *parent) : TAttributeDialog(oknothing, parent), score_(score)
@@ -124,12 +147,7 @@ Tfavfontform::Tfavfontform(Tscore *score, QWidget *parent) : TAttributeDialog(ok
     all->addLayout(buttons);
     resize(620, 420);
     splitter->setSizes({310, 310});
-    choosefont = [this](QFont &f) {
-        bool accepted = false;
-        const QFont chosen = QFontDialog::getFont(&accepted, f, this, windowTitle());
-        if (accepted) f = chosen;
-        return accepted;
-    };
+    choosefont = [this](QFont &f) { return askforfont(f, this, windowTitle()); };
     for (size_t i = 0; i < 16; ++i) titles_[i] = favouritefonts[i].title;
     setmode(modeselect);
     showslots();

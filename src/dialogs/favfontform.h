@@ -27,6 +27,12 @@ std::string favouriteword();
 // bits, the rest kept from base.
 QFont qfontof(const Tscorefont &font);
 Tscorefont scorefontof(const QFont &font, const Tscorefont &base);
+// The font dialog lists installed faces only: it starts on the face a font
+// is drawn in, and a face left as it was keeps the font's own name.
+QFont installedface(const QFont &font);
+QFont ownface(const QFont &chosen, const QFont &start);
+// The font dialog on font; false when cancelled.
+bool askforfont(QFont &font, QWidget *parent, const QString &title);
 
 class Tfavfontform : public TAttributeDialog {
     Q_OBJECT

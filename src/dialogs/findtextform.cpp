@@ -35,14 +35,14 @@ bool ownpiece(const Tobjectrecord &o, std::string &text)
 } // namespace
 
 bool findtextobject(const Tscore &score, const std::string &search, bool casesensitive, uint16_t from,
-                    uint16_t &stave, int &object)
+                    int fromobject, uint16_t &stave, int &object)
 {
     if (search.empty()) return false;
     const std::string wanted = casesensitive ? search : ansiuppercase(search);
     for (int s = std::max<int>(from, 1); s <= score.stavecount; ++s) {
         if (!score.staves[size_t(s)]) continue;
         const Tstaverecord &r = *score.staves[size_t(s)];
-        for (int k = 1; k <= r.nobj && k < objectslots; ++k) {
+        for (int k = s == from ? std::max(fromobject, 1) : 1; k <= r.nobj && k < objectslots; ++k) {
             std::string text;
             if (!ownpiece(r.objects[size_t(k)], text)) continue;
             if (!casesensitive) text = ansiuppercase(text);

@@ -18,12 +18,13 @@ namespace sv {
 
 struct Tscore;
 
-// The first text on staves from..stavecount holding search: simple and full
-// texts, each in its own piece only (continuation pieces and the texts of
-// stave 0 are not searched), hard spaces read as spaces; without
-// casesensitive both sides upper-cased. An empty search finds nothing.
+// The first text from object fromobject of stave from to the end of the
+// score holding search: simple and full texts, each in its own piece only
+// (continuation pieces and the texts of stave 0 are not searched), hard
+// spaces read as spaces; without casesensitive both sides upper-cased. An
+// empty search finds nothing.
 bool findtextobject(const Tscore &score, const std::string &search, bool casesensitive, uint16_t from,
-                    uint16_t &stave, int &object);
+                    int fromobject, uint16_t &stave, int &object);
 
 class Tformfind1 : public TKitDialog {
     Q_OBJECT

@@ -132,6 +132,7 @@ TTextAttDialog::TTextAttDialog(const Tscore &score, const Tsession &session, QWi
     bbCancel->setObjectName(QStringLiteral("bbCancel"));
     makeexplainbutton();
     makeguidebutton(QStringLiteral("Notation guide for texts"));
+    bbGuide->setText(QStringLiteral("&Guide"));
     connect(bbOK, &QPushButton::clicked, this, [this] { done(1); });
     connect(bbCancel, &QPushButton::clicked, this, [this] { done(2); });
     connect(bbAnyFont, &QPushButton::clicked, this, [this] { bbAnyFontClick(); });
@@ -159,12 +160,7 @@ TTextAttDialog::TTextAttDialog(const Tscore &score, const Tsession &session, QWi
     all->addLayout(fontrow);
     all->addLayout(buttons);
 
-    choosefont = [this](QFont &f) {
-        bool accepted = false;
-        const QFont chosen = QFontDialog::getFont(&accepted, f, this, windowTitle());
-        if (accepted) f = chosen;
-        return accepted;
-    };
+    choosefont = [this](QFont &f) { return askforfont(f, this, windowTitle()); };
     choosefavourite = [this](int &slot) {
         Tfavfontform form(nullptr, this);
         form.setmode(Tfavfontform::modeselect);
@@ -217,6 +213,9 @@ void TTextAttDialog::fillfromselection()
     if (session().selectioncount >= 1 && getselectedobject(score(), session(), 1, o) && istext(o.typ))
         startfont_ = score().scorefonts[fontnumberof(o)];
     charset_ = startfont_.charset;
+    // The box shows the first text's own font: "Alter font on exit" with no
+    // other font chosen must not put the dialog's own font into the score.
+    Memo1->setFont(qfontof(startfont_));
 }
 
 uint8_t TTextAttDialog::transposablechoice() const { return tristatechoice(*rgTranspose); }

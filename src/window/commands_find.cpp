@@ -7,8 +7,10 @@
 #include "model/common.h"
 
 #include <QAction>
+#include <QPoint>
 #include <QPointer>
 
+#include <memory>
 #include <string>
 
 namespace sv {
@@ -20,14 +22,26 @@ void acFindhereExecute(TMDIChild &w)
     form.setfindfirst(true);
     // The window may close while the search stays open.
     QPointer<TMDIChild> window(&w);
-    form.findnext = [window](const std::string &search, bool casesensitive, bool first) {
+    // Find next goes on after the text found last while the cursor is still
+    // on its stave: the other verses and words of that stave are found too.
+    auto last = std::make_shared<std::pair<uint16_t, int>>(0, 0);
+    form.findnext = [window, last](const std::string &search, bool casesensitive, bool first) {
         if (!window) return false;
         const Tscore &score = window->score();
-        const uint16_t from = first ? 1 : uint16_t(window->session().currentstave + 1);
+        const uint16_t current = uint16_t(window->session().currentstave);
+        uint16_t from = 1;
+        int fromobject = 1;
+        if (!first && last->first == current && last->first >= 1) fromobject = last->second + 1, from = current;
+        else if (!first) from = uint16_t(current + 1);
         uint16_t s = 0;
         int k = 0;
-        if (!findtextobject(score, search, casesensitive, from, s, k)) return false;
-        window->gotostaveat(s, score.staves[s]->objects[k].x);
+        if (!findtextobject(score, search, casesensitive, from, fromobject, s, k)) return false;
+        *last = {s, k};
+        const Tobjectrecord &o = score.staves[s]->objects[k];
+        window->gotostaveat(s, o.x);
+        // The cursor shows the stave; a lyric or title well below or above
+        // it must come into view too.
+        window->scrollpointintoview(QPoint(o.x, o.y));
         return true;
     };
     form.show();

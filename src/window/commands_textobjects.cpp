@@ -266,8 +266,9 @@ void miChoosefromanyfontClick(TMDIChild &w)
         return;
     Tobjectrecord &o = score.staves[first.stave]->objects[first.object];
     const Tscorefont start = istextkind(o.typ) ? score.scorefonts[fontnumberof(o)] : defaultfont;
-    QFontDialog dialog(qfontof(start), &w);
-    if (w.showdialog(dialog) == QDialog::Accepted) settextobjectfont(w, scorefontof(dialog.currentFont(), start));
+    QFontDialog dialog(installedface(qfontof(start)), &w);
+    if (w.showdialog(dialog) == QDialog::Accepted)
+        settextobjectfont(w, scorefontof(ownface(dialog.currentFont(), qfontof(start)), start));
     if (session.editmode == emmusic && w.session().focusopen) clearselection(session);
 }
 
@@ -351,9 +352,9 @@ void miEnharmonicchangeClick(TMDIChild &w)
 
 void tbFontchangeClick(TMDIChild &w)
 {
-    QFontDialog dialog(qfontof(defaultfont), &w);
+    QFontDialog dialog(installedface(qfontof(defaultfont)), &w);
     if (w.showdialog(dialog) != QDialog::Accepted) return;
-    const Tscorefont chosen = scorefontof(dialog.currentFont(), defaultfont);
+    const Tscorefont chosen = scorefontof(ownface(dialog.currentFont(), qfontof(defaultfont)), defaultfont);
     changetypedfont(w, [&chosen](Tscorefont &f) { f = chosen; });
     w.setupcomboboxesintoolbar();
     w.movemousetopoint(w.session().tools.textposition);

@@ -12,9 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 using Textdialogs = svtest::Scoretest;
@@ -47,6 +51,7 @@ TEST_F(Textdialogs, WordsFollowTheTerminology)
         EXPECT_TRUE(form.bbOK->isVisibleTo(&form));
         TTextAttDialog text(score, session);
         EXPECT_EQ(text.bbFavourite->text(), c.button);
+        EXPECT_EQ(text.bbGuide->text(), "&Guide");
         EXPECT_EQ(text.lbalign->item(1)->text(), c.centre);
         TTextinfo info;
         info.setalignment(1);
@@ -72,6 +77,37 @@ TEST_F(Textdialogs, RedefiningAFavouriteWithNoScoreOpenAsksNothing)
     EXPECT_EQ(favouritefonts[3].font.size, 18);
     EXPECT_EQ(favouritefonts[3].font.style, fontitalic);
     EXPECT_FALSE(form.replacedinscore());
+}
+
+TEST_F(Textdialogs, TheFontDialogStartsOnTheFavouritesFaceAndOkUnchangedKeepsIt)
+{
+    const Tscorefont fonts[] = {
+        {true, "Times New Roman", 14, fontbold, 0, 1},
+        {true, "Courier New", 10, fontitalic, 0, 0},
+    };
+    for (const Tscorefont &f : fonts) {
+        SCOPED_TRACE(f.name);
+        favouritefonts[2].font = f;
+        Tfavfontform form(nullptr);
+        form.setmode(1);
+        QFont shown;
+        QTimer::singleShot(0, [&shown] {
+            auto *dialog = qobject_cast<QFontDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            shown = dialog->currentFont();
+            dialog->accept();
+        });
+        form.font1Click(3);
+        EXPECT_TRUE(QFontDatabase::families().contains(shown.family())) << shown.family().toStdString();
+        EXPECT_EQ(shown.family().toStdString(), QFontInfo(qfontof(f)).family().toStdString());
+        EXPECT_EQ(shown.pointSize(), f.size);
+        EXPECT_EQ(shown.bold(), (f.style & fontbold) != 0);
+        EXPECT_EQ(shown.italic(), (f.style & fontitalic) != 0);
+        // The face left as it was keeps its name.
+        EXPECT_EQ(favouritefonts[2].font.name, f.name);
+        EXPECT_EQ(favouritefonts[2].font.size, f.size);
+        EXPECT_EQ(favouritefonts[2].font.style, f.style);
+    }
 }
 
 } // namespace

@@ -178,6 +178,17 @@ TEST_F(Textdialogs, OkWritesTheAnswerIntoEverySelectedTextAsOneUndoStep)
              EXPECT_TRUE(object(ititle).text.tatt & taimmobile);
              EXPECT_TRUE(object(ifull).gaset & gaimmobile);
          }},
+        {"Any Font left with Cancel, then OK: the texts keep their own font",
+         {ititle, iauthor},
+         [](TTextAttDialog &d) {
+             d.choosefont = [](QFont &) { return false; };
+             d.bbAnyFont->click();
+             EXPECT_TRUE(d.cbMakefontchange->isChecked());
+         },
+         [this] {
+             EXPECT_EQ(object(ititle).text.font, 1);
+             EXPECT_EQ(object(iauthor).text.font, 1);
+         }},
     };
     const std::string original = saved();
     for (const Case &c : cases) {
@@ -413,17 +424,19 @@ TEST_F(Textdialogs, FindWalksTheStavesFromTheCursorAndSaysWhenNothingIsLeft)
         const char *search; // nullptr: search again without typing
         bool casesensitive;
         int stave;          // 0: "Text not found."
+        int x;              // where the text found stands
         const char *button; // the caption afterwards
     } steps[] = {
-        {"Hel", false, 1, "&Find next"},
-        {nullptr, false, 0, "&Find next"}, // the second "Hel" is on the same stave
-        {"two words", false, 2, "&Find next"},
-        {"MIXED", true, 0, "&Find first"},
-        {"MIXED", false, 3, "&Find next"},
-        {nullptr, false, 0, "&Find next"}, // on the last stave
-        {"MiXed", true, 3, "&Find next"},
-        {"jk", false, 0, "&Find first"},   // not across the join
-        {"", false, 0, "&Find first"},
+        {"Hel", false, 1, 100, "&Find next"},
+        {nullptr, false, 1, 400, "&Find next"}, // the second "Hel" is on the same stave
+        {nullptr, false, 0, 0, "&Find next"},
+        {"two words", false, 2, 100, "&Find next"},
+        {"MIXED", true, 0, 0, "&Find first"},
+        {"MIXED", false, 3, 100, "&Find next"},
+        {nullptr, false, 0, 0, "&Find next"}, // on the last stave
+        {"MiXed", true, 3, 100, "&Find next"},
+        {"jk", false, 0, 0, "&Find first"},   // not across the join
+        {"", false, 0, 0, "&Find first"},
     };
     for (const Step &s : steps) {
         SCOPED_TRACE(s.search ? s.search : "(again)");
@@ -435,6 +448,7 @@ TEST_F(Textdialogs, FindWalksTheStavesFromTheCursorAndSaysWhenNothingIsLeft)
         if (s.stave) {
             EXPECT_TRUE(hooks.messages.empty());
             EXPECT_EQ(session.currentstave, s.stave);
+            EXPECT_EQ(session.cursorx, s.x);
         } else {
             ASSERT_EQ(hooks.messages.size(), 1u);
             EXPECT_EQ(hooks.messages[0].heading, "Text search");
@@ -442,6 +456,41 @@ TEST_F(Textdialogs, FindWalksTheStavesFromTheCursorAndSaysWhenNothingIsLeft)
             EXPECT_EQ(session.currentstave, before);
         }
         EXPECT_EQ(form.butFind->text(), s.button);
+    }
+}
+
+TEST_F(Textdialogs, FindBringsATextFarFromItsStaveIntoView)
+{
+    // A stave far down the page with a lyric well below it, and one far
+    // above it.
+    Tstaverecord &low = stave(800);
+    Tobjectrecord &below = svtest::add(low, okfulltext, 100, 940);
+    below.ftext.fstr = "unten";
+    Tobjectrecord &above = svtest::add(low, okfulltext, 200, 660);
+    above.ftext.fstr = "oben";
+    extents();
+    open();
+    window->resize(1000, 400);
+    window->show();
+    ASSERT_GT(window->MainImage->height(), window->ScrollBox1->height() + 500) << "a page taller than the view";
+    acFindhereExecute(*window);
+    Tformfind1 &form = formfind1();
+    const struct {
+        const char *search;
+        int x, y;
+    } cases[] = {{"unten", 100, 940}, {"oben", 200, 660}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.search);
+        bool atlimit = false;
+        // Start from the end of the page away from the text.
+        do window->imagescroll(0, c.y > 800 ? 40 : -40, atlimit);
+        while (!atlimit);
+        form.edText->setText(QString::fromLatin1(c.search));
+        form.butFind->click();
+        ASSERT_EQ(session.currentstave, 2);
+        const QPoint at = window->MainImage->mapTo(window->ScrollBox1, QPoint(c.x, c.y));
+        EXPECT_GE(at.y(), 0);
+        EXPECT_LT(at.y(), window->ScrollBox1->height());
     }
 }
 

@@ -49,6 +49,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -215,6 +216,16 @@ const std::map<std::string, std::function<int(QDialog &, const Tscore &)>> formf
      }},
     {"acTranspose", transposeup},
     {"acTransposepop", transposeup},
+    // A font the text does not have yet: the face as it was keeps the text's font.
+    {"miChoosefromanyfont",
+     [](QDialog &form, const Tscore &) {
+         auto *f = dynamic_cast<QFontDialog *>(&form);
+         if (!f) return int(mrcancel);
+         QFont font = f->currentFont();
+         font.setPointSize(font.pointSize() + 7);
+         f->setCurrentFont(font);
+         return int(mrok);
+     }},
     {"miDoubleHalvenotevalues",
      [](QDialog &form, const Tscore &) {
          auto *f = shown<Tdoublehalve>(form);
