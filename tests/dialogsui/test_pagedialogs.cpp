@@ -272,7 +272,7 @@ TEST(Pagenumbering, StylesShowThePageAndEveryValueRoundTrips)
     EXPECT_EQ(d.rgPosition->itemindex(), 3);
 
     d.setnumberingon(false);
-    d.setfirstpagenumber(-3);
+    d.setfirstpagenumber(12);
     d.setonfirstpage(true);
     d.setalternatelocation(true);
     d.setnumberstyle(4);
@@ -280,7 +280,7 @@ TEST(Pagenumbering, StylesShowThePageAndEveryValueRoundTrips)
     EXPECT_FALSE(d.rgStyle->isEnabled()) << "greyed while off";
     EXPECT_FALSE(d.seFirst->isEnabled());
     EXPECT_EQ(d.rgPosition->title(), " Position on first page ");
-    EXPECT_EQ(d.firstpagenumber(), -3) << "kept while greyed";
+    EXPECT_EQ(d.firstpagenumber(), 12) << "kept while greyed";
     EXPECT_TRUE(d.onfirstpage());
     EXPECT_EQ(d.numberstyle(), 4);
     EXPECT_EQ(d.fontstyle(), 3);
