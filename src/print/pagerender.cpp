@@ -83,7 +83,7 @@ bool onpage(const Tscore &score, uint16_t s, int32_t page)
 
 void drawpageforprint(const Tscore &score, const Tpagelayout &laid, const Tsession &session, int32_t page)
 {
-    drawheaderfooter(score, session, page);
+    drawheaderfooter(score, session, page + score.scoreoptions.startpage - 1);
     const Tscore &drawn = laid.score();
     uint16_t first = 0, last = 0;
     for (uint16_t s = 1; s <= drawn.stavecount; ++s) {

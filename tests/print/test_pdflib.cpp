@@ -6,6 +6,7 @@
 #include "print/pdflib.h"
 #include "print/picturesave.h"
 #include "print/worddocument.h"
+#include "render/pagefurniture.h"
 #include "documents/writefailure.h"
 #include "../support/failingsync.h"
 #include "services/files.h"
@@ -341,6 +342,19 @@ TEST_F(PdfExport, RenderedPagesCarryTheirPageNumbers)
         EXPECT_EQ(ink(w - w / 3, 0), c.topright) << label;
         EXPECT_EQ(ink(w - w / 3, h - band), c.bottomright) << label;
     }
+}
+
+// A header's page number counts from the score's first page number, as its
+// last page number does.
+TEST_F(PdfExport, RenderedHeadersCountFromTheFirstPageNumber)
+{
+    makepages(3);
+    score.scoreoptions.startpage = 4;
+    ASSERT_TRUE(sv::renderprintbitmap(score, session, 2, true));
+    EXPECT_EQ(sv::expandheaderfootertext("@P of @L"), "5 of 6");
+    // Odd-page texts follow the printed number, not the page's place.
+    EXPECT_EQ(sv::expandheaderfootertext("@1"), "5");
+    EXPECT_EQ(sv::expandheaderfootertext("@2"), "");
 }
 
 TEST_F(PdfExport, ADocumentThatCannotBeWrittenIsSaidAndNothingIsReplaced)
