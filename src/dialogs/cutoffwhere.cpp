@@ -1,8 +1,10 @@
 #include "dialogs/cutoffwhere.h"
 
+#include "platform/resources.h"
 #include "services/ui/radiogroup.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -32,14 +34,35 @@ TCutoffWhere::TCutoffWhere(bool anyobjects, QWidget *parent) : TKitDialog(parent
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(bbOK);
+    Image = new QLabel(this);
+    Image->setObjectName(QStringLiteral("Image"));
+    auto *choices = new QHBoxLayout;
+    choices->addWidget(rgCut);
+    choices->addWidget(Image);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Memo1);
-    layout->addWidget(rgCut);
+    layout->addLayout(choices);
     layout->addLayout(buttons);
     connect(bbOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(rgCut, &TRadioGroup::itemclicked, this, [this](int item) { showpicture(item); });
 }
 
-void TCutoffWhere::setcutchoice(int code) { rgCut->setitemindex(code); }
+void TCutoffWhere::showpicture(int choice)
+{
+    Image->setPixmap(QPixmap::fromImage(bitmapresource("bmcutoff" + std::to_string(choice))));
+}
+
+void TCutoffWhere::showEvent(QShowEvent *event)
+{
+    TKitDialog::showEvent(event);
+    showpicture(0);
+}
+
+void TCutoffWhere::setcutchoice(int code)
+{
+    rgCut->setitemindex(code);
+    if (code >= 0 && code <= 2) showpicture(code);
+}
 
 int TCutoffWhere::cutchoice() const { return rgCut->itemindex(); }
 

@@ -4,6 +4,7 @@
 
 #include "services/ui/dialogkit.h"
 
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -23,7 +24,14 @@ public:
 
     QPlainTextEdit *Memo1 = nullptr;
     TRadioGroup *rgCut = nullptr;
+    QLabel *Image = nullptr;
     QPushButton *bbOK = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void showpicture(int choice);
 };
 
 } // namespace sv

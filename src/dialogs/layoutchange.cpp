@@ -1,11 +1,13 @@
 #include "dialogs/layoutchange.h"
 
 #include "dialogs/buttonrow.h"
+#include "platform/resources.h"
 #include "services/terminology.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -38,11 +40,30 @@ TLayoutchange::TLayoutchange(QWidget *parent) : TKitDialog(parent)
         boxlayout->addWidget(b);
         choices[size_t(i)] = b;
     }
+    Image0 = new QLabel(this);
+    Image0->setObjectName(QStringLiteral("Image0"));
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    auto *arrow = new QLabel(QStringLiteral("\u2192"), this);
+    QFont big = arrow->font();
+    big.setPointSize(big.pointSize() * 2);
+    arrow->setFont(big);
+    auto *pictures = new QHBoxLayout;
+    pictures->addStretch();
+    pictures->addWidget(Image0);
+    pictures->addWidget(arrow);
+    pictures->addWidget(Image1);
+    pictures->addStretch();
     QHBoxLayout *buttons = okcancelrow(this, QStringLiteral("&Cancel"), bbOK, bbCancel, bbExplain);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Memo1);
+    layout->addLayout(pictures);
     layout->addWidget(box);
     layout->addLayout(buttons);
+    // A choice made from code shows its pictures as a click does.
+    connect(group, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        if (on) showpictures(id);
+    });
     connect(bbOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(bbCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -101,10 +122,27 @@ int TLayoutchange::chosenaction() const
     return -1;
 }
 
+void TLayoutchange::showpictures(int choice)
+{
+    int first = 0, second = 0;
+    if (choice == 0)
+        first = second = !fits_ ? 4 : grows_ ? 0 : 1;
+    else if (grows_)
+        second = choice;
+    else
+        first = choice;
+    Image0->setPixmap(QPixmap::fromImage(bitmapresource("bmreflow" + std::to_string(first))));
+    Image1->setPixmap(QPixmap::fromImage(bitmapresource("bmreflow" + std::to_string(second))));
+}
+
 void TLayoutchange::showEvent(QShowEvent *event)
 {
     TKitDialog::showEvent(event);
-    if (grows_) setchosenaction(1);
+    showpictures(0);
+    if (grows_) {
+        setchosenaction(1);
+        showpictures(1);
+    }
 }
 
 } // namespace sv

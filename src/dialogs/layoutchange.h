@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -28,12 +29,17 @@ public:
 
     QPlainTextEdit *Memo1 = nullptr;
     std::array<QRadioButton *, 5> choices{};
+    // The layout before and after the choice: for a growing plate the
+    // pictures read from the first to the second, for a shrinking one back.
+    QLabel *Image0 = nullptr, *Image1 = nullptr;
     QPushButton *bbOK = nullptr, *bbCancel = nullptr, *bbExplain = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void showpictures(int choice);
+
     bool grows_ = false;
     bool fits_ = true;
 };

@@ -17,7 +17,6 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include <climits>
 
 namespace sv {
 
@@ -63,7 +62,8 @@ TFormPageNum::TFormPageNum(int page, int pagecount, QWidget *parent) : TKitDialo
     auto *grid = new QGridLayout(options);
     seFirst = new QSpinBox(options);
     seFirst->setObjectName(QStringLiteral("seFirst"));
-    seFirst->setRange(INT_MIN, INT_MAX);
+    // The score keeps the number in 16 unsigned bits: a wider number would wrap.
+    seFirst->setRange(0, 65535);
     labFirst = new QLabel(QStringLiteral("First page N&umber"), options);
     labFirst->setBuddy(seFirst);
     cbFirstpage = new QCheckBox(QStringLiteral("&Page number on first page"), options);

@@ -7,6 +7,7 @@
 #include "print/picturesave.h"
 #include "render/draw.h"
 #include "render/objectdraw.h"
+#include "render/pagefurniture.h"
 #include "services/library1.h"
 #include "services/messages.h"
 #include "services/mydialoglib.h"
@@ -82,7 +83,7 @@ bool onpage(const Tscore &score, uint16_t s, int32_t page)
 
 void drawpageforprint(const Tscore &score, const Tpagelayout &laid, const Tsession &session, int32_t page)
 {
-    drawheaderfooter(score, session, page);
+    drawheaderfooter(score, session, page + score.scoreoptions.startpage - 1);
     const Tscore &drawn = laid.score();
     uint16_t first = 0, last = 0;
     for (uint16_t s = 1; s <= drawn.stavecount; ++s) {
@@ -144,6 +145,7 @@ bool renderprintbitmap(const Tscore &score, const Tsession &session, int32_t pag
     rendertobitmap = true;
     quietrender = quiet;
     renderoffset = {0, static_cast<int16_t>(roundeven(printbitmapscale(score) * score.pagesetup.headm))};
+    drawpagenumber(score, page, score.scoreoptions, target.width(), target.height(), 3, target.canvas(), 0);
     const Tpagelayout laid = layoutpage(score, session, page, true);
     drawpageforprint(score, laid, session, page);
     const Tscore &drawn = laid.score();

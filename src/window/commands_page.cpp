@@ -26,6 +26,7 @@
 #include "services/programstate.h"
 #include "services/strings.h"
 #include "services/terminology.h"
+#include "services/uihooks.h"
 #include "services/ui/radiogroup.h"
 
 #include <QAction>
@@ -253,6 +254,7 @@ void acPageNumExecute(TMDIChild &w)
     dialog.setfontstyle(o.pnfstyle);
     if (w.showdialog(dialog) != mrok) return;
     // The score options are not in the undo journal: no step is taken.
+    const uint16_t oldstart = o.startpage;
     score.scoreoptions.withpn = dialog.numberingon();
     score.scoreoptions.pnpos = uint8_t(dialog.pnposition());
     score.scoreoptions.startpage = uint16_t(dialog.firstpagenumber());
@@ -260,6 +262,8 @@ void acPageNumExecute(TMDIChild &w)
     score.scoreoptions.pnalt = dialog.alternatelocation();
     score.scoreoptions.pnstyle = uint8_t(dialog.numberstyle());
     score.scoreoptions.pnfstyle = uint8_t(dialog.fontstyle());
+    // A picked tab is found by its caption, the page's number.
+    if (score.scoreoptions.startpage != oldstart && w.shownpage > 0) uihooks().rebuildpagetabs(score.scorepagecount);
     w.changedwithoutundo();
     w.drawall(uint16_t(w.shownpage));
 }

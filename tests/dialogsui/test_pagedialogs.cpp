@@ -10,6 +10,7 @@
 #include "print/ui/pagelayoutdialog.h"
 
 #include "model/common.h"
+#include "platform/resources.h"
 #include "services/terminology.h"
 #include "services/ui/radiogroup.h"
 #include "../support/scriptedhooks.h"
@@ -306,7 +307,7 @@ TEST(Pagenumbering, StylesShowThePageAndEveryValueRoundTrips)
     EXPECT_EQ(d.rgPosition->itemindex(), 3);
 
     d.setnumberingon(false);
-    d.setfirstpagenumber(-3);
+    d.setfirstpagenumber(12);
     d.setonfirstpage(true);
     d.setalternatelocation(true);
     d.setnumberstyle(4);
@@ -314,7 +315,7 @@ TEST(Pagenumbering, StylesShowThePageAndEveryValueRoundTrips)
     EXPECT_FALSE(d.rgStyle->isEnabled()) << "greyed while off";
     EXPECT_FALSE(d.seFirst->isEnabled());
     EXPECT_EQ(d.rgPosition->title(), " Position on first page ");
-    EXPECT_EQ(d.firstpagenumber(), -3) << "kept while greyed";
+    EXPECT_EQ(d.firstpagenumber(), 12) << "kept while greyed";
     EXPECT_TRUE(d.onfirstpage());
     EXPECT_EQ(d.numberstyle(), 4);
     EXPECT_EQ(d.fontstyle(), 3);
@@ -363,6 +364,17 @@ TEST(Headersfooters, OnlyAMarginOfATenthOfAnInchCanBeDefined)
     EXPECT_EQ(TchooseHF(p, 1, nullptr).labFootersize->text(), "12.70 mm");
 }
 
+// Which of the pictures named prefix0, prefix1 ... the label shows; -1 none.
+int shownpicture(const QLabel *label, const std::string &prefix, int count)
+{
+    const QImage shown = label->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    for (int k = 0; k < count; ++k) {
+        const QImage picture = bitmapresource(prefix + std::to_string(k));
+        if (!picture.isNull() && shown == picture) return k;
+    }
+    return -1;
+}
+
 TEST(Layoutchange, TextsAndChoicesFollowTheWidths)
 {
     struct Case {
@@ -370,15 +382,17 @@ TEST(Layoutchange, TextsAndChoicesFollowTheWidths)
         const char *text;
         bool shown[5];
         const char *first;
+        // The pictures on showing, then after a click on choice click.
+        int image0, image1, click, after0, after1;
     };
     const Case cases[] = {
         {1000, 900, 1100, "You have 100 pixels more room", {true, true, true, true, true},
-         "Expand plate but not the stave widths."},
+         "Expand plate but not the stave widths.", 0, 1, 3, 0, 3},
         {1000, 1200, 1100, "You have 200 pixels more room", {true, true, true, true, true},
-         "Expand plate but not the stave widths."},
+         "Expand plate but not the stave widths.", 0, 1, 0, 0, 0},
         {1000, 800, 900, "You have 100 pixels less room", {true, true, false, false, false},
-         "Reduce plate but keep the stave layouts."},
-        {1000, 950, 900, "You have 100 pixels less room", {true, false, false, false, true}, nullptr},
+         "Reduce plate but keep the stave layouts.", 1, 1, 1, 1, 0},
+        {1000, 950, 900, "You have 100 pixels less room", {true, false, false, false, true}, nullptr, 4, 4, 4, 4, 0},
     };
     for (const Case &c : cases) {
         TLayoutchange d;
@@ -395,6 +409,11 @@ TEST(Layoutchange, TextsAndChoicesFollowTheWidths)
             EXPECT_EQ(d.choices[1]->text(), c.first);
         }
         EXPECT_EQ(d.chosenaction(), d.grows() ? 1 : 0) << "growing preselects the plate change";
+        EXPECT_EQ(shownpicture(d.Image0, "bmreflow", 5), c.image0) << c.need;
+        EXPECT_EQ(shownpicture(d.Image1, "bmreflow", 5), c.image1) << c.need;
+        d.choices[size_t(c.click)]->click();
+        EXPECT_EQ(shownpicture(d.Image0, "bmreflow", 5), c.after0) << c.need << " choice " << c.click;
+        EXPECT_EQ(shownpicture(d.Image1, "bmreflow", 5), c.after1) << c.need << " choice " << c.click;
     }
     TLayoutchange reduce;
     reduce.showlayoutchange(1000, 950, 900);
@@ -410,6 +429,12 @@ TEST(Cutoff, TheRightmostCutNeedsAnObject)
         EXPECT_EQ(d.rgCut->itemenabled(2), anyobjects);
         EXPECT_TRUE(d.rgCut->itemenabled(1));
         EXPECT_EQ(d.cutchoice(), 0);
+        EXPECT_EQ(shownpicture(d.Image, "bmcutoff", 3), 0);
+        for (const int item : {1, 2, 0}) {
+            if (!d.rgCut->itemenabled(item)) continue;
+            d.rgCut->itembutton(item)->click();
+            EXPECT_EQ(shownpicture(d.Image, "bmcutoff", 3), item) << anyobjects;
+        }
         d.rgCut->itembutton(1)->click();
         d.bbOK->click();
         EXPECT_EQ(d.cutchoice(), 1);

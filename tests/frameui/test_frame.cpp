@@ -32,6 +32,7 @@
 #include "services/textcodec.h"
 #include "services/ui/closedialog.h"
 #include "window/mdichild.h"
+#include "dialogs/pagenumform.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,7 @@
 #include <QRegularExpression>
 
 #include <QAction>
+#include <QSpinBox>
 #include <QMenu>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -857,6 +859,33 @@ TEST_F(Frame, PageTabsCountFromTheFirstPageNumber)
     form.showpage(0);
     EXPECT_EQ(form.pgControl->count(), 0);
     EXPECT_FALSE(form.pgControl->isVisibleTo(&form));
+}
+
+// A tab is found by its caption: a first page number changed in Page
+// numbers recaptions the tabs at once, so a picked tab still shows its page.
+TEST_F(Frame, PageNumbersRecaptionTheTabs)
+{
+    TMainForm form({});
+    TMDIChild *window = newscorewindow(form);
+    ASSERT_NE(window, nullptr);
+    Tscore &open = form.shownscore();
+    for (int s = 1; s <= 4; ++s) appendpagestave(open, uint16_t((s + 1) / 2), 100 + 200 * ((s - 1) % 2));
+    form.shownsession().currentstave = 1;
+    form.showpage(2);
+    form.pgControlChange(0);
+    ASSERT_EQ(window->shownpage, 1);
+    ASSERT_EQ(form.pgControl->count(), 2);
+    TMDIChild::dialogrunner = [](QDialog &d) {
+        if (auto *numbers = dynamic_cast<TFormPageNum *>(&d)) numbers->seFirst->setValue(5);
+        return int(mrok);
+    };
+    window->action(QStringLiteral("acPageNum"))->trigger();
+    TMDIChild::dialogrunner = nullptr;
+    ASSERT_EQ(open.scoreoptions.startpage, 5);
+    EXPECT_EQ(form.pgControl->tabText(0), QStringLiteral("5"));
+    EXPECT_EQ(form.pgControl->tabText(1), QStringLiteral("6"));
+    form.pgControlChange(1);
+    EXPECT_EQ(window->shownpage, 2);
 }
 
 // A tab past page 255 takes the window to its own page, not to the one 256

@@ -6,6 +6,7 @@
 #include "print/pdflib.h"
 #include "print/picturesave.h"
 #include "print/worddocument.h"
+#include "render/pagefurniture.h"
 #include "documents/writefailure.h"
 #include "../support/failingsync.h"
 #include "services/files.h"
@@ -298,6 +299,62 @@ TEST_F(PdfExport, APageShowsOnlyItsOwnInkWhateverWasDrawnBefore)
     sv::resetpagerender();
     ASSERT_TRUE(sv::renderprintbitmap(score, session, 1, true));
     EXPECT_TRUE(rendered == sv::renderedprintbitmap().image()) << "a render after a document keeps its ink";
+}
+
+// The rendered page that printing, pictures and PDF all take carries the
+// page number where the score's options put it.
+TEST_F(PdfExport, RenderedPagesCarryTheirPageNumbers)
+{
+    makepages(2);
+    struct Case {
+        bool withpn, pnpg1, pnalt;
+        uint8_t pnpos;
+        int page;
+        bool topleft, topright, bottomright;
+    };
+    const Case cases[] = {
+        {false, true, false, 2, 2, false, false, false},
+        {true, true, false, 2, 2, false, true, false},
+        {true, true, true, 2, 2, true, false, false},   // even page mirrored
+        {true, true, true, 2, 1, false, true, false},
+        {true, false, false, 5, 1, false, false, false}, // not on the first page
+        {true, true, false, 5, 1, false, false, true},
+    };
+    for (const Case &c : cases) {
+        sv::Tscoreoptions &o = score.scoreoptions;
+        o.withpn = c.withpn;
+        o.pnpg1 = c.pnpg1;
+        o.pnalt = c.pnalt;
+        o.pnpos = c.pnpos;
+        o.startpage = 1;
+        o.pnstyle = 5;
+        ASSERT_TRUE(sv::renderprintbitmap(score, session, c.page, true));
+        const QImage image = sv::renderedprintbitmap().image().convertToFormat(QImage::Format_RGB32);
+        const int w = image.width(), h = image.height(), band = 80;
+        auto ink = [&](int x0, int y0) {
+            for (int y = y0; y < y0 + band; ++y)
+                for (int x = x0; x < x0 + w / 3; ++x)
+                    if (qGray(image.pixel(x, y)) < 128) return true;
+            return false;
+        };
+        const std::string label = std::to_string(c.pnpos) + " page " + std::to_string(c.page);
+        EXPECT_EQ(ink(0, 0), c.topleft) << label;
+        EXPECT_EQ(ink(w - w / 3, 0), c.topright) << label;
+        EXPECT_EQ(ink(w - w / 3, h - band), c.bottomright) << label;
+    }
+}
+
+// A header's page number counts from the score's first page number, as its
+// last page number does.
+TEST_F(PdfExport, RenderedHeadersCountFromTheFirstPageNumber)
+{
+    makepages(3);
+    score.scoreoptions.startpage = 4;
+    ASSERT_TRUE(sv::renderprintbitmap(score, session, 2, true));
+    EXPECT_EQ(sv::expandheaderfootertext("@P of @L"), "5 of 6");
+    // Odd-page texts follow the printed number, not the page's place.
+    EXPECT_EQ(sv::expandheaderfootertext("@1"), "5");
+    EXPECT_EQ(sv::expandheaderfootertext("@2"), "");
 }
 
 TEST_F(PdfExport, ADocumentThatCannotBeWrittenIsSaidAndNothingIsReplaced)

@@ -247,6 +247,10 @@ TEST_F(Pagedialogs, PageNumberingStoresEveryValueOnOkOnly)
          mrok, true, 2, 3, 2, 5, true},
         {[](TFormPageNum &d) { d.rgOnoff->itembutton(1)->click(); }, mrabort, true, 2, 3, 2, 5, false},
         {[](TFormPageNum &d) { d.rgOnoff->itembutton(1)->click(); }, mrok, false, 2, 3, 2, 5, true},
+        // The first number is kept as typed or not taken at all, never wrapped.
+        {[](TFormPageNum &d) { d.seFirst->setValue(-3); }, mrok, false, 2, 3, 2, 0, true},
+        {[](TFormPageNum &d) { d.seFirst->setValue(70000); }, mrok, false, 2, 3, 2, 65535, true},
+        {[](TFormPageNum &d) { d.seFirst->setValue(40000); }, mrok, false, 2, 3, 2, 40000, true},
     };
     for (const Case &c : cases) {
         window->setmodified(false);
