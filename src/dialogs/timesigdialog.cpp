@@ -13,11 +13,14 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace sv {
 
 namespace {
 
 const char *const lowervalues[] = {"1", "2", "4", "8", "16", "32", "64", "X"};
+constexpr int maxfigure = 255;
 
 int readnumber(const QString &text)
 {
@@ -49,7 +52,8 @@ Ttimesigdialog::Ttimesigdialog(const Tscore &score, const Tsession &session, QWi
     auto *other = new QGroupBox(QStringLiteral(" Other "), this);
     seUpper = new QSpinBox(other);
     seUpper->setObjectName(QStringLiteral("seUpper"));
-    seUpper->setRange(1, 999);
+    // A time signature holds each number in a byte.
+    seUpper->setRange(1, maxfigure);
     seUpper->setValue(4);
     combolower = new QComboBox(other);
     combolower->setObjectName(QStringLiteral("combolower"));
@@ -163,9 +167,9 @@ void Ttimesigdialog::lowerleft()
 {
     bool ok = false;
     int n = combolower->currentText().trimmed().toInt(&ok);
-    if (!ok || n < 0 || n > 998) {
+    if (!ok || n < 0 || n > maxfigure) {
         showmessagebox("Time signature definition", "Bad input for lower number", mterror, mbok);
-        if (!ok) n = 0;
+        n = ok ? std::clamp(n, 0, maxfigure) : 0;
     }
     combolower->setEditText(QString::number(n));
 }
