@@ -24,6 +24,7 @@
 #include "window/commands_place.h"
 #include "window/commands_popup.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -322,6 +323,40 @@ TEST_F(Attributedialogs, ATimeSignatureChangeReachesTheOtherStavesNearItOnYes)
         EXPECT_EQ(object(1 + 1, 2).timesig.spec, reply == mryes ? 2 : 0) << "4 units away";
         EXPECT_EQ(object(1 + 2, 2).timesig.spec, 0) << "10 units away";
         undolaststep(doc, session);
+    }
+}
+
+// Properties on a time signature being placed: the question about the
+// other staves is answered on the score itself, not on the copy that the
+// pending signature is edited in, and Undo takes the change back.
+TEST_F(Attributedialogs, APendingTimeSignatureReachesTheOtherStavesNearItOnYes)
+{
+    const std::string original = saved();
+    for (const int reply : {mrno, mryes}) {
+        SCOPED_TRACE(reply == mryes ? "Yes" : "No");
+        session.cursorx = object(itime).x;
+        TMDIChild::dialogrunner = [](QDialog &d) {
+            d.show();
+            d.accept();
+            return d.result();
+        };
+        window->action(QStringLiteral("PlaceTimeSignature"))->trigger();
+        ASSERT_TRUE(session.inserting);
+        hooks.messages.clear();
+        hooks.answers = {reply};
+        Attributedialogs::answer<Ttimesigdialog>([](Ttimesigdialog &d) { choose(d.rgType, 2); },
+                                                 [](Ttimesigdialog &d) { return d.bbOK; });
+        acPropertiesExecute(*window);
+        EXPECT_EQ(session.inserttemplate.timesig.spec, 2);
+        ASSERT_FALSE(hooks.messages.empty());
+        EXPECT_EQ(hooks.messages.back().heading, "Time signature change");
+        EXPECT_EQ(object(1 + 1, 2).timesig.spec, reply == mryes ? 2 : 0) << "4 units away";
+        EXPECT_EQ(object(1 + 2, 2).timesig.spec, 0) << "10 units away";
+        window->startinsertion(false);
+        if (reply == mryes) {
+            undolaststep(doc, session);
+            EXPECT_EQ(saved(), original);
+        }
     }
 }
 
