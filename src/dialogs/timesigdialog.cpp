@@ -122,9 +122,15 @@ int Ttimesigdialog::lowernumber() const { return readnumber(combolower->currentT
 
 void Ttimesigdialog::setlowernumber(int n)
 {
-    int item = 7;
+    int item = n > 0 ? -1 : 7;
     for (int i = 0; i < 7; ++i)
         if (QString::fromLatin1(lowervalues[i]).toInt() == n) item = i;
+    // A number the list lacks (3/6, 7/12) is shown as it is: "X" would
+    // store 0 in its place on OK.
+    if (item < 0) {
+        combolower->setEditText(QString::number(n));
+        return;
+    }
     combolower->setCurrentIndex(item);
     combolower->setEditText(QString::fromLatin1(lowervalues[item]));
 }
