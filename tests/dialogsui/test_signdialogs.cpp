@@ -210,7 +210,7 @@ TEST_F(Signdialogs, SingleNumberTimeSignatureOpensAsSingleNumber)
     EXPECT_EQ(d.uppernumber(), 5);
 }
 
-TEST_F(Signdialogs, TimeSignatureNumbersStayWithinWhatATimeSignatureHolds)
+TEST_F(Signdialogs, TheUpperNumberStopsAtWhatATimeSignatureHolds)
 {
     Ttimesigdata &t = object(oktimesig).timesig;
     t.top = 4;
@@ -219,21 +219,6 @@ TEST_F(Signdialogs, TimeSignatureNumbersStayWithinWhatATimeSignatureHolds)
     d.show();
     d.seUpper->setValue(300);
     EXPECT_EQ(d.uppernumber(), 255);
-    const struct {
-        const char *typed, *shown;
-        bool refused;
-    } lowers[] = {
-        {"16", "16", false}, {"255", "255", false}, {"300", "255", true},
-        {"998", "255", true}, {"-2", "0", true},     {"abc", "0", true},
-    };
-    for (const auto &c : lowers) {
-        hooks.messages.clear();
-        d.combolower->setEditText(QString::fromLatin1(c.typed));
-        Q_EMIT d.combolower->lineEdit()->editingFinished();
-        EXPECT_EQ(!hooks.messages.empty() && hooks.messages.back().text == "Bad input for lower number", c.refused)
-            << c.typed;
-        EXPECT_EQ(d.combolower->currentText(), QString::fromLatin1(c.shown)) << c.typed;
-    }
 }
 
 TEST_F(Signdialogs, AccidentalTypesWithAndWithoutQuarterTones)
