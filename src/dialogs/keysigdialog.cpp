@@ -94,7 +94,12 @@ void TKeysigDialog::setkeysignature(int key)
     showkeyname();
 }
 
-bool TKeysigDialog::isvalid() const { return rgtype->itemindex() >= 0 || rgnumber->itemindex() == 0; }
+// Keys that differ leave both groups empty; a type chosen then without a
+// number would turn every key into C major.
+bool TKeysigDialog::isvalid() const
+{
+    return rgnumber->itemindex() >= 0 && (rgtype->itemindex() >= 0 || rgnumber->itemindex() == 0);
+}
 
 bool TKeysigDialog::cancelnaturals() const { return cbnats->isChecked(); }
 
@@ -128,6 +133,10 @@ void TKeysigDialog::FormActivate()
 void TKeysigDialog::done(int result)
 {
     if (result == QDialog::Accepted && !isvalid()) {
+        if (rgnumber->itemindex() < 0) {
+            showmessagebox("Key signature", "Please choose the number of sharps or flats.", mterror, mbok);
+            return;
+        }
         std::string text = loadstr(msgsharpsorflats);
         if (const size_t at = text.find("%d"); at != std::string::npos)
             text.replace(at, 2, std::to_string(rgnumber->itemindex()));

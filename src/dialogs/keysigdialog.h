@@ -26,7 +26,7 @@ public:
     // Flats negative, sharps positive; 0 when no type is chosen.
     int keysignature() const;
     void setkeysignature(int key);
-    // False while a number other than 0 has no type.
+    // False while no number is chosen, or a number other than 0 has no type.
     bool isvalid() const;
     bool cancelnaturals() const;
     void setcancelnaturals(bool on);

@@ -13,11 +13,14 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace sv {
 
 namespace {
 
 const char *const lowervalues[] = {"1", "2", "4", "8", "16", "32", "64", "X"};
+constexpr int maxfigure = 255;
 
 int readnumber(const QString &text)
 {
@@ -49,7 +52,8 @@ Ttimesigdialog::Ttimesigdialog(const Tscore &score, const Tsession &session, QWi
     auto *other = new QGroupBox(QStringLiteral(" Other "), this);
     seUpper = new QSpinBox(other);
     seUpper->setObjectName(QStringLiteral("seUpper"));
-    seUpper->setRange(1, 999);
+    // A time signature holds each number in a byte.
+    seUpper->setRange(1, maxfigure);
     seUpper->setValue(4);
     combolower = new QComboBox(other);
     combolower->setObjectName(QStringLiteral("combolower"));
@@ -118,9 +122,15 @@ int Ttimesigdialog::lowernumber() const { return readnumber(combolower->currentT
 
 void Ttimesigdialog::setlowernumber(int n)
 {
-    int item = 7;
+    int item = n > 0 ? -1 : 7;
     for (int i = 0; i < 7; ++i)
         if (QString::fromLatin1(lowervalues[i]).toInt() == n) item = i;
+    // A number the list lacks (3/6, 7/12) is shown as it is: "X" would
+    // store 0 in its place on OK.
+    if (item < 0) {
+        combolower->setEditText(QString::number(n));
+        return;
+    }
     combolower->setCurrentIndex(item);
     combolower->setEditText(QString::fromLatin1(lowervalues[item]));
 }
@@ -163,9 +173,9 @@ void Ttimesigdialog::lowerleft()
 {
     bool ok = false;
     int n = combolower->currentText().trimmed().toInt(&ok);
-    if (!ok || n < 0 || n > 998) {
+    if (!ok || n < 0 || n > maxfigure) {
         showmessagebox("Time signature definition", "Bad input for lower number", mterror, mbok);
-        if (!ok) n = 0;
+        n = ok ? std::clamp(n, 0, maxfigure) : 0;
     }
     combolower->setEditText(QString::number(n));
 }

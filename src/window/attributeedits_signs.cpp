@@ -168,6 +168,10 @@ void edittimesignatures(TMDIChild &w, Tscore &score, bool &changed)
                                    termstave() + " in the system to be the same as this one?",
                                mtconfirmation, mbyes | mbno) == mryes;
     std::optional<Tselectionedit> edit;
+    // A signature being placed is edited in a copy of its staves; the others
+    // it reaches are the score's own, changed as an edit of their own.
+    std::optional<Tedit> pendingothers;
+    if (alter && session.inserting) pendingothers.emplace(w.document(), first, last, uint8_t(uorange));
     if (alter) edit.emplace(w, first, last);
     else edit.emplace(w);
     foreachentry(score, session, [&](Tobjectrecord &o) {
@@ -176,9 +180,10 @@ void edittimesignatures(TMDIChild &w, Tscore &score, bool &changed)
     changed = true;
     if (alter) {
         const Tobjectrecord &changedone = *one;
+        Tscore &others = session.inserting ? w.score() : score;
         for (uint16_t s = first; s <= last; ++s) {
-            if (s == stave || !score.staves[s]) continue;
-            Tstaverecord &r = *score.staves[s];
+            if (s == stave || !others.staves[s]) continue;
+            Tstaverecord &r = *others.staves[s];
             for (int k = 1; k <= r.nobj; ++k) {
                 Tobjectrecord &o = r.objects[k];
                 if (o.x > changedone.x + timesigreach) break;
@@ -186,6 +191,7 @@ void edittimesignatures(TMDIChild &w, Tscore &score, bool &changed)
             }
         }
     }
+    if (pendingothers) pendingothers->commit();
     edit->commit();
 }
 

@@ -228,7 +228,7 @@ TEST_F(Dialogaudit2, TypeNoChangeChosenAgainKeepsEveryOctaveMark)
     }
 }
 
-TEST_F(Dialogaudit2, LeavingTheLowerNumberChecksItAndKeepsTheNumberRead)
+TEST_F(Dialogaudit2, LeavingTheLowerNumberChecksItAndKeepsTheNumberWithinAByte)
 {
     Tstaverecord &piano = voiceandpiano();
     add(piano, oktimesig, 60, 200).timesig = {};
@@ -240,8 +240,9 @@ TEST_F(Dialogaudit2, LeavingTheLowerNumberChecksItAndKeepsTheNumberRead)
         const char *typed;
         bool error;
         const char *after;
-    } cases[] = {{"16", false, "16"}, {" 32 ", false, "32"}, {"0", false, "0"}, {"998", false, "998"},
-                 {"999", true, "999"}, {"-1", true, "-1"}, {"abc", true, "0"}, {"X", true, "0"}};
+    } cases[] = {{"16", false, "16"}, {" 32 ", false, "32"}, {"0", false, "0"}, {"255", false, "255"},
+                 {"256", true, "255"}, {"998", true, "255"}, {"-1", true, "0"}, {"abc", true, "0"},
+                 {"X", true, "0"}};
     for (const auto &c : cases) {
         Ttimesigdialog d(score, session);
         d.show();

@@ -180,9 +180,22 @@ TEST_F(Signdialogs, TimeSignatureStylesEnableTheirNumbersAndQuickSetFollows)
     EXPECT_TRUE(d.seUpper->isEnabled());
     EXPECT_FALSE(d.combolower->isEnabled());
     EXPECT_EQ(d.combolower->currentText(), "1");
-    d.setlowernumber(12);
+    d.setlowernumber(0);
     EXPECT_EQ(d.combolower->currentText(), "X");
     EXPECT_EQ(d.lowernumber(), 0);
+}
+
+TEST_F(Signdialogs, ALowerNumberTheListLacksOpensAsItIs)
+{
+    // 7/12 shown as 7/X would come back from OK as 7/0.
+    Ttimesigdata &t = object(oktimesig).timesig;
+    t.top = 7;
+    t.bot = 12;
+    Ttimesigdialog d(score, session);
+    d.show();
+    EXPECT_EQ(d.combolower->currentText(), "12");
+    EXPECT_EQ(d.lowernumber(), 12);
+    EXPECT_EQ(d.rgCommontypes->itemindex(), 5) << "Other";
 }
 
 TEST_F(Signdialogs, SingleNumberTimeSignatureOpensAsSingleNumber)
@@ -195,6 +208,17 @@ TEST_F(Signdialogs, SingleNumberTimeSignatureOpensAsSingleNumber)
     d.show();
     EXPECT_EQ(d.timesigstyle(), 3);
     EXPECT_EQ(d.uppernumber(), 5);
+}
+
+TEST_F(Signdialogs, TheUpperNumberStopsAtWhatATimeSignatureHolds)
+{
+    Ttimesigdata &t = object(oktimesig).timesig;
+    t.top = 4;
+    t.bot = 4;
+    Ttimesigdialog d(score, session);
+    d.show();
+    d.seUpper->setValue(300);
+    EXPECT_EQ(d.uppernumber(), 255);
 }
 
 TEST_F(Signdialogs, AccidentalTypesWithAndWithoutQuarterTones)

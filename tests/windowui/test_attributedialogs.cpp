@@ -24,6 +24,7 @@
 #include "window/commands_place.h"
 #include "window/commands_popup.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -37,6 +38,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -326,6 +328,40 @@ TEST_F(Attributedialogs, ATimeSignatureChangeReachesTheOtherStavesNearItOnYes)
     }
 }
 
+// Properties on a time signature being placed: the question about the
+// other staves is answered on the score itself, not on the copy that the
+// pending signature is edited in, and Undo takes the change back.
+TEST_F(Attributedialogs, APendingTimeSignatureReachesTheOtherStavesNearItOnYes)
+{
+    const std::string original = saved();
+    for (const int reply : {mrno, mryes}) {
+        SCOPED_TRACE(reply == mryes ? "Yes" : "No");
+        session.cursorx = object(itime).x;
+        TMDIChild::dialogrunner = [](QDialog &d) {
+            d.show();
+            d.accept();
+            return d.result();
+        };
+        window->action(QStringLiteral("PlaceTimeSignature"))->trigger();
+        ASSERT_TRUE(session.inserting);
+        hooks.messages.clear();
+        hooks.answers = {reply};
+        Attributedialogs::answer<Ttimesigdialog>([](Ttimesigdialog &d) { choose(d.rgType, 2); },
+                                                 [](Ttimesigdialog &d) { return d.bbOK; });
+        acPropertiesExecute(*window);
+        EXPECT_EQ(session.inserttemplate.timesig.spec, 2);
+        ASSERT_FALSE(hooks.messages.empty());
+        EXPECT_EQ(hooks.messages.back().heading, "Time signature change");
+        EXPECT_EQ(object(1 + 1, 2).timesig.spec, reply == mryes ? 2 : 0) << "4 units away";
+        EXPECT_EQ(object(1 + 2, 2).timesig.spec, 0) << "10 units away";
+        window->startinsertion(false);
+        if (reply == mryes) {
+            undolaststep(doc, session);
+            EXPECT_EQ(saved(), original);
+        }
+    }
+}
+
 // The system's music moves clear of a key that grew, every stave alike,
 // so the staves' columns stay in step.
 TEST_F(Attributedialogs, AWiderKeyMakesRoomOnEveryStaveOfTheSystem)
@@ -504,20 +540,35 @@ TEST_F(Attributedialogs, EverySelectedTempoMarkTakesTheWholeRecord)
 
 TEST_F(Attributedialogs, RefusedOkKeepsTheDialogOpenUntilTheAnswerIsSound)
 {
-    // Key signatures of two flats and three sharps: no key chosen, so OK asks
-    // which way the number goes; "0" then makes it valid.
+    // Key signatures of two flats and two sharps: no key chosen. OK is
+    // refused until both a number and, for a number above 0, its type are
+    // chosen; a type alone must not turn both keys into C major.
     score.staves[1]->objects[iclef2].typ = okkeysig;
     score.staves[1]->objects[iclef2].keysig.ks = -2;
     select({ikey, iclef2});
-    TMDIChild::dialogrunner = [this](QDialog &dialog) {
+    const std::string nonumber = "Please choose the number of sharps or flats.";
+    TMDIChild::dialogrunner = [this, nonumber](QDialog &dialog) {
         auto &d = dynamic_cast<TKeysigDialog &>(dialog);
         d.show();
         EXPECT_EQ(d.rgtype->itemindex(), -1);
         EXPECT_EQ(d.rgnumber->itemindex(), -1);
-        d.bbOK->click();
-        EXPECT_TRUE(d.isVisible()) << "OK refused";
-        EXPECT_EQ(hooks.messages.back().text, "Please define whether the \"-1\" refers to sharps or flats.");
-        choose(d.rgnumber, 0);
+        // Clicks in order; "0" clears the type.
+        const struct {
+            std::vector<std::pair<TRadioGroup *, int>> clicks;
+            std::string message;
+        } refused[] = {
+            {{}, nonumber},
+            {{{d.rgtype, 1}}, nonumber},
+            {{{d.rgnumber, 0}, {d.rgnumber, 6}}, "Please define whether the \"6\" refers to sharps or flats."},
+        };
+        for (const auto &c : refused) {
+            for (const auto &[group, item] : c.clicks) choose(group, item);
+            hooks.messages.clear();
+            d.bbOK->click();
+            EXPECT_TRUE(d.isVisible()) << "OK refused: " << c.message;
+            EXPECT_EQ(hooks.messages.empty() ? std::string() : hooks.messages.back().text, c.message);
+        }
+        choose(d.rgtype, 1);
         d.bbOK->click();
         EXPECT_FALSE(d.isVisible());
         return d.result();
@@ -525,8 +576,8 @@ TEST_F(Attributedialogs, RefusedOkKeepsTheDialogOpenUntilTheAnswerIsSound)
     bool changed = false;
     editkeysignatures(*window, window->score(), changed);
     EXPECT_TRUE(changed);
-    EXPECT_EQ(object(ikey).keysig.ks, 0);
-    EXPECT_EQ(object(iclef2).keysig.ks, 0);
+    EXPECT_EQ(object(ikey).keysig.ks, 6);
+    EXPECT_EQ(object(iclef2).keysig.ks, 6);
 }
 
 TEST_F(Attributedialogs, AnAllaBreveShowsTwoTwoAndStoresFourFour)
