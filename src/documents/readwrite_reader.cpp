@@ -228,7 +228,7 @@ void readfontblock(Tscoretext &text, uint8_t &nfonts, int base)
 {
     (void)nfonts;
     Reader &r = text.reader();
-    std::array<Tscorefont, 256> &fonts = r.score.scorefonts;
+    std::array<Tscorefont, 256> &fonts = r.score.scorefonts.edit();
     std::array<uint8_t, 256> &remap = r.fontremap;
     for (int f = base + 1; f <= 255; ++f) {
         fonts[f].charset = 1;

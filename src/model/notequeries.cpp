@@ -246,7 +246,7 @@ Tscore *lendaround(const Tscore &score, uint16_t first, uint16_t last)
             copystave(*e, score, uint16_t(t));
             e->held.push_back(uint16_t(t));
         }
-    if (!(copy.scorefonts == score.scorefonts)) copy.scorefonts = score.scorefonts;
+    if (!copy.scorefonts.sameas(score.scorefonts)) copy.scorefonts = score.scorefonts;
     return &copy;
 }
 

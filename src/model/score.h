@@ -6,6 +6,7 @@
 #include "model/common.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -63,6 +64,70 @@ private:
     size_t reached_ = 0; // slots from here on have never been handed out writable, so are empty
 };
 
+// The score's 256 fonts. Every access that may write gives the table a new
+// stamp, and a copy takes its source's stamp, so two tables with one stamp
+// hold the same fonts: a copy kept in step with a score is checked by its
+// stamp, without comparing 256 fonts each time. So a font reference taken
+// from the table is written before the table is copied, never after.
+class Tfonttable {
+public:
+    using fonts = std::array<Tscorefont, 256>;
+    Tfonttable() = default;
+    Tfonttable(const fonts &f) : fonts_(f), stamp_(nextstamp()) {}
+    Tfonttable(const Tfonttable &) = default;
+    Tfonttable(Tfonttable &&other) noexcept : fonts_(std::move(other.fonts_)), stamp_(other.stamp_)
+    {
+        other.stamp_ = nextstamp();
+    }
+    Tfonttable &operator=(const Tfonttable &) = default;
+    Tfonttable &operator=(Tfonttable &&other) noexcept
+    {
+        fonts_ = std::move(other.fonts_);
+        stamp_ = other.stamp_;
+        other.stamp_ = nextstamp();
+        return *this;
+    }
+    Tfonttable &operator=(const fonts &f)
+    {
+        fonts_ = f;
+        stamp_ = nextstamp();
+        return *this;
+    }
+
+    const Tscorefont &operator[](size_t i) const { return fonts_[i]; }
+    Tscorefont &operator[](size_t i)
+    {
+        stamp_ = nextstamp();
+        return fonts_[i];
+    }
+    const fonts &all() const { return fonts_; }
+    operator const fonts &() const { return fonts_; }
+    fonts &edit()
+    {
+        stamp_ = nextstamp();
+        return fonts_;
+    }
+    static constexpr size_t size() { return 256; }
+    auto begin() const { return fonts_.begin(); }
+    auto end() const { return fonts_.end(); }
+    auto begin() { return edit().begin(); }
+    auto end() { return fonts_.end(); }
+
+    bool operator==(const Tfonttable &other) const { return fonts_ == other.fonts_; }
+    // Equal fonts, known at once from the stamp when the one is a copy of
+    // the other untouched since.
+    bool sameas(const Tfonttable &other) const { return stamp_ == other.stamp_ || fonts_ == other.fonts_; }
+
+private:
+    static uint64_t nextstamp()
+    {
+        static std::atomic<uint64_t> last{0};
+        return ++last;
+    }
+    fonts fonts_{};
+    uint64_t stamp_ = 0; // tables made empty share stamp 0
+};
+
 struct Tscore {
     Tstavetable staves;
     uint16_t stavecount = 0;
@@ -72,7 +137,7 @@ struct Tscore {
     double stavescale = 0.3;                          // inches per normal stave height
     double pixelsperinch = 4.0 * linespacing[0] / 0.3; // always 4 * linespacing[0] / stavescale
     Tranged<Tstavegroup, 130, 255> stavegroups{};
-    std::array<Tscorefont, 256> scorefonts{};
+    Tfonttable scorefonts;
     bool naturalsinkeychange = false;
     // Entries 1..systemlistcount are in use; rebuilt on demand.
     std::vector<Tsystementry> systemlist;

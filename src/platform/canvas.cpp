@@ -222,6 +222,22 @@ void Canvas::rop(int x, int y, uint32_t s, PenMode mode)
 
 namespace {
 
+// rop over n pixels from p, each step pixels on from the one before.
+template <class Combine> void ropeach(uint32_t *p, qsizetype step, int n, Combine combine)
+{
+    for (int i = 0; i < n; ++i, p += step) *p = 0xFF000000u | (combine(*p) & 0x00FFFFFFu);
+}
+
+void ropalong(uint32_t *p, qsizetype step, int n, uint32_t s, PenMode mode)
+{
+    switch (mode) {
+    case PenMode::Xor: ropeach(p, step, n, [s](uint32_t d) { return s ^ d; }); break;
+    case PenMode::NotXor: ropeach(p, step, n, [s](uint32_t d) { return ~(s ^ d); }); break;
+    case PenMode::Mask: ropeach(p, step, n, [s](uint32_t d) { return s & d; }); break;
+    case PenMode::Copy: ropeach(p, step, n, [s](uint32_t) { return s; }); break;
+    }
+}
+
 // A run of one pixel value, filled by the C library's wide fill: a stave
 // line is a thousand pixels.
 void fillpixels(uint32_t *p, size_t n, uint32_t value)
@@ -303,7 +319,11 @@ void Canvas::thinline(int x1, int y1, int x2, int y2, bool lastpixel)
             wrote(QRect(a, y1, b - a + 1, 1));
             return;
         }
-        for (int i = a; i <= b; ++i) rop(level ? i : x1, level ? y1 : i, s, pen.mode);
+        // Clipped above, so each pixel is the next one along, with the
+        // mode chosen once for the run.
+        if (a <= b)
+            ropalong(level ? pixels_ + y1 * stride_ + a : pixels_ + a * stride_ + x1, level ? 1 : stride_, b - a + 1, s,
+                     pen.mode);
         return;
     }
     int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);

@@ -46,6 +46,7 @@
 #include <QScreen>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 
@@ -640,11 +641,31 @@ bool focuscondition(uint8_t focus, bool open)
     return focus == kfany || (focus == kfopen) == open;
 }
 
+// The table's rows ordered by handler and key, each key's rows in table
+// order: a key looks only at its own rows.
+const std::vector<const Tkeyroute *> &routesbykey()
+{
+    static const std::vector<const Tkeyroute *> index = [] {
+        std::vector<const Tkeyroute *> rows;
+        for (const Tkeyroute &r : keyroutes()) rows.push_back(&r);
+        std::stable_sort(rows.begin(), rows.end(), [](const Tkeyroute *a, const Tkeyroute *b) {
+            return std::pair(a->handler, a->key) < std::pair(b->handler, b->key);
+        });
+        return rows;
+    }();
+    return index;
+}
+
 // The row of the table a key reaches, or null.
 const Tkeyroute *findroute(const Tsession &session, char handler, uint8_t modifiers, int key, bool focusopen)
 {
-    for (const Tkeyroute &r : keyroutes()) {
-        if (r.handler != handler || r.key != key || !(r.modes & (1u << session.editmode))) continue;
+    const std::vector<const Tkeyroute *> &rows = routesbykey();
+    auto row = std::lower_bound(rows.begin(), rows.end(), std::pair(handler, key), [](const Tkeyroute *r, auto k) {
+        return std::pair(r->handler, r->key) < k;
+    });
+    for (; row != rows.end() && (*row)->handler == handler && (*row)->key == key; ++row) {
+        const Tkeyroute &r = **row;
+        if (!(r.modes & (1u << session.editmode))) continue;
         if (handler == khup && r.modifiers != modifiers) continue;
         if (!focuscondition(r.focus, focusopen)) continue;
         return &r;

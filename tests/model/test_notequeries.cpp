@@ -7,6 +7,7 @@
 #include "model/stavelookups.h"
 
 #include <climits>
+#include <functional>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -462,4 +463,45 @@ TEST_F(NoteQueries, NearestBeamableNoteAsksEveryCondition)
         fresh.s = 3;   // automatic: settled up by its position below the middle line
         EXPECT_EQ(nearestbeamablenote(a, fresh, 200), c.found) << c.what;
     }
+}
+
+// A kept copy around a stave is reused for the next key: whatever way the
+// score's fonts changed since, the copy lent next holds them.
+TEST_F(NoteQueries, ACopyAroundAStaveHoldsTheFontsAsTheyAreNow)
+{
+    addstave(true);
+    addstave();
+    addstave();
+    score.scorefonts[1] = Tscorefont{true, "Arial", 10, 0, 0, 1};
+    const std::vector<std::pair<const char *, std::function<void()>>> changes = {
+        {"one field through the table", [&] { score.scorefonts[1].size = 14; }},
+        {"the whole table", [&] {
+             Tfonttable::fonts all{};
+             all[5] = Tscorefont{true, "Times New Roman", 12, fontitalic, 0, 0};
+             score.scorefonts = all;
+         }},
+        {"through the table's array", [&] { score.scorefonts.edit()[7].style = fontbold; }},
+        {"every font in a loop", [&] { for (Tscorefont &f : score.scorefonts) f.colour = 0x0000FF; }},
+    };
+    for (const auto &[how, change] : changes) {
+        SCOPED_TRACE(how);
+        { const Tscratchscore before = scratchscore(score, 2); }
+        change();
+        const Tscratchscore after = scratchscore(score, 2);
+        EXPECT_TRUE(after->scorefonts == score.scorefonts);
+    }
+}
+
+// A table moved from no longer passes for the table it went to.
+TEST(Fonttable, AMovedFromTableIsNotTakenForItsSuccessor)
+{
+    Tfonttable a;
+    a[1] = Tscorefont{true, "Arial", 10, 0, 0, 1};
+    Tfonttable b = a;
+    EXPECT_TRUE(b.sameas(a));
+    Tfonttable c = std::move(a);
+    EXPECT_EQ(a.sameas(c), a == c);
+    Tfonttable d;
+    d = std::move(b);
+    EXPECT_EQ(b.sameas(d), b == d);
 }
