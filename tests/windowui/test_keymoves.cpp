@@ -8,6 +8,7 @@
 
 #include "../support/scriptedhooks.h"
 #include "layout/barqueries.h"
+#include "layout/objectextents.h"
 #include "model/common.h"
 #include "model/selection.h"
 #include "model/session.h"
@@ -283,28 +284,56 @@ TEST_F(Keymoves, ArrowsMoveTheOutlineOfABlockBeingMoved)
 // Home takes the insertion point to where the stave's music starts, past a
 // clef standing where a plain Home would land, so the next note comes after
 // the clef; Ctrl+Home still goes to the stave's very start.
-TEST_F(Keymoves, HomeGoesToTheMusicStartPastTheClef)
+// Home takes the insertion point past the clef, key and time signatures,
+// so the note typed there stands clear of them and before the stave's
+// first note; Ctrl+Home still goes to the stave's very start.
+TEST_F(Keymoves, HomeGoesToTheMusicStartPastTheSignatures)
 {
-    Tstaverecord &r = stave();
-    r.objects[1].x = int16_t(r.minx + 20);
+    struct Case {
+        const char *what;
+        bool key, time;
+        int16_t firstnote; // 0: none
+    } cases[] = {{"a clef", false, false, 0},
+                 {"clef and key", true, false, 0},
+                 {"clef, key and time", true, true, 0},
+                 {"clef and time, music after", false, true, 150},
+                 {"clef, key and time, music after", true, true, 180}};
     open();
-    session.cursorx = 300;
-    type(Qt::Key_Home);
-    const int32_t start = session.cursorx;
-    EXPECT_EQ(start, musicstartx(score, 1));
-    EXPECT_GT(start, r.objects[1].x);
-    type(Qt::Key_C, Qt::NoModifier, QStringLiteral("c"));
-    type(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-    ASSERT_EQ(r.nobj, 2);
-    EXPECT_EQ(r.objects[1].typ, okclef);
-    EXPECT_EQ(r.objects[2].typ, oknote);
-    EXPECT_GT(r.objects[2].x, r.objects[1].x) << "the note stands after the clef";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Tstaverecord &r = stave();
+        r.nobj = 1;
+        r.objects[1].x = int16_t(r.minx + 20);
+        int16_t x = r.objects[1].x;
+        if (c.key) {
+            x = int16_t(x + 25);
+            add(r, okkeysig, x).keysig.ks = -3;
+        }
+        if (c.time) {
+            // As the voice of the voice-and-piano fixture stands.
+            x = int16_t(x + (c.key ? 40 : 30));
+            Tobjectrecord &t = add(r, oktimesig, x);
+            t.timesig.top = 6;
+            t.timesig.bot = 8;
+        }
+        if (c.firstnote) note(r, c.firstnote, 0);
+        const int signs = r.nobj - (c.firstnote ? 1 : 0);
+        session.cursorx = 300;
+        type(Qt::Key_Home);
+        type(Qt::Key_C, Qt::NoModifier, QStringLiteral("c"));
+        type(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        int typed = 0;
+        for (int k = 1; k <= r.nobj; ++k)
+            if (r.objects[k].typ == oknote && r.objects[k].x != c.firstnote) typed = k;
+        ASSERT_NE(typed, 0);
+        int32_t signsright = 0;
+        for (int k = 1; k <= signs; ++k) signsright = std::max(signsright, objectrightx(score, 1, k, false));
+        // A space's room at least between them, as between the signatures.
+        EXPECT_GE(objectleftx(score, 1, typed, false, false) - signsright, 8) << "clear of the signatures";
+        if (c.firstnote) EXPECT_LT(r.objects[typed].x, c.firstnote) << "before the stave's first note";
+    }
     type(Qt::Key_Home, Qt::ControlModifier);
-    EXPECT_EQ(session.cursorx, r.minx);
-    // On a stave with no signs, Home stays 20 units in.
-    r.nobj = 0;
-    type(Qt::Key_Home);
-    EXPECT_EQ(session.cursorx, r.minx + 20);
+    EXPECT_EQ(session.cursorx, stave().minx);
 }
 
 // The text tool bar's "Complete text and return" button stores the typed
