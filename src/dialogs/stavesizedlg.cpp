@@ -96,7 +96,8 @@ void Tstavesizedlg::setstavesize(double inches)
 {
     size_ = inches;
     writing_ = true;
-    edSize->setText(QString::fromStdString(realtostr(units() == 1 ? inches * 25.4 : inches, 1, units() == 1 ? 1 : 3)));
+    edSize->setText(QString::fromStdString(
+        realtostr(units() == 1 ? inches * 25.4 : inches, 1, units() == 1 ? 1 : 3)));
     writing_ = false;
     showsgiven_ = true;
 }
