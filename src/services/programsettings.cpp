@@ -81,7 +81,9 @@ std::string versionlabel(const std::array<uint16_t, 4> &v)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%4.2f", v[0] + v[1] / 100.0);
-    return std::string(text) + char(96 + (v[2] & 0x1F));
+    // Release 0 has no letter: 96 itself is a backquote.
+    const int release = v[2] & 0x1F;
+    return release > 0 ? std::string(text) + char(96 + release) : std::string(text);
 }
 
 

@@ -262,6 +262,8 @@ void TMDIChild::setmode(uint8_t m)
     const bool backtotext = left == emsaving && m == emtext && session.previouseditmode == emtext;
     session.previouseditmode = backtotext ? modebeforesaving : left;
     session.editmode = m;
+    // The count belongs to Selecting; it would otherwise stand on in the mode that follows.
+    if (m != emselecting && LabNobjects) LabNobjects->hide();
     if (pageimagecanvas() == &pageimage.canvas()) setmovingobject(m == emmovingobject);
 
     const int16_t c = editmodecursor(m);

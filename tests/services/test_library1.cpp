@@ -1,4 +1,5 @@
 #include "services/library1.h"
+#include "services/programsettings.h"
 
 #include <gtest/gtest.h>
 
@@ -222,6 +223,13 @@ TEST(Library1Hex, DigitsAndTexts)
     EXPECT_EQ(sv::dollarhex(0xCB4E34, 6), "$CB4E34");
     EXPECT_EQ(sv::dollarhex(0x1F, 4), "$001F");
     EXPECT_EQ(sv::dollarhex(0x12345, 2), "$12345");
+}
+
+TEST(Library1Version, LabelLetterOnlyForARelease)
+{
+    EXPECT_EQ(sv::versionlabel({8, 1, 1, 5}), "8.01a");
+    EXPECT_EQ(sv::versionlabel({8, 0, 26, 0}), "8.00z");
+    EXPECT_EQ(sv::versionlabel({8, 0, 0, 0}), "8.00");
 }
 
 TEST(Library1Text, Editing)

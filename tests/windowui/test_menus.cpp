@@ -198,6 +198,8 @@ TEST_F(Menus, FlashReturnsToTheToolTextAndSelectionIsCounted)
     w.showselectioncount();
     EXPECT_TRUE(w.LabNobjects->isVisible());
     session.selectioncount = 0;
+    w.setmode(sv::emmusic);
+    EXPECT_FALSE(w.LabNobjects->isVisible()) << "leaving Selecting takes the count away";
 }
 
 } // namespace
