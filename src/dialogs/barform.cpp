@@ -1,5 +1,6 @@
 #include "dialogs/barform.h"
 
+#include "dialogs/favfontform.h"
 #include "model/textmeasure.h"
 #include "platform/canvas.h"
 #include "services/mydialoglib.h"
@@ -9,7 +10,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontDialog>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -135,13 +135,9 @@ TBarform::TBarform(QWidget *parent) : TKitDialog(parent)
     layout->addLayout(okcancelrow(ok, cancel, explain));
 
     choosefont = [this](Tscorefont &f) {
-        bool accepted = false;
-        const QFont chosen = QFontDialog::getFont(&accepted, toqfont(scorefontfont(f)), this);
-        if (!accepted) return false;
-        f.name = chosen.family().toStdString();
-        f.size = chosen.pointSize() > 0 ? chosen.pointSize() : f.size;
-        f.style = uint8_t((chosen.bold() ? fontbold : 0) | (chosen.italic() ? fontitalic : 0) |
-                          (chosen.underline() ? fontunderline : 0) | (chosen.strikeOut() ? fontstrikeout : 0));
+        QFont chosen = qfontof(f);
+        if (!askforfont(chosen, this, QString())) return false;
+        f = scorefontof(chosen, f);
         return true;
     };
     connect(butfont, &QPushButton::clicked, this, [this] {

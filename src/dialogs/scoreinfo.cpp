@@ -1,5 +1,6 @@
 #include "dialogs/scoreinfo.h"
 
+#include "dialogs/favfontform.h"
 #include "dialogs/smalldialogs.h"
 #include "layout/pagination.h"
 #include "model/conversions.h"
@@ -365,8 +366,7 @@ void TInfoForm::changefont()
     } else {
         Tscorefont &f = fonts_[size_t(number)];
         TChangefont change(this);
-        change.font = toqfont(Font{f.name, int(f.size), f.style, DEFAULT_CHARSET, clBlack});
-        change.font.setPointSize(int(f.size));
+        change.font = qfontof(f);
         change.fontnumber = number;
         change.description->setText(
             qs(format("Font %d: %s, size %d, %s", number, f.name.c_str(), int(f.size), fontstylenames(f.style).c_str())));

@@ -1,5 +1,6 @@
 #include "dialogs/smalldialogs.h"
 
+#include "dialogs/favfontform.h"
 #include "layout/pagination.h"
 #include "model/common.h"
 #include "model/session.h"
@@ -11,7 +12,6 @@
 #include "services/ui/explainhelp.h"
 
 #include <QButtonGroup>
-#include <QFontDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -158,12 +158,7 @@ TChangefont::TChangefont(QWidget *parent) : TKitDialog(parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(description);
     layout->addLayout(buttons);
-    choosefont = [this](QFont &f) {
-        bool accepted = false;
-        const QFont chosen = QFontDialog::getFont(&accepted, f, this, windowTitle());
-        if (accepted) f = chosen;
-        return accepted;
-    };
+    choosefont = [this](QFont &f) { return askforfont(f, this, windowTitle()); };
     connect(change, &QPushButton::clicked, this, [this] { changeclick(); });
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(abort, &QPushButton::clicked, this, [this] { done(3); });

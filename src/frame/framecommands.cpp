@@ -309,9 +309,9 @@ void michangecurrentfontClick(QWidget *frame)
     font.setBold(defaultfont.style & fontbold);
     font.setItalic(defaultfont.style & fontitalic);
     font.setUnderline(defaultfont.style & fontunderline);
-    QFontDialog d(font, frame);
+    QFontDialog d(installedface(font), frame);
     if (rundialog(d) != QDialog::Accepted) return;
-    const QFont chosen = d.selectedFont();
+    const QFont chosen = ownface(d.selectedFont(), font);
     defaultfont.name = fromqstring(chosen.family());
     defaultfont.size = chosen.pointSize();
     defaultfont.style =

@@ -2,7 +2,9 @@
 // favourite font redefined with no score open asks nothing.
 #include "../support/scoretest.h"
 #include "../support/scriptedhooks.h"
+#include "dialogs/barform.h"
 #include "dialogs/favfontform.h"
+#include "dialogs/smalldialogs.h"
 #include "dialogs/textattdialog.h"
 #include "dialogs/textinfo.h"
 #include "model/selection.h"
@@ -107,6 +109,46 @@ TEST_F(Textdialogs, TheFontDialogStartsOnTheFavouritesFaceAndOkUnchangedKeepsIt)
         EXPECT_EQ(favouritefonts[2].font.name, f.name);
         EXPECT_EQ(favouritefonts[2].font.size, f.size);
         EXPECT_EQ(favouritefonts[2].font.style, f.style);
+    }
+}
+
+// The font dialog of bar numbers and of a score's font list, as the favourites'.
+TEST_F(Textdialogs, OtherFontDialogsStartOnTheInstalledFaceAndOkUnchangedKeepsTheName)
+{
+    const auto shownthenaccepted = [](QFont &shown) {
+        QTimer::singleShot(0, [&shown] {
+            auto *dialog = qobject_cast<QFontDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            shown = dialog->currentFont();
+            dialog->accept();
+        });
+    };
+    const Tscorefont f{true, "Times New Roman", 14, fontbold, 0, 1};
+    const QString installed = QFontInfo(qfontof(f)).family();
+    {
+        SCOPED_TRACE("bar numbering");
+        TBarform form;
+        form.setnumberfont(f);
+        QFont shown;
+        shownthenaccepted(shown);
+        form.butfont->click();
+        EXPECT_EQ(shown.family().toStdString(), installed.toStdString());
+        EXPECT_EQ(shown.pointSize(), 14);
+        EXPECT_TRUE(shown.bold());
+        EXPECT_EQ(form.numberfont().name, f.name);
+        EXPECT_EQ(form.numberfont().size, f.size);
+        EXPECT_EQ(form.numberfont().style, f.style);
+    }
+    {
+        SCOPED_TRACE("score font list");
+        TChangefont change;
+        change.font = qfontof(f);
+        QFont shown;
+        shownthenaccepted(shown);
+        change.change->click();
+        EXPECT_EQ(shown.family().toStdString(), installed.toStdString());
+        EXPECT_EQ(shown.pointSize(), 14);
+        EXPECT_EQ(change.font.family().toStdString(), f.name);
     }
 }
 
