@@ -144,9 +144,13 @@ TEST_F(Scoreinfo, ChangeRedefinesTheFontOnTheCaretLineAndAlwaysMarksModified)
     const struct {
         int line;
         bool ok;
+        const char *chosen; // null: OK with the font left as it was
         const char *name;
         bool changed;
-    } cases[] = {{2, true, "Courier New", true}, {2, false, "Times New Roman", false}, {-1, true, "Times New Roman", false}};
+    } cases[] = {{2, true, "Courier New", "Courier New", true},
+                 {2, true, nullptr, "Times New Roman", true},
+                 {2, false, "Courier New", "Times New Roman", false},
+                 {-1, true, "Courier New", "Times New Roman", false}};
     for (const auto &c : cases) {
         score.scorefonts[3].name = "Times New Roman";
         TInfoForm form(doc);
@@ -157,7 +161,7 @@ TEST_F(Scoreinfo, ChangeRedefinesTheFontOnTheCaretLineAndAlwaysMarksModified)
             auto &change = dynamic_cast<TChangefont &>(d);
             EXPECT_EQ(change.fontnumber, 3);
             EXPECT_EQ(change.description->text(), "Font 3: Times New Roman, size 12, Normal");
-            change.font.setFamily(QStringLiteral("Courier New"));
+            if (c.chosen) change.font.setFamily(QString::fromLatin1(c.chosen));
             return c.ok ? int(mrok) : int(mrabort);
         };
         QTextCursor caret(c.line >= 0 ? form.memofont->document()->findBlockByNumber(c.line)
