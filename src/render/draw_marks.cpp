@@ -91,7 +91,8 @@ void drawtempomarkon(Canvas &c, int32_t x, int32_t y, const Tobjectrecord &o, Ti
         const std::string bpm = std::to_string(t.tbpm);
         ctx.text(bpm, font, x, y, f);
     } else if (t.tetyp == 1) {
-        x = rendertobitmap ? x0 + equals - 10 : x0 + equals + 5;
+        // The same place on the print: widths here are page units, so 15 less would put the note on the "=".
+        x = x0 + equals + 5;
         ctx.glyph(h2, x, y + 11);
         ctx.glyph(g2, x - 1, y + 11);
         if (t.tdur2 >= 2) ctx.stem(x + 3, y + 7, y - 9);

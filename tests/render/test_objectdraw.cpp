@@ -312,6 +312,26 @@ TEST_F(ObjectDraw, TempoMarksRecordTheirExtentAndScreenOnlyMarksStayOffThePrint)
     EXPECT_FALSE(colours(220, 50, 250, 100).empty());
 }
 
+// Crotchet = dotted quaver: the second note stands after the "=" on the print as on the screen.
+TEST_F(ObjectDraw, RelativeTempoMarkPrintsItsSecondNoteClearOfTheEquals)
+{
+    Tobjectrecord &t = add(oktempo, 150, 60);
+    t.tempo.tetyp = 1;
+    t.tempo.tdur = 3;
+    t.tempo.tdur2 = 4;
+    t.tempo.tdots2 = 1;
+    drawobject(layoutobject(score, session, 1, 1).score(), session, 1, 1, Tink{inkcolour, false}, false, false);
+    const QRect screen = inkbox(page);
+    ASSERT_FALSE(screen.isEmpty());
+    startrendering();
+    drawobject(layoutobject(score, session, 1, 1).score(), session, 1, 1, Tink{inkcolour, false}, false, false);
+    const QRect printed = inkbox(print, 0xFFFFFF);
+    rendertobitmap = false;
+    ASSERT_FALSE(printed.isEmpty());
+    EXPECT_NEAR(printed.left() / 3.0, screen.left(), 2);
+    EXPECT_NEAR(printed.right() / 3.0, screen.right(), 3);
+}
+
 } // namespace
 
 namespace {
