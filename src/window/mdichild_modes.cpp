@@ -425,8 +425,9 @@ bool TMDIChild::entermode(uint8_t m, uint8_t left, QPoint p)
         session.block.end = session.block.start;
         session.inserting = false;
         initobjectrecord(session.inserttemplate);
-        session.selectioncount = 0;
+        // Selecting's teardown draws the selection in ink: it needs the count.
         leavemode(left, p);
+        session.selectioncount = 0;
         Timer1->start();
         if (session.currentstave >= 1 && session.currentstave <= sc.stavecount) updatestave(sc, session, session.currentstave);
         lyricmode = chordmode = false;

@@ -331,6 +331,13 @@ TEST_F(Modes, OnlyMovingAnObjectWipesItsStaleCopy)
 
 TEST_F(Modes, SelectingStartsWithTheFocusObject)
 {
+    const auto highlighted = [this] {
+        const Canvas &c = w->pageimage.canvas();
+        int n = 0;
+        for (int y = 0; y < c.height(); ++y)
+            for (int x = 0; x < c.width(); ++x) n += (c.pixel(x, y) & 0xFFFFFF) == (selectingcolour & 0xFFFFFF);
+        return n;
+    };
     session.focusstave = 3;
     session.focusobject = 1;
     w->setmode(emselecting);
@@ -338,8 +345,10 @@ TEST_F(Modes, SelectingStartsWithTheFocusObject)
     EXPECT_EQ(w->selectionanchorstave, 3);
     EXPECT_FALSE(w->acCrossStaveBeam->isEnabled());
     EXPECT_FALSE(w->tbslur->isVisibleTo(w.get()));
+    ASSERT_GT(highlighted(), 0);
     w->setmode(emmusic);
     EXPECT_EQ(session.selectioncount, 0);
+    EXPECT_EQ(highlighted(), 0) << "back in Music the selection is drawn in ink again";
 }
 
 TEST_F(Modes, PreviewCommandStates)
