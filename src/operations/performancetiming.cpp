@@ -280,7 +280,12 @@ bool timeperformanceevents(std::vector<Ttimedevent> &events, int32_t proximity, 
     }
     timing.columns = std::move(grid);
     timing.count = n;
-    for (Ttimedevent &e : events) e.start = timing[e.column].time;
+    // Barlines stand on a system's first stave only: the other staves learn
+    // which notes open a bar from the column they share.
+    for (Ttimedevent &e : events) {
+        e.start = timing[e.column].time;
+        e.firstinbar = timing[e.column].flag != 0;
+    }
     return true;
 }
 

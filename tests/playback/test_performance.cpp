@@ -572,6 +572,25 @@ TEST_F(Performance, AccentsAndQuietening)
     for (const Heard &h : heard(options())) EXPECT_EQ(h.velocity, 81);
 }
 
+// Barlines stand on a system's first stave only; every stave's first note of a bar takes the accent.
+TEST_F(Performance, EveryStaveOfASystemAccentsTheFirstNoteOfABar)
+{
+    Tstaverecord &upper = addstave();
+    Tstaverecord &lower = addstave();
+    upper.join = true;
+    for (Tstaverecord *st : {&upper, &lower})
+        for (int x : {40, 70, 100, 130, 160}) {
+            if (x != 100) note(*st, x, st == &upper ? 0 : -6);
+            else if (st == &upper) barline(upper, x);
+        }
+    std::map<std::pair<int, uint32_t>, int> velocity;
+    for (const Heard &h : heard(options())) velocity[{h.key, h.on}] = h.velocity;
+    ASSERT_EQ(velocity.size(), 8u);
+    const uint32_t bar2 = 2 * 96;
+    for (const auto &[at, v] : velocity)
+        EXPECT_EQ(v, at.second == 0 || at.second == bar2 ? 90 : 81) << "key " << at.first << " at " << at.second;
+}
+
 TEST_F(Performance, FixedAndAutomaticTempo)
 {
     Tstaverecord &a = addstave();
