@@ -367,12 +367,13 @@ void miInsertemptystavesClick(TMDIChild &w)
     }
 }
 
-void ac8vaExecute(TMDIChild &w)
+void ac8vaExecute(TMDIChild &w, bool atcursor)
 {
     Tscore &score = w.score();
     // Where the user pressed: the pointer's hover may move the focus while
     // the form is open.
-    const int32_t stave = w.session().focusstave, x = w.rightclickx;
+    const int32_t stave = atcursor ? w.session().currentstave : w.session().focusstave;
+    const int32_t x = atcursor ? w.session().cursorx : w.rightclickx;
     int octaves = 1;
     bool jog = true;
     if (askoctavemarking) {
@@ -505,7 +506,7 @@ namespace {
 
 const Tcommandrow staverows[] = {
     {"ac8va", "Add1", 5070, "", "&Octave marking", "", false,
-     [](TMDIChild &w) { ac8vaExecute(w); },
+     [](TMDIChild &w) { ac8vaExecute(w, true); },
      nullptr, Tundokind::step},
     {"NewstaveAbove", "Staves1", 6010, "", "Add new stave above", "", false,
      [](TMDIChild &w) { acNewstaveaboveExecute(w); },

@@ -36,7 +36,9 @@ void accutrightExecute(TMDIChild &w);
 void acFillSystemExecute(TMDIChild &w);
 void miDeleteemptystaves2Click(TMDIChild &w);
 void miInsertemptystavesClick(TMDIChild &w);
-void ac8vaExecute(TMDIChild &w);
+// The stave popup places the marking where the stave was right-clicked; the
+// Add menu, which has no such press, at the insertion cursor.
+void ac8vaExecute(TMDIChild &w, bool atcursor = false);
 // The Add menu's clef, signature and tempo items only on staves that are
 // not TAB staves.
 void enableplaceitems(TMDIChild &w);

@@ -433,6 +433,34 @@ TEST_F(Stavecommands, OctaveMarkingGoesWhereThePressWasWhateverTheHoverDoesMeanw
     }
 }
 
+// The Add menu has no right-click to go by: the marking starts at the
+// insertion cursor of the cursor stave, not at the page's left edge of the
+// stave the pointer last hovered.
+TEST_F(Stavecommands, OctaveMarkingFromTheAddMenuStartsAtTheInsertionCursor)
+{
+    music(100, true);
+    music(200, false);
+    extents();
+    open();
+    session.focusstave = 1;
+    window->rightclickx = 0;
+    session.currentstave = 2;
+    session.cursorx = 300;
+    const int before1 = score.staves[1]->nobj, before2 = score.staves[2]->nobj;
+    TMDIChild::dialogrunner = [](QDialog &) { return int(QDialog::Accepted); };
+    item("ac8va")->trigger();
+    EXPECT_EQ(score.staves[1]->nobj, before1);
+    ASSERT_EQ(score.staves[2]->nobj, before2 + 2);
+    int signx = -1, linex = -1;
+    for (int k = 1; k <= score.staves[2]->nobj; ++k) {
+        const Tobjectrecord &o = score.staves[2]->objects[k];
+        if (o.typ == oksymbol && o.sy == 146) signx = o.x;
+        if (o.typ == okline) linex = o.x;
+    }
+    EXPECT_EQ(signx, 310);
+    EXPECT_EQ(linex, 320);
+}
+
 TEST_F(Stavecommands, PlaceItemsFollowTheCursorStaveType)
 {
     music(100, false);
