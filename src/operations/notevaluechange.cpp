@@ -1,6 +1,7 @@
 #include "operations/notevaluechange.h"
 
 #include "model/common.h"
+#include "model/stavelookups.h"
 
 namespace sv {
 
@@ -57,7 +58,9 @@ void changenotevalues(Tscore &score, uint16_t first, uint16_t last, bool halve)
                 changetimesignature(o.timesig, halve);
             } else if (o.typ == oknote) {
                 Tnotedata &n = o.note;
-                if (n.d > 7) continue;
+                // A full-bar rest fills whatever the bar becomes; as a
+                // plain rest it would no longer fit the bar.
+                if (n.d > 7 || isfullbarrest(score, n)) continue;
                 if (halve) {
                     if (n.d < 7) ++n.d;
                 } else {
