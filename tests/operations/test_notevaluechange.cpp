@@ -67,14 +67,17 @@ TEST_F(Notevaluechange, AFullBarRestStaysAFullBarRest)
         }
         addnote(voice, 130, 0, 1).note.rest = true;
         const int rest = voice.nobj;
-        addnote(voice, 300, 0, 3).note.rest = true;
-        const int crotchetrest = voice.nobj;
+        add(voice, okbarline, 280, voice.sy);
+        // A semibreve rest beside other notes is only part of its bar.
+        addnote(voice, 300, 0, 1).note.rest = true;
+        const int shared = voice.nobj;
+        addnote(voice, 350, 0, 2);
         for (int x : {130, 180, 230}) addnote(piano, x, 0, 3);
         changenotevalues(score, 1, 2, halve);
         const char *what = halve ? "halved" : "doubled";
         EXPECT_EQ(voice.objects[rest].note.d, 1) << what;
         EXPECT_TRUE(isfullbarrest(score, voice.objects[rest].note)) << what;
-        EXPECT_EQ(voice.objects[crotchetrest].note.d, halve ? 4 : 2) << what << ": other rests change";
+        EXPECT_EQ(voice.objects[shared].note.d, halve ? 2 : 0) << what;
         EXPECT_EQ(piano.objects[piano.nobj].note.d, halve ? 4 : 2) << what;
         EXPECT_EQ(voice.objects[1].timesig.bot, halve ? 8 : 2) << what;
     }
