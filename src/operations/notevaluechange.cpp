@@ -1,6 +1,7 @@
 #include "operations/notevaluechange.h"
 
 #include "model/common.h"
+#include "model/stavelookups.h"
 
 namespace sv {
 
@@ -44,6 +45,19 @@ void cutbeam(Tstaverecord &r, Tnotedata &n)
     n.b_rt = 0;
 }
 
+// A full-bar rest with nothing else in its bar: the part rests the whole
+// bar, whatever length the bar becomes.
+bool restsawholebar(const Tscore &score, const Tstaverecord &r, int k)
+{
+    if (!isfullbarrest(score, r.objects[k].note)) return false;
+    auto othernote = [&r, k](int j) { return j != k && r.objects[j].typ == oknote; };
+    for (int j = k - 1; j >= 1 && r.objects[j].typ != okbarline; --j)
+        if (othernote(j)) return false;
+    for (int j = k + 1; j <= lastobject(r) && r.objects[j].typ != okbarline; ++j)
+        if (othernote(j)) return false;
+    return true;
+}
+
 } // namespace
 
 void changenotevalues(Tscore &score, uint16_t first, uint16_t last, bool halve)
@@ -57,7 +71,8 @@ void changenotevalues(Tscore &score, uint16_t first, uint16_t last, bool halve)
                 changetimesignature(o.timesig, halve);
             } else if (o.typ == oknote) {
                 Tnotedata &n = o.note;
-                if (n.d > 7) continue;
+                // As a plain rest it would no longer fit the new bar.
+                if (n.d > 7 || restsawholebar(score, r, k)) continue;
                 if (halve) {
                     if (n.d < 7) ++n.d;
                 } else {

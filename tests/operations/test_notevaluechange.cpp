@@ -2,6 +2,8 @@
 // or longer and keeps those of notes still short enough to be beamed.
 #include "operations/notevaluechange.h"
 
+#include "model/stavelookups.h"
+
 #include "../model/scorebuilder.h"
 
 #include <vector>
@@ -46,6 +48,38 @@ TEST_F(Notevaluechange, DoublingCutsTheBeamsOfNotesThatBecomeCrotchets)
             EXPECT_EQ(n.b_lf != 0, i > 0 && c.beamedright[i - 1]) << c.what << " note " << i;
             if (n.d <= 3) EXPECT_TRUE(n.b_lf == 0 && n.b_rt == 0) << c.what << ": a crotchet carries no beam";
         }
+    }
+}
+
+// A voice resting a whole bar over a piano part: the rest must still fill
+// the bar once it is 3/8 or 3/2, or the voice and the piano fall apart.
+TEST_F(Notevaluechange, AFullBarRestStaysAFullBarRest)
+{
+    for (const bool halve : {true, false}) {
+        resetscore(doc, session);
+        createstavezero(score);
+        score.scoreoptions.fullbarrest = 1;
+        Tstaverecord &voice = addstave(true);
+        Tstaverecord &piano = addstave();
+        for (Tstaverecord *r : {&voice, &piano}) {
+            Tobjectrecord &t = add(*r, oktimesig, 80, r->sy);
+            t.timesig = Ttimesigdata{3, 4, false, 0};
+        }
+        addnote(voice, 130, 0, 1).note.rest = true;
+        const int rest = voice.nobj;
+        add(voice, okbarline, 280, voice.sy);
+        // A semibreve rest beside other notes is only part of its bar.
+        addnote(voice, 300, 0, 1).note.rest = true;
+        const int shared = voice.nobj;
+        addnote(voice, 350, 0, 2);
+        for (int x : {130, 180, 230}) addnote(piano, x, 0, 3);
+        changenotevalues(score, 1, 2, halve);
+        const char *what = halve ? "halved" : "doubled";
+        EXPECT_EQ(voice.objects[rest].note.d, 1) << what;
+        EXPECT_TRUE(isfullbarrest(score, voice.objects[rest].note)) << what;
+        EXPECT_EQ(voice.objects[shared].note.d, halve ? 2 : 0) << what;
+        EXPECT_EQ(piano.objects[piano.nobj].note.d, halve ? 4 : 2) << what;
+        EXPECT_EQ(voice.objects[1].timesig.bot, halve ? 8 : 2) << what;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "model/stavelookups.h"
 #include "model/undo.h"
 #include "operations/swing.h"
+#include "operations/tabstaves.h"
 #include "services/mydialoglib.h"
 #include "services/programsettings.h"
 #include "services/ui/radiogroup.h"
@@ -246,6 +247,26 @@ TEST_F(Musictools, TheRandomTuneDialogGivesItsChoices)
         }
         EXPECT_EQ(score.staves[2]->nobj, 0);
     }
+}
+
+// An empty TAB stave under the ossia: Refresh TAB writes the ossia's notes
+// into it with their durations, as one undo step.
+TEST_F(Musictools, RefreshTabFillsAnEmptyTabStaveWithDurations)
+{
+    loadfixture("guitar-drums-ossia-empty-tab-below-plain.svq");
+    ASSERT_EQ(score.stavecount, 4);
+    ASSERT_EQ(score.staves[4]->nobj, 0);
+    const std::string before = saved();
+    session.currentstave = 4;
+    window->action(QStringLiteral("acRefreshTAB"))->trigger();
+    const Tstaverecord &tab = *score.staves[4];
+    int frets = 0;
+    // Fret numbers are texts of their own type.
+    for (int k = 1; k <= tab.nobj; ++k) frets += tab.objects[k].typ == okfulltext && tab.objects[k].ttyp == 15;
+    EXPECT_EQ(frets, 8) << "one fret number a note of the ossia";
+    EXPECT_EQ(tabshowsrhythm(score, 4), 1) << "the durations stand above the TAB";
+    undo();
+    EXPECT_EQ(saved(), before);
 }
 
 } // namespace
