@@ -6,6 +6,7 @@
 #include "model/common.h"
 #include "model/compact.h"
 #include "model/extents.h"
+#include "model/notevalues.h"
 #include "model/pitch.h"
 #include "model/selection.h"
 #include "model/session.h"
@@ -301,13 +302,23 @@ void tidypianostave(Tscore &score, uint16_t s)
         const bool shared = findnoteat(score, s, k, o.x, false, 4, 8, 5) != 0;
         o.note.t_ov = shared ? o.note.s == 0 : o.note.s == 1;
     }
+    // Two rests merge only when they last as long: a dotted rest beside a
+    // plain one of the same value keeps both, or one part loses its rest.
+    const auto aslong = [](const Tnotedata &a, const Tnotedata &b) {
+        return a.dots == b.dots && std::fabs(noteduration(a, true) - noteduration(b, true)) < 1e-6;
+    };
     for (int k = 1; k <= lastobject(r); ++k) {
         Tobjectrecord &o = r.objects[k];
         if (o.typ != oknote || !o.note.rest) continue;
-        if (const int other = findnoteat(score, s, k, o.x, true, 4, o.note.d, 5)) {
-            r.objects[other].typ = oknothing;
+        for (int j = 1; j <= lastobject(r); ++j) {
+            const Tobjectrecord &other = r.objects[j];
+            if (j == k || other.typ != oknote || !other.note.rest || other.note.d != o.note.d ||
+                std::abs(other.x - o.x) > 5 || !aslong(o.note, other.note))
+                continue;
+            r.objects[j].typ = oknothing;
             o.note.p = 0;
             o.y = r.sy;
+            break;
         }
     }
 }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -241,6 +242,38 @@ TEST_F(Pianoreduction, TwoPartsBarRestsMergeAndALoneOneStays)
         if (o.note.p == 0) EXPECT_EQ(o.y, upper.sy) << "the merged rest stands on the middle line";
     }
     EXPECT_EQ(rests, (std::vector<std::pair<int, int>>{{2, 0}, {3, 5}}));
+}
+
+// Rests of the soprano and the alto at one place on the upper piano stave:
+// one rest stands for both only where both last as long; a dotted rest
+// beside a plain one keeps both, each on its part's side.
+TEST_F(Pianoreduction, RestsMergeOnlyWhenTheyLastAsLong)
+{
+    const struct {
+        uint8_t sopranodots, altodots;
+        std::vector<int> positions; // of the upper stave's rests
+    } cases[] = {{0, 0, {0}}, {1, 1, {0}}, {1, 0, {-5, 5}}, {0, 1, {-5, 5}}};
+    for (const auto &c : cases) {
+        const std::string name = std::to_string(c.sopranodots) + " and " + std::to_string(c.altodots) + " dots";
+        resetscore(doc, session);
+        createstavezero(score);
+        for (int i = 1; i <= 4; ++i) {
+            Tstaverecord &r = addstave(i < 4);
+            add(r, okclef, 20, r.sy).clef.clef = i == 4 ? clefbass : cleftreble;
+            addnote(r, 100, 0).note.s = 3;
+            Tobjectrecord &rest = addnote(r, 200, 0);
+            rest.note.rest = true;
+            rest.note.dots = i == 1 ? c.sopranodots : i == 2 ? c.altodots : 0;
+        }
+        ASSERT_TRUE(pianoreduction(doc, session, 1, 4, reducesatb)) << name;
+        std::vector<int> positions;
+        for (int k = 1; k <= score.staves[5]->nobj; ++k) {
+            const Tobjectrecord &o = score.staves[5]->objects[k];
+            if (o.typ == oknote && o.note.rest) positions.push_back(o.note.p);
+        }
+        std::sort(positions.begin(), positions.end());
+        EXPECT_EQ(positions, c.positions) << name;
+    }
 }
 
 // A sharp ends with its bar: the soprano's F sharp in bar 1 and its plain F
