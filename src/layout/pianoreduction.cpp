@@ -270,8 +270,10 @@ void copyvoicetopiano(Tdocument &doc, Tsession &session, uint16_t source, uint16
     for (int k = 1; k <= lastobject(reduced); ++k) {
         Tobjectrecord &o = reduced.objects[k];
         const bool sign = o.typ == okclef || o.typ == okkeysig || o.typ == oktimesig;
-        // An ornament is part of what its note plays.
-        if (o.typ == oknote || o.typ == okaccidental || isornamentsymbol(o) || (sign && keep)) continue;
+        // An ornament is part of what its note plays; a multi-bar rest is
+        // the bars the voice rests, which would stand empty without it.
+        if (o.typ == oknote || o.typ == okaccidental || isornamentsymbol(o) || ismultirest(o) || (sign && keep))
+            continue;
         o.typ = oknothing;
     }
 

@@ -276,6 +276,38 @@ TEST_F(Pianoreduction, RestsMergeOnlyWhenTheyLastAsLong)
     }
 }
 
+// A multi-bar rest on every choral stave: each piano stave shows it once,
+// with its count, where the choir has it; the bars are not left empty.
+TEST_F(Pianoreduction, AMultiBarRestReachesEachPianoStaveOnce)
+{
+    for (const int voices : {3, 4}) {
+        resetscore(doc, session);
+        createstavezero(score);
+        for (int i = 1; i <= voices; ++i) {
+            Tstaverecord &r = addstave(i < voices);
+            add(r, okclef, 20, r.sy).clef.clef = i == voices ? clefbass : cleftreble;
+            addnote(r, 100, 0, 1).note.s = 3;
+            if (i == 1) add(r, okbarline, 200, r.sy);
+            Tobjectrecord &rest = add(r, oksymbol, 300 + (i == 2), r.sy);
+            rest.sy = 137;
+            rest.spare = 3;
+            if (i == 1) add(r, okbarline, 400, r.sy);
+            addnote(r, 500, 0, 1).note.s = 3;
+        }
+        ASSERT_TRUE(pianoreduction(doc, session, 1, uint16_t(voices), reducesatb));
+        for (const uint16_t s : {uint16_t(voices + 1), uint16_t(voices + 2)}) {
+            const Tstaverecord &r = *score.staves[s];
+            std::vector<std::pair<int, int>> rests; // x and count
+            for (int k = 1; k <= r.nobj; ++k)
+                if (r.objects[k].typ == oksymbol && r.objects[k].sy == 137) {
+                    rests.emplace_back(r.objects[k].x / 10 * 10, r.objects[k].spare);
+                    EXPECT_EQ(r.objects[k].y, r.sy) << voices << " voices, stave " << s;
+                }
+            EXPECT_EQ(rests, (std::vector<std::pair<int, int>>{{300, 3}})) << voices << " voices, stave " << s;
+        }
+    }
+}
+
 // A sharp ends with its bar: the soprano's F sharp in bar 1 and its plain F
 // after the barline, on the piano stave it shares with the alto, come back
 // as they were written, the F of bar 2 without a sign of its own.
