@@ -301,7 +301,17 @@ void tidypianostave(Tscore &score, uint16_t s)
     for (int k = 1; k <= lastobject(r); ++k) {
         Tobjectrecord &o = r.objects[k];
         if (o.typ != oknote || o.note.rest || o.note.t_lf == 0) continue;
-        const bool shared = findnoteat(score, s, k, o.x, false, 4, 8, 5) != 0;
+        bool shared = findnoteat(score, s, k, o.x, false, 4, 8, 5) != 0;
+        // The other part's note anywhere under the tie, not only at its
+        // end, would have the tie drawn through it.
+        const int left = o.note.t_lf;
+        if (!shared && left != tieacrosssystem && left <= lastobject(r) && r.objects[left].typ == oknote) {
+            const int32_t from = r.objects[left].x - 5, to = o.x + 5;
+            for (int j = 1; j <= lastobject(r) && !shared; ++j) {
+                const Tobjectrecord &n = r.objects[j];
+                shared = n.typ == oknote && !n.note.rest && n.note.s != o.note.s && n.x >= from && n.x <= to;
+            }
+        }
         o.note.t_ov = shared ? o.note.s == 0 : o.note.s == 1;
     }
     // Two rests merge only when they last as long: a dotted rest beside a

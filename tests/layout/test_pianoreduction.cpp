@@ -308,6 +308,45 @@ TEST_F(Pianoreduction, AMultiBarRestReachesEachPianoStaveOnce)
     }
 }
 
+// A tie on the upper piano stave goes away from the other part: over for
+// the soprano, under for the alto, wherever the other part has a note under
+// the tie; with the other part nowhere near, it goes against the stem.
+TEST_F(Pianoreduction, ATieGoesAwayFromTheOtherPartsNotes)
+{
+    const struct {
+        int tied;    // voice with the tie
+        int otherx;  // x of the other voice's note
+        bool over;
+    } cases[] = {{1, 100, true}, {1, 175, true}, {1, 250, true}, {1, 400, false},
+                 {2, 100, false}, {2, 175, false}, {2, 250, false}, {2, 400, true}};
+    for (const auto &c : cases) {
+        const std::string name = "voice " + std::to_string(c.tied) + ", other note at " + std::to_string(c.otherx);
+        resetscore(doc, session);
+        createstavezero(score);
+        for (int i = 1; i <= 4; ++i) {
+            Tstaverecord &r = addstave(i < 4);
+            add(r, okclef, 20, r.sy).clef.clef = i == 4 ? clefbass : cleftreble;
+            if (i == c.tied) {
+                const int left = r.nobj + 1;
+                addnote(r, 100, 0, 2).note.t_rt = uint8_t(left + 1);
+                addnote(r, 250, 0, 2).note.t_lf = uint8_t(left);
+            } else {
+                addnote(r, c.otherx, i <= 2 ? (c.tied == 1 ? -4 : 4) : 0, 2);
+            }
+        }
+        ASSERT_TRUE(pianoreduction(doc, session, 1, 4, reducesatb)) << name;
+        const Tstaverecord &upper = *score.staves[5];
+        int ends = 0;
+        for (int k = 1; k <= upper.nobj; ++k) {
+            const Tobjectrecord &o = upper.objects[k];
+            if (o.typ != oknote || o.note.t_lf == 0) continue;
+            ++ends;
+            EXPECT_EQ(o.note.t_ov, c.over) << name;
+        }
+        EXPECT_EQ(ends, 1) << name;
+    }
+}
+
 // A sharp ends with its bar: the soprano's F sharp in bar 1 and its plain F
 // after the barline, on the piano stave it shares with the alto, come back
 // as they were written, the F of bar 2 without a sign of its own.
