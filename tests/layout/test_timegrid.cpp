@@ -134,6 +134,40 @@ TEST_F(Timegrid, LowerPartNotesTakeTheSecondRowUntilBothClocksRunOut)
     EXPECT_NE(timegridevents.back().kind, gridend);
 }
 
+// A grace note of the lower part takes no time: the two parts still run out
+// together, and the note after the passage belongs to both parts again.
+TEST_F(Timegrid, AGraceNoteInTheLowerPartLeavesThePartClocksAsTheyWere)
+{
+    Tstaverecord &st = addstave();
+    st.pagen = 1;
+    struct Note {
+        int x, d, stem, p, size;
+        uint8_t row;
+        bool twopart;
+    };
+    const Note notes[] = {
+        {40, 2, 0, 4, 0, 1, true},    // upper minim against
+        {40, 3, 1, -4, 0, 2, true},   // lower crotchet,
+        {55, 4, 1, -3, 1, 2, true},   // a grace,
+        {60, 3, 1, -4, 0, 2, true},   // and the lower crotchet it leads to
+        {80, 3, 0, 4, 0, 1, false},
+        {100, 3, 1, -4, 0, 1, false},
+    };
+    for (const Note &n : notes) {
+        Tobjectrecord &o = addnote(st, n.x, n.p, uint8_t(n.d));
+        o.note.s = uint8_t(n.stem);
+        o.note.nsize = uint8_t(n.size);
+    }
+    resettimegrid();
+    collectstaveevents(score, 1);
+    for (int k = 1; k <= st.nobj; ++k) {
+        SCOPED_TRACE(k);
+        const Tgridmark mark = gridmark(1, k);
+        EXPECT_EQ(mark.row, notes[k - 1].row);
+        EXPECT_EQ(mark.twopart, notes[k - 1].twopart);
+    }
+}
+
 TEST_F(Timegrid, GraceNotesCountForTheStaveButNotForTheSystem)
 {
     Tstaverecord &st = addstave();
