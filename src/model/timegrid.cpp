@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
 
 namespace sv {
 
@@ -280,8 +281,16 @@ void collectsystemevents(Tscore &score, uint16_t first, uint16_t last, uint16_t 
     (void)braced;
     for (uint32_t s = first; s <= last && s <= score.stavecount; ++s) {
         if (!isstave(score, uint16_t(s))) continue;
-        if (twopartsonstave(score, uint16_t(s), false) == 2) setrestvoices(score, uint16_t(s));
+        // The checks that collect a system read the score: the rests' parts
+        // (and the stems of the whole notes beside them) that setrestvoices
+        // gives serve the collection only, and the stave is put back.
+        std::unique_ptr<Tstaverecord> kept;
+        if (twopartsonstave(score, uint16_t(s), false) == 2) {
+            kept = std::make_unique<Tstaverecord>(*score.staves[s]);
+            setrestvoices(score, uint16_t(s));
+        }
         collectevents(score, uint16_t(s), first, 0x03, 0x01, headset, s == first);
+        if (kept) *score.staves[s] = *kept;
     }
     sorteventsbyx();
     Ttimegridevent end{1, timegridevents.empty() ? 20 : timegridevents.back().x + 20, 0.0, gridend};

@@ -168,6 +168,33 @@ TEST_F(Timegrid, AGraceNoteInTheLowerPartLeavesThePartClocksAsTheyWere)
     }
 }
 
+// Collecting a system for a check leaves its staves as they were: a rest of
+// the lower part beside the upper part's whole note keeps its stored part
+// byte, and the whole note its stem, while the grid still times the bar.
+TEST_F(Timegrid, CollectingASystemLeavesItsStavesAsTheyWere)
+{
+    Tstaverecord &st = addstave();
+    st.pagen = 1;
+    timesig(st, 20, 4, 4);
+    for (const int x : {40, 60, 80, 100}) {
+        addnote(st, x, 3, 3).note.s = 0;
+        addnote(st, x, -3, 3).note.s = 1;
+    }
+    add(st, okbarline, 120, st.sy);
+    addnote(st, 140, 4, 1).note.s = 1;   // the upper part's whole note, stem byte down
+    Tobjectrecord &rest = addnote(st, 140, -4, 1);
+    rest.note.rest = true;
+    rest.note.s = 0;
+    add(st, okbarline, 200, st.sy);
+    const Tstaverecord before = st;
+    grid(1, 1);
+    for (int k = 1; k <= st.nobj; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(st.objects[k].note.s, before.objects[k].note.s);
+    }
+    EXPECT_EQ(barlinetimes(), (std::vector<double>{4, 8}));
+}
+
 TEST_F(Timegrid, GraceNotesCountForTheStaveButNotForTheSystem)
 {
     Tstaverecord &st = addstave();
