@@ -6,6 +6,7 @@
 #include "model/common.h"
 #include "model/compact.h"
 #include "model/extents.h"
+#include "model/notevalues.h"
 #include "model/pitch.h"
 #include "model/selection.h"
 #include "model/session.h"
@@ -269,8 +270,10 @@ void copyvoicetopiano(Tdocument &doc, Tsession &session, uint16_t source, uint16
     for (int k = 1; k <= lastobject(reduced); ++k) {
         Tobjectrecord &o = reduced.objects[k];
         const bool sign = o.typ == okclef || o.typ == okkeysig || o.typ == oktimesig;
-        // An ornament is part of what its note plays.
-        if (o.typ == oknote || o.typ == okaccidental || isornamentsymbol(o) || (sign && keep)) continue;
+        // An ornament is part of what its note plays; a multi-bar rest is
+        // the bars the voice rests, which would stand empty without it.
+        if (o.typ == oknote || o.typ == okaccidental || isornamentsymbol(o) || ismultirest(o) || (sign && keep))
+            continue;
         o.typ = oknothing;
     }
 
@@ -298,16 +301,36 @@ void tidypianostave(Tscore &score, uint16_t s)
     for (int k = 1; k <= lastobject(r); ++k) {
         Tobjectrecord &o = r.objects[k];
         if (o.typ != oknote || o.note.rest || o.note.t_lf == 0) continue;
-        const bool shared = findnoteat(score, s, k, o.x, false, 4, 8, 5) != 0;
+        bool shared = findnoteat(score, s, k, o.x, false, 4, 8, 5) != 0;
+        // The other part's note anywhere under the tie, not only at its
+        // end, would have the tie drawn through it.
+        const int left = o.note.t_lf;
+        if (!shared && left != tieacrosssystem && left <= lastobject(r) && r.objects[left].typ == oknote) {
+            const int32_t from = r.objects[left].x - 5, to = o.x + 5;
+            for (int j = 1; j <= lastobject(r) && !shared; ++j) {
+                const Tobjectrecord &n = r.objects[j];
+                shared = n.typ == oknote && !n.note.rest && n.note.s != o.note.s && n.x >= from && n.x <= to;
+            }
+        }
         o.note.t_ov = shared ? o.note.s == 0 : o.note.s == 1;
     }
+    // Two rests merge only when they last as long: a dotted rest beside a
+    // plain one of the same value keeps both, or one part loses its rest.
+    const auto aslong = [](const Tnotedata &a, const Tnotedata &b) {
+        return a.dots == b.dots && std::fabs(noteduration(a, true) - noteduration(b, true)) < 1e-6;
+    };
     for (int k = 1; k <= lastobject(r); ++k) {
         Tobjectrecord &o = r.objects[k];
         if (o.typ != oknote || !o.note.rest) continue;
-        if (const int other = findnoteat(score, s, k, o.x, true, 4, o.note.d, 5)) {
-            r.objects[other].typ = oknothing;
+        for (int j = 1; j <= lastobject(r); ++j) {
+            const Tobjectrecord &other = r.objects[j];
+            if (j == k || other.typ != oknote || !other.note.rest || other.note.d != o.note.d ||
+                std::abs(other.x - o.x) > 5 || !aslong(o.note, other.note))
+                continue;
+            r.objects[j].typ = oknothing;
             o.note.p = 0;
             o.y = r.sy;
+            break;
         }
     }
 }

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
 
 namespace sv {
 
@@ -91,6 +92,26 @@ bool aloneinbar(const Tscore &score, uint16_t s, int k)
     return true;
 }
 
+// A small note leading, alone or through a run of small notes each within
+// a grace's reach of the next, to a normal-size note or rest close after it
+// is a grace: it takes none of its part's time. (Playback reads graces so.)
+bool isgrace(const Tstaverecord &r, int k)
+{
+    const Tobjectrecord &g = r.objects[k];
+    if (g.typ != oknote || g.note.rest || g.note.nsize == 0) return false;
+    int32_t from = g.x;
+    for (int j = k + 1; j <= lastobject(r); ++j) {
+        const Tobjectrecord &o = r.objects[j];
+        if (o.typ != oknote || o.x == from) continue;
+        const int32_t reach = 25 + (o.note.nalink ? 15 : 0);
+        if (o.x < from || o.x - from > reach) return false;
+        if (o.note.nsize == 0) return true;
+        if (o.note.rest) return false;
+        from = o.x;
+    }
+    return false;
+}
+
 // Moves position i and every later known position by delta.
 void shiftxtottimes(size_t i, double delta)
 {
@@ -160,6 +181,16 @@ void collectevents(Tscore &score, uint16_t s, uint16_t groupfirst, uint8_t stems
                 } else if (body.p != 0) {
                     continue;
                 }
+            }
+            if (isgrace(*r, k)) {
+                // Marked as the part it belongs to stands, the clocks untouched.
+                e.row = uint16_t(twopart && part == 1 ? base + 2 : base + 1);
+                setgridmark(s, k, {e.row, twopart});
+                e.kind = gridtimed;
+                e.timed = true;
+                e.duration = duration;
+                timegridevents.push_back(e);
+                continue;
             }
             if (twopart && o.x != previousx) {
                 clock[0] -= previousduration;
@@ -250,8 +281,16 @@ void collectsystemevents(Tscore &score, uint16_t first, uint16_t last, uint16_t 
     (void)braced;
     for (uint32_t s = first; s <= last && s <= score.stavecount; ++s) {
         if (!isstave(score, uint16_t(s))) continue;
-        if (twopartsonstave(score, uint16_t(s), false) == 2) setrestvoices(score, uint16_t(s));
+        // The checks that collect a system read the score: the rests' parts
+        // (and the stems of the whole notes beside them) that setrestvoices
+        // gives serve the collection only, and the stave is put back.
+        std::unique_ptr<Tstaverecord> kept;
+        if (twopartsonstave(score, uint16_t(s), false) == 2) {
+            kept = std::make_unique<Tstaverecord>(*score.staves[s]);
+            setrestvoices(score, uint16_t(s));
+        }
         collectevents(score, uint16_t(s), first, 0x03, 0x01, headset, s == first);
+        if (kept) *score.staves[s] = *kept;
     }
     sorteventsbyx();
     Ttimegridevent end{1, timegridevents.empty() ? 20 : timegridevents.back().x + 20, 0.0, gridend};

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -241,6 +242,109 @@ TEST_F(Pianoreduction, TwoPartsBarRestsMergeAndALoneOneStays)
         if (o.note.p == 0) EXPECT_EQ(o.y, upper.sy) << "the merged rest stands on the middle line";
     }
     EXPECT_EQ(rests, (std::vector<std::pair<int, int>>{{2, 0}, {3, 5}}));
+}
+
+// Rests of the soprano and the alto at one place on the upper piano stave:
+// one rest stands for both only where both last as long; a dotted rest
+// beside a plain one keeps both, each on its part's side.
+TEST_F(Pianoreduction, RestsMergeOnlyWhenTheyLastAsLong)
+{
+    const struct {
+        uint8_t sopranodots, altodots;
+        std::vector<int> positions; // of the upper stave's rests
+    } cases[] = {{0, 0, {0}}, {1, 1, {0}}, {1, 0, {-5, 5}}, {0, 1, {-5, 5}}};
+    for (const auto &c : cases) {
+        const std::string name = std::to_string(c.sopranodots) + " and " + std::to_string(c.altodots) + " dots";
+        resetscore(doc, session);
+        createstavezero(score);
+        for (int i = 1; i <= 4; ++i) {
+            Tstaverecord &r = addstave(i < 4);
+            add(r, okclef, 20, r.sy).clef.clef = i == 4 ? clefbass : cleftreble;
+            addnote(r, 100, 0).note.s = 3;
+            Tobjectrecord &rest = addnote(r, 200, 0);
+            rest.note.rest = true;
+            rest.note.dots = i == 1 ? c.sopranodots : i == 2 ? c.altodots : 0;
+        }
+        ASSERT_TRUE(pianoreduction(doc, session, 1, 4, reducesatb)) << name;
+        std::vector<int> positions;
+        for (int k = 1; k <= score.staves[5]->nobj; ++k) {
+            const Tobjectrecord &o = score.staves[5]->objects[k];
+            if (o.typ == oknote && o.note.rest) positions.push_back(o.note.p);
+        }
+        std::sort(positions.begin(), positions.end());
+        EXPECT_EQ(positions, c.positions) << name;
+    }
+}
+
+// A multi-bar rest on every choral stave: each piano stave shows it once,
+// with its count, where the choir has it; the bars are not left empty.
+TEST_F(Pianoreduction, AMultiBarRestReachesEachPianoStaveOnce)
+{
+    for (const int voices : {3, 4}) {
+        resetscore(doc, session);
+        createstavezero(score);
+        for (int i = 1; i <= voices; ++i) {
+            Tstaverecord &r = addstave(i < voices);
+            add(r, okclef, 20, r.sy).clef.clef = i == voices ? clefbass : cleftreble;
+            addnote(r, 100, 0, 1).note.s = 3;
+            if (i == 1) add(r, okbarline, 200, r.sy);
+            Tobjectrecord &rest = add(r, oksymbol, 300 + (i == 2), r.sy);
+            rest.sy = 137;
+            rest.spare = 3;
+            if (i == 1) add(r, okbarline, 400, r.sy);
+            addnote(r, 500, 0, 1).note.s = 3;
+        }
+        ASSERT_TRUE(pianoreduction(doc, session, 1, uint16_t(voices), reducesatb));
+        for (const uint16_t s : {uint16_t(voices + 1), uint16_t(voices + 2)}) {
+            const Tstaverecord &r = *score.staves[s];
+            std::vector<std::pair<int, int>> rests; // x and count
+            for (int k = 1; k <= r.nobj; ++k)
+                if (r.objects[k].typ == oksymbol && r.objects[k].sy == 137) {
+                    rests.emplace_back(r.objects[k].x / 10 * 10, r.objects[k].spare);
+                    EXPECT_EQ(r.objects[k].y, r.sy) << voices << " voices, stave " << s;
+                }
+            EXPECT_EQ(rests, (std::vector<std::pair<int, int>>{{300, 3}})) << voices << " voices, stave " << s;
+        }
+    }
+}
+
+// A tie on the upper piano stave goes away from the other part: over for
+// the soprano, under for the alto, wherever the other part has a note under
+// the tie; with the other part nowhere near, it goes against the stem.
+TEST_F(Pianoreduction, ATieGoesAwayFromTheOtherPartsNotes)
+{
+    const struct {
+        int tied;    // voice with the tie
+        int otherx;  // x of the other voice's note
+        bool over;
+    } cases[] = {{1, 100, true}, {1, 175, true}, {1, 250, true}, {1, 400, false},
+                 {2, 100, false}, {2, 175, false}, {2, 250, false}, {2, 400, true}};
+    for (const auto &c : cases) {
+        const std::string name = "voice " + std::to_string(c.tied) + ", other note at " + std::to_string(c.otherx);
+        resetscore(doc, session);
+        createstavezero(score);
+        for (int i = 1; i <= 4; ++i) {
+            Tstaverecord &r = addstave(i < 4);
+            add(r, okclef, 20, r.sy).clef.clef = i == 4 ? clefbass : cleftreble;
+            if (i == c.tied) {
+                const int left = r.nobj + 1;
+                addnote(r, 100, 0, 2).note.t_rt = uint8_t(left + 1);
+                addnote(r, 250, 0, 2).note.t_lf = uint8_t(left);
+            } else {
+                addnote(r, c.otherx, i <= 2 ? (c.tied == 1 ? -4 : 4) : 0, 2);
+            }
+        }
+        ASSERT_TRUE(pianoreduction(doc, session, 1, 4, reducesatb)) << name;
+        const Tstaverecord &upper = *score.staves[5];
+        int ends = 0;
+        for (int k = 1; k <= upper.nobj; ++k) {
+            const Tobjectrecord &o = upper.objects[k];
+            if (o.typ != oknote || o.note.t_lf == 0) continue;
+            ++ends;
+            EXPECT_EQ(o.note.t_ov, c.over) << name;
+        }
+        EXPECT_EQ(ends, 1) << name;
+    }
 }
 
 // A sharp ends with its bar: the soprano's F sharp in bar 1 and its plain F

@@ -134,6 +134,67 @@ TEST_F(Timegrid, LowerPartNotesTakeTheSecondRowUntilBothClocksRunOut)
     EXPECT_NE(timegridevents.back().kind, gridend);
 }
 
+// A grace note of the lower part takes no time: the two parts still run out
+// together, and the note after the passage belongs to both parts again.
+TEST_F(Timegrid, AGraceNoteInTheLowerPartLeavesThePartClocksAsTheyWere)
+{
+    Tstaverecord &st = addstave();
+    st.pagen = 1;
+    struct Note {
+        int x, d, stem, p, size;
+        uint8_t row;
+        bool twopart;
+    };
+    const Note notes[] = {
+        {40, 2, 0, 4, 0, 1, true},    // upper minim against
+        {40, 3, 1, -4, 0, 2, true},   // lower crotchet,
+        {55, 4, 1, -3, 1, 2, true},   // a grace,
+        {60, 3, 1, -4, 0, 2, true},   // and the lower crotchet it leads to
+        {80, 3, 0, 4, 0, 1, false},
+        {100, 3, 1, -4, 0, 1, false},
+    };
+    for (const Note &n : notes) {
+        Tobjectrecord &o = addnote(st, n.x, n.p, uint8_t(n.d));
+        o.note.s = uint8_t(n.stem);
+        o.note.nsize = uint8_t(n.size);
+    }
+    resettimegrid();
+    collectstaveevents(score, 1);
+    for (int k = 1; k <= st.nobj; ++k) {
+        SCOPED_TRACE(k);
+        const Tgridmark mark = gridmark(1, k);
+        EXPECT_EQ(mark.row, notes[k - 1].row);
+        EXPECT_EQ(mark.twopart, notes[k - 1].twopart);
+    }
+}
+
+// Collecting a system for a check leaves its staves as they were: a rest of
+// the lower part beside the upper part's whole note keeps its stored part
+// byte, and the whole note its stem, while the grid still times the bar.
+TEST_F(Timegrid, CollectingASystemLeavesItsStavesAsTheyWere)
+{
+    Tstaverecord &st = addstave();
+    st.pagen = 1;
+    timesig(st, 20, 4, 4);
+    for (const int x : {40, 60, 80, 100}) {
+        addnote(st, x, 3, 3).note.s = 0;
+        addnote(st, x, -3, 3).note.s = 1;
+    }
+    add(st, okbarline, 120, st.sy);
+    addnote(st, 140, 4, 1).note.s = 1;   // the upper part's whole note, stem byte down
+    Tobjectrecord &rest = addnote(st, 140, -4, 1);
+    rest.note.rest = true;
+    rest.note.s = 0;
+    add(st, okbarline, 200, st.sy);
+    const Tstaverecord before = st;
+    grid(1, 1);
+    for (int k = 1; k <= st.nobj; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(st.objects[k].note.s, before.objects[k].note.s);
+    }
+    EXPECT_EQ(barlinetimes(), (std::vector<double>{4, 8}));
+}
+
 TEST_F(Timegrid, GraceNotesCountForTheStaveButNotForTheSystem)
 {
     Tstaverecord &st = addstave();
