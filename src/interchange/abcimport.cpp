@@ -1615,9 +1615,23 @@ std::vector<int> abclinecuts(const Tabcconversion &cv)
     return even;
 }
 
+// Whether a note or rest event's length needs tied notes: the lengths of
+// nearly every event are one note's, told without building their pieces.
+bool splitsintopieces(const Tabcevent &e)
+{
+    if (!e.letter || e.grace || e.barrest) return false;
+    const uint16_t reduced = reduceratio(uint16_t(std::max<int>(e.lengthnum, 1) | std::max<int>(e.lengthden, 1) << 8));
+    const int n = reduced & 255, m = reduced >> 8;
+    int base = e.defaultduration;
+    for (int k = m; k > 1; k /= 2) ++base;
+    int down = 0, dots = 0;
+    if (n <= 0 || m <= 0 || (m & (m - 1)) || (abcnotevalue(n, down, dots) && base - down >= 0)) return false;
+    return abclengthpieces(e.defaultduration, n, m).size() > 1;
+}
+
 // The reduced length of a note or rest event that splits into tied notes,
 // or the chord of events first..last when all its notes are that long.
-std::vector<int> splitlength(const std::array<Tabcevent, abcmaxevents + 1> &line, int first, int last, int &den)
+std::vector<int> splitlength(std::span<const Tabcevent> line, int first, int last, int &den)
 {
     std::vector<int> pieces;
     for (int k = first; k <= last; ++k) {
@@ -1638,7 +1652,14 @@ std::vector<int> splitlength(const std::array<Tabcevent, abcmaxevents + 1> &line
 // slurs that close there with the last.
 void splitabclengths(Tabcreader &rd)
 {
-    const std::array<Tabcevent, abcmaxevents + 1> line = rd.events;
+    // A chord splits only when its first note does; a line where nothing
+    // splits stays as it is.
+    bool any = false;
+    for (int i = 1; i <= rd.eventcount && !any; ++i) any = splitsintopieces(rd.events[size_t(i)]);
+    if (!any) return;
+    // Only the line's own events: a copy of the whole table for every line
+    // cost more than reading the line.
+    const std::vector<Tabcevent> line(rd.events.begin(), rd.events.begin() + rd.eventcount + 1);
     std::vector<int> firstpiece(size_t(rd.eventcount) + 1, 0);
     int n = 0;
     for (int i = 1; i <= rd.eventcount;) {
@@ -1701,8 +1722,8 @@ void abclinetostave(Tabcconversion &cv, Tabcstaves &built, int n, bool firstline
         buildabcstave(cv, built, n, firstline, cv.reader.slursopen);
         return;
     }
-    const std::array<Tabcevent, abcmaxevents + 1> line = cv.reader.events;
     const int count = cv.reader.eventcount;
+    const std::vector<Tabcevent> line(cv.reader.events.begin(), cv.reader.events.begin() + count + 1);
     int from = 1;
     for (size_t piece = 0; piece <= cuts.size(); ++piece) {
         const int to = piece < cuts.size() ? cuts[piece] : count;

@@ -272,6 +272,35 @@ TEST_F(Svabc, ATitleInUtf8IsReadAsUtf8)
     sv::resetscore(doc, session);
 }
 
+// A book is read as UTF-8 only when all of it is: a byte of Windows-1252
+// far into it makes the whole book Windows-1252, and a long UTF-8 book
+// stays UTF-8 whatever its line lengths.
+TEST_F(Svabc, ABookIsUtf8OnlyWhenAllOfItIs)
+{
+    // Long lines of two-byte letters, each letter at an odd byte of its line.
+    QByteArray opening;
+    for (int n = 0; n < 3; ++n) opening += "%" + QByteArray("\xC3\xA9").repeated(20000 + n) + "\n";
+    const struct {
+        QByteArray title;
+        const char *shown;
+    } cases[] = {
+        {"Caf\xC3\xA9", "Caf\xC3\xA9"},
+        {"Caf\xE9", "Caf\xC3\xA9"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        QTemporaryDir dir;
+        const QString book = dir.path() + "/book.abc";
+        QFile f(book);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(opening + "X:1\nT:" + c.title + "\nK:C\nCDEF|\n");
+        f.close();
+        const Toolrun r = svabc({book, dir.path() + "/out"});
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, std::string("1\t") + c.shown + "\t1 staves\t9 objects\n");
+    }
+}
+
 TEST_F(Svabc, ExportedTunesPassTheAbcToolsAndComeBackWithTheSameNotes)
 {
     const QString abc2midi = QStandardPaths::findExecutable(QStringLiteral("abc2midi"));

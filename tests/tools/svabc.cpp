@@ -44,10 +44,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -79,33 +81,42 @@ struct Ttune {
     std::vector<std::string> lines;
 };
 
-// Lines of the book in Windows-1252; UTF-8 books are converted.
-bool readbook(const std::string &name, std::vector<std::string> &lines)
+// Whether Qt reads the book back as it is: valid UTF-8, not opening with a
+// byte-order mark (Qt drops it). Asked a piece at a time, each piece after
+// the first starting at a line's end, so that no piece but the first can
+// open with a mark: a round trip of the whole book held three more copies
+// of it, each in fresh pages.
+bool isutf8(std::string_view bytes)
 {
-    QFile file(QString::fromLocal8Bit(name.c_str()));
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = file.readAll();
-    const std::string raw(bytes.constData(), size_t(bytes.size()));
-    const bool utf8 = QString::fromUtf8(bytes).toUtf8() == bytes;
-    const std::string text = utf8 ? sv::utf8tocp1252(raw) : raw;
-    size_t pos = 0;
-    while (pos <= text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-        pos = end + 1;
+    constexpr size_t piece = 16384;
+    for (size_t at = 0; at < bytes.size();) {
+        size_t end = bytes.size();
+        if (at + piece < bytes.size()) end = std::min(bytes.size(), bytes.find('\n', at + piece));
+        const QByteArray part = QByteArray::fromRawData(bytes.data() + at, qsizetype(end - at));
+        if (QString::fromUtf8(part).toUtf8() != part) return false;
+        at = end;
     }
     return true;
 }
 
-// A tune runs from its X: line to the next X: line. The tunes' lines are
-// moved out of lines; those before the first X: line stay.
-std::vector<Ttune> splittunes(std::vector<std::string> &lines)
+// The book's lines in Windows-1252 (UTF-8 books converted), each tune's
+// from its X: line up to the next X: line; those before the first X: line
+// in opening. A UTF-8 line break is never part of a longer character, so
+// each line is converted on its own.
+bool readbook(const std::string &name, std::vector<Ttune> &tunes, std::vector<std::string> &opening)
 {
-    std::vector<Ttune> tunes;
-    for (std::string &line : lines) {
+    QFile file(QString::fromLocal8Bit(name.c_str()));
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = file.readAll();
+    const std::string_view raw(bytes.constData(), size_t(bytes.size()));
+    const bool utf8 = isutf8(raw);
+    size_t pos = 0;
+    while (pos <= raw.size()) {
+        size_t end = raw.find('\n', pos);
+        if (end == std::string_view::npos) end = raw.size();
+        const std::string_view text = raw.substr(pos, end - pos);
+        std::string line = utf8 ? sv::utf8tocp1252(text) : std::string(text);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.size() >= 2 && (line[0] == 'X' || line[0] == 'x') && line[1] == ':') {
             Ttune t;
             try {
@@ -115,9 +126,10 @@ std::vector<Ttune> splittunes(std::vector<std::string> &lines)
             }
             tunes.push_back(t);
         }
-        if (!tunes.empty()) tunes.back().lines.push_back(std::move(line));
+        (tunes.empty() ? opening : tunes.back().lines).push_back(std::move(line));
+        pos = end + 1;
     }
-    return tunes;
+    return true;
 }
 
 // Converts one tune into target; prints its line. True when converted and
@@ -240,16 +252,16 @@ int main(int argc, char **argv)
     const bool single = QFileInfo(QString::fromStdString(out)).suffix().compare("svq", Qt::CaseInsensitive) == 0;
     if (!single && wanted >= 0) return usage();
 
-    std::vector<std::string> lines;
-    if (!readbook(in, lines)) {
+    std::vector<Ttune> tunes;
+    std::vector<std::string> opening;
+    if (!readbook(in, tunes, opening)) {
         std::cerr << "svabc: " << in << ": cannot be read\n";
         return 2;
     }
-    std::vector<Ttune> tunes = splittunes(lines);
     if (tunes.empty()) {
         // A single tune without an X: line.
         Ttune t;
-        t.lines = lines;
+        t.lines = std::move(opening);
         tunes.push_back(t);
     }
 
