@@ -256,7 +256,8 @@ void Tformhyphenlist::checkrange(uint16_t first, uint16_t last)
                 if (word.find('-') == std::string::npos || hyphensyllables(word).size() < 2) continue;
                 int code = 0;
                 const std::string should = hyphenate(word, code);
-                if (code == -1) addproblem(int(s), word, should, line.y);
+                // Shown as it will be written.
+                if (code == -1) addproblem(int(s), word, keepcase(word, should), line.y);
                 else if (code == 1) addproblem(int(s), word, "", line.y);
             }
         }

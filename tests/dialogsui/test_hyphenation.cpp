@@ -174,8 +174,8 @@ TEST_F(Hyphenation, EveryVerseIsCheckedAndEachWordCorrectedInPlace)
     EXPECT_EQ(form.rowfound(1), "morn-ing");
     EXPECT_EQ(form.rowshouldbe(1), "mor-ning");
     EXPECT_EQ(form.rowfound(2), "Ag-ain") << "the second verse is read";
-    EXPECT_EQ(form.rowshouldbe(2), "a-gain");
-    const std::vector<Thyphenfix> fixes{{1, "morn-ing", "mor-ning", 140}, {1, "Ag-ain", "a-gain", 160}};
+    EXPECT_EQ(form.rowshouldbe(2), "A-gain") << "shown in the case it will be written";
+    const std::vector<Thyphenfix> fixes{{1, "morn-ing", "mor-ning", 140}, {1, "Ag-ain", "A-gain", 160}};
     ASSERT_EQ(form.corrections(), fixes);
 
     for (const Thyphenfix &fix : fixes) correcthyphenation(score, session, fix);
