@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
+#include <QProgressBar>
 
 namespace {
 using Lyricwords = svtest::Scoretest;
@@ -197,6 +199,21 @@ TEST(Hyphencase, TheSuggestionTakesTheCaseOfTheWordFound)
                  {"morn-ing", "mor-ning", "mor-ning"},
                  {"Hal-le-lu", "hal-le-lu-jah", "hal-le-lu-jah"}};
     for (const auto &c : cases) EXPECT_EQ(keepcase(c.found, c.suggestion), c.result) << c.found;
+}
+
+// Stop, pressed while the check runs, ends it after the stave in hand; the
+// rows found so far stay.
+TEST_F(Hyphenation, StopKeepsTheRowsFoundSoFar)
+{
+    for (int s = 0; s < 3; ++s) lyrics({"ag", "-", "ain"});
+    Tformhyphenlist form(score, 1, 3);
+    QTimer::singleShot(0, form.butStop, &QPushButton::click);
+    form.show();
+    ASSERT_EQ(form.problemcount(), 1);
+    EXPECT_EQ(form.rowstave(1), 1);
+    EXPECT_EQ(form.gProgress->value(), 33);
+    EXPECT_FALSE(form.butStop->isEnabled());
+    EXPECT_TRUE(form.butCorrect->isEnabled());
 }
 
 TEST_F(Hyphenation, AStaveWithoutProblemsCongratulates)
