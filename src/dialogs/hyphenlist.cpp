@@ -61,6 +61,7 @@ std::vector<Tlyricline> lyriclines(const Tstaverecord &r)
         auto line = std::find_if(lines.begin(), lines.end(), [&](const Tlyricline &l) { return l.y == o.y; });
         if (line == lines.end()) line = lines.insert(lines.end(), Tlyricline{o.y, {}});
         std::string text(o.ftext.fstr.view());
+        if (!text.empty() && text.find_first_not_of('-') == std::string::npos) text = "-";
         if (text.size() > 1 && text.back() == '-' && text.find_first_not_of('-') != std::string::npos) {
             text.erase(text.find_last_not_of('-') + 1);
             line->items.push_back({text, k, true});

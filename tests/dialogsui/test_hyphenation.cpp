@@ -163,7 +163,7 @@ TEST_F(Hyphenation, EveryVerseIsCheckedAndEachWordCorrectedInPlace)
         int x, y;
         const char *text;
     } objects[] = {{40, 140, "Eve-"}, {40, 160, "Ag-"},   {80, 140, "ning"}, {80, 160, "ain"},
-                   {120, 140, "morn"}, {120, 160, "day"}, {160, 140, "morn"}, {160, 160, "is"},  {180, 140, "-"},
+                   {120, 140, "morn"}, {120, 160, "day"}, {160, 140, "morn"}, {160, 160, "is"},  {180, 140, "--"},
                    {200, 140, "ing"},  {200, 160, "here"}, {240, 140, "glo"}, {260, 140, "-"}};
     for (const auto &o : objects) {
         Tobjectrecord &t = svtest::add(r, okfulltext, o.x, o.y);
