@@ -52,6 +52,44 @@ bool islyricsyllable(const Tobjectrecord &o)
 
 } // namespace
 
+std::vector<Tlyricline> lyriclines(const Tstaverecord &r)
+{
+    std::vector<Tlyricline> lines;
+    for (int k = 1; k <= lastobject(r); ++k) {
+        const Tobjectrecord &o = r.objects[k];
+        if (!islyricsyllable(o)) continue;
+        auto line = std::find_if(lines.begin(), lines.end(), [&](const Tlyricline &l) { return l.y == o.y; });
+        if (line == lines.end()) line = lines.insert(lines.end(), Tlyricline{o.y, {}});
+        std::string text(o.ftext.fstr.view());
+        if (!text.empty() && text.find_first_not_of('-') == std::string::npos) text = "-";
+        if (text.size() > 1 && text.back() == '-' && text.find_first_not_of('-') != std::string::npos) {
+            text.erase(text.find_last_not_of('-') + 1);
+            line->items.push_back({text, k, true});
+            line->items.push_back({"-", k, false});
+        } else {
+            line->items.push_back({text, k, false});
+        }
+    }
+    return lines;
+}
+
+std::string keepcase(const std::string &found, const std::string &suggestion)
+{
+    auto isletter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    std::string letters;
+    for (char c : found)
+        if (isletter(c)) letters += c;
+    std::string out = suggestion;
+    std::size_t n = 0;
+    for (char &c : out) {
+        if (!isletter(c)) continue;
+        if (n >= letters.size()) return suggestion;
+        const char f = letters[n++];
+        c = f >= 'A' && f <= 'Z' ? char(c & ~0x20) : char(c | 0x20);
+    }
+    return n == letters.size() ? out : suggestion;
+}
+
 std::vector<std::string> joinlyricwords(std::vector<std::string> items)
 {
     for (std::size_t i = items.size(); i-- > 2;)
@@ -187,10 +225,17 @@ void Tformhyphenlist::setrowstave(int row, int stave) { setcell(row, 0, " " + st
 void Tformhyphenlist::setrowfound(int row, const std::string &text) { setcell(row, 1, text); }
 void Tformhyphenlist::setrowshouldbe(int row, const std::string &text) { setcell(row, 2, text.empty() ? notfound : text); }
 
-void Tformhyphenlist::addproblem(int stave, const std::string &found, const std::string &suggestion)
+int32_t Tformhyphenlist::rowline(int row) const
+{
+    const QTableWidgetItem *item = row >= 1 && row <= sgErrors->rowCount() ? sgErrors->item(row - 1, 0) : nullptr;
+    return item ? item->data(Qt::UserRole).toInt() : 0;
+}
+
+void Tformhyphenlist::addproblem(int stave, const std::string &found, const std::string &suggestion, int32_t line)
 {
     setproblemcount(count_ + 1);
     setrowstave(count_, stave);
+    sgErrors->item(count_ - 1, 0)->setData(Qt::UserRole, line);
     setrowfound(count_, found);
     setrowshouldbe(count_, suggestion);
     setcorrectrow(count_, !suggestion.empty());
@@ -201,25 +246,21 @@ void Tformhyphenlist::checkrange(uint16_t first, uint16_t last)
     stop_ = false;
     butStop->setEnabled(true);
     for (uint32_t s = first; s <= last && isstave(score_, uint16_t(s)); ++s) {
-        const Tstaverecord &r = *score_.staves[s];
-        std::vector<std::string> items;
-        bool found = false;
-        int32_t liney = 0;
-        for (int k = 1; k <= lastobject(r); ++k) {
-            const Tobjectrecord &o = r.objects[k];
-            if (!islyricsyllable(o)) continue;
-            if (!found) {
-                found = true;
-                liney = o.y;
+        // Every verse is read: a later one holds words as doubtful as the
+        // first's.
+        for (const Tlyricline &line : lyriclines(*score_.staves[s])) {
+            std::vector<std::string> items;
+            for (const Tlyricitem &item : line.items) items.push_back(item.text);
+            for (const std::string &word : joinlyricwords(items)) {
+                // A hyphen left over (a word going on in the next system)
+                // is no word.
+                if (word.find('-') == std::string::npos || hyphensyllables(word).size() < 2) continue;
+                int code = 0;
+                const std::string should = hyphenate(word, code);
+                // Shown as it will be written.
+                if (code == -1) addproblem(int(s), word, keepcase(word, should), line.y);
+                else if (code == 1) addproblem(int(s), word, "", line.y);
             }
-            if (o.y == liney) items.emplace_back(o.ftext.fstr.view());
-        }
-        for (const std::string &word : joinlyricwords(items)) {
-            if (word.find('-') == std::string::npos) continue;
-            int code = 0;
-            const std::string should = hyphenate(word, code);
-            if (code == -1) addproblem(int(s), word, should);
-            else if (code == 1) addproblem(int(s), word, "");
         }
         gProgress->setValue(int(std::lround(100.0 * (s - first + 1) / (last - first + 1))));
         QCoreApplication::processEvents();
@@ -242,7 +283,7 @@ std::vector<Thyphenfix> Tformhyphenlist::corrections() const
 {
     std::vector<Thyphenfix> out;
     for (int r = 1; r <= count_; ++r)
-        if (correctrow(r)) out.push_back({rowstave(r), rowfound(r), rowshouldbe(r)});
+        if (correctrow(r)) out.push_back({rowstave(r), rowfound(r), rowshouldbe(r), rowline(r)});
     return out;
 }
 

@@ -18,19 +18,40 @@ class QTableWidget;
 namespace sv {
 
 struct Tscore;
+struct Tstaverecord;
 
 // The syllables of a hyphenated word; leading and repeated hyphens give none.
 std::vector<std::string> hyphensyllables(const std::string &word);
 
-// One word to correct: as found on the stave and as it should be split.
+// One word to correct: as found on the stave and as it should be split,
+// and the y of its line of lyrics.
 struct Thyphenfix {
     int stave = 0;
     std::string found, shouldbe;
+    int32_t line = 0;
     bool operator==(const Thyphenfix &) const = default;
     // Syllables are replaced one for one: a split into another number of
     // syllables cannot be made.
     bool applies() const;
 };
+
+// One line of lyrics of a stave, its syllables and hyphens in stave order,
+// each with the object it comes from. A syllable typed with its hyphen
+// ("eve-") gives the syllable and a hyphen of that same object.
+struct Tlyricitem {
+    std::string text;
+    int object = 0;
+    bool ownhyphen = false;
+};
+struct Tlyricline {
+    int32_t y = 0;
+    std::vector<Tlyricitem> items;
+};
+// The lines in the order their first syllables come on the stave.
+std::vector<Tlyricline> lyriclines(const Tstaverecord &r);
+
+// The suggestion with the letters of the word as found in their own case.
+std::string keepcase(const std::string &found, const std::string &suggestion);
 
 // The words of one line of syllables: double hyphens dropped, syllables
 // joined across their hyphens, empty items removed.
@@ -52,7 +73,9 @@ public:
     void setrowstave(int row, int stave);
     void setrowfound(int row, const std::string &text);
     void setrowshouldbe(int row, const std::string &text);
-    void addproblem(int stave, const std::string &found, const std::string &suggestion);
+    // The y of the row's line of lyrics.
+    int32_t rowline(int row) const;
+    void addproblem(int stave, const std::string &found, const std::string &suggestion, int32_t line = 0);
     void checkrange(uint16_t first, uint16_t last);
     // A click on a cell of the grid (row from 1).
     void gridclick(int row, int column);

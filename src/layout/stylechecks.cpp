@@ -12,7 +12,9 @@
 #include "services/library1.h"
 #include "services/terminology.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace sv {
 
@@ -71,8 +73,13 @@ bool hasemptybar(const Tscore &score, uint16_t s)
 {
     if (!isstave(score, s)) return false;
     const Tstaverecord &r = *score.staves[s];
+    // Left to right: the barlines copied from the system's first stave come
+    // after the stave's own objects in its list.
+    std::vector<int> order;
+    for (int k = 1; k <= lastobject(r); ++k) order.push_back(k);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return r.objects[a].x < r.objects[b].x; });
     bool barline = false, music = false;
-    for (int k = 1; k <= lastobject(r); ++k) {
+    for (int k : order) {
         const Tobjectrecord &o = r.objects[k];
         if (o.typ == okbarline) {
             if (barline && !music) return true;

@@ -247,19 +247,41 @@ void correcthyphenation(Tscore &score, const Tsession &session, const Thyphenfix
 {
     const int s = fix.stave;
     if (!fix.applies() || s < 1 || !isstave(score, uint16_t(s))) return;
-    const std::vector<std::string> found = hyphensyllables(fix.found), should = hyphensyllables(fix.shouldbe);
+    const std::vector<std::string> found = hyphensyllables(fix.found),
+                                   should = hyphensyllables(keepcase(fix.found, fix.shouldbe));
     Tstaverecord &r = *score.staves[s];
-    std::size_t k = 0;
-    for (int i = 1; i <= lastobject(r) && k < found.size(); ++i) {
-        Tobjectrecord &o = r.objects[i];
-        if (o.typ != okfulltext || o.ttyp != 1 || o.ftext.fstr.view() != found[k]) continue;
-        const std::string replacement = should[k].substr(0, 80);
-        // The new syllable keeps the old one's centre.
-        o.x = int16_t(o.x + (lyricwidth(score, o, found[k]) - lyricwidth(score, o, replacement)) / 2);
-        o.ftext.fstr = replacement;
-        ++k;
+    for (const Tlyricline &line : lyriclines(r)) {
+        if (line.y != fix.line) continue;
+        const std::vector<Tlyricitem> &items = line.items;
+        auto ishyphen = [&](std::size_t i) { return i < items.size() && items[i].text == "-"; };
+        // The word itself: its syllables one after the other across their
+        // hyphens, not the same syllables in another word or verse.
+        for (std::size_t start = 0; start < items.size(); ++start) {
+            if (start > 0 && ishyphen(start - 1)) continue;
+            std::vector<std::size_t> at;
+            std::size_t i = start;
+            for (std::size_t k = 0; k < found.size(); ++k) {
+                if (k > 0) {
+                    const std::size_t before = i;
+                    while (ishyphen(i)) ++i;
+                    if (i == before) break;
+                }
+                if (i >= items.size() || items[i].text != found[k]) break;
+                at.push_back(i++);
+            }
+            if (at.size() != found.size() || ishyphen(i)) continue;
+            for (std::size_t k = 0; k < at.size(); ++k) {
+                Tobjectrecord &o = r.objects[items[at[k]].object];
+                const std::string old = o.ftext.fstr.str();
+                const std::string replacement = (should[k] + (items[at[k]].ownhyphen ? "-" : "")).substr(0, 80);
+                // The new syllable keeps the old one's centre.
+                o.x = int16_t(o.x + (lyricwidth(score, o, old) - lyricwidth(score, o, replacement)) / 2);
+                o.ftext.fstr = replacement;
+            }
+            tidylyrichyphens(score, session, uint16_t(s), uint16_t(s));
+            return;
+        }
     }
-    tidylyrichyphens(score, session, uint16_t(s), uint16_t(s));
 }
 
 void miHyphenationcheckClick(TMDIChild &w)

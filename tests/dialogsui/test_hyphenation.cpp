@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
+#include <QProgressBar>
 
 namespace {
 using Lyricwords = svtest::Scoretest;
@@ -55,7 +57,7 @@ protected:
         resethyphenation();
         resetscore(doc, session);
     }
-    // A line of syllables at y 140, and one of a second verse lower down.
+    // A line of syllables at y 140, and a sound second verse lower down.
     Tstaverecord &lyrics(const std::vector<std::string> &syllables)
     {
         Tstaverecord &r = svtest::plainstave(score, 100);
@@ -67,14 +69,14 @@ protected:
         }
         Tobjectrecord &verse = svtest::add(r, okfulltext, 60, 160);
         verse.ttyp = 1;
-        verse.ftext.fstr = "xx-yy";
+        verse.ftext.fstr = "sing-ing";
         return r;
     }
-    std::vector<std::string> texts(int s)
+    std::vector<std::string> texts(int s, int y = 140)
     {
         std::vector<std::string> v;
         for (int k = 1; k <= score.staves[s]->nobj; ++k)
-            if (score.staves[s]->objects[k].typ == okfulltext && score.staves[s]->objects[k].y == 140)
+            if (score.staves[s]->objects[k].typ == okfulltext && score.staves[s]->objects[k].y == y)
                 v.emplace_back(score.staves[s]->objects[k].ftext.fstr.view());
         return v;
     }
@@ -121,7 +123,7 @@ TEST_F(Hyphenation, DoubtfulWordsAreListedAndTheTickedOnesCorrected)
     EXPECT_EQ(hooks.messages[1].heading, "Automatic hyphenation correction");
     EXPECT_EQ(hooks.messages[1].text, "Number of words corrected was 1") << "an unequal split corrects nothing";
     EXPECT_EQ(form.result(), mrok);
-    const std::vector<Thyphenfix> fixes{{1, "ag-ain", "a-gain"}, {1, "a-g-ain", "a-gain"}};
+    const std::vector<Thyphenfix> fixes{{1, "ag-ain", "a-gain", 140}, {1, "a-g-ain", "a-gain", 140}};
     EXPECT_EQ(form.corrections(), fixes);
     EXPECT_EQ(texts(1), syllables) << "the dialog leaves the score to the window";
 
@@ -139,15 +141,79 @@ TEST_F(Hyphenation, ACorrectionKeepsEachSyllableCentred)
     const Tstaverecord &r = *score.staves[1];
     const int16_t x1 = r.objects[1].x, x3 = r.objects[3].x;
     const auto before = texts(1);
-    for (const Thyphenfix &fix : {Thyphenfix{2, "ag-ain", "a-gain"}, Thyphenfix{0, "ag-ain", "a-gain"},
-                                  Thyphenfix{1, "xy-zzy", "x-yzzy"}}) {
+    for (const Thyphenfix &fix : {Thyphenfix{2, "ag-ain", "a-gain", 140}, Thyphenfix{0, "ag-ain", "a-gain", 140},
+                                  Thyphenfix{1, "xy-zzy", "x-yzzy", 140}, Thyphenfix{1, "ag-ain", "a-gain", 160}}) {
         correcthyphenation(score, session, fix);
         EXPECT_EQ(texts(1), before) << fix.stave << " " << fix.found;
     }
-    correcthyphenation(score, session, {1, "ag-ain", "a-gain"});
+    correcthyphenation(score, session, {1, "ag-ain", "a-gain", 140});
     ASSERT_EQ(texts(1), (std::vector<std::string>{"a", "-", "gain"}));
     EXPECT_GT(r.objects[1].x, x1) << "a shorter syllable moves right by half the difference";
     EXPECT_LT(r.objects[3].x, x3) << "a longer one moves left";
+}
+
+// Two verses under one tune, their syllables in stave order as the notes
+// take them: every verse is read, a syllable typed with its own hyphen
+// joins the next, a hyphen going on to the next system is no word, and a
+// correction rewrites the word itself in its own case.
+TEST_F(Hyphenation, EveryVerseIsCheckedAndEachWordCorrectedInPlace)
+{
+    Tstaverecord &r = svtest::plainstave(score, 100);
+    const struct {
+        int x, y;
+        const char *text;
+    } objects[] = {{40, 140, "Eve-"}, {40, 160, "Ag-"},   {80, 140, "ning"}, {80, 160, "ain"},
+                   {120, 140, "morn"}, {120, 160, "day"}, {160, 140, "morn"}, {160, 160, "is"},  {180, 140, "--"},
+                   {200, 140, "ing"},  {200, 160, "here"}, {240, 140, "glo"}, {260, 140, "-"}};
+    for (const auto &o : objects) {
+        Tobjectrecord &t = svtest::add(r, okfulltext, o.x, o.y);
+        t.ttyp = 1;
+        t.ftext.fstr = o.text;
+    }
+    Tformhyphenlist form(score, 1, 1);
+    form.show();
+    ASSERT_EQ(form.problemcount(), 2);
+    EXPECT_EQ(form.rowfound(1), "morn-ing");
+    EXPECT_EQ(form.rowshouldbe(1), "mor-ning");
+    EXPECT_EQ(form.rowfound(2), "Ag-ain") << "the second verse is read";
+    EXPECT_EQ(form.rowshouldbe(2), "A-gain") << "shown in the case it will be written";
+    const std::vector<Thyphenfix> fixes{{1, "morn-ing", "mor-ning", 140}, {1, "Ag-ain", "A-gain", 160}};
+    ASSERT_EQ(form.corrections(), fixes);
+
+    for (const Thyphenfix &fix : fixes) correcthyphenation(score, session, fix);
+    EXPECT_EQ(texts(1, 140), (std::vector<std::string>{"Eve-", "ning", "morn", "mor", "-", "ning", "glo", "-"}))
+        << "the lone word that looks like the first syllable stays";
+    EXPECT_EQ(texts(1, 160), (std::vector<std::string>{"A-", "gain", "day", "is", "here"}));
+
+    // A word with its hyphen typed in: the hyphen stays with the syllable.
+    correcthyphenation(score, session, {1, "Eve-ning", "ev-ening", 140});
+    EXPECT_EQ(texts(1, 140), (std::vector<std::string>{"Ev-", "ening", "morn", "mor", "-", "ning", "glo", "-"}));
+}
+
+TEST(Hyphencase, TheSuggestionTakesTheCaseOfTheWordFound)
+{
+    const struct {
+        const char *found, *suggestion, *result;
+    } cases[] = {{"Ag-ain,", "a-gain,", "A-gain,"},
+                 {"MORN-ING", "mor-ning", "MOR-NING"},
+                 {"morn-ing", "mor-ning", "mor-ning"},
+                 {"Hal-le-lu", "hal-le-lu-jah", "hal-le-lu-jah"}};
+    for (const auto &c : cases) EXPECT_EQ(keepcase(c.found, c.suggestion), c.result) << c.found;
+}
+
+// Stop, pressed while the check runs, ends it after the stave in hand; the
+// rows found so far stay.
+TEST_F(Hyphenation, StopKeepsTheRowsFoundSoFar)
+{
+    for (int s = 0; s < 3; ++s) lyrics({"ag", "-", "ain"});
+    Tformhyphenlist form(score, 1, 3);
+    QTimer::singleShot(0, form.butStop, &QPushButton::click);
+    form.show();
+    ASSERT_EQ(form.problemcount(), 1);
+    EXPECT_EQ(form.rowstave(1), 1);
+    EXPECT_EQ(form.gProgress->value(), 33);
+    EXPECT_FALSE(form.butStop->isEnabled());
+    EXPECT_TRUE(form.butCorrect->isEnabled());
 }
 
 TEST_F(Hyphenation, AStaveWithoutProblemsCongratulates)

@@ -7,6 +7,7 @@
 
 #include "services/programsettings.h"
 #include "layout/stylechecks.h"
+#include "operations/queries.h"
 #include "model/common.h"
 #include "model/presets.h"
 #include "model/session.h"
@@ -16,6 +17,7 @@
 #include "services/ui/radiogroup.h"
 #include "../support/recordbuilders.h"
 #include "../support/scriptedhooks.h"
+#include "../tools/scoreread.h"
 
 #include <gtest/gtest.h>
 
@@ -202,6 +204,30 @@ TEST_F(Stylereport, SignatureChangesAreFoundAndTheScoreIsLeftAsItWas)
                         "Clef on the previous stave"),
               std::string::npos);
     EXPECT_EQ(score.staves[2]->nobj, before->nobj) << "the key signatures the check adds are taken away again";
+}
+
+// A choir's lower staves take the first stave's barlines for the check:
+// their bars are full, and only a bar truly empty is reported.
+TEST_F(Stylereport, EmptyBarsOfAChoirAreOnlyTheEmptyOnes)
+{
+    ASSERT_TRUE(svtool::openscore(doc, session, SV_FIXTURES "/satb-treble-tenor-plain.svq"));
+    ASSERT_EQ(score.stavecount, 4);
+    std::string detail;
+    EXPECT_EQ(checkemptybars(score, session, 1, 4, detail), 0) << detail;
+    EXPECT_EQ(detail, "Warning: there is at least one bar without notes or rests on the following staves: (None).");
+
+    // The tenor's second bar (between the soprano's barlines at 400 and 650)
+    // loses its music.
+    Tstaverecord &tenor = *score.staves[3];
+    int emptied = 0;
+    for (int k = 1; k <= tenor.nobj; ++k)
+        if (tenor.objects[k].x > 400 && tenor.objects[k].x < 650 && isnotelike(tenor.objects[k])) {
+            initobjectrecord(tenor.objects[k]);
+            ++emptied;
+        }
+    ASSERT_GT(emptied, 0);
+    EXPECT_EQ(checkemptybars(score, session, 1, 4, detail), 1);
+    EXPECT_EQ(detail, "Warning: there is at least one bar without notes or rests on the following staves: 3.");
 }
 
 TEST_F(Stylereport, TheOptionsDialogGivesAndTakesItsBits)
