@@ -335,7 +335,9 @@ int32_t askimmobiletexts(Tscore &score, Tsession &session, uint16_t s)
     const Tstaverecord &r = *score.staves[s];
     for (int i = 1; i <= lastobject(r); ++i) {
         const Tobjectrecord &o = r.objects[i];
-        if (o.typ != oktext && o.typ != okheadertext && o.typ != okfootertext) continue;
+        // Full texts too: the text tool writes titles as full texts, and they
+        // are the only texts the guess gives a type.
+        if (o.typ != oktext && o.typ != okheadertext && o.typ != okfootertext && o.typ != okfulltext) continue;
         // A piece is listed with the text that heads its chain.
         if (istextcontinuation(o) || (textflagsof(o) & taimmobile)) continue;
         if (o.ttyp != 2 && o.ttyp != 3 && o.ttyp != 9) continue;

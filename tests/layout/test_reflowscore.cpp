@@ -10,6 +10,8 @@
 #include "model/selection.h"
 #include "model/systems.h"
 #include "model/undo.h"
+#include "model/objectgroups.h"
+#include "operations/texttypes.h"
 #include "model/session.h"
 #include "services/strings.h"
 #include "../model/scorebuilder.h"
@@ -730,6 +732,38 @@ TEST_F(Reflowscore, TitleWordsMarkedImmobile)
     EXPECT_EQ(askimmobiletexts(score, session, 1), 0);
     EXPECT_EQ(chooser.titles, std::vector<std::string>{"Minuet"});
     EXPECT_FALSE(r.objects[k1].text.tatt & taimmobile);
+}
+
+// A title typed with the text tool is a full text: it is offered, and once
+// marked it keeps its place while the bars move under it.
+TEST_F(Reflowscore, ATypedTitleIsOfferedAndStaysWhereItIs)
+{
+    build(2);
+    installtexttypeguessing();   // as the program has it
+    score.scorefonts[1] = Tscorefont{true, "Times New Roman", 24, 0, 0, 0};
+    Tstaverecord &r = *score.staves[1];
+    const int32_t x = (r.maxx - r.minx) / 2 - 40;
+    Tobjectrecord &title = add(r, okfulltext, x, r.sy - 60);
+    title.ftext.fstr = "Winter Song";
+    title.ftext.ffnt = 1;
+    compactstave(score, session, 1, false);
+    chooser.marktitles = {true};
+    chooser.pick = anotherscheme;
+    ASSERT_GT(reflow(), 0);
+    EXPECT_EQ(chooser.titles, std::vector<std::string>{"Winter Song"});
+    int found = 0;
+    for (uint32_t s = 1; s <= score.stavecount; ++s)
+        for (int k = 1; k <= score.staves[s]->nobj; ++k) {
+            const Tobjectrecord &o = score.staves[s]->objects[k];
+            if (o.typ != okfulltext || o.ftext.fstr.view() != "Winter Song") continue;
+            ++found;
+            EXPECT_EQ(s, 1u);
+            EXPECT_EQ(o.x, x);
+            EXPECT_TRUE(o.ftext.fatt & taimmobile);
+        }
+    EXPECT_EQ(found, 1);
+    installtexttypeguesser(nullptr);
+    installtexttypeguess(nullptr);
 }
 
 } // namespace
