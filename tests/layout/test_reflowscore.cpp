@@ -734,6 +734,30 @@ TEST_F(Reflowscore, TitleWordsMarkedImmobile)
     EXPECT_FALSE(r.objects[k1].text.tatt & taimmobile);
 }
 
+// Voice and piano with the voice resting for two bars: every bar of the
+// piano keeps its barlines, the voice's empty bars included.
+TEST_F(Reflowscore, BarsEmptyOnTheTopStaveStayBars)
+{
+    build(2);
+    Tstaverecord &top = *score.staves[1];
+    // The voice's second and third bars emptied, its ties let go.
+    for (int k = 1; k <= top.nobj; ++k) {
+        Tobjectrecord &o = top.objects[k];
+        if (o.typ != oknote) continue;
+        o.note.t_lf = o.note.t_rt = 0;
+        if (o.x > 250 && o.x < 530) initobjectrecord(o);
+    }
+    compactstave(score, session, 1, false);
+    int before = 0, after = 0;
+    const auto low = music(1, before), voice = music(0, before);
+    ASSERT_TRUE(voice[1].empty() && voice[2].empty());
+    chooser.pick = anotherscheme;
+    ASSERT_GT(reflow(), 0);
+    EXPECT_EQ(music(1, after), low);
+    EXPECT_EQ(music(0, after), voice);
+    EXPECT_EQ(after, before);
+}
+
 // A title typed with the text tool is a full text: it is offered, and once
 // marked it keeps its place while the bars move under it.
 TEST_F(Reflowscore, ATypedTitleIsOfferedAndStaysWhereItIs)
