@@ -23,7 +23,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
 
 namespace sv {
 
@@ -49,13 +48,12 @@ int32_t collectbars(Tscore &score, const Tsession &session, uint16_t s, Tbarinfo
         const Tobjectrecord &o = r.objects[i];
         if (!(o.gaset & galinestart)) weight += o.weight;
         if (o.typ == okbarline) {
-            if (weight < -128 || weight > 127) throw std::range_error("bar weight out of range");
             Tbarinfo b;
             b.barend = o.x;
             b.barlineobject = uint8_t(i);
             b.barlinetype = o.barline.btyp;
             b.sourcestave = first;
-            b.weight = int8_t(weight);
+            b.weight = weight;
             bars.push_back(b);
             weight = 0;
         }

@@ -758,6 +758,27 @@ TEST_F(Reflowscore, BarsEmptyOnTheTopStaveStayBars)
     EXPECT_EQ(after, before);
 }
 
+// A bar weighing more than 127 objects (its notes and 126 marks) is
+// reflowed with the rest, not refused.
+TEST_F(Reflowscore, AHeavyBarIsReflowed)
+{
+    build(2);
+    Tstaverecord &top = *score.staves[1];
+    for (int x = 811; x < 940; ++x)
+        if (x != 820 && x != 860 && x != 900) add(top, oksymbol, x, top.sy - 30 - x % 2 * 10).sy = 100;
+    compactstave(score, session, 1, false);
+    ASSERT_EQ(count(1, oksymbol), 126);
+    int before = 0, after = 0;
+    const auto voice = music(0, before), piano = music(1, before);
+    chooser.pick = anotherscheme;
+    ASSERT_GT(reflow(), 0);
+    EXPECT_EQ(music(0, after), voice);
+    EXPECT_EQ(music(1, after), piano);
+    int marks = 0;
+    for (uint16_t s = 1; s <= score.stavecount; s = uint16_t(s + 2)) marks += count(s, oksymbol);
+    EXPECT_EQ(marks, 126);
+}
+
 // A title typed with the text tool is a full text: it is offered, and once
 // marked it keeps its place while the bars move under it.
 TEST_F(Reflowscore, ATypedTitleIsOfferedAndStaysWhereItIs)
