@@ -45,6 +45,8 @@ TEST_F(Timing, FractionTexts)
         const char *text;
     } cases[] = {{3, "3"}, {3.5, "3\xBD"}, {0.75, "0\xBE"}, {1.25, "1\xBC"}, {2.6, "2.600"}, {0.9999, "1.000"}};
     for (const auto &c : cases) EXPECT_EQ(fractiontext(c.v), c.text) << c.v;
+    language = 1;
+    EXPECT_EQ(formatcrotchets(4), "4 quarter notes");
     language = 0;
     EXPECT_EQ(formatcrotchets(2.5), "2\xBD crotchets");
 }
