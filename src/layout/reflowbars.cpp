@@ -23,7 +23,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
 
 namespace sv {
 
@@ -49,13 +48,12 @@ int32_t collectbars(Tscore &score, const Tsession &session, uint16_t s, Tbarinfo
         const Tobjectrecord &o = r.objects[i];
         if (!(o.gaset & galinestart)) weight += o.weight;
         if (o.typ == okbarline) {
-            if (weight < -128 || weight > 127) throw std::range_error("bar weight out of range");
             Tbarinfo b;
             b.barend = o.x;
             b.barlineobject = uint8_t(i);
             b.barlinetype = o.barline.btyp;
             b.sourcestave = first;
-            b.weight = int8_t(weight);
+            b.weight = weight;
             bars.push_back(b);
             weight = 0;
         }
@@ -335,7 +333,9 @@ int32_t askimmobiletexts(Tscore &score, Tsession &session, uint16_t s)
     const Tstaverecord &r = *score.staves[s];
     for (int i = 1; i <= lastobject(r); ++i) {
         const Tobjectrecord &o = r.objects[i];
-        if (o.typ != oktext && o.typ != okheadertext && o.typ != okfootertext) continue;
+        // Full texts too: the text tool writes titles as full texts, and they
+        // are the only texts the guess gives a type.
+        if (o.typ != oktext && o.typ != okheadertext && o.typ != okfootertext && o.typ != okfulltext) continue;
         // A piece is listed with the text that heads its chain.
         if (istextcontinuation(o) || (textflagsof(o) & taimmobile)) continue;
         if (o.ttyp != 2 && o.ttyp != 3 && o.ttyp != 9) continue;

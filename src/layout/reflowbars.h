@@ -25,12 +25,13 @@ struct Tbarinfo {
     int32_t notecount = 0;
     uint8_t restsonly = 0;
     uint16_t targetstave = 0;
-    int8_t weight = 0;
+    // Wider than a byte: a long bar of short notes weighs more than 127.
+    int32_t weight = 0;
 };
 
 // Describes the bars of s's system in bars[1..n] (bars[0] unused) and
 // returns n. A bar weighs the object slots its objects take (texts with
-// their chains) but for those with the stave-start mark. Throws std::range_error when a bar's weight leaves -128..127.
+// their chains) but for those with the stave-start mark.
 int32_t collectbars(Tscore &score, const Tsession &session, uint16_t s, Tbarinfoarray &bars, bool withtexts);
 
 // Removes a doubled opening key signature and every key signature that

@@ -966,6 +966,23 @@ int barlineatx(const Tstaverecord &r, int32_t x)
     return 0;
 }
 
+// Whether a lower stave of s's system has music strictly between x1 and x2:
+// a bar empty on the top stave (a voice resting under a piano) is a bar.
+bool musicbelowbetween(const Tscore &score, uint16_t s, int32_t x1, int32_t x2)
+{
+    const uint16_t last = laststaveofsystem(score, s);
+    for (uint32_t t = uint32_t(s) + 1; t <= last && t <= score.stavecount; ++t) {
+        const Tstaverecord &r = *score.staves[t];
+        for (int i = 1; i <= lastobject(r); ++i) {
+            const Tobjectrecord &o = r.objects[i];
+            const bool music = o.typ == okclef || o.typ == oktimesig || o.typ == oknote || o.typ == okaccidental ||
+                               o.typ == okarpeggiando || (o.typ == oksymbol && o.sy == 137);
+            if (music && o.x > x1 && o.x < x2) return true;
+        }
+    }
+    return false;
+}
+
 void mergebarlinepairs(Tscore &score, const Tsession &session, uint16_t s)
 {
     Tstaverecord &r = *score.staves[s];
@@ -978,6 +995,12 @@ void mergebarlinepairs(Tscore &score, const Tsession &session, uint16_t s)
             roles |= barlinerole(o.barline.btyp);
             if (!remembered) {
                 remembered = i;
+                keybetween = false;
+                continue;
+            }
+            if (musicbelowbetween(score, s, r.objects[remembered].x, o.x)) {
+                remembered = i;
+                roles = barlinerole(o.barline.btyp);
                 keybetween = false;
                 continue;
             }

@@ -125,7 +125,8 @@ int32_t removezerosizeobjects(Tscore &score, const Tsession &session, uint16_t f
             // A line with a point list keeps its shape in the points.
             const bool zero = (o.typ == okhairpin && std::abs(int(o.hairpin.hwid)) < 2) ||
                               (o.typ == okline && o.line.ltyp != 6 && o.line.relx == 0 && o.line.rely == 0) ||
-                              (o.typ == okdrawobject && o.draw.p1x == 0 && o.draw.p1y == 0);
+                              // A circle or a square has only its first size.
+                              (o.typ == okdrawobject && o.draw.p1x == 0 && (o.draw.dtyp <= 1 || o.draw.p1y == 0));
             if (!zero) continue;
             initobjectrecord(o);
             ++here;

@@ -110,13 +110,15 @@ TEST_F(Reflowbars, SystemWithoutBarlinesHasNoBars)
     EXPECT_EQ(collectbars(score, session, 9, bars, true), 0);
 }
 
-TEST_F(Reflowbars, TooHeavyBarIsARangeError)
+// A bar of 130 short notes weighs more than a byte holds.
+TEST_F(Reflowbars, AHeavyBarWeighsAllItsObjects)
 {
     Tstaverecord &a = addstave();
     for (int i = 0; i < 130; ++i) addnote(a, 20 + i * 5, 0);
     barline(a, 900);
     Tbarinfoarray bars;
-    EXPECT_THROW(collectbars(score, session, 1, bars, false), std::range_error);
+    ASSERT_EQ(collectbars(score, session, 1, bars, false), 1);
+    EXPECT_EQ(bars[1].weight, 131);
 }
 
 TEST_F(Reflowbars, DuplicateOpeningKeysMerge)

@@ -10,6 +10,8 @@
 #include "model/selection.h"
 #include "model/systems.h"
 #include "model/undo.h"
+#include "model/objectgroups.h"
+#include "operations/texttypes.h"
 #include "model/session.h"
 #include "services/strings.h"
 #include "../model/scorebuilder.h"
@@ -730,6 +732,83 @@ TEST_F(Reflowscore, TitleWordsMarkedImmobile)
     EXPECT_EQ(askimmobiletexts(score, session, 1), 0);
     EXPECT_EQ(chooser.titles, std::vector<std::string>{"Minuet"});
     EXPECT_FALSE(r.objects[k1].text.tatt & taimmobile);
+}
+
+// Voice and piano with the voice resting for two bars: every bar of the
+// piano keeps its barlines, the voice's empty bars included.
+TEST_F(Reflowscore, BarsEmptyOnTheTopStaveStayBars)
+{
+    build(2);
+    Tstaverecord &top = *score.staves[1];
+    // The voice's second and third bars emptied, its ties let go.
+    for (int k = 1; k <= top.nobj; ++k) {
+        Tobjectrecord &o = top.objects[k];
+        if (o.typ != oknote) continue;
+        o.note.t_lf = o.note.t_rt = 0;
+        if (o.x > 250 && o.x < 530) initobjectrecord(o);
+    }
+    compactstave(score, session, 1, false);
+    int before = 0, after = 0;
+    const auto low = music(1, before), voice = music(0, before);
+    ASSERT_TRUE(voice[1].empty() && voice[2].empty());
+    chooser.pick = anotherscheme;
+    ASSERT_GT(reflow(), 0);
+    EXPECT_EQ(music(1, after), low);
+    EXPECT_EQ(music(0, after), voice);
+    EXPECT_EQ(after, before);
+}
+
+// A bar weighing more than 127 objects (its notes and 126 marks) is
+// reflowed with the rest, not refused.
+TEST_F(Reflowscore, AHeavyBarIsReflowed)
+{
+    build(2);
+    Tstaverecord &top = *score.staves[1];
+    for (int x = 811; x < 940; ++x)
+        if (x != 820 && x != 860 && x != 900) add(top, oksymbol, x, top.sy - 30 - x % 2 * 10).sy = 100;
+    compactstave(score, session, 1, false);
+    ASSERT_EQ(count(1, oksymbol), 126);
+    int before = 0, after = 0;
+    const auto voice = music(0, before), piano = music(1, before);
+    chooser.pick = anotherscheme;
+    ASSERT_GT(reflow(), 0);
+    EXPECT_EQ(music(0, after), voice);
+    EXPECT_EQ(music(1, after), piano);
+    int marks = 0;
+    for (uint16_t s = 1; s <= score.stavecount; s = uint16_t(s + 2)) marks += count(s, oksymbol);
+    EXPECT_EQ(marks, 126);
+}
+
+// A title typed with the text tool is a full text: it is offered, and once
+// marked it keeps its place while the bars move under it.
+TEST_F(Reflowscore, ATypedTitleIsOfferedAndStaysWhereItIs)
+{
+    build(2);
+    installtexttypeguessing();   // as the program has it
+    score.scorefonts[1] = Tscorefont{true, "Times New Roman", 24, 0, 0, 0};
+    Tstaverecord &r = *score.staves[1];
+    const int32_t x = (r.maxx - r.minx) / 2 - 40;
+    Tobjectrecord &title = add(r, okfulltext, x, r.sy - 60);
+    title.ftext.fstr = "Winter Song";
+    title.ftext.ffnt = 1;
+    compactstave(score, session, 1, false);
+    chooser.marktitles = {true};
+    chooser.pick = anotherscheme;
+    ASSERT_GT(reflow(), 0);
+    EXPECT_EQ(chooser.titles, std::vector<std::string>{"Winter Song"});
+    int found = 0;
+    for (uint32_t s = 1; s <= score.stavecount; ++s)
+        for (int k = 1; k <= score.staves[s]->nobj; ++k) {
+            const Tobjectrecord &o = score.staves[s]->objects[k];
+            if (o.typ != okfulltext || o.ftext.fstr.view() != "Winter Song") continue;
+            ++found;
+            EXPECT_EQ(s, 1u);
+            EXPECT_EQ(o.x, x);
+            EXPECT_TRUE(o.ftext.fatt & taimmobile);
+        }
+    EXPECT_EQ(found, 1);
+    installtexttypeguesser(nullptr);
+    installtexttypeguess(nullptr);
 }
 
 } // namespace

@@ -494,6 +494,30 @@ TEST_F(Reflowsupport, KeyChangeBetweenRepeatsFollowsTheMergedBarline)
     EXPECT_EQ(a.objects[4].typ, okkeysig);
 }
 
+// Two barlines with nothing between them on the voice still close a bar
+// when the piano below plays in it; with nothing on either stave they are
+// one barline standing twice.
+TEST_F(Reflowsupport, AnEmptyVoiceBarOverThePianoKeepsItsBarlines)
+{
+    Tstaverecord &voice = addstave(true);
+    Tstaverecord &piano = addstave();
+    addnote(voice, 100, 0);
+    addnote(piano, 100, 0);
+    barline(voice, 200);
+    addnote(piano, 250, 0);
+    barline(voice, 300);
+    addnote(piano, 400, 0);
+    barline(voice, 500, 3);
+    barline(voice, 510, 2);
+    addnote(voice, 600, 0);
+    addnote(piano, 600, 0);
+    EXPECT_EQ(fixrepeatbarlines(score, session, 1, 2), 0);
+    std::vector<std::pair<int, int>> barlines;
+    for (int k = 1; k <= voice.nobj; ++k)
+        if (voice.objects[k].typ == okbarline) barlines.emplace_back(voice.objects[k].x, voice.objects[k].barline.btyp);
+    EXPECT_EQ(barlines, (std::vector<std::pair<int, int>>{{200, 0}, {300, 0}, {505, 4}}));
+}
+
 TEST_F(Reflowsupport, StartRepeatMovesToNextSystem)
 {
     Tstaverecord &a = addstave();

@@ -45,6 +45,8 @@ TEST_F(Timing, FractionTexts)
         const char *text;
     } cases[] = {{3, "3"}, {3.5, "3\xBD"}, {0.75, "0\xBE"}, {1.25, "1\xBC"}, {2.6, "2.600"}, {0.9999, "1.000"}};
     for (const auto &c : cases) EXPECT_EQ(fractiontext(c.v), c.text) << c.v;
+    language = 1;
+    EXPECT_EQ(formatcrotchets(4), "4 quarter notes");
     language = 0;
     EXPECT_EQ(formatcrotchets(2.5), "2\xBD crotchets");
 }
@@ -190,6 +192,38 @@ TEST_F(Timing, EmptyBarsGetFullBarRests)
             ++full;
         }
     EXPECT_EQ(full, 2);
+}
+
+// Voice over piano: only undotted rests of the full-bar length go, on every
+// stave of the range, and the records stay in place until compaction.
+TEST_F(Timing, FullBarRestsDeletedOnEveryStave)
+{
+    Tstaverecord &voice = addstave(true);
+    Tstaverecord &piano = addstave();
+    const uint8_t full = score.scoreoptions.fullbarrest;
+    struct Rest {
+        Tstaverecord &st;
+        int x;
+        uint8_t d, dots;
+        bool goes;
+    };
+    const Rest rests[] = {
+        {voice, 50, full, 0, true},
+        {voice, 150, full, 1, false},     // dotted: not a full-bar rest
+        {voice, 250, 3, 0, false},        // a crotchet rest
+        {piano, 50, full, 0, true},
+    };
+    for (const Rest &r : rests) {
+        Tobjectrecord &o = addnote(r.st, r.x, 0, r.d);
+        o.note.rest = true;
+        o.note.dots = r.dots;
+    }
+    addnote(piano, 150, 0, full);             // a note of that length stays
+    EXPECT_EQ(deletefullbarrests(score, 1, 2), 2);
+    EXPECT_EQ(voice.nobj, 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(voice.objects[i + 1].typ == oknothing, rests[i].goes) << i;
+    EXPECT_EQ(piano.objects[1].typ, oknothing);
+    EXPECT_EQ(piano.objects[2].typ, oknote);
 }
 
 } // namespace

@@ -101,14 +101,22 @@ TEST_F(Scorequeries, ZeroSizeObjectsRemoved)
     add(a, okline, 140).line.rely = 5;
     add(a, okdrawobject, 150);
     add(a, okdrawobject, 160).draw.p1x = 10;
+    // A circle of no radius goes whatever its unused height says (a flat
+    // rectangle made a circle); a flat rectangle stays.
+    Tobjectrecord &circle = add(a, okdrawobject, 163);
+    circle.draw.dtyp = 0;
+    circle.draw.p1y = 1;
+    Tobjectrecord &flat = add(a, okdrawobject, 166);
+    flat.draw.dtyp = 2;
+    flat.draw.p1y = 1;
     addnote(a, 170, 0);
     Tstaverecord &b = addstave();
     add(b, okhairpin, 100).hairpin.hwid = 8;
 
-    EXPECT_EQ(removezerosizeobjects(score, session, 1, 2), 3);
-    ASSERT_EQ(a.nobj, 5);
-    const int xs[] = {110, 130, 140, 160, 170};
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(a.objects[i + 1].x, xs[i]) << i;
+    EXPECT_EQ(removezerosizeobjects(score, session, 1, 2), 4);
+    ASSERT_EQ(a.nobj, 6);
+    const int xs[] = {110, 130, 140, 160, 166, 170};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(a.objects[i + 1].x, xs[i]) << i;
     EXPECT_EQ(b.nobj, 1);
     EXPECT_EQ(removezerosizeobjects(score, session, 1, 2), 0);
 }
