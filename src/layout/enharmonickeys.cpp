@@ -70,7 +70,8 @@ int enharmonickeychange(Tscore &score, const Tsession &session, uint16_t s, int 
         touched[t] = true;
         if (o.typ == okclef) clef = o.clef.clef == clefnone ? uint8_t(cleftreble) : o.clef.clef;
         if (o.typ == okkeysig) o.keysig.ks = next;
-        if (o.typ != oknote) continue;
+        // A rest has no pitch: it keeps its place among the voices.
+        if (o.typ != oknote || o.note.rest) continue;
         Tnotedata &n = o.note;
         const uint8_t a = n.nalink;
         const bool hasaccidental = a && a <= lastobject(r) && r.objects[a].typ == okaccidental;

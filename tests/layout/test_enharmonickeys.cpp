@@ -104,4 +104,20 @@ TEST_F(Enharmonickeys, FlatsGoTheOtherWayAndNoKeyIsRefused)
     EXPECT_EQ(hooks.messages[0].text, "Unknown key signature (0)");
 }
 
+// A rest stands where its voice puts it: a new key moves the notes a step
+// but no rest, which would then float between the lines.
+TEST_F(Enharmonickeys, RestsKeepTheirPlaces)
+{
+    Tstaverecord &a = stave(100, "Voice");
+    add(a, okkeysig, 30).keysig.ks = 7;
+    note(a, 100, 1);
+    for (const auto &[x, p] : {std::pair<int16_t, int8_t>{150, 0}, {250, 2}}) note(a, x, p).note.rest = true;
+    EXPECT_EQ(enharmonickeychange(score, session, 1, 1), 1) << "the note alone";
+    EXPECT_EQ(a.objects[2].note.p, 2);
+    for (int k : {3, 4}) {
+        EXPECT_EQ(a.objects[k].note.p, k == 3 ? 0 : 2) << k;
+        EXPECT_EQ(a.objects[k].y, a.sy - 4 * a.objects[k].note.p) << k;
+    }
+}
+
 } // namespace

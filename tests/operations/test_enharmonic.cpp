@@ -139,6 +139,45 @@ TEST_F(Enharmonic, ANewSignInAChordStandsClearOfTheOthers)
     }
 }
 
+// F sharp, F, G | G: the first F sharp respelled G flat takes its sharp
+// away from the F after it and puts a flat over the G. Those two keep their
+// pitches with signs of their own; the G past the barline needs none.
+TEST_F(Enharmonic, TheOtherNotesOfTheBarKeepTheirPitches)
+{
+    for (const bool bykey : {true, false}) {
+        resetscore(doc, session);
+        createstavezero(score);
+        Tstaverecord &r = stave(100);
+        const int first = accidentalnote(r, 100, -3, 1);
+        note(r, 150, -3);
+        note(r, 200, -2);
+        add(r, okbarline, 250, 100);
+        note(r, 300, -2);
+        if (bykey) {
+            std::string list;
+            ASSERT_EQ(enharmonicchange(doc, session, 1, focus(1, first), true, list), enharmonicapplied);
+        } else {
+            respellnote(score, 1, first, 'G', "b");
+        }
+        setstavenotepitches(score, 1);
+        const struct {
+            int16_t x;
+            int8_t p;
+            float pitch;
+            int8_t sign; // 127: none
+        } expected[] = {{100, -2, 66, -1}, {150, -3, 66, 1}, {200, -2, 67, 0}, {300, -2, 67, 127}};
+        for (const auto &e : expected) {
+            const Tobjectrecord *n = nullptr;
+            for (int j = 1; j <= r.nobj; ++j)
+                if (r.objects[j].typ == oknote && r.objects[j].x == e.x) n = &r.objects[j];
+            ASSERT_NE(n, nullptr) << e.x;
+            EXPECT_EQ(n->note.p, e.p) << bykey << " " << e.x;
+            EXPECT_FLOAT_EQ(n->note.m, e.pitch) << bykey << " " << e.x;
+            EXPECT_EQ(n->note.nalink ? accidentalof(r, *n).acc.atyp : 127, e.sign) << bykey << " " << e.x;
+        }
+    }
+}
+
 TEST_F(Enharmonic, RespellToALetterAlwaysCarriesAnAccidental)
 {
     Tstaverecord &r = stave(100);
