@@ -150,6 +150,41 @@ TEST_F(Accidentals, ThreeInZigZagOrder)
     EXPECT_EQ(mid.x, 200 + m);
 }
 
+// Larger chords of sharps a third apart (a second for the last), each
+// offset as a multiple of the sharp-to-sharp box gap g plus units: the
+// placement order picks who stands nearest, and a pair a step apart in that
+// order is taken lower first.
+TEST_F(Accidentals, LargerChordsFollowTheirPlacementOrders)
+{
+    struct Place {
+        int8_t p;
+        int gaps, units;
+    };
+    const struct Case {
+        const char *what;
+        std::vector<Place> places;
+    } cases[] = {
+        {"four: 1, 4, 2, 3", {{6, 0, 0}, {0, 0, 0}, {4, 1, -3}, {2, 2, -5}}},
+        {"five: 1, 4, 2, 5, 3", {{8, 0, 0}, {2, 0, 0}, {6, 1, -3}, {0, 1, -3}, {4, 2, -6}}},
+        {"six: 1, 4, 6, 2, 5, 3", {{10, 0, 0}, {4, 0, 0}, {0, 1, -3}, {8, 1, -3}, {2, 2, -5}, {6, 3, -8}}},
+        {"seven: 1, n, 2 ... n-1",
+         {{12, 0, 0}, {0, 0, 0}, {10, 1, -2}, {8, 2, -4}, {6, 3, -6}, {4, 4, -8}, {2, 5, -10}}},
+        {"three a step apart: 1, 2, 3 after the exchange", {{2, 0, 0}, {1, 1, -1}, {0, 2, -2}}},
+    };
+    const int g = gap(1, 1);
+    for (const Case &c : cases) {
+        resetscore(doc, session);
+        createstavezero(score);
+        stave(100);
+        std::vector<Tobjectrecord *> signs;
+        for (const Place &p : c.places) signs.push_back(&noteacc(p.p, 1));
+        arrangeaccidentalsatx(score, 1, 200);
+        for (size_t k = 0; k < signs.size(); ++k)
+            EXPECT_EQ(signs[k]->x, 200 + c.places[k].gaps * g + c.places[k].units)
+                << c.what << ", position " << int(c.places[k].p);
+    }
+}
+
 TEST_F(Accidentals, HandPlacedChordIsLeftAlone)
 {
     Tobjectrecord &a = noteacc(0, 1);
