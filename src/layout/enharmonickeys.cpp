@@ -7,6 +7,7 @@
 #include "model/stems.h"
 #include "model/staves.h"
 #include "model/systems.h"
+#include "operations/accidentals.h"
 #include "operations/enharmonic.h"
 #include "operations/instrumentchains.h"
 #include "services/mydialoglib.h"
@@ -106,6 +107,9 @@ int enharmonickeychange(Tscore &score, const Tsession &session, uint16_t s, int 
         Tobjectset all;
         for (int i = 1; i <= 250; ++i) all.set(size_t(i));
         optimisenotestems(score, u, all);
+        // New signs and turned stems: the chords' accidentals are laid out
+        // again, as wide as the signs they now show.
+        arrangechordaccidentals(score, u, 0);
     }
     return count;
 }
