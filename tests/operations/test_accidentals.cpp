@@ -78,6 +78,31 @@ TEST_F(Accidentals, SingleAccidentalAtTheChordOrLeftOfAShiftedHead)
     EXPECT_LT(a.x, 192);
 }
 
+// A down-stem chord D, G, F: F is pushed left of the stem by its second
+// with G. Its sign is placed after D's, a sixth away, where the interlock
+// table would let it stand on the pushed head: it goes left of that head.
+TEST_F(Accidentals, ALaterSignStandsLeftOfItsPushedHead)
+{
+    const struct {
+        int8_t top, pushed;
+        int kern; // what the interlock alone gives the pushed note's sign
+    } cases[] = {{0, 0, 0}, {0, -1, -3}};
+    for (const auto &c : cases) {
+        resetscore(doc, session);
+        createstavezero(score);
+        stave(100);
+        Tobjectrecord &top = noteacc(2, c.top, 1);
+        Tobjectrecord &g = note(st(), 200, -2);
+        g.note.s = 1;
+        Tobjectrecord &f = noteacc(-3, c.pushed, 1);
+        ASSERT_EQ(accidentalkern(true, c.pushed, c.top), c.kern);
+        arrangeaccidentalsatx(score, 1, 200);
+        EXPECT_EQ(top.x, 200) << int(c.pushed);
+        const Tobjectrecord &fnote = st().objects[st().nobj];
+        EXPECT_EQ(f.x, 200 - headwidth(fnote.note, false)) << int(c.pushed);
+    }
+}
+
 // Which heads are pushed left comes from the chord as it stands, not from
 // a layout stored in the notes before the last change (or never made).
 TEST_F(Accidentals, PushedHeadsAreTheChordsOwnNotAStoredLayouts)
