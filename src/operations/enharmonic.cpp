@@ -11,7 +11,9 @@
 #include "model/modelhelpers.h"
 #include "operations/accidentals.h"
 #include "operations/queries.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
+#include "services/strings.h"
 
 #include <array>
 #include <functional>
@@ -75,7 +77,7 @@ std::array<float, 256> notepitches(const Tstaverecord &r)
 // A note respelled moves its sign to another step: the notes after it in
 // the bar that leaned on the old sign, or now fall under the new one, get a
 // sign of their own that keeps the pitch they had.
-void keepotherpitches(Tscore &score, uint16_t s, int k, const std::array<float, 256> &before)
+bool keepotherpitches(Tscore &score, uint16_t s, int k, const std::array<float, 256> &before)
 {
     Tstaverecord &r = *score.staves[s];
     static constexpr uint8_t kinds[9] = {16, 15, 17, 14, 18, 13, 19, 12, 20};
@@ -87,13 +89,19 @@ void keepotherpitches(Tscore &score, uint16_t s, int k, const std::array<float, 
         for (uint8_t kind : kinds) {
             if (pitchtomidinote(o.note.p, clefcode(score, s, o.x), keysigat(score, s, o.x).ks, kind, 0, 0) != before[size_t(j)])
                 continue;
-            if (addnoteaccidental(score, s, j, int8_t(kind - 16))) {
-                o.note.naccid = int8_t(kind - 16);
-                arrangechordaccidentals(score, s, o.x);
-            }
+            if (!addnoteaccidental(score, s, j, int8_t(kind - 16))) return false;
+            o.note.naccid = int8_t(kind - 16);
+            arrangechordaccidentals(score, s, o.x);
             break;
         }
     }
+    return true;
+}
+
+// A respelling that needs a sign the full stave has no room for.
+void reportstavefull()
+{
+    showmessagebox(loadstr(msgstavefull), loadstr(msgstavetoocomplex), mterror, mbok);
 }
 } // namespace
 
@@ -168,12 +176,18 @@ int enharmonicchange(Tdocument &doc, Tsession &session, uint16_t s, int k, bool 
             n.nalink = 0;
             a.typ = oknothing; // dropped by the compaction below
         }
-    } else if (foundkind != 0) {
-        addnoteaccidental(score, s, k, int8_t(foundkind - 16));
+    } else if (foundkind != 0 && !addnoteaccidental(score, s, k, int8_t(foundkind - 16))) {
+        edit->abandon();
+        reportstavefull();
+        return enharmonicnone;
     }
     // A sign moved or added in a chord stands clear of the chord's others.
     arrangechordaccidentals(score, s, o.x);
-    keepotherpitches(score, s, k, before);
+    if (!keepotherpitches(score, s, k, before)) {
+        edit->abandon();
+        reportstavefull();
+        return enharmonicnone;
+    }
     // Find the note again after the compaction renumbers the stave.
     const int32_t keep = o.work32;
     o.work32 = 0x454E4831;
@@ -194,11 +208,11 @@ int enharmonicchange(Tdocument &doc, Tsession &session, uint16_t s, int k, bool 
 }
 
 
-void respellnote(Tscore &score, uint16_t s, int k, char letter, const std::string &accidental)
+bool respellnote(Tscore &score, uint16_t s, int k, char letter, const std::string &accidental)
 {
-    if (!isstave(score, s)) return;
+    if (!isstave(score, s)) return true;
     Tstaverecord &r = *score.staves[s];
-    if (k < 1 || k > lastobject(r) || r.objects[k].typ != oknote) return;
+    if (k < 1 || k > lastobject(r) || r.objects[k].typ != oknote) return true;
     Tobjectrecord &o = r.objects[k];
     const std::array<float, 256> before = notepitches(r);
     int d = letter - noteletter(clefcode(score, s, o.x), o.note.p);
@@ -220,12 +234,17 @@ void respellnote(Tscore &score, uint16_t s, int k, char letter, const std::strin
         r.objects[a].acc.ap = o.note.p;
         r.objects[a].y = o.y;
         r.objects[a].acc.atyp = int8_t(kind - 16);
-    } else {
-        addnoteaccidental(score, s, k, int8_t(kind - 16));
+    } else if (!addnoteaccidental(score, s, k, int8_t(kind - 16))) {
+        reportstavefull();
+        return false;
     }
     arrangechordaccidentals(score, s, o.x);
-    keepotherpitches(score, s, k, before);
+    if (!keepotherpitches(score, s, k, before)) {
+        reportstavefull();
+        return false;
+    }
     setstavenotepitches(score, s);
+    return true;
 }
 
 bool addnoteaccidental(Tscore &score, uint16_t s, int k, int8_t atyp)

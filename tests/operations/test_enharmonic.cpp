@@ -7,6 +7,9 @@
 #include "model/session.h"
 #include "operations/accidentals.h"
 #include "scorefixture.h"
+#include "../support/scriptedhooks.h"
+#include "model/edit.h"
+#include "model/undo.h"
 
 namespace {
 
@@ -175,6 +178,37 @@ TEST_F(Enharmonic, TheOtherNotesOfTheBarKeepTheirPitches)
             EXPECT_FLOAT_EQ(n->note.m, e.pitch) << bykey << " " << e.x;
             EXPECT_EQ(n->note.nalink ? accidentalof(r, *n).acc.atyp : 127, e.sign) << bykey << " " << e.x;
         }
+    }
+}
+
+// G major's F sharp respelled G flat needs a flat the stave of 250 objects
+// has no room for: the note keeps its spelling (moved without its flat it
+// would sound G) and nothing is recorded.
+TEST_F(Enharmonic, AFullStaveKeepsTheNoteAsItWas)
+{
+    for (const bool bykey : {true, false}) {
+        svtest::Scriptedhooks hooks;
+        resetscore(doc, session);
+        createstavezero(score);
+        Tstaverecord &r = stave(100);
+        add(r, okkeysig, 10).keysig.ks = 1;
+        const int f = r.nobj + 1;
+        note(r, 100, -3);
+        while (r.nobj < maxobjects) add(r, okbarline, int16_t(200 + r.nobj), 100);
+        if (bykey) {
+            std::string list;
+            EXPECT_EQ(enharmonicchange(doc, session, 1, focus(1, f), true, list), enharmonicnone);
+        } else {
+            // As the note menu calls it: its edit takes the stave back.
+            Tedit edit(doc, 1);
+            EXPECT_FALSE(respellnote(score, 1, f, 'G', "b"));
+        }
+        EXPECT_FALSE(canundo(doc.journal)) << bykey;
+        EXPECT_EQ(r.nobj, maxobjects) << bykey;
+        EXPECT_EQ(r.objects[f].note.p, -3) << bykey;
+        EXPECT_EQ(r.objects[f].note.nalink, 0) << bykey;
+        ASSERT_EQ(hooks.messages.size(), 1u) << bykey;
+        EXPECT_EQ(hooks.messages[0].heading, "Stave full") << bykey;
     }
 }
 
