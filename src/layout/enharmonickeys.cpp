@@ -7,6 +7,7 @@
 #include "model/stems.h"
 #include "model/staves.h"
 #include "model/systems.h"
+#include "operations/accidentals.h"
 #include "operations/enharmonic.h"
 #include "operations/instrumentchains.h"
 #include "services/mydialoglib.h"
@@ -70,7 +71,8 @@ int enharmonickeychange(Tscore &score, const Tsession &session, uint16_t s, int 
         touched[t] = true;
         if (o.typ == okclef) clef = o.clef.clef == clefnone ? uint8_t(cleftreble) : o.clef.clef;
         if (o.typ == okkeysig) o.keysig.ks = next;
-        if (o.typ != oknote) continue;
+        // A rest has no pitch: it keeps its place among the voices.
+        if (o.typ != oknote || o.note.rest) continue;
         Tnotedata &n = o.note;
         const uint8_t a = n.nalink;
         const bool hasaccidental = a && a <= lastobject(r) && r.objects[a].typ == okaccidental;
@@ -105,6 +107,9 @@ int enharmonickeychange(Tscore &score, const Tsession &session, uint16_t s, int 
         Tobjectset all;
         for (int i = 1; i <= 250; ++i) all.set(size_t(i));
         optimisenotestems(score, u, all);
+        // New signs and turned stems: the chords' accidentals are laid out
+        // again, as wide as the signs they now show.
+        arrangechordaccidentals(score, u, 0);
     }
     return count;
 }

@@ -114,16 +114,26 @@ bool besidepushedhead(const Tarrangement &w, int p)
     return false;
 }
 
+// A head pushed left of a down stem at p or a step below, or level with
+// the sign's glyph: the sign then stands left of that head.
+bool besidepushed(const Tarrangement &w, int p)
+{
+    return w.shiftedleft[p + 128] || (p > -128 && w.shiftedleft[p + 127]) || besidepushedhead(w, p);
+}
+
 void placeinorder(Tarrangement &w, std::vector<int> order)
 {
     const int p0 = order[0];
-    const bool pushed = w.shiftedleft[p0 + 128] || (p0 > -128 && w.shiftedleft[p0 + 127]) || besidepushedhead(w, p0);
-    w.xoff[p0 + 128] = pushed ? -w.shiftedby : 0;
+    w.xoff[p0 + 128] = besidepushed(w, p0) ? -w.shiftedby : 0;
     for (size_t k = 0; k + 1 < order.size(); ++k)
         if (order[k + 1] == order[k] + 1) std::swap(order[k], order[k + 1]);
     std::vector<int> placed{order[0]};
+    // The later signs too: one that interlocks with a sign a fifth or a
+    // sixth away could otherwise stand on a pushed head.
     for (size_t k = 1; k < order.size(); ++k) {
-        w.xoff[order[k] + 128] = static_cast<int8_t>(accidentaloffset(w, order[k], placed));
+        int off = accidentaloffset(w, order[k], placed);
+        if (besidepushed(w, order[k])) off = std::min(off, -w.shiftedby);
+        w.xoff[order[k] + 128] = static_cast<int8_t>(off);
         placed.push_back(order[k]);
     }
 }

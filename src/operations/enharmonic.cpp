@@ -11,7 +11,9 @@
 #include "model/modelhelpers.h"
 #include "operations/accidentals.h"
 #include "operations/queries.h"
+#include "services/messages.h"
 #include "services/mydialoglib.h"
+#include "services/strings.h"
 
 #include <array>
 #include <functional>
@@ -60,6 +62,47 @@ float pitchat(int p, uint8_t clef, int8_t key, uint8_t kind, const Tforce &f)
 }
 
 
+
+// Sounding pitch of every note of the stave by index (0 for a rest or
+// anything else), transposition left out.
+std::array<float, 256> notepitches(const Tstaverecord &r)
+{
+    std::array<float, 256> pitches{};
+    walkstavepitches(r, [&](int j, uint8_t clef, int8_t key, uint8_t kind) {
+        pitches[size_t(j)] = pitchtomidinote(r.objects[j].note.p, clef, key, kind, 0, 0);
+    });
+    return pitches;
+}
+
+// A note respelled moves its sign to another step: the notes after it in
+// the bar that leaned on the old sign, or now fall under the new one, get a
+// sign of their own that keeps the pitch they had.
+bool keepotherpitches(Tscore &score, uint16_t s, int k, const std::array<float, 256> &before)
+{
+    Tstaverecord &r = *score.staves[s];
+    static constexpr uint8_t kinds[9] = {16, 15, 17, 14, 18, 13, 19, 12, 20};
+    for (int j = 1; j <= lastobject(r); ++j) {
+        const std::array<float, 256> now = notepitches(r);
+        Tobjectrecord &o = r.objects[j];
+        if (j == k || o.typ != oknote || o.note.rest || o.note.nalink != 0 || before[size_t(j)] == 0) continue;
+        if (now[size_t(j)] == before[size_t(j)]) continue;
+        for (uint8_t kind : kinds) {
+            if (pitchtomidinote(o.note.p, clefcode(score, s, o.x), keysigat(score, s, o.x).ks, kind, 0, 0) != before[size_t(j)])
+                continue;
+            if (!addnoteaccidental(score, s, j, int8_t(kind - 16))) return false;
+            o.note.naccid = int8_t(kind - 16);
+            arrangechordaccidentals(score, s, o.x);
+            break;
+        }
+    }
+    return true;
+}
+
+// A respelling that needs a sign the full stave has no room for.
+void reportstavefull()
+{
+    showmessagebox(loadstr(msgstavefull), loadstr(msgstavetoocomplex), mterror, mbok);
+}
 } // namespace
 
 int enharmonicchange(Tdocument &doc, Tsession &session, uint16_t s, int k, bool apply, std::string &alternatives)
@@ -120,6 +163,7 @@ int enharmonicchange(Tdocument &doc, Tsession &session, uint16_t s, int k, bool 
         showmessagebox("Enharmonic change", "Unable to change this note", mterror, mbok);
         return enharmonicnone;
     }
+    const std::array<float, 256> before = notepitches(r);
     n.p = int8_t(n.p + foundoffset);
     o.y = r.sy - (linespacing[std::min<int>(r.size, 2)] * n.p) / 2;
     if (n.nalink && n.nalink <= lastobject(r) && r.objects[n.nalink].typ == okaccidental) {
@@ -132,11 +176,18 @@ int enharmonicchange(Tdocument &doc, Tsession &session, uint16_t s, int k, bool 
             n.nalink = 0;
             a.typ = oknothing; // dropped by the compaction below
         }
-    } else if (foundkind != 0) {
-        addnoteaccidental(score, s, k, int8_t(foundkind - 16));
+    } else if (foundkind != 0 && !addnoteaccidental(score, s, k, int8_t(foundkind - 16))) {
+        edit->abandon();
+        reportstavefull();
+        return enharmonicnone;
     }
     // A sign moved or added in a chord stands clear of the chord's others.
     arrangechordaccidentals(score, s, o.x);
+    if (!keepotherpitches(score, s, k, before)) {
+        edit->abandon();
+        reportstavefull();
+        return enharmonicnone;
+    }
     // Find the note again after the compaction renumbers the stave.
     const int32_t keep = o.work32;
     o.work32 = 0x454E4831;
@@ -157,12 +208,13 @@ int enharmonicchange(Tdocument &doc, Tsession &session, uint16_t s, int k, bool 
 }
 
 
-void respellnote(Tscore &score, uint16_t s, int k, char letter, const std::string &accidental)
+bool respellnote(Tscore &score, uint16_t s, int k, char letter, const std::string &accidental)
 {
-    if (!isstave(score, s)) return;
+    if (!isstave(score, s)) return true;
     Tstaverecord &r = *score.staves[s];
-    if (k < 1 || k > lastobject(r) || r.objects[k].typ != oknote) return;
+    if (k < 1 || k > lastobject(r) || r.objects[k].typ != oknote) return true;
     Tobjectrecord &o = r.objects[k];
+    const std::array<float, 256> before = notepitches(r);
     int d = letter - noteletter(clefcode(score, s, o.x), o.note.p);
     if (d < -4) d += 7;
     if (d > 4) d -= 7;
@@ -182,11 +234,17 @@ void respellnote(Tscore &score, uint16_t s, int k, char letter, const std::strin
         r.objects[a].acc.ap = o.note.p;
         r.objects[a].y = o.y;
         r.objects[a].acc.atyp = int8_t(kind - 16);
-    } else {
-        addnoteaccidental(score, s, k, int8_t(kind - 16));
+    } else if (!addnoteaccidental(score, s, k, int8_t(kind - 16))) {
+        reportstavefull();
+        return false;
     }
     arrangechordaccidentals(score, s, o.x);
+    if (!keepotherpitches(score, s, k, before)) {
+        reportstavefull();
+        return false;
+    }
     setstavenotepitches(score, s);
+    return true;
 }
 
 bool addnoteaccidental(Tscore &score, uint16_t s, int k, int8_t atyp)

@@ -37,8 +37,10 @@ int enharmonicchange(Tdocument &doc, Tsession &session, uint16_t s, int k, bool 
 
 // Moves note k to the nearest position named by the letter and gives it the
 // accidental named by the text ("#", "b", "x", "bb", "½#" ... as
-// accidentaltext writes them; anything else a natural).
-void respellnote(Tscore &score, uint16_t s, int k, char letter, const std::string &accidental);
+// accidentaltext writes them; anything else a natural). False, after the
+// "Stave full" box, when a sign it needs finds no room: the caller's edit
+// then takes the stave back.
+bool respellnote(Tscore &score, uint16_t s, int k, char letter, const std::string &accidental);
 
 // Appends an accidental object for note k; false (nothing added) on a full
 // stave.

@@ -311,7 +311,7 @@ void respellfocus(TMDIChild &w, const std::string &choices, int choice)
                                          : (comma == std::string::npos ? std::string() : choices.substr(comma + 1));
     if (name.empty()) return;
     Tedit edit{w.document(), uint16_t(session.focusstave)};
-    respellnote(score, uint16_t(session.focusstave), session.focusobject, name[0], name.substr(1));
+    if (!respellnote(score, uint16_t(session.focusstave), session.focusobject, name[0], name.substr(1))) return;
     edit.commit();
 }
 

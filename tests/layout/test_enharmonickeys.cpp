@@ -3,6 +3,7 @@
 // next real key change and goes on in later systems of the same name.
 #include "../support/scoretest.h"
 #include "layout/enharmonickeys.h"
+#include "operations/accidentals.h"
 
 #include "../support/scriptedhooks.h"
 #include "model/common.h"
@@ -102,6 +103,45 @@ TEST_F(Enharmonickeys, FlatsGoTheOtherWayAndNoKeyIsRefused)
     EXPECT_EQ(enharmonickeychange(score, session, 1, 1), 0);
     ASSERT_EQ(hooks.messages.size(), 1u);
     EXPECT_EQ(hooks.messages[0].text, "Unknown key signature (0)");
+}
+
+// A rest stands where its voice puts it: a new key moves the notes a step
+// but no rest, which would then float between the lines.
+TEST_F(Enharmonickeys, RestsKeepTheirPlaces)
+{
+    Tstaverecord &a = stave(100, "Voice");
+    add(a, okkeysig, 30).keysig.ks = 7;
+    note(a, 100, 1);
+    for (const auto &[x, p] : {std::pair<int16_t, int8_t>{150, 0}, {250, 2}}) note(a, x, p).note.rest = true;
+    EXPECT_EQ(enharmonickeychange(score, session, 1, 1), 1) << "the note alone";
+    EXPECT_EQ(a.objects[2].note.p, 2);
+    for (int k : {3, 4}) {
+        EXPECT_EQ(a.objects[k].note.p, k == 3 ? 0 : 2) << k;
+        EXPECT_EQ(a.objects[k].y, a.sy - 4 * a.objects[k].note.p) << k;
+    }
+}
+
+// F and G natural a second apart under seven sharps, laid out for the
+// narrow naturals, become two double flats: they are laid out again.
+TEST_F(Enharmonickeys, ChordsShowingWiderSignsAreLaidOutAgain)
+{
+    Tstaverecord &a = stave(100, "Piano");
+    add(a, okclef, 10);
+    add(a, okkeysig, 30).keysig.ks = 7;
+    for (const auto &[x, p] : {std::pair<int16_t, int8_t>{192, -3}, {200, -2}}) {
+        Tobjectrecord &n = add(a, okaccidental, x);
+        n.acc.ap = p;
+        n.acc.atyp = 0;
+        n.y = a.sy - 4 * p;
+    }
+    note(a, 200, -3).note.nalink = 3;
+    note(a, 200, -2).note.nalink = 4;
+    enharmonickeychange(score, session, 1, 2);
+    const Tobjectrecord &lower = a.objects[3], &upper = a.objects[4];
+    ASSERT_EQ(lower.acc.atyp, -2);
+    ASSERT_EQ(upper.acc.atyp, -2);
+    EXPECT_EQ(upper.x, a.objects[5].x);
+    EXPECT_EQ(lower.x, upper.x + accidentalgap(lower.acc, upper.acc) - 1);
 }
 
 } // namespace

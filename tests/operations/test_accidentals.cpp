@@ -78,6 +78,31 @@ TEST_F(Accidentals, SingleAccidentalAtTheChordOrLeftOfAShiftedHead)
     EXPECT_LT(a.x, 192);
 }
 
+// A down-stem chord D, G, F: F is pushed left of the stem by its second
+// with G. Its sign is placed after D's, a sixth away, where the interlock
+// table would let it stand on the pushed head: it goes left of that head.
+TEST_F(Accidentals, ALaterSignStandsLeftOfItsPushedHead)
+{
+    const struct {
+        int8_t top, pushed;
+        int kern; // what the interlock alone gives the pushed note's sign
+    } cases[] = {{0, 0, 0}, {0, -1, -3}};
+    for (const auto &c : cases) {
+        resetscore(doc, session);
+        createstavezero(score);
+        stave(100);
+        Tobjectrecord &top = noteacc(2, c.top, 1);
+        Tobjectrecord &g = note(st(), 200, -2);
+        g.note.s = 1;
+        Tobjectrecord &f = noteacc(-3, c.pushed, 1);
+        ASSERT_EQ(accidentalkern(true, c.pushed, c.top), c.kern);
+        arrangeaccidentalsatx(score, 1, 200);
+        EXPECT_EQ(top.x, 200) << int(c.pushed);
+        const Tobjectrecord &fnote = st().objects[st().nobj];
+        EXPECT_EQ(f.x, 200 - headwidth(fnote.note, false)) << int(c.pushed);
+    }
+}
+
 // Which heads are pushed left comes from the chord as it stands, not from
 // a layout stored in the notes before the last change (or never made).
 TEST_F(Accidentals, PushedHeadsAreTheChordsOwnNotAStoredLayouts)
@@ -148,6 +173,41 @@ TEST_F(Accidentals, ThreeInZigZagOrder)
     EXPECT_EQ(bottom.x, 200 + b);
     const int m = std::min(gap(1, 1) - 2, gap(1, 1) - 2 + b); // a third from each
     EXPECT_EQ(mid.x, 200 + m);
+}
+
+// Larger chords of sharps a third apart (a second for the last), each
+// offset as a multiple of the sharp-to-sharp box gap g plus units: the
+// placement order picks who stands nearest, and a pair a step apart in that
+// order is taken lower first.
+TEST_F(Accidentals, LargerChordsFollowTheirPlacementOrders)
+{
+    struct Place {
+        int8_t p;
+        int gaps, units;
+    };
+    const struct Case {
+        const char *what;
+        std::vector<Place> places;
+    } cases[] = {
+        {"four: 1, 4, 2, 3", {{6, 0, 0}, {0, 0, 0}, {4, 1, -3}, {2, 2, -5}}},
+        {"five: 1, 4, 2, 5, 3", {{8, 0, 0}, {2, 0, 0}, {6, 1, -3}, {0, 1, -3}, {4, 2, -6}}},
+        {"six: 1, 4, 6, 2, 5, 3", {{10, 0, 0}, {4, 0, 0}, {0, 1, -3}, {8, 1, -3}, {2, 2, -5}, {6, 3, -8}}},
+        {"seven: 1, n, 2 ... n-1",
+         {{12, 0, 0}, {0, 0, 0}, {10, 1, -2}, {8, 2, -4}, {6, 3, -6}, {4, 4, -8}, {2, 5, -10}}},
+        {"three a step apart: 1, 2, 3 after the exchange", {{2, 0, 0}, {1, 1, -1}, {0, 2, -2}}},
+    };
+    const int g = gap(1, 1);
+    for (const Case &c : cases) {
+        resetscore(doc, session);
+        createstavezero(score);
+        stave(100);
+        std::vector<Tobjectrecord *> signs;
+        for (const Place &p : c.places) signs.push_back(&noteacc(p.p, 1));
+        arrangeaccidentalsatx(score, 1, 200);
+        for (size_t k = 0; k < signs.size(); ++k)
+            EXPECT_EQ(signs[k]->x, 200 + c.places[k].gaps * g + c.places[k].units)
+                << c.what << ", position " << int(c.places[k].p);
+    }
 }
 
 TEST_F(Accidentals, HandPlacedChordIsLeftAlone)

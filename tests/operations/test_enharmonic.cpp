@@ -7,6 +7,9 @@
 #include "model/session.h"
 #include "operations/accidentals.h"
 #include "scorefixture.h"
+#include "../support/scriptedhooks.h"
+#include "model/edit.h"
+#include "model/undo.h"
 
 namespace {
 
@@ -136,6 +139,76 @@ TEST_F(Enharmonic, ANewSignInAChordStandsClearOfTheOthers)
         ASSERT_EQ(doubleflat->acc.atyp, -2) << bykey;
         EXPECT_EQ(sharp->x, 200) << bykey;
         EXPECT_EQ(doubleflat->x, 200 + accidentalgap(doubleflat->acc, sharp->acc) - 1) << bykey;
+    }
+}
+
+// F sharp, F, G | G: the first F sharp respelled G flat takes its sharp
+// away from the F after it and puts a flat over the G. Those two keep their
+// pitches with signs of their own; the G past the barline needs none.
+TEST_F(Enharmonic, TheOtherNotesOfTheBarKeepTheirPitches)
+{
+    for (const bool bykey : {true, false}) {
+        resetscore(doc, session);
+        createstavezero(score);
+        Tstaverecord &r = stave(100);
+        const int first = accidentalnote(r, 100, -3, 1);
+        note(r, 150, -3);
+        note(r, 200, -2);
+        add(r, okbarline, 250, 100);
+        note(r, 300, -2);
+        if (bykey) {
+            std::string list;
+            ASSERT_EQ(enharmonicchange(doc, session, 1, focus(1, first), true, list), enharmonicapplied);
+        } else {
+            respellnote(score, 1, first, 'G', "b");
+        }
+        setstavenotepitches(score, 1);
+        const struct {
+            int16_t x;
+            int8_t p;
+            float pitch;
+            int8_t sign; // 127: none
+        } expected[] = {{100, -2, 66, -1}, {150, -3, 66, 1}, {200, -2, 67, 0}, {300, -2, 67, 127}};
+        for (const auto &e : expected) {
+            const Tobjectrecord *n = nullptr;
+            for (int j = 1; j <= r.nobj; ++j)
+                if (r.objects[j].typ == oknote && r.objects[j].x == e.x) n = &r.objects[j];
+            ASSERT_NE(n, nullptr) << e.x;
+            EXPECT_EQ(n->note.p, e.p) << bykey << " " << e.x;
+            EXPECT_FLOAT_EQ(n->note.m, e.pitch) << bykey << " " << e.x;
+            EXPECT_EQ(n->note.nalink ? accidentalof(r, *n).acc.atyp : 127, e.sign) << bykey << " " << e.x;
+        }
+    }
+}
+
+// G major's F sharp respelled G flat needs a flat the stave of 250 objects
+// has no room for: the note keeps its spelling (moved without its flat it
+// would sound G) and nothing is recorded.
+TEST_F(Enharmonic, AFullStaveKeepsTheNoteAsItWas)
+{
+    for (const bool bykey : {true, false}) {
+        svtest::Scriptedhooks hooks;
+        resetscore(doc, session);
+        createstavezero(score);
+        Tstaverecord &r = stave(100);
+        add(r, okkeysig, 10).keysig.ks = 1;
+        const int f = r.nobj + 1;
+        note(r, 100, -3);
+        while (r.nobj < maxobjects) add(r, okbarline, int16_t(200 + r.nobj), 100);
+        if (bykey) {
+            std::string list;
+            EXPECT_EQ(enharmonicchange(doc, session, 1, focus(1, f), true, list), enharmonicnone);
+        } else {
+            // As the note menu calls it: its edit takes the stave back.
+            Tedit edit(doc, 1);
+            EXPECT_FALSE(respellnote(score, 1, f, 'G', "b"));
+        }
+        EXPECT_FALSE(canundo(doc.journal)) << bykey;
+        EXPECT_EQ(r.nobj, maxobjects) << bykey;
+        EXPECT_EQ(r.objects[f].note.p, -3) << bykey;
+        EXPECT_EQ(r.objects[f].note.nalink, 0) << bykey;
+        ASSERT_EQ(hooks.messages.size(), 1u) << bykey;
+        EXPECT_EQ(hooks.messages[0].heading, "Stave full") << bykey;
     }
 }
 
