@@ -243,6 +243,9 @@ void TMDIChild::ScrollBox1MouseMove()
         mousedownx = mousedowny = -1;
         // Back on the object, the pointer highlights it again.
         hoverstave = hoverobject = -1;
+        // The highlight gave way to the edit cursor, as when the pointer
+        // leaves an object for empty paper.
+        if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) showeditcursor(true, false);
     }
 }
 
