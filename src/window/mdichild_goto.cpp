@@ -243,9 +243,14 @@ void TMDIChild::ScrollBox1MouseMove()
         mousedownx = mousedowny = -1;
         // Back on the object, the pointer highlights it again.
         hoverstave = hoverobject = -1;
-        // The highlight gave way to the edit cursor, as when the pointer
-        // leaves an object for empty paper.
-        if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) showeditcursor(true, false);
+        // Nothing is under the pointer now: as when it leaves an object for
+        // empty paper, keys go to the insertion point, not to the object
+        // that lost its highlight, and the edit cursor shows where.
+        if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+            session().focusstave = session().focusobject = -1;
+            setfocusopen(false);
+            showeditcursor(true, false);
+        }
     }
 }
 

@@ -985,6 +985,8 @@ TEST_F(Mouse, TheEditCursorComesBackWhenThePointerLeavesANote)
             }
             EXPECT_TRUE(w->cursorshown);
             EXPECT_EQ(cursorpixels(s), shown) << "the cursor drawn again, once";
+            EXPECT_EQ(session.focusstave, -1) << "keys go to the insertion point, not the note";
+            EXPECT_FALSE(session.focusopen);
             w->showeditcursor(false, false);
             EXPECT_EQ(w->pageimage.image(), clean) << "the note back in ink, no cursor left";
             session.focusstave = session.focusobject = -1;
