@@ -118,16 +118,25 @@ void drawbraces(const Tscore &score, uint16_t first, uint16_t last, uint32_t col
 {
     bool open = false, square = false;
     int32_t top = 0;
+    uint16_t from = 0;
     int gap = bracegap - 4;
     for (uint16_t i = first; i <= last; ++i) {
         const Tstaverecord *r = staverecord(score, i);
         if (!r) continue;
-        if (r->brace) {
+        // A brace never reaches into the next system: a run still open at
+        // a system's last stave ends there, that stave included.
+        const bool closing = r->brace && open && i > from && islastofsystem(score, i);
+        if (r->brace && !closing) {
             if (r->bracket) gap = bracegap;
             if (!open) {
                 top = r->sy + stavespacing(score, i) * linetopspaces[linesof(*r)];
                 square = r->sqbrace;
                 open = true;
+                from = i;
+            }
+            if (islastofsystem(score, i)) { // a lone brace flag on a system's last stave
+                open = false;
+                gap = bracegap - 4;
             }
         } else if (open) {
             if (r->bracket) gap = bracegap;

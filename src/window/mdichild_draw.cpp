@@ -25,6 +25,7 @@
 #include "services/rounding.h"
 #include "services/textcodec.h"
 #include "model/barerrors.h"
+#include "window/commands_checks.h"
 #include "window/windowhooks.h"
 
 #include <QGuiApplication>
@@ -392,6 +393,9 @@ namespace sv {
 void TMDIChild::drawbarcheckmarks(bool flag)
 {
     Tscore &sc = score();
+    // The marks cover what the check counted as one part: a stave alone,
+    // a brace group, or (no choice made yet) the staves' own grouping.
+    barcheckgrouping = problembargrouping == 0 || problembargrouping == 1 ? uint8_t(problembargrouping) : 3;
     for (std::size_t i = 1; i < midievents.size(); ++i) {
         const Tbarerror &e = midievents[i];
         if (!isstave(sc, e.stave) || sc.staves[e.stave]->pagen != shownpage) continue;

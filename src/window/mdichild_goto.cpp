@@ -243,6 +243,14 @@ void TMDIChild::ScrollBox1MouseMove()
         mousedownx = mousedowny = -1;
         // Back on the object, the pointer highlights it again.
         hoverstave = hoverobject = -1;
+        // Nothing is under the pointer now: as when it leaves an object for
+        // empty paper, keys go to the insertion point, not to the object
+        // that lost its highlight, and the edit cursor shows where.
+        if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+            session().focusstave = session().focusobject = -1;
+            setfocusopen(false);
+            showeditcursor(true, false);
+        }
     }
 }
 

@@ -203,6 +203,9 @@ bool TMDIChild::loadscore()
     if (userlevel == 1) TimerNovice->start();
     else TimerNovice->stop();
     MainImage->show();
+    // The insertion point is shown from the start, so the first key typed
+    // has a place the user can see.
+    showeditcursor(true, false);
     dragtoplimit = -INT32_MAX;
     dragbottomlimit = INT32_MAX;
     checkscorefonts(sc);

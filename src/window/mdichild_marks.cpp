@@ -141,10 +141,10 @@ void TMDIChild::redrawband(uint16_t page, int32_t y1, int32_t y2)
         drawall(page);
         return;
     }
-    const bool hadcursor = cursorshown && session().currentstave >= first && session().currentstave <= last;
+    const bool cursorhere = session().currentstave >= first && session().currentstave <= last;
     erasestaves(first, last);
     redrawstaves(first, last);
-    if (hadcursor) {
+    if (cursorhere) {
         cursorshown = false; // the erase took the cursor with it
         showeditcursor(true, false);
     }

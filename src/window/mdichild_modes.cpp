@@ -644,6 +644,8 @@ void TMDIChild::leavemode(uint8_t left, QPoint p)
             redrawband(uint16_t(shownpage), top, bottom);
             redrawstaves(session.currentstave, session.currentstave);
         }
+        // The tool hid the insertion point; Music shows it again.
+        showeditcursor(true, true);
         break;
     }
     case emcurve:

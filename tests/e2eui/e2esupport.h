@@ -234,9 +234,13 @@ bool findpage(const QImage &shown, const QImage &drawn, QPoint &at)
     for (int y = 0; y < page.height(); ++y)
         pagerows[std::size_t(y)] = reinterpret_cast<const QRgb *>(page.constScanLine(y));
     const auto at_ = [](const std::vector<const QRgb *> &rows, QPoint p) { return rows[std::size_t(p.y())][p.x()]; };
+    // The edit cursor, shown once a score is open, may cross the first
+    // marks (the clef of the first stave): most of them, not all, must match.
     const auto matches = [&](QPoint offset) {
+        const std::size_t allowed = marks.size() / 20;
+        std::size_t wrong = 0;
         for (const QPoint &m : marks)
-            if (at_(screenrows, m + offset) != at_(pagerows, m)) return false;
+            if (at_(screenrows, m + offset) != at_(pagerows, m) && ++wrong > allowed) return false;
         return true;
     };
     // The edit cursor may stand on the paper: most of it, not all, must match.

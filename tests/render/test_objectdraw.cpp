@@ -363,6 +363,42 @@ TEST_F(ObjectDraw, SystemLineAndBraceJoinTwoStaves)
     EXPECT_LE(inkbox(page).right(), 54);
 }
 
+// A brace flagged on both staves of a piano ends with the piano's system,
+// on screen (drawn system by system) and in print (the whole page at once);
+// a brace flag alone on a system's last stave draws nothing.
+TEST_F(ObjectDraw, ABraceEndsWithItsSystem)
+{
+    for (int s = 2; s <= 3; ++s) appendstave(score);
+    for (int s = 1; s <= 3; ++s) {
+        st(s).sy = 60 * s - 20;
+        st(s).lines = 5;
+        st(s).minx = 60;
+    }
+    st(1).join = true; // staves 1 and 2 are one system, stave 3 the next
+    st(1).brace = st(2).brace = true;
+    for (const bool rendering : {false, true}) {
+        rendertobitmap = rendering;
+        Bitmap &b = rendering ? print : page;
+        const int k = rendering ? 3 : 1;
+        for (const int last : {2, 3}) {
+            fill(b, 0xFFFFFF);
+            drawbraces(score, 1, uint16_t(last), inkcolour);
+            const QRect box = inkbox(b);
+            ASSERT_FALSE(box.isEmpty()) << "rendering " << rendering << ", staves 1 to " << last;
+            EXPECT_NEAR(box.top(), k * 24, 3) << "rendering " << rendering << ", staves 1 to " << last;
+            EXPECT_NEAR(box.bottom(), k * 116, 6) << "the piano's lower stave, rendering " << rendering;
+        }
+        fill(b, 0xFFFFFF);
+        st(1).brace = false;
+        st(3).brace = true;
+        drawbraces(score, 1, 3, inkcolour);
+        EXPECT_TRUE(inkbox(b).isEmpty()) << "lone flags, rendering " << rendering;
+        st(1).brace = true;
+        st(3).brace = false;
+    }
+    rendertobitmap = false;
+}
+
 // The connectors come from the score they are handed, not the open one.
 TEST_F(ObjectDraw, ConnectorsDrawTheScoreTheyAreGiven)
 {

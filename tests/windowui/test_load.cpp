@@ -106,6 +106,17 @@ TEST_F(Load, ADocumentShowsItsFirstPageAsSvrenderDrawsIt)
     EXPECT_EQ(hooks.pages.back(), 1) << "the frame's page tabs show page 1";
     EXPECT_GT(hooks.statuslines, 0);
 
+    // The insertion point stands at the start of stave 1, shown: a key
+    // typed now has a place on the page.
+    EXPECT_TRUE(w.cursorshown);
+    const QImage withcursor = w.pageimage.image().convertToFormat(QImage::Format_RGB32);
+    w.showeditcursor(false, false);
+    const int cx = session.cursorx, sy = score.staves[1]->sy;
+    int marked = 0;
+    for (int y = sy - 30; y <= sy + 30; ++y)
+        for (int x = cx - 16; x <= cx + 16; ++x) marked += withcursor.pixel(x, y) != expected.pixel(x, y);
+    EXPECT_GT(marked, 40) << "the cursor is drawn around the insertion point";
+
     // The window's page holds the printable area less header and footer:
     // the top of svrender's page.
     const QImage got = w.pageimage.image().convertToFormat(QImage::Format_RGB32);

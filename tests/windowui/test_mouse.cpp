@@ -944,6 +944,56 @@ TEST_F(Mouse, HoverHighlightAndPointerShapes)
     EXPECT_EQ(w->pageimage.image(), page) << "the hover leaves the page as it was";
 }
 
+// The edit cursor gives way to the highlight of a note under the pointer
+// and comes back where it was when the pointer leaves the note, on the
+// lower stave of a system as on the upper.
+TEST_F(Mouse, TheEditCursorComesBackWhenThePointerLeavesANote)
+{
+    Tstaverecord &upper = stave(120, 1, true);
+    Tstaverecord &lower = stave(200, 1);
+    note(upper, 150, 0, 3);
+    note(lower, 150, 0, 3);
+    open();
+    const QImage clean = w->pageimage.image().copy();
+    // Pixels the cursor changes around x 400 on stave s.
+    auto cursorpixels = [&](int s) {
+        const int sy = score.staves[s]->sy;
+        int n = 0;
+        for (int y = sy - 30; y <= sy + 30; ++y)
+            for (int x = 380; x <= 420; ++x) n += w->pageimage.image().pixel(x, y) != clean.pixel(x, y);
+        return n;
+    };
+    // The pointer leaves the note for empty paper, or off the page onto
+    // the desk around it.
+    for (const bool offpage : {false, true})
+        for (const int s : {2, 1}) {
+            SCOPED_TRACE(testing::Message() << "stave " << s << (offpage ? ", off the page" : ", on paper"));
+            w->movecursorto(uint16_t(s), 400);
+            w->showeditcursor(true, false);
+            const int shown = cursorpixels(s);
+            ASSERT_GT(shown, 40);
+            move(150, score.staves[s]->sy);
+            EXPECT_EQ(w->hoverobject, 1);
+            EXPECT_NE(w->pageimage.image(), clean) << "the note in the Edit colour";
+            if (offpage) {
+                QMouseEvent e(QEvent::MouseMove, QPointF(2, 2), w->ScrollBox1->mapToGlobal(QPointF(2, 2)),
+                              Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(w->ScrollBox1, &e);
+            } else {
+                move(500, score.staves[s]->sy - 60);
+                EXPECT_EQ(w->hoverobject, -1);
+            }
+            EXPECT_TRUE(w->cursorshown);
+            EXPECT_EQ(cursorpixels(s), shown) << "the cursor drawn again, once";
+            EXPECT_EQ(session.focusstave, -1) << "keys go to the insertion point, not the note";
+            EXPECT_FALSE(session.focusopen);
+            w->showeditcursor(false, false);
+            EXPECT_EQ(w->pageimage.image(), clean) << "the note back in ink, no cursor left";
+            session.focusstave = session.focusobject = -1;
+            w->hoverstave = w->hoverobject = -1;
+        }
+}
+
 TEST_F(Mouse, SelectingAddsAndRemovesWithShiftClicks)
 {
     Tstaverecord &r = stave(200, 1);

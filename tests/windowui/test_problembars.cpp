@@ -123,6 +123,43 @@ TEST_F(Problembars, TheListShowsEachProblemBarAndItsCount)
     }
 }
 
+// The question marks stand over what the check counted as one part: over
+// the piano's right hand alone when every stave is its own part, between
+// its two staves when a brace makes them one.
+TEST_F(Problembars, TheMarksCoverThePartTheCheckChose)
+{
+    const struct Case {
+        const char *choice;
+        int centre; // of the marks, in page rows
+    } cases[] = {{"rbseparate", 220}, {"rbbraced", 270}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.choice);
+        resetscore(doc, session);
+        loadfixture("voice-and-piano-bar-long-bar-short-plain.svq");
+        ASSERT_EQ(score.staves[2]->sy, 220);
+        ASSERT_TRUE(score.staves[2]->brace);
+        window->drawall(1);
+        TMDIChild::dialogrunner = [&c](QDialog &d) {
+            d.findChild<QRadioButton *>(QString::fromLatin1(c.choice))->click();
+            d.findChild<QPushButton *>(QStringLiteral("bbCheck"))->click();
+            return d.result();
+        };
+        window->action(QStringLiteral("acBarcheck"))->trigger();
+        ASSERT_TRUE(badbarform()->isVisible());
+        const QImage shown = page();
+        int top = shown.height(), bottom = -1;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixel(x, y) == (colourtoqrgb(warningcolour) | 0xFF000000u)) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(bottom, top) << "question marks drawn";
+        EXPECT_NEAR((top + bottom) / 2, c.centre, 12);
+        badbarform()->hide();
+    }
+}
+
 TEST_F(Problembars, ShowPutsTheCursorInTheChosenBarAndCloseForgetsIt)
 {
     bars(200, {4, 4, 3, 4});

@@ -280,6 +280,27 @@ TEST_F(Redraw, AnAreaRedrawAwayFromTheCursorLeavesItDrawn)
 }
 
 
+// A band redrawn after a tool shows the cursor again on the cursor stave
+// when the band holds it, shown before or not; away from it, a band leaves
+// the cursor as it was.
+TEST_F(Redraw, ABandRedrawShowsTheCursorOnItsStave)
+{
+    sv::TMDIChild &w = openfirstpage();
+    session.currentstave = 4;
+    session.cursorx = 250;
+    w.showeditcursor(true, false);
+    const QImage marked = page();
+    w.showeditcursor(false, false);
+    const sv::Tstaverecord &r = *score.staves[4];
+    w.redrawband(1, r.miny, r.maxy);
+    EXPECT_TRUE(w.cursorshown);
+    EXPECT_EQ(differing(marked, page(), r.miny - 20), 0) << "the cursor drawn again, once";
+    w.showeditcursor(false, false);
+    const sv::Tstaverecord &top = *score.staves[1];
+    w.redrawband(1, top.miny, top.maxy);
+    EXPECT_FALSE(w.cursorshown) << "the band does not hold the cursor stave";
+}
+
 // Pages count on past 255: a page shows its own staves and none of the page
 // 256 further on, whichever way the window gets there.
 TEST_F(Redraw, APagePast255ShowsItsOwnStavesOnly)

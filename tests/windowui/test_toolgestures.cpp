@@ -367,6 +367,57 @@ TEST_F(Toolgestures, EscapeLeavesTheToolsAndStopsPlayback)
     EXPECT_FALSE(w->followingplayback);
 }
 
+// Leaving a tool with Esc gives the insertion point back where it was, on
+// the piano's lower stave: the line tool with or without a line drawn, the
+// curve and hairpin tools.
+TEST_F(Toolgestures, LeavingAToolShowsTheInsertionPointAgain)
+{
+    auto esc = [this] {
+        for (const QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent k(t, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+            QApplication::sendEvent(w.get(), &k);
+        }
+    };
+    const struct Case {
+        const char *name;
+        uint8_t mode;
+        std::function<void()> gesture;
+    } cases[] = {
+        {"line tool, nothing drawn", emline, [this] { move(420, 300); }},
+        {"line tool, a line drawn", emline,
+         [this] {
+             move(420, 300);
+             send(QEvent::MouseButtonPress, 420, 300, Qt::LeftButton, Qt::NoModifier);
+             send(QEvent::MouseMove, 470, 300, Qt::LeftButton, Qt::NoModifier);
+             send(QEvent::MouseMove, 500, 300, Qt::LeftButton, Qt::NoModifier);
+             send(QEvent::MouseButtonRelease, 500, 300, Qt::LeftButton, Qt::NoModifier);
+         }},
+        {"curve tool", emcurve, [this] { move(420, 300); }},
+        {"hairpin tool", emhairpin, [this] { move(420, 300); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        w->setmode(emmusic);
+        w->movecursorto(3, 450);
+        w->drawall(1);
+        w->showeditcursor(true, false);
+        ASSERT_TRUE(w->cursorshown);
+        w->setmode(c.mode);
+        ASSERT_EQ(session.editmode, c.mode);
+        c.gesture();
+        esc();
+        EXPECT_EQ(session.editmode, emmusic);
+        EXPECT_EQ(session.currentstave, 3);
+        EXPECT_TRUE(w->cursorshown);
+        const QImage after = w->pageimage.image().copy();
+        w->showeditcursor(false, false);
+        int marks = 0;
+        for (int y = 340 - 30; y <= 340 + 30; ++y)
+            for (int x = 430; x <= 470; ++x) marks += after.pixel(x, y) != w->pageimage.image().pixel(x, y);
+        EXPECT_GT(marks, 40) << "the cursor is drawn at the insertion point";
+    }
+}
+
 // In the symbol tool the keys choose another symbol where the pointer
 // stands, and count the repetitions of a repeatable one.
 TEST_F(Toolgestures, SymbolToolKeysChooseAndRepeat)
