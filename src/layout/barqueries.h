@@ -18,6 +18,8 @@ struct Tscore;
 int32_t recordmusicstart(const Tstaverecord &r, bool &startswithbarline);
 int32_t musicstart(const Tscore &score, uint16_t s, bool &startswithbarline);
 int32_t musicstartx(const Tscore &score, uint16_t s);
+// Where a typed note stands at the start of stave s: clear of its opening signatures.
+int32_t typingstartx(const Tscore &score, uint16_t s);
 // Where the music of staves first..last begins; the flag variant also tells
 // whether a barline comes before the music.
 int32_t firstmusicx(const Tscore &score, uint16_t first, uint16_t last);

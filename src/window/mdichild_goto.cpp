@@ -5,6 +5,7 @@
 
 #include "dialogs/memoform.h"
 
+#include "layout/barqueries.h"
 #include "layout/bartarget.h"
 #include "layout/partcopies.h"
 #include "model/common.h"
@@ -70,14 +71,15 @@ void TMDIChild::gotostaveat(uint16_t s, int32_t x)
     showeditcursor(true, true);
 }
 
-// Top and End: the stave's page drawn afresh with the cursor near its start.
+// Top and End: the stave's page drawn afresh with the cursor near its start,
+// clear of its opening signatures.
 void TMDIChild::gotoendstave(uint16_t s)
 {
     Tsession &session = this->session();
     Tscore &sc = score();
     if (s < 1 || s > sc.stavecount || !sc.staves[s]) return;
     gotostave(s, true, true);
-    session.cursorx = sc.staves[s]->minx + 20;
+    session.cursorx = typingstartx(sc, s);
     setcurrentstave(s, true);
     showframepage(sc.staves[s]->pagen);
     drawall(uint16_t(shownpage));

@@ -133,34 +133,12 @@ void endkey(W &w, int, uint8_t modifiers)
     w.horizontalkeymove(target - w.session().cursorx);
 }
 
-// Where a note typed at Home stands: where the music starts, and clear of
-// the stave's opening clef, key and time signatures by a space, since the
-// music start allows a time signature only 10 units; never so far in that
-// it reaches the stave's first note or barline.
-int32_t hometarget(const Tscore &score, uint16_t s)
-{
-    const Tstaverecord &r = *score.staves[s];
-    const int32_t start = std::max(r.minx + 20, musicstartx(score, s));
-    int32_t signs = INT32_MIN, music = INT32_MAX;
-    for (int k = 1; k <= lastobject(r) && music == INT32_MAX; ++k) {
-        const uint8_t t = r.objects[k].typ;
-        if (t == okclef || t == okkeysig || t == oktimesig || t == okcommontime)
-            signs = std::max(signs, objectrightx(score, s, k, false));
-        else if (t == oknote || t == okaccidental || t == okbarline)
-            music = r.objects[k].x;
-    }
-    if (signs == INT32_MIN) return start;
-    // A head reaches about 5 units left of its x.
-    const int32_t clear = signs + stavespacing(score, s) + 5;
-    return clear > start && clear < music - 10 ? clear : start;
-}
-
 void homekey(W &w, int, uint8_t modifiers)
 {
     const Tstaverecord *r = cursorrecord(w.score(), w.session());
     if (!r || w.hoverobject > 0) return;
     // A note typed at the stave's clef would stand before it, under it.
-    const int32_t target = modifiers & kmctrl ? r->minx : hometarget(w.score(), w.session().currentstave);
+    const int32_t target = modifiers & kmctrl ? r->minx : typingstartx(w.score(), w.session().currentstave);
     w.horizontalkeymove(target - w.session().cursorx);
 }
 

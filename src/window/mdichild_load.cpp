@@ -12,6 +12,7 @@
 #include "documents/templates.h"
 #include "interchange/abcimport.h"
 #include "layout/barnumbers.h"
+#include "layout/barqueries.h"
 #include "layout/macrocommands.h"
 #include "layout/pagination.h"
 #include "layout/partcopies.h"
@@ -150,7 +151,8 @@ bool TMDIChild::loadscore()
         showmessagebox("Conversion warning", text, mtinformation, mbok);
     }
     cursory = sc.staves[1]->sy;
-    session.cursorx = sc.staves[1]->minx + 20;
+    // At the clef a note typed at once would stand under it.
+    session.cursorx = typingstartx(sc, 1);
     shiftstate = 0;
     for (uint16_t s = 1; s <= sc.stavecount; ++s) sc.staves[s]->staveeditmode = 0;
     setdraglimits(sc, session, 1, 1);

@@ -2,6 +2,7 @@
 // the page moves and the stave-name search.
 #include "windowfixture.h"
 
+#include "layout/barqueries.h"
 #include "layout/bartarget.h"
 #include "layout/barnumbers.h"
 #include "model/staves.h"
@@ -98,7 +99,8 @@ TEST_F(Goto, PagesTopAndEnd)
     w.action(QStringLiteral("acTop"))->trigger();
     EXPECT_EQ(w.shownpage, 1);
     EXPECT_EQ(session.currentstave, 1);
-    EXPECT_EQ(session.cursorx, 40);
+    EXPECT_EQ(session.cursorx, sv::typingstartx(score, 1)) << "where Home puts it, clear of the opening signatures";
+    EXPECT_GT(session.cursorx, 40);
     w.action(QStringLiteral("acPageBottom"))->trigger();
     EXPECT_EQ(session.currentstave, 2);
     w.acPageTopExecute();

@@ -10,6 +10,7 @@
 #include "documents/readwrite.h"
 #include "documents/scramble.h"
 #include "documents/templates.h"
+#include "layout/objectextents.h"
 #include "layout/partcopies.h"
 #include "layout/reflowhooks.h"
 #include "model/common.h"
@@ -116,6 +117,15 @@ TEST_F(Load, ADocumentShowsItsFirstPageAsSvrenderDrawsIt)
     for (int y = sy - 30; y <= sy + 30; ++y)
         for (int x = cx - 16; x <= cx + 16; ++x) marked += withcursor.pixel(x, y) != expected.pixel(x, y);
     EXPECT_GT(marked, 40) << "the cursor is drawn around the insertion point";
+    // A note typed at once stands clear of the opening signatures, not under the clef.
+    int signs = 0;
+    const Tstaverecord &first = *score.staves[1];
+    for (int k = 1; k <= lastobject(first) && first.objects[k].typ != oknote; ++k)
+        if (first.objects[k].typ == okclef || first.objects[k].typ == okkeysig || first.objects[k].typ == oktimesig) {
+            ++signs;
+            EXPECT_GT(session.cursorx, objectrightx(score, 1, k, false)) << "object " << k;
+        }
+    EXPECT_EQ(signs, 3) << "the minuet opens with clef, key and time";
 
     // The window's page holds the printable area less header and footer:
     // the top of svrender's page.
