@@ -236,12 +236,12 @@ bool findpage(const QImage &shown, const QImage &drawn, QPoint &at)
     const auto at_ = [](const std::vector<const QRgb *> &rows, QPoint p) { return rows[std::size_t(p.y())][p.x()]; };
     // The edit cursor, shown once a score is open, may cross the first
     // marks (the clef of the first stave): most of them, not all, must match.
-    const auto matches = [&](QPoint offset) {
-        const std::size_t allowed = marks.size() / 20;
+    // The marks that differ at an offset, counted up to one past the limit.
+    const auto wrongat = [&](QPoint offset, std::size_t limit) {
         std::size_t wrong = 0;
         for (const QPoint &m : marks)
-            if (at_(screenrows, m + offset) != at_(pagerows, m) && ++wrong > allowed) return false;
-        return true;
+            if (at_(screenrows, m + offset) != at_(pagerows, m) && ++wrong > limit) break;
+        return wrong;
     };
     // The edit cursor may stand on the paper: most of it, not all, must match.
     const auto mostlypaper = [&](QPoint offset) {
@@ -251,13 +251,19 @@ bool findpage(const QImage &shown, const QImage &drawn, QPoint &at)
             if (at_(screenrows, m + offset) != at_(pagerows, m) && ++wrong > allowed) return false;
         return true;
     };
-    for (int dy = -box.top(); dy + box.bottom() < screen.height(); ++dy)
-        for (int dx = -box.left(); dx + box.right() < screen.width(); ++dx)
-            if (matches(QPoint(dx, dy)) && mostlypaper(QPoint(dx, dy))) {
+    // A page whose first marks are level lines matches, within the allowance,
+    // a few pixels to either side too: the offset with the fewest differing
+    // marks is the page's, and a perfect one ends the search.
+    std::size_t best = marks.size() / 20 + 1;
+    for (int dy = -box.top(); dy + box.bottom() < screen.height() && best > 0; ++dy)
+        for (int dx = -box.left(); dx + box.right() < screen.width() && best > 0; ++dx) {
+            const std::size_t wrong = wrongat(QPoint(dx, dy), best - 1);
+            if (wrong < best && mostlypaper(QPoint(dx, dy))) {
                 at = QPoint(dx, dy);
-                return true;
+                best = wrong;
             }
-    return false;
+        }
+    return best <= marks.size() / 20;
 }
 
 // Waits (up to a minute, while the program runs) until the page is on the
