@@ -251,19 +251,44 @@ bool findpage(const QImage &shown, const QImage &drawn, QPoint &at)
             if (at_(screenrows, m + offset) != at_(pagerows, m) && ++wrong > allowed) return false;
         return true;
     };
-    // A page whose first marks are level lines matches, within the allowance,
-    // a few pixels to either side too: the offset with the fewest differing
-    // marks is the page's, and a perfect one ends the search.
-    std::size_t best = marks.size() / 20 + 1;
+    // The first marks alone can match elsewhere too: level lines a few
+    // pixels aside, or a stave below that looks like the first while the
+    // edit cursor stands on the first. Of the offsets they allow, the page's
+    // is the one where the fewest of all its ink differs (off the screen
+    // counts as differing); a perfect one ends the search.
+    std::vector<QPoint> all;
+    std::size_t inkcount = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) inkcount += ink(pagerows[std::size_t(y)][x]) ? 1 : 0;
+    const std::size_t stride = std::max<std::size_t>(1, inkcount / 4000);
+    std::size_t seen = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (ink(pagerows[std::size_t(y)][x]) && seen++ % stride == 0) all.emplace_back(x, y);
+    const auto wrongoverall = [&](QPoint offset, std::size_t limit) {
+        std::size_t wrong = 0;
+        for (const QPoint &m : all) {
+            const QPoint p = m + offset;
+            const bool off = p.x() < 0 || p.y() < 0 || p.x() >= screen.width() || p.y() >= screen.height();
+            if ((off || at_(screenrows, p) != at_(pagerows, m)) && ++wrong > limit) break;
+        }
+        return wrong;
+    };
+    const std::size_t allowed = marks.size() / 20;
+    bool found = false;
+    std::size_t best = all.size() + 1;
     for (int dy = -box.top(); dy + box.bottom() < screen.height() && best > 0; ++dy)
         for (int dx = -box.left(); dx + box.right() < screen.width() && best > 0; ++dx) {
-            const std::size_t wrong = wrongat(QPoint(dx, dy), best - 1);
-            if (wrong < best && mostlypaper(QPoint(dx, dy))) {
-                at = QPoint(dx, dy);
+            const QPoint offset(dx, dy);
+            if (wrongat(offset, allowed) > allowed || !mostlypaper(offset)) continue;
+            const std::size_t wrong = wrongoverall(offset, best - 1);
+            if (wrong < best) {
+                at = offset;
                 best = wrong;
+                found = true;
             }
         }
-    return best <= marks.size() / 20;
+    return found;
 }
 
 // Waits (up to a minute, while the program runs) until the page is on the
