@@ -104,10 +104,11 @@ int32_t musicstartx(const Tscore &score, uint16_t s)
     return musicstart(score, s, flag);
 }
 
-// Where a note typed at Home, or at once in a score just opened, stands: where the music starts, and clear of
-// the stave's opening clef, key and time signatures by a space, since the
-// music start allows a time signature only 10 units; never so far in that
-// it reaches the stave's first note or barline.
+// Where a note typed at Home, or at once in a score just opened, stands:
+// where the music starts, and clear of the stave's opening clef, key and
+// time signatures by a space, since the music start allows a time signature
+// only 10 units; never so far in that it reaches the stave's first note or
+// barline.
 int32_t typingstartx(const Tscore &score, uint16_t s)
 {
     const Tstaverecord &r = *score.staves[s];
