@@ -3,7 +3,6 @@
 // dispatched through one table by edit mode and focus state.
 #include "window/mdichild.h"
 #include "layout/barqueries.h"
-#include "layout/objectextents.h"
 #include "window/commands_lines.h"
 #include "operations/textcompose.h"
 #include "window/commands_place.h"
@@ -27,7 +26,6 @@
 #include "model/modelhelpers.h"
 #include "model/noteentry.h"
 #include "model/selection.h"
-#include "model/staves.h"
 #include "model/toolstate.h"
 #include "model/edit.h"
 #include "model/tempo.h"
