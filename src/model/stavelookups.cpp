@@ -66,6 +66,17 @@ bool isrest(const Tobjectrecord &o) { return ismultirest(o) || (o.typ == oknote 
 
 bool isnotenotrest(const Tobjectrecord &o) { return o.typ == oknote && !o.note.rest; }
 
+int32_t gracereach(const Tobjectrecord &note)
+{
+    // The note's own accidental stands between them and takes 15 more.
+    return 25 + (note.note.nalink ? 15 : 0);
+}
+
+bool gracereaches(const Tobjectrecord &grace, const Tobjectrecord &note)
+{
+    return note.x != grace.x && note.x - grace.x <= gracereach(note);
+}
+
 // ---- Clefs
 
 Tclefdata noclef()

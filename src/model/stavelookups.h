@@ -23,6 +23,10 @@ bool ismultirest(const Tobjectrecord &o);
 bool isbarrest(const Tscore &score, const Tobjectrecord &o);
 bool isrest(const Tobjectrecord &o);
 bool isnotenotrest(const Tobjectrecord &o);
+// How far before a note (or the next grace of a group) a grace is heard
+// with it; whether it stands near enough.
+int32_t gracereach(const Tobjectrecord &note);
+bool gracereaches(const Tobjectrecord &grace, const Tobjectrecord &note);
 
 // ---- Clefs: a clef code 4 record (other bytes 0) when none is found.
 

@@ -99,15 +99,14 @@ bool isgrace(const Tstaverecord &r, int k)
 {
     const Tobjectrecord &g = r.objects[k];
     if (g.typ != oknote || g.note.rest || g.note.nsize == 0) return false;
-    int32_t from = g.x;
+    int from = k;
     for (int j = k + 1; j <= lastobject(r); ++j) {
         const Tobjectrecord &o = r.objects[j];
-        if (o.typ != oknote || o.x == from) continue;
-        const int32_t reach = 25 + (o.note.nalink ? 15 : 0);
-        if (o.x < from || o.x - from > reach) return false;
+        if (o.typ != oknote || o.x == r.objects[from].x) continue;
+        if (o.x < r.objects[from].x || !gracereaches(r.objects[from], o)) return false;
         if (o.note.nsize == 0) return true;
         if (o.note.rest) return false;
-        from = o.x;
+        from = j;
     }
     return false;
 }

@@ -173,17 +173,6 @@ int gracetarget(const Tstaverecord &r, int g)
     return 0;
 }
 
-int32_t gracereach(const Tobjectrecord &note)
-{
-    // The note's own accidental stands between them and takes 15 more.
-    return 25 + (note.note.nalink ? 15 : 0);
-}
-
-bool gracereaches(const Tobjectrecord &grace, const Tobjectrecord &note)
-{
-    return note.x != grace.x && note.x - grace.x <= gracereach(note);
-}
-
 bool isornamentsymbol(const Tobjectrecord &o)
 {
     return o.typ == oksymbol &&

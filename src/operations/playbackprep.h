@@ -6,6 +6,7 @@
 #pragma once
 
 #include "model/session.h"
+#include "model/stavelookups.h"
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -66,10 +67,6 @@ int linkornaments(Tplaystaves &w, uint16_t s, uint8_t options);
 
 // The normal-sized note that small note g leads to; 0 when none.
 int gracetarget(const Tstaverecord &r, int g);
-// How far before a note (or the next grace of a group) a grace is heard
-// with it; whether it stands near enough.
-int32_t gracereach(const Tobjectrecord &note);
-bool gracereaches(const Tobjectrecord &grace, const Tobjectrecord &note);
 
 // Symbols the playback sounds as ornaments of a note.
 bool isornamentsymbol(const Tobjectrecord &o);
